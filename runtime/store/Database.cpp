@@ -1,0 +1,284 @@
+#include "Database.h"
+
+#include "StoreError.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace desk::store {
+
+namespace {
+
+std::map<QString, std::unique_ptr<Database>> &openDatabases()
+{
+    static std::map<QString, std::unique_ptr<Database>> databases;
+    return databases;
+}
+
+} // namespace
+
+QString AliasSettings::aliasFile()
+{
+    const QString fromEnv = qEnvironmentVariable("DESK_ALIASES");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("cashdesk/aliases.ini"));
+}
+
+AliasSettings AliasSettings::read(const QString &alias)
+{
+    const QString file = aliasFile();
+    if (!QFileInfo::exists(file))
+        throw StoreError(QStringLiteral("File degli alias non trovato: %1").arg(file));
+    QSettings ini(file, QSettings::IniFormat);
+    if (!ini.childGroups().contains(alias, Qt::CaseInsensitive))
+        throw StoreError(QStringLiteral("Alias %1 non definito in %2").arg(alias, file));
+    ini.beginGroup(alias);
+    AliasSettings s;
+    s.name = alias;
+    const QString driver = ini.value(QStringLiteral("DRIVER"), QStringLiteral("sqlite")).toString();
+    if (driver.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0)
+        s.driver = Driver::Postgres;
+    else if (driver.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) != 0)
+        throw StoreError(QStringLiteral("Alias %1: motore %2 non previsto").arg(alias, driver));
+    s.path = ini.value(QStringLiteral("PATH")).toString();
+    s.host = ini.value(QStringLiteral("HOST"), QStringLiteral("localhost")).toString();
+    s.port = ini.value(QStringLiteral("PORT"), 5432).toInt();
+    s.database = ini.value(QStringLiteral("DATABASE")).toString();
+    s.user = ini.value(QStringLiteral("USER")).toString();
+    s.lockTimeoutMs = ini.value(QStringLiteral("LOCKTIMEOUT"), s.lockTimeoutMs).toInt();
+    if (s.driver == Driver::Sqlite && s.path.isEmpty())
+        throw StoreError(QStringLiteral("Alias %1: manca la cartella (PATH)").arg(alias));
+    return s;
+}
+
+Database &Database::of(const QString &alias)
+{
+    auto &dbs = openDatabases();
+    auto it = dbs.find(alias);
+    if (it == dbs.end()) {
+        std::unique_ptr<Database> db(new Database(AliasSettings::read(alias), alias));
+        it = dbs.emplace(alias, std::move(db)).first;
+    }
+    return *it->second;
+}
+
+void Database::closeAll()
+{
+    openDatabases().clear();
+}
+
+Database *Database::openExtra(const QString &alias, const QString &connectionName)
+{
+    return new Database(AliasSettings::read(alias), connectionName);
+}
+
+Database::Database(const AliasSettings &settings, const QString &connectionName)
+    : m_settings(settings), m_connectionName(connectionName)
+{
+    QSqlDatabase db;
+    if (m_settings.driver == Driver::Sqlite) {
+        if (!QDir().mkpath(m_settings.path))
+            throw StoreError(QStringLiteral("Impossibile creare la cartella %1").arg(m_settings.path));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(QDir(m_settings.path).filePath(m_settings.name + ".sqlite"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.lockTimeoutMs));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        db.setHostName(m_settings.host);
+        db.setPort(m_settings.port);
+        db.setDatabaseName(m_settings.database);
+        db.setUserName(m_settings.user); // the password comes from libpq's own files
+    }
+    if (!db.open()) {
+        const QString why = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw StoreError(QStringLiteral("Impossibile aprire l'alias %1: %2").arg(m_settings.name, why));
+    }
+    configure();
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void Database::configure()
+{
+    if (m_settings.driver == Driver::Sqlite) {
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // The books need every commit on disk; the work tables are scratch rebuilt at start.
+        const bool books = m_settings.name.compare(QLatin1String(FondoDat), Qt::CaseInsensitive) == 0;
+        exec(books ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=OFF"));
+        exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(m_settings.lockTimeoutMs));
+    } else {
+        exec(QStringLiteral("SET lock_timeout = %1").arg(m_settings.lockTimeoutMs));
+        exec(QStringLiteral("SET client_min_messages = warning"));
+    }
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool Database::tableExists(const QString &table) const
+{
+    QSqlQuery q(connection());
+    if (m_settings.driver == Driver::Sqlite)
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"));
+    else
+        q.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables "
+                                 "WHERE table_schema = current_schema() AND table_name = lower(?)"));
+    q.addBindValue(table);
+    if (!q.exec())
+        fail(QStringLiteral("Lettura dello schema"), q.lastError());
+    return q.next();
+}
+
+void Database::exec(const QString &sql)
+{
+    QSqlQuery q(connection());
+    if (!q.exec(sql))
+        fail(sql, q.lastError());
+}
+
+QString Database::columnType(const FieldDef &f) const
+{
+    const bool pg = m_settings.driver == Driver::Postgres;
+    switch (f.type) {
+    case FieldType::Text:
+        if (pg)
+            return f.size > 0 ? QStringLiteral("varchar(%1)").arg(f.size) : QStringLiteral("text");
+        return QStringLiteral("TEXT");
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return pg ? QStringLiteral("integer") : QStringLiteral("INTEGER");
+    case FieldType::Float:
+        return pg ? QStringLiteral("double precision") : QStringLiteral("REAL");
+    case FieldType::Date:
+        return pg ? QStringLiteral("date") : QStringLiteral("TEXT");
+    case FieldType::Time:
+        return pg ? QStringLiteral("time") : QStringLiteral("TEXT");
+    case FieldType::Logical:
+        return pg ? QStringLiteral("boolean") : QStringLiteral("INTEGER");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QVariant Database::toStored(const FieldDef &f, const QVariant &v) const
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    const bool pg = m_settings.driver == Driver::Postgres;
+    switch (f.type) {
+    case FieldType::Text: {
+        const QString s = v.toString();
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return v.toInt();
+    case FieldType::Float:
+        return v.toDouble();
+    case FieldType::Date:
+        return pg ? QVariant(v.toDate()) : QVariant(v.toDate().toString(Qt::ISODate));
+    case FieldType::Time:
+        return pg ? QVariant(v.toTime()) : QVariant(v.toTime().toString(QStringLiteral("HH:mm:ss")));
+    case FieldType::Logical:
+        return pg ? QVariant(v.toBool()) : QVariant(v.toBool() ? 1 : 0);
+    }
+    return v;
+}
+
+QVariant Database::fromStored(const FieldDef &f, const QVariant &v) const
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (f.type) {
+    case FieldType::Text:
+        return v.toString();
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return v.toInt();
+    case FieldType::Float:
+        return v.toDouble();
+    case FieldType::Date:
+        return v.typeId() == QMetaType::QDate ? v : QVariant(QDate::fromString(v.toString(), Qt::ISODate));
+    case FieldType::Time:
+        return v.typeId() == QMetaType::QTime
+                   ? v
+                   : QVariant(QTime::fromString(v.toString(), QStringLiteral("HH:mm:ss")));
+    case FieldType::Logical:
+        return v.toBool();
+    }
+    return v;
+}
+
+void Database::fail(const QString &what, const QSqlError &error) const
+{
+    const QString native = error.nativeErrorCode();
+    const QString text = error.text();
+    const bool pg = m_settings.driver == Driver::Postgres;
+    auto has = [&](const char *s) { return text.contains(QLatin1String(s), Qt::CaseInsensitive); };
+    if ((pg && native == QLatin1String("23505")) || (!pg && (has("UNIQUE constraint") || has("NOT NULL constraint"))))
+        throw StoreError(QStringLiteral("Violazione di chiave: il record esiste già o manca un campo "
+                                        "della chiave (%1).").arg(text.trimmed()),
+                         StoreError::Kind::KeyViolation);
+    if ((pg && (native == QLatin1String("55P03") || native == QLatin1String("40P01"))) ||
+        (!pg && (has("database is locked") || has("database table is locked") || native == QLatin1String("5") ||
+                 native == QLatin1String("6"))))
+        throw StoreError(QStringLiteral("Record bloccato da un altro utente: riprovare tra poco."),
+                         StoreError::Kind::RecordLocked);
+    if ((pg && native == QLatin1String("42P01")) || (!pg && has("no such table")))
+        throw StoreError(QStringLiteral("Tabella inesistente (%1).").arg(text.trimmed()),
+                         StoreError::Kind::TableMissing);
+    if (!connection().isOpen() || error.type() == QSqlError::ConnectionError)
+        throw StoreError(QStringLiteral("Collegamento con l'archivio %1 perso: %2").arg(m_settings.name, text));
+    throw StoreError(QStringLiteral("Errore dell'archivio %1: %2\n%3").arg(m_settings.name, text, what));
+}
+
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    m_outer = db.m_transactionDepth == 0;
+    if (m_outer)
+        db.exec(db.driver() == Driver::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    ++db.m_transactionDepth;
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    --m_db.m_transactionDepth;
+    m_db.touch();
+    if (m_outer) {
+        QSqlQuery q(m_db.connection());
+        q.exec(QStringLiteral("ROLLBACK")); // nothing more can be done if even this fails
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    if (m_outer)
+        m_db.exec(QStringLiteral("COMMIT"));
+    m_done = true;
+    --m_db.m_transactionDepth;
+}
+
+} // namespace desk::store

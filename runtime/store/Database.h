@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Schema.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+class QSqlError;
+
+namespace desk::store {
+
+inline constexpr auto FondoDat = "FondoDat";
+inline constexpr auto FondoDatLocale = "FondoDatLocale";
+
+enum class Driver { Sqlite, Postgres };
+
+// Settings of one alias from the alias file (INI, one group per alias).
+struct AliasSettings
+{
+    QString name;
+    Driver driver = Driver::Sqlite;
+    QString path; // sqlite: folder holding <name>.sqlite
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    int lockTimeoutMs = 5000; // how long a write waits for a record held by another workstation
+
+    // The file named by DESK_ALIASES, else aliases.ini in the per-user configuration folder.
+    static QString aliasFile();
+    // Reads the alias; throws StoreError when the file or the alias is missing.
+    static AliasSettings read(const QString &alias);
+};
+
+// One open connection per alias. The connection lives until closeAll().
+class Database
+{
+public:
+    static Database &of(const QString &alias);
+    static void closeAll();
+
+    // A second, independent connection to the same alias (tests, diagnostics). Caller owns it.
+    static Database *openExtra(const QString &alias, const QString &connectionName);
+    ~Database();
+
+    const AliasSettings &settings() const { return m_settings; }
+    Driver driver() const { return m_settings.driver; }
+    // The folder of the alias (its PATH setting).
+    QString folder() const { return m_settings.path; }
+    QSqlDatabase connection() const;
+
+    bool tableExists(const QString &table) const;
+    void exec(const QString &sql); // throws StoreError
+    bool inTransaction() const { return m_transactionDepth > 0; }
+    // Bumped by every write through this connection, so cursors know when cached counts are stale.
+    quint64 generation() const { return m_generation; }
+    void touch() { ++m_generation; }
+
+    // Column declaration of one field for this engine ("VARCHAR(30)", "double precision", ...).
+    QString columnType(const FieldDef &field) const;
+    // Conversions between the engine's stored form and the field's value.
+    QVariant toStored(const FieldDef &field, const QVariant &value) const;
+    QVariant fromStored(const FieldDef &field, const QVariant &stored) const;
+
+    // Translates an engine error into a StoreError with the operator's wording.
+    [[noreturn]] void fail(const QString &what, const QSqlError &error) const;
+
+private:
+    friend class Transaction;
+    Database(const AliasSettings &settings, const QString &connectionName);
+    void configure();
+
+    AliasSettings m_settings;
+    QString m_connectionName;
+    int m_transactionDepth = 0;
+    quint64 m_generation = 0;
+};
+
+// A write transaction: rolled back when destroyed uncommitted. Nesting joins the outer one.
+// On SQLite the lock is taken at once (BEGIN IMMEDIATE), so a counter read inside is the value
+// under the lock.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    explicit Transaction(const QString &alias) : Transaction(Database::of(alias)) {}
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_outer = false;
+    bool m_done = false;
+};
+
+} // namespace desk::store

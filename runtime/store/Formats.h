@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+namespace desk::store {
+
+// Amount patterns in the style of the classic format strings, in the default locale:
+// "#,##0.00" always two decimals with groups (1.234,50), "#,###" no decimals and empty for 0,
+// "##0.00" two decimals without groups, "##,##0.00" as "#,##0.00", "00000" zero padded.
+QString formatNumber(double value, const QString &pattern, const QLocale &locale = QLocale());
+
+// Reads a number typed in the locale's form (group separators allowed); ok=false when it is not.
+double parseNumber(const QString &text, bool *ok, const QLocale &locale = QLocale());
+
+// General number-to-text conversion: locale decimal separator, no groups, up to 15 significant
+// digits ("-12,5").
+QString numberToText(double value, const QLocale &locale = QLocale());
+
+// The short date form used on screens: day, month, four-digit year with the locale's separator.
+QString shortDateFormat(const QLocale &locale = QLocale());
+QString formatShortDate(const QDate &date, const QLocale &locale = QLocale());
+QDate parseShortDate(const QString &text, const QLocale &locale = QLocale());
+QChar dateSeparator(const QLocale &locale = QLocale());
+
+} // namespace desk::store

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+namespace desk::store {
+
+class Database;
+
+// A SELECT with named parameters (":Cassa", ":Numero", ":Data") over one alias, usually SUM or
+// COUNT over a work table. A sum over no rows reads as 0.
+class Query
+{
+public:
+    Query(const QString &alias, const QString &sql);
+
+    void setSql(const QString &sql);
+    void bind(const QString &name, const QVariant &value);
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+    bool next();
+
+    QVariant value(const QString &column) const;
+    double number(const QString &column) const; // NULL reads as 0
+    int integer(const QString &column) const;
+    QString text(const QString &column) const;
+
+private:
+    Database &m_db;
+    QString m_sql;
+    QVariantMap m_binds;
+    QSqlQuery m_query;
+    bool m_open = false;
+};
+
+} // namespace desk::store

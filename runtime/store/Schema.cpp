@@ -1,0 +1,313 @@
+#include "Schema.h"
+
+#include "Database.h"
+
+#include <QFileInfo>
+
+namespace desk::store {
+
+int TableDef::indexOf(const QString &name) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const FieldDef *TableDef::field(const QString &name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &fields[i];
+}
+
+namespace {
+
+FieldDef text(const char *name, int size = 0) { return {name, FieldType::Text, size}; }
+FieldDef integer(const char *name) { return {name, FieldType::Integer, 0}; }
+FieldDef autoInc(const char *name) { return {name, FieldType::AutoInc, 0}; }
+FieldDef real(const char *name) { return {name, FieldType::Float, 0}; }
+FieldDef date(const char *name) { return {name, FieldType::Date, 0}; }
+FieldDef time(const char *name) { return {name, FieldType::Time, 0}; }
+FieldDef logical(const char *name) { return {name, FieldType::Logical, 0}; }
+
+QList<FieldDef> registrationKey()
+{
+    return {integer("Cassa"), integer("NumeroRegistrazione"), date("DataRegistrazione")};
+}
+
+QList<FieldDef> operator+(QList<FieldDef> a, const QList<FieldDef> &b)
+{
+    a.append(b);
+    return a;
+}
+
+const IndexDef byRegistration{"IdxRegistrazione",
+                              {"Cassa", "NumeroRegistrazione", "DataRegistrazione"}};
+
+QList<FieldDef> cogeFields()
+{
+    return registrationKey() + QList<FieldDef>{autoInc("Riga"),
+                                               text("Conto", 8),
+                                               text("NumeroDocumento", 10),
+                                               date("DataDocumento"),
+                                               text("Riferimento", 10),
+                                               text("Anno", 4),
+                                               text("Causale", 3),
+                                               text("DescrizioneCausale", 30),
+                                               text("DescrizioneAggiuntiva", 15),
+                                               text("DaAvConto", 1),
+                                               text("DaAvContropartita", 1),
+                                               real("ImportoEntrata"),
+                                               real("ImportoUscita"),
+                                               text("Contropartita", 8),
+                                               text("Abbuono", 1),
+                                               real("Varie"),
+                                               integer("Flag")};
+}
+
+QList<FieldDef> settlementRowFields(const char *dateEcName)
+{
+    return registrationKey() + QList<FieldDef>{text("ABICAB", 9),
+                                               text("NumeroCC", 20),
+                                               integer("Ragioneria"),
+                                               date("DataValuta"),
+                                               date(dateEcName),
+                                               text("CausaleMastrino", 4),
+                                               real("ContanteLire"),
+                                               real("ContanteEuro"),
+                                               real("AssegnoLire"),
+                                               real("AssegnoEuro")};
+}
+
+QList<FieldDef> chequeFields()
+{
+    return registrationKey() + QList<FieldDef>{text("ABI", 4),          text("CAB", 5),
+                                               text("NumeroAssegno", 12), text("FlagDistinta", 1),
+                                               text("TipoPagamento", 1), date("DataAssegno"),
+                                               text("Banca", 40),        text("Filiale", 40),
+                                               real("ImportoLire"),      real("ImportoEuro")};
+}
+
+QList<TableDef> buildShared()
+{
+    QList<TableDef> t;
+    t.append({"IntestazioneAgenzia",
+              {text("MastroContoAgenti", 4), text("AnnoDiLavoro", 4), integer("CassaOperativa"),
+               text("CodiceAgente", 4), text("DescrizioneAG", 30), text("Indirizzo", 50),
+               text("Citta", 50), text("CAP", 5), text("Provincia", 2), text("CodFisc", 16),
+               text("PIva", 11), text("FlagLettore", 2), integer("PortaCom"),
+               text("FlagCoge", 2), integer("NumRegCassa1"), integer("NumRegCassa3"),
+               integer("NumRegCassa4"), date("DataCassa4"), date("DataCassa9"),
+               integer("NumRegCassa9"), date("DataDiLavoro"), integer("NumRegCassa2"),
+               real("ValoreEuro")},
+              {},
+              {}});
+    t.append({"Movimenti",
+              registrationKey() + QList<FieldDef>{text("Agente", 10), text("Zona", 4),
+                                                  text("CausaleMastrino", 4), text("CausaleC", 4),
+                                                  real("TotaleOperazione"), text("ImpR", 20),
+                                                  text("AliR", 10), date("DataOperazione"),
+                                                  time("OraOperazione"),
+                                                  text("DescrizioneOperazione", 30),
+                                                  logical("Storno"), logical("Stornato")},
+              {"Cassa", "NumeroRegistrazione", "DataRegistrazione"},
+              {}});
+    t.append({"Colonne",
+              registrationKey() + QList<FieldDef>{text("Colonna", 4), text("Polizza", 8),
+                                                  text("Quietanza", 10),
+                                                  text("DescrizioneOperazione", 30),
+                                                  real("ColonnaEntrata"), real("ColonnaUscita"),
+                                                  text("Spef", 1), text("CausaleMastrino", 4)},
+              {},
+              {byRegistration}});
+    t.append({"Finanziario", settlementRowFields("DataEC"), {}, {byRegistration}});
+    t.append({"Assegni", chequeFields(), {}, {byRegistration}});
+    t.append({"Titoli",
+              registrationKey() + QList<FieldDef>{text("Polizza", 8), text("Quietanza", 10),
+                                                  text("Ramo", 2), date("Scadenza"),
+                                                  text("Zona", 4), date("DataIncasso"),
+                                                  real("Premio"), real("Mora"),
+                                                  text("NumeroIp", 8), text("Cognome", 30),
+                                                  text("R23", 3), text("Esito", 1)},
+              {},
+              {byRegistration}});
+    t.append({"DsColonne",
+              {text("Colonna", 4), text("Descrizione", 30), integer("Visualizzazione")},
+              {"Visualizzazione", "Colonna"},
+              {{"IdxColonna", {"Colonna"}}}});
+    t.append({"CausaliMastrino", {text("Causale", 4), text("Descrizione", 40)}, {"Causale"}, {}});
+    t.append({"Produttori",
+              {integer("Codice"), text("Nominativo", 40), text("Citta", 30), real("Ritenuta")},
+              {"Codice"},
+              {}});
+    t.append({"Zone", {text("Zona", 4), text("Descrizione", 30)}, {"Zona"}, {}});
+    t.append({"Abi",
+              {text("ABI", 4), text("CAB", 5), text("Banca", 40), text("Filiale", 40)},
+              {"ABI", "CAB"},
+              {}});
+    t.append({"ContiCorrentiBancari",
+              {text("NumeroCC", 20), text("ABI", 4), text("CAB", 5), text("Descrizione", 40),
+               integer("Ragioneria")},
+              {"ABI", "CAB", "NumeroCC"},
+              {{"IdxNumeroCC", {"NumeroCC"}}, {"IdxABICAB", {"ABI", "CAB"}}}});
+    t.append({"CausaliCoge",
+              {text("Codice", 3), text("Classe", 2), text("Descrizione", 30), text("DaAv1", 1),
+               text("Conto1", 8), text("DaAv2", 1), text("Conto2", 8)},
+              {"Codice"},
+              {}});
+    t.append({"PianoConti",
+              {text("Mastro", 2), text("Conto", 6), text("Descrizione", 40), text("Tipo", 1)},
+              {"Mastro", "Conto"},
+              {}});
+    // Riga is copied from the entry being composed, so here it is a plain integer.
+    QList<FieldDef> coge = cogeFields();
+    coge[3].type = FieldType::Integer;
+    t.append({"Coge", coge, {}, {byRegistration}});
+    return t;
+}
+
+QList<TableDef> buildWork()
+{
+    QList<TableDef> t;
+    t.append({"MovimentiTmp",
+              registrationKey() + QList<FieldDef>{text("Agente", 10), text("Zona", 4),
+                                                  text("CausaleMastrino", 4), text("CausaleC", 4),
+                                                  text("ImpR", 20), text("AliR", 10),
+                                                  text("DescrizioneOperazione", 30)},
+              {},
+              {}});
+    t.append({"ColonneTmp",
+              QList<FieldDef>{integer("Visualizzazione")} + registrationKey() +
+                  QList<FieldDef>{text("Colonna", 4), text("Polizza", 8), text("Quietanza", 10),
+                                  text("DescrizioneOperazione", 30), real("ColonnaEntrata"),
+                                  real("ColonnaUscita"), text("Spef", 1),
+                                  text("CausaleMastrino", 4), text("DsCol", 30),
+                                  real("SaldoColonna")},
+              {},
+              {}});
+    t.append({"FinanziarioTmp",
+              QList<FieldDef>{autoInc("Riga")} + settlementRowFields("DataEC"),
+              {},
+              {}});
+    t.append({"AssegniTmp", chequeFields() + QList<FieldDef>{autoInc("Riga")}, {}, {}});
+    TableDef drawer{"CassettoTmp",
+                    QList<FieldDef>{autoInc("Riga")} + settlementRowFields("DataEc"),
+                    {"Riga", "Cassa", "NumeroRegistrazione", "DataRegistrazione", "ABICAB",
+                     "NumeroCC"},
+                    {}};
+    drawer.keyedOrder = false; // none of its fields is required
+    t.append(drawer);
+    t.append({"TitoliTmp",
+              {text("Polizza", 8), text("Quietanza", 10), integer("Cassa"),
+               integer("NumeroRegistrazione"), date("DataRegistrazione"), text("Ramo", 2),
+               date("Scadenza"), text("Zona", 4), date("DataIncasso"), real("Premio"),
+               real("Mora"), text("NumeroIP", 8), text("Cognome", 30), text("R23", 3),
+               text("Esito", 1), text("Colonna", 4)},
+              {},
+              {{"IdxPolizza", {"Polizza"}}}});
+    t.append({"PolizzeTmp",
+              {autoInc("Riga"), text("Polizza", 8), text("Descrizione", 30), real("Importo")},
+              {"Polizza", "Riga"},
+              {}});
+    t.append({"CogeTmp", cogeFields(), {}, {}});
+    t.append({"RicercaCausaliCoge",
+              {text("Codice", 3), text("Classe", 2), text("Descrizione", 30), text("DaAv1", 1),
+               text("Conto1", 8), text("DsConto", 40)},
+              {},
+              {}});
+    return t;
+}
+
+QString createSql(const Database &db, const TableDef &def)
+{
+    QStringList columns;
+    columns << (db.driver() == Driver::Postgres
+                    ? QStringLiteral("RecId bigint generated by default as identity primary key")
+                    : QStringLiteral("RecId INTEGER PRIMARY KEY"));
+    for (const FieldDef &f : def.fields) {
+        QString column = f.name + QLatin1Char(' ') + db.columnType(f);
+        if (def.keyedOrder && def.primaryKey.contains(f.name))
+            column += QLatin1String(" NOT NULL");
+        columns << column;
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(def.name, columns.join(QLatin1String(", ")));
+}
+
+void createIndexes(Database &db, const TableDef &def)
+{
+    if (!def.primaryKey.isEmpty())
+        db.exec(QStringLiteral("CREATE UNIQUE INDEX %1_pk ON %1 (%2)")
+                    .arg(def.name, def.primaryKey.join(QLatin1String(", "))));
+    for (const IndexDef &idx : def.indexes)
+        db.exec(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%3)")
+                    .arg(def.name, idx.name, idx.fields.join(QLatin1String(", "))));
+}
+
+void create(Database &db, const TableDef &def)
+{
+    Transaction t(db);
+    db.exec(createSql(db, def));
+    createIndexes(db, def);
+    t.commit();
+}
+
+} // namespace
+
+namespace Schema {
+
+QString baseName(const QString &tableFile)
+{
+    const int dot = int(tableFile.lastIndexOf(QLatin1Char('.')));
+    return dot < 0 ? tableFile : tableFile.left(dot);
+}
+
+const QList<TableDef> &sharedTables()
+{
+    static const QList<TableDef> tables = buildShared();
+    return tables;
+}
+
+const QList<TableDef> &workTables()
+{
+    static const QList<TableDef> tables = buildWork();
+    return tables;
+}
+
+const TableDef *find(const QString &tableFile)
+{
+    const QString name = baseName(tableFile);
+    for (const auto *list : {&sharedTables(), &workTables()})
+        for (const TableDef &def : *list)
+            if (def.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &def;
+    return nullptr;
+}
+
+QString aliasOf(const QString &tableFile)
+{
+    const QString name = baseName(tableFile);
+    for (const TableDef &def : workTables())
+        if (def.name.compare(name, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(FondoDatLocale);
+    return QString::fromLatin1(FondoDat);
+}
+
+void createMissing(Database &db, AliasKind kind)
+{
+    for (const TableDef &def : kind == AliasKind::Shared ? sharedTables() : workTables())
+        if (!db.tableExists(def.name))
+            create(db, def);
+}
+
+void recreate(Database &db, const TableDef &def)
+{
+    Transaction t(db);
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(def.name));
+    db.exec(createSql(db, def));
+    createIndexes(db, def);
+    t.commit();
+}
+
+} // namespace Schema
+
+} // namespace desk::store

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace desk::store {
+
+class Database;
+
+enum class FieldType { Text, Integer, AutoInc, Float, Date, Time, Logical };
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0; // text width; 0 = not fixed
+};
+
+struct IndexDef
+{
+    QString name; // "IdxColonna"
+    QStringList fields;
+};
+
+// One table layout. Every stored table also carries a hidden row identity "RecId" (not a field
+// of the layout) that gives rows without a key their insertion order.
+struct TableDef
+{
+    QString name;
+    QList<FieldDef> fields;
+    QStringList primaryKey; // unique; empty = rows in insertion order
+    QList<IndexDef> indexes;
+    bool keyedOrder = true; // false: the primary index does not order the rows (nullable parts)
+
+    int indexOf(const QString &field) const; // case-insensitive, -1 when absent
+    const FieldDef *field(const QString &name) const;
+};
+
+enum class AliasKind { Shared, Work };
+
+namespace Schema {
+
+// Base name without extension and case: "Movimenti.db" -> "Movimenti".
+QString baseName(const QString &tableFile);
+
+// Layout of a table by (file) name, nullptr when the name is unknown.
+const TableDef *find(const QString &tableFile);
+
+const QList<TableDef> &sharedTables(); // FondoDat
+const QList<TableDef> &workTables();   // FondoDatLocale, CassettoTmp included
+
+// The alias a table lives under: the work tables under FondoDatLocale, the others under FondoDat.
+QString aliasOf(const QString &tableFile);
+
+// Creates each missing table of the alias' kind; existing tables and their rows are left alone.
+void createMissing(Database &db, AliasKind kind);
+
+// Drops and re-creates one table (used for CassettoTmp).
+void recreate(Database &db, const TableDef &def);
+
+} // namespace Schema
+
+} // namespace desk::store

@@ -1,0 +1,1081 @@
+#include "Table.h"
+
+#include "Database.h"
+#include "Formats.h"
+#include "StoreError.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace desk::store {
+
+namespace {
+
+constexpr int PageSize = 64;
+
+QString opSql(Condition::Op op)
+{
+    switch (op) {
+    case Condition::Op::Eq: return QStringLiteral("=");
+    case Condition::Op::Ne: return QStringLiteral("<>");
+    case Condition::Op::Lt: return QStringLiteral("<");
+    case Condition::Op::Le: return QStringLiteral("<=");
+    case Condition::Op::Gt: return QStringLiteral(">");
+    case Condition::Op::Ge: return QStringLiteral(">=");
+    }
+    return QStringLiteral("=");
+}
+
+QString likePattern(const QString &text)
+{
+    QString escaped = text.toLower();
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return escaped;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Field
+
+QString Field::name() const { return m_table->m_def.fields[m_index].name; }
+const FieldDef &Field::def() const { return m_table->m_def.fields[m_index]; }
+QVariant Field::value() const { return m_table->valueAt(m_index); }
+bool Field::isNull() const { return value().isNull(); }
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return QString();
+    switch (def().type) {
+    case FieldType::Date: return formatShortDate(v.toDate());
+    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case FieldType::Float: return numberToText(v.toDouble());
+    case FieldType::Logical: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return v.toString();
+    }
+}
+int Field::asInteger() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0;
+    if (def().type == FieldType::Text) {
+        bool ok = false;
+        const int n = v.toString().trimmed().toInt(&ok);
+        if (!ok)
+            throw StoreError(QStringLiteral("'%1' non è un valore intero valido").arg(v.toString()),
+                             StoreError::Kind::Conversion);
+        return n;
+    }
+    return v.toInt();
+}
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return 0.0;
+    if (def().type == FieldType::Text) {
+        bool ok = false;
+        const double d = parseNumber(v.toString(), &ok);
+        if (!ok)
+            throw StoreError(QStringLiteral("'%1' non è un valore numerico valido").arg(v.toString()),
+                             StoreError::Kind::Conversion);
+        return d;
+    }
+    return v.toDouble();
+}
+QDate Field::asDate() const { return value().toDate(); }
+QTime Field::asTime() const { return value().toTime(); }
+bool Field::asBoolean() const { return value().toBool(); }
+void Field::setValue(const QVariant &value) { m_table->setValueAt(m_index, value); }
+
+void Field::setText(const QString &text)
+{
+    if (auto rule = m_table->m_textRules.value(m_index)) {
+        rule(*this, text);
+        return;
+    }
+    const QString t = text.trimmed();
+    switch (def().type) {
+    case FieldType::Text:
+        setValue(text);
+        return;
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        if (t.isEmpty())
+            return clear();
+        bool ok = false;
+        const int n = QLocale().toInt(t, &ok);
+        if (!ok)
+            throw StoreError(QStringLiteral("'%1' non è un valore intero valido").arg(t),
+                             StoreError::Kind::Conversion);
+        return setValue(n);
+    }
+    case FieldType::Float: {
+        if (t.isEmpty())
+            return clear();
+        bool ok = false;
+        const double d = parseNumber(t, &ok);
+        if (!ok)
+            throw StoreError(QStringLiteral("'%1' non è un valore numerico valido").arg(t),
+                             StoreError::Kind::Conversion);
+        return setValue(d);
+    }
+    case FieldType::Date: {
+        if (t.isEmpty())
+            return clear();
+        const QDate d = parseShortDate(t);
+        if (!d.isValid())
+            throw StoreError(QStringLiteral("'%1' non è una data valida").arg(t),
+                             StoreError::Kind::Conversion);
+        return setValue(d);
+    }
+    case FieldType::Time: {
+        if (t.isEmpty())
+            return clear();
+        const QTime tm = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
+        if (!tm.isValid())
+            throw StoreError(QStringLiteral("'%1' non è un orario valido").arg(t),
+                             StoreError::Kind::Conversion);
+        return setValue(tm);
+    }
+    case FieldType::Logical:
+        return setValue(t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                        t.compare(QLatin1String("si"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1"));
+    }
+}
+
+QString Field::displayFormat() const { return m_table->m_displayFormats.value(m_index); }
+QString Field::editFormat() const { return m_table->m_editFormats.value(m_index); }
+
+// ---------------------------------------------------------------------------------------------
+// Table
+
+Table::Table(const QString &alias, const QString &tableFile, QObject *parent)
+    : QObject(parent), m_alias(alias)
+{
+    const TableDef *def = Schema::find(tableFile);
+    if (!def)
+        throw StoreError(QStringLiteral("Tabella sconosciuta: %1").arg(tableFile),
+                         StoreError::Kind::TableMissing);
+    m_def = *def;
+    m_row.resize(m_def.fields.size());
+    // Amounts show as the classic money formats: Lire without decimals, everything else in Euro.
+    for (int i = 0; i < m_def.fields.size(); ++i) {
+        const FieldDef &f = m_def.fields[i];
+        if (f.type != FieldType::Float || f.name.compare(QLatin1String("ValoreEuro"), Qt::CaseInsensitive) == 0 ||
+            f.name.compare(QLatin1String("Ritenuta"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString format = f.name.endsWith(QLatin1String("Lire"), Qt::CaseInsensitive)
+                                   ? QStringLiteral("#,###")
+                                   : QStringLiteral("#,##0.00");
+        m_displayFormats.insert(i, format);
+        m_editFormats.insert(i, format);
+    }
+}
+
+Table::~Table() = default;
+
+Database &Table::database() const { return Database::of(m_alias); }
+
+int Table::fieldIndex(const QString &name) const
+{
+    const int i = m_def.indexOf(name);
+    if (i < 0)
+        throw StoreError(QStringLiteral("Campo inesistente: %1 (tabella %2)").arg(name, m_def.name),
+                         StoreError::Kind::UnknownField);
+    return i;
+}
+
+void Table::setDisplayFormat(const QString &field, const QString &format)
+{
+    m_displayFormats.insert(fieldIndex(field), format);
+}
+void Table::setEditFormat(const QString &field, const QString &format)
+{
+    m_editFormats.insert(fieldIndex(field), format);
+}
+void Table::setTextRule(const QString &field, TextRule rule) { m_textRules.insert(fieldIndex(field), std::move(rule)); }
+
+void Table::setIndexName(const QString &indexName)
+{
+    if (!indexName.isEmpty()) {
+        bool known = false;
+        for (const IndexDef &idx : m_def.indexes)
+            known = known || idx.name.compare(indexName, Qt::CaseInsensitive) == 0;
+        if (!known)
+            throw StoreError(QStringLiteral("Indice %1 inesistente (tabella %2)").arg(indexName, m_def.name));
+    }
+    m_indexName = indexName;
+    invalidateCaches();
+    if (isOpen())
+        first();
+}
+
+void Table::setFilter(const Filter &filter)
+{
+    for (const Condition &c : filter)
+        fieldIndex(c.field);
+    m_filter = filter;
+    invalidateCaches();
+    if (isOpen())
+        first();
+}
+
+void Table::setMasterLink(Table *master, const QString &masterField, const QString &detailField)
+{
+    disconnect(m_masterConnection);
+    m_master = master;
+    m_masterField = masterField;
+    m_detailField = detailField;
+    if (master)
+        m_masterConnection = connect(master, &Table::recordChanged, this, [this] {
+            if (isOpen() && !isEditing()) {
+                invalidateCaches();
+                first();
+            }
+        });
+}
+
+Filter Table::effectiveFilter() const
+{
+    Filter f = m_filter;
+    if (m_master && m_master->isOpen())
+        f.append(fieldEquals(m_detailField, m_master->value(m_masterField)));
+    return f;
+}
+
+void Table::requireOpen() const
+{
+    if (!isOpen())
+        throw StoreError(QStringLiteral("La tabella %1 non è aperta").arg(m_def.name));
+}
+
+void Table::open()
+{
+    if (isOpen())
+        return;
+    if (!database().tableExists(m_def.name))
+        throw StoreError(QStringLiteral("Tabella inesistente: %1 (alias %2)").arg(m_def.name, m_alias),
+                         StoreError::Kind::TableMissing);
+    m_state = State::Browse;
+    m_count = -1;
+    fetchFirst(false);
+    emit stateChanged();
+    emit recordChanged();
+}
+
+void Table::close()
+{
+    if (!isOpen())
+        return;
+    m_state = State::Inactive;
+    m_modified = false;
+    setNoRow();
+    emit stateChanged();
+    emit recordChanged();
+}
+
+// --- SQL pieces ------------------------------------------------------------------------------
+
+QStringList Table::orderFields() const
+{
+    if (!m_indexName.isEmpty())
+        for (const IndexDef &idx : m_def.indexes)
+            if (idx.name.compare(m_indexName, Qt::CaseInsensitive) == 0)
+                return idx.fields;
+    if (m_def.keyedOrder)
+        return m_def.primaryKey;
+    return {};
+}
+
+QString Table::orderSql() const
+{
+    QStringList parts = orderFields();
+    parts << QStringLiteral("RecId");
+    return parts.join(QLatin1String(", "));
+}
+
+QString Table::selectColumns() const
+{
+    QStringList cols{QStringLiteral("RecId")};
+    for (const FieldDef &f : m_def.fields)
+        cols << f.name;
+    return cols.join(QLatin1String(", "));
+}
+
+QString Table::whereSql(QVariantList &binds) const
+{
+    QStringList parts;
+    const Database &db = database();
+    const bool pg = db.driver() == Driver::Postgres;
+    for (const Condition &c : effectiveFilter()) {
+        const FieldDef &f = m_def.fields[fieldIndex(c.field)];
+        QString column = f.name;
+        QVariant value;
+        if (c.asText) {
+            column = pg ? QStringLiteral("CAST(%1 AS text)").arg(f.name)
+                        : QStringLiteral("CAST(%1 AS TEXT)").arg(f.name);
+            value = c.value.toString();
+        } else {
+            value = db.toStored(f, c.value);
+        }
+        if (value.isNull() && (c.op == Condition::Op::Eq || c.op == Condition::Op::Ne)) {
+            parts << column + (c.op == Condition::Op::Eq ? QLatin1String(" IS NULL") : QLatin1String(" IS NOT NULL"));
+            continue;
+        }
+        parts << QStringLiteral("%1 %2 ?").arg(column, opSql(c.op));
+        binds << value;
+    }
+    return parts.isEmpty() ? QString() : parts.join(QLatin1String(" AND "));
+}
+
+void Table::bindAll(QSqlQuery &q, const QVariantList &binds) const
+{
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+}
+
+void Table::loadRow(const QSqlRecord &rec, qint64 *recId, Row *row) const
+{
+    const Database &db = database();
+    *recId = rec.value(0).toLongLong();
+    row->resize(m_def.fields.size());
+    for (int i = 0; i < m_def.fields.size(); ++i)
+        (*row)[i] = db.fromStored(m_def.fields[i], rec.value(i + 1));
+}
+
+// --- positioning -----------------------------------------------------------------------------
+
+void Table::setCurrent(qint64 recId, const Row &row, int recNo)
+{
+    m_recId = recId;
+    m_row = row;
+    m_recNo = recNo;
+}
+
+void Table::setNoRow()
+{
+    m_recId = -1;
+    m_row = Row(m_def.fields.size());
+    m_recNo = 0;
+    m_ahead.clear();
+}
+
+void Table::invalidateCaches()
+{
+    m_count = -1;
+    m_ahead.clear();
+}
+
+// Reads one page starting at offset; the first row becomes current, the rest wait in m_ahead.
+bool Table::fetchFirst(bool fromEnd)
+{
+    QVariantList binds;
+    const QString where = whereSql(binds);
+    QString order = orderSql();
+    if (fromEnd) {
+        QStringList descending;
+        for (const QString &f : orderFields())
+            descending << f + QLatin1String(" DESC");
+        descending << QStringLiteral("RecId DESC");
+        order = descending.join(QLatin1String(", "));
+    }
+    QSqlQuery q(database().connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+                  .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where, order)
+                  .arg(fromEnd ? 1 : PageSize));
+    bindAll(q, binds);
+    if (!q.exec())
+        database().fail(m_def.name, q.lastError());
+    m_ahead.clear();
+    m_eof = m_bof = true;
+    if (!q.next()) {
+        setNoRow();
+        return false;
+    }
+    qint64 id;
+    Row row;
+    loadRow(q.record(), &id, &row);
+    setCurrent(id, row, fromEnd ? recordCount() : 1);
+    while (q.next()) {
+        loadRow(q.record(), &id, &row);
+        m_ahead.emplace_back(id, row);
+    }
+    m_eof = fromEnd;
+    m_bof = !fromEnd;
+    return true;
+}
+
+// Reads the row after (or before) the current one in the current order.
+bool Table::fetchNeighbour(bool forward)
+{
+    if (m_recId < 0)
+        return false;
+    if (forward && !m_ahead.empty()) {
+        auto [id, row] = m_ahead.front();
+        m_ahead.pop_front();
+        setCurrent(id, row, m_recNo > 0 ? m_recNo + 1 : 0);
+        return true;
+    }
+    const int here = recNo();
+    const int offset = forward ? here : here - 2;
+    if (offset < 0)
+        return false;
+    QVariantList binds;
+    const QString where = whereSql(binds);
+    QSqlQuery q(database().connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
+                  .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where,
+                       orderSql())
+                  .arg(forward ? PageSize : 1)
+                  .arg(offset));
+    bindAll(q, binds);
+    if (!q.exec())
+        database().fail(m_def.name, q.lastError());
+    if (!q.next())
+        return false;
+    qint64 id;
+    Row row;
+    loadRow(q.record(), &id, &row);
+    setCurrent(id, row, offset + 1);
+    m_ahead.clear();
+    while (forward && q.next()) {
+        loadRow(q.record(), &id, &row);
+        m_ahead.emplace_back(id, row);
+    }
+    return true;
+}
+
+int Table::recNo()
+{
+    if (!isOpen())
+        return 0;
+    if (m_state == State::Insert)
+        return recordCount() + 1;
+    if (m_recId < 0)
+        return 0;
+    if (m_recNo > 0)
+        return m_recNo;
+    // Count the rows before the current one in the current order.
+    QVariantList binds;
+    QString where = whereSql(binds);
+    const QStringList fields = orderFields();
+    QStringList lhs = fields;
+    lhs << QStringLiteral("RecId");
+    QStringList marks;
+    const Database &db = database();
+    for (const QString &f : fields) {
+        const int i = fieldIndex(f);
+        binds << db.toStored(m_def.fields[i], m_row[i]);
+        marks << QStringLiteral("?");
+    }
+    binds << m_recId;
+    marks << QStringLiteral("?");
+    const QString before = QStringLiteral("(%1) < (%2)").arg(lhs.join(", "), marks.join(", "));
+    where = where.isEmpty() ? before : where + " AND " + before;
+    QSqlQuery q(db.connection());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_def.name, where));
+    bindAll(q, binds);
+    if (!q.exec() || !q.next())
+        db.fail(m_def.name, q.lastError());
+    m_recNo = q.value(0).toInt() + 1;
+    return m_recNo;
+}
+
+int Table::recordCount()
+{
+    if (!isOpen())
+        return 0;
+    if (m_count >= 0 && m_countGeneration == database().generation())
+        return m_count;
+    QVariantList binds;
+    const QString where = whereSql(binds);
+    QSqlQuery q(database().connection());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                  .arg(m_def.name, where.isEmpty() ? QString() : " WHERE " + where));
+    bindAll(q, binds);
+    if (!q.exec() || !q.next())
+        database().fail(m_def.name, q.lastError());
+    m_count = q.value(0).toInt();
+    m_countGeneration = database().generation();
+    return m_count;
+}
+
+bool Table::isEmpty()
+{
+    return m_state != State::Insert && m_recId < 0 && recordCount() == 0;
+}
+
+QVector<Table::Row> Table::peekRows(int fromRecNo, int count)
+{
+    QVector<Row> rows;
+    if (!isOpen() || count <= 0 || fromRecNo < 1)
+        return rows;
+    QVariantList binds;
+    const QString where = whereSql(binds);
+    QSqlQuery q(database().connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
+                  .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where,
+                       orderSql())
+                  .arg(count)
+                  .arg(fromRecNo - 1));
+    bindAll(q, binds);
+    if (!q.exec())
+        database().fail(m_def.name, q.lastError());
+    while (q.next()) {
+        qint64 id;
+        Row row;
+        loadRow(q.record(), &id, &row);
+        rows.append(row);
+    }
+    return rows;
+}
+
+// --- events and browse mode ------------------------------------------------------------------
+
+void Table::doBeforeScroll()
+{
+    if (beforeScroll)
+        beforeScroll(*this);
+}
+
+void Table::doAfterScroll()
+{
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Table::emitMoved()
+{
+    emit recordChanged();
+}
+
+// A pending change is posted when modified; an untouched new row is dropped.
+bool Table::checkBrowseMode()
+{
+    if (!isEditing())
+        return true;
+    emit updateRecord();
+    if (m_modified)
+        return post();
+    if (m_state == State::Insert) {
+        cancel();
+    } else {
+        m_state = State::Browse;
+        emit stateChanged();
+    }
+    return true;
+}
+
+// --- navigation ------------------------------------------------------------------------------
+
+void Table::first()
+{
+    requireOpen();
+    if (!checkBrowseMode())
+        return;
+    doBeforeScroll();
+    fetchFirst(false);
+    emitMoved();
+    doAfterScroll();
+}
+
+void Table::last()
+{
+    requireOpen();
+    if (!checkBrowseMode())
+        return;
+    doBeforeScroll();
+    fetchFirst(true);
+    emitMoved();
+    doAfterScroll();
+}
+
+void Table::next()
+{
+    requireOpen();
+    if (!checkBrowseMode())
+        return;
+    m_bof = false;
+    if (m_recId < 0) {
+        m_eof = true;
+        return;
+    }
+    doBeforeScroll();
+    if (fetchNeighbour(true)) {
+        m_eof = false;
+        emitMoved();
+        doAfterScroll();
+    } else {
+        m_eof = true;
+    }
+}
+
+void Table::prior()
+{
+    requireOpen();
+    if (!checkBrowseMode())
+        return;
+    m_eof = false;
+    if (m_recId < 0) {
+        m_bof = true;
+        return;
+    }
+    doBeforeScroll();
+    if (fetchNeighbour(false)) {
+        m_bof = false;
+        emitMoved();
+        doAfterScroll();
+    } else {
+        m_bof = true;
+    }
+}
+
+bool Table::moveTo(int target)
+{
+    requireOpen();
+    if (!checkBrowseMode())
+        return false;
+    if (target < 1 || target > recordCount())
+        return false;
+    if (m_recId >= 0 && recNo() == target)
+        return true;
+    doBeforeScroll();
+    QVariantList binds;
+    const QString where = whereSql(binds);
+    QSqlQuery q(database().connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
+                  .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where,
+                       orderSql())
+                  .arg(PageSize)
+                  .arg(target - 1));
+    bindAll(q, binds);
+    if (!q.exec())
+        database().fail(m_def.name, q.lastError());
+    if (!q.next())
+        return false;
+    qint64 id;
+    Row row;
+    loadRow(q.record(), &id, &row);
+    setCurrent(id, row, target);
+    m_ahead.clear();
+    while (q.next()) {
+        loadRow(q.record(), &id, &row);
+        m_ahead.emplace_back(id, row);
+    }
+    m_eof = m_bof = false;
+    emitMoved();
+    doAfterScroll();
+    return true;
+}
+
+bool Table::findKey(const QVariantList &keyValues)
+{
+    requireOpen();
+    if (!checkBrowseMode())
+        return false;
+    const QStringList fields = orderFields();
+    if (keyValues.isEmpty() || keyValues.size() > fields.size())
+        throw StoreError(QStringLiteral("Ricerca per chiave non valida sulla tabella %1").arg(m_def.name));
+    QVariantList binds;
+    QString where = whereSql(binds);
+    const Database &db = database();
+    for (int k = 0; k < keyValues.size(); ++k) {
+        const FieldDef &f = m_def.fields[fieldIndex(fields[k])];
+        const QVariant stored = db.toStored(f, keyValues[k]);
+        const QString cond = stored.isNull() ? f.name + QLatin1String(" IS NULL") : f.name + QLatin1String(" = ?");
+        if (!stored.isNull())
+            binds << stored;
+        where = where.isEmpty() ? cond : where + " AND " + cond;
+    }
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
+                  .arg(selectColumns(), m_def.name, where, orderSql()));
+    bindAll(q, binds);
+    if (!q.exec())
+        db.fail(m_def.name, q.lastError());
+    if (!q.next())
+        return false;
+    doBeforeScroll();
+    qint64 id;
+    Row row;
+    loadRow(q.record(), &id, &row);
+    setCurrent(id, row, 0);
+    m_ahead.clear();
+    m_eof = m_bof = false;
+    emitMoved();
+    doAfterScroll();
+    return true;
+}
+
+bool Table::locate(const QString &fieldName, const QString &text, bool partial)
+{
+    requireOpen();
+    if (!checkBrowseMode())
+        return false;
+    const FieldDef &f = m_def.fields[fieldIndex(fieldName)];
+    const Database &db = database();
+    QVariantList binds;
+    QString where = whereSql(binds);
+    const QString column = QStringLiteral("lower(CAST(%1 AS %2))")
+                               .arg(f.name, db.driver() == Driver::Postgres ? "text" : "TEXT");
+    const QString cond = partial ? column + QLatin1String(" LIKE ? ESCAPE '\\'") : column + QLatin1String(" = ?");
+    binds << (partial ? likePattern(text) + QLatin1Char('%') : text.toLower());
+    where = where.isEmpty() ? cond : where + " AND " + cond;
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
+                  .arg(selectColumns(), m_def.name, where, orderSql()));
+    bindAll(q, binds);
+    if (!q.exec())
+        db.fail(m_def.name, q.lastError());
+    if (!q.next())
+        return false;
+    doBeforeScroll();
+    qint64 id;
+    Row row;
+    loadRow(q.record(), &id, &row);
+    setCurrent(id, row, 0);
+    m_ahead.clear();
+    m_eof = m_bof = false;
+    emitMoved();
+    doAfterScroll();
+    return true;
+}
+
+void Table::refresh()
+{
+    requireOpen();
+    if (!checkBrowseMode())
+        return;
+    invalidateCaches();
+    if (m_recId < 0) {
+        fetchFirst(false);
+    } else {
+        QSqlQuery q(database().connection());
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE RecId = ?").arg(selectColumns(), m_def.name));
+        q.addBindValue(m_recId);
+        if (!q.exec())
+            database().fail(m_def.name, q.lastError());
+        if (q.next()) {
+            qint64 id;
+            Row row;
+            loadRow(q.record(), &id, &row);
+            setCurrent(id, row, 0);
+        } else {
+            fetchFirst(false);
+        }
+    }
+    emitMoved();
+}
+
+// --- editing ---------------------------------------------------------------------------------
+
+QVariant Table::valueAt(int index) const
+{
+    if (index < 0 || index >= m_row.size())
+        throw StoreError(QStringLiteral("Campo inesistente (tabella %1)").arg(m_def.name),
+                         StoreError::Kind::UnknownField);
+    return m_row[index];
+}
+
+void Table::setValueAt(int index, const QVariant &value)
+{
+    requireOpen();
+    if (index < 0 || index >= m_row.size())
+        throw StoreError(QStringLiteral("Campo inesistente (tabella %1)").arg(m_def.name),
+                         StoreError::Kind::UnknownField);
+    if (!isEditing())
+        edit();
+    const FieldDef &f = m_def.fields[index];
+    QVariant v;
+    if (value.isValid() && !value.isNull()) {
+        bool ok = true;
+        switch (f.type) {
+        case FieldType::Text: {
+            QString s = value.typeId() == QMetaType::Double ? numberToText(value.toDouble()) : value.toString();
+            if (f.size > 0 && s.size() > f.size)
+                s.truncate(f.size);
+            if (!s.isEmpty())
+                v = s;
+            break;
+        }
+        case FieldType::Integer:
+        case FieldType::AutoInc:
+            v = value.toInt(&ok);
+            if (!ok && value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) {
+                v = QVariant();
+                ok = true;
+            }
+            break;
+        case FieldType::Float:
+            if (value.typeId() == QMetaType::QString) {
+                if (value.toString().trimmed().isEmpty())
+                    break;
+                v = parseNumber(value.toString(), &ok);
+            } else {
+                v = value.toDouble(&ok);
+            }
+            break;
+        case FieldType::Date:
+            if (value.typeId() == QMetaType::QDateTime)
+                v = value.toDateTime().date();
+            else if (value.typeId() == QMetaType::QString)
+                v = parseShortDate(value.toString());
+            else
+                v = value.toDate();
+            ok = v.toDate().isValid();
+            break;
+        case FieldType::Time:
+            v = value.typeId() == QMetaType::QDateTime ? value.toDateTime().time() : value.toTime();
+            ok = v.toTime().isValid();
+            break;
+        case FieldType::Logical:
+            v = value.toBool();
+            break;
+        }
+        if (!ok)
+            throw StoreError(QStringLiteral("'%1' non è un valore valido per il campo %2")
+                                 .arg(value.toString(), f.name),
+                             StoreError::Kind::Conversion);
+    }
+    m_row[index] = v;
+    if (!m_inNewRecord)
+        m_modified = true;
+    emit fieldChanged(index);
+}
+
+void Table::append()
+{
+    requireOpen();
+    if (!checkBrowseMode())
+        return;
+    doBeforeScroll();
+    m_savedRecId = m_recId;
+    m_saved = m_row;
+    m_state = State::Insert;
+    m_row = Row(m_def.fields.size());
+    m_recNo = 0;
+    m_ahead.clear();
+    m_inNewRecord = true;
+    try {
+        if (m_master && m_master->isOpen())
+            m_row[fieldIndex(m_detailField)] = m_master->value(m_masterField);
+        if (onNewRecord)
+            onNewRecord(*this);
+    } catch (...) {
+        m_inNewRecord = false;
+        throw;
+    }
+    m_inNewRecord = false;
+    m_modified = false;
+    emit stateChanged();
+    emitMoved();
+    doAfterScroll();
+}
+
+void Table::edit()
+{
+    requireOpen();
+    if (isEditing())
+        return;
+    if (m_recId < 0) {
+        append();
+        return;
+    }
+    Database &db = database();
+    if (db.inTransaction() && db.driver() == Driver::Postgres) {
+        // Inside a posting the row is locked and read again, so a counter is read under the lock.
+        QSqlQuery q(db.connection());
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE RecId = ? FOR UPDATE").arg(selectColumns(), m_def.name));
+        q.addBindValue(m_recId);
+        if (!q.exec())
+            db.fail(m_def.name, q.lastError());
+        if (q.next()) {
+            qint64 id;
+            loadRow(q.record(), &id, &m_row);
+        }
+    }
+    m_saved = m_row;
+    m_state = State::Edit;
+    m_modified = false;
+    emit stateChanged();
+}
+
+QVariant Table::nextAutoInc(int index) const
+{
+    QSqlQuery q(database().connection());
+    if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(m_def.fields[index].name, m_def.name)) ||
+        !q.next())
+        database().fail(m_def.name, q.lastError());
+    return q.value(0).toInt();
+}
+
+void Table::writeInsert()
+{
+    Database &db = database();
+    for (int i = 0; i < m_def.fields.size(); ++i)
+        if (m_def.fields[i].type == FieldType::AutoInc && m_row[i].isNull())
+            m_row[i] = nextAutoInc(i);
+    if (!m_insert) {
+        QStringList names, marks;
+        for (const FieldDef &f : m_def.fields) {
+            names << f.name;
+            marks << QStringLiteral("?");
+        }
+        m_insert = std::make_unique<QSqlQuery>(db.connection());
+        if (!m_insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING RecId")
+                                   .arg(m_def.name, names.join(", "), marks.join(", ")))) {
+            const QSqlError error = m_insert->lastError();
+            m_insert.reset();
+            db.fail(m_def.name, error);
+        }
+    }
+    for (int i = 0; i < m_def.fields.size(); ++i)
+        m_insert->bindValue(i, db.toStored(m_def.fields[i], m_row[i]));
+    if (!m_insert->exec() || !m_insert->next()) {
+        const QSqlError error = m_insert->lastError();
+        m_insert->finish();
+        db.fail(QStringLiteral("INSERT %1").arg(m_def.name), error);
+    }
+    m_recId = m_insert->value(0).toLongLong();
+    m_insert->finish();
+}
+
+void Table::writeUpdate()
+{
+    Database &db = database();
+    if (!m_update) {
+        QStringList sets;
+        for (const FieldDef &f : m_def.fields)
+            sets << f.name + QLatin1String(" = ?");
+        m_update = std::make_unique<QSqlQuery>(db.connection());
+        if (!m_update->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE RecId = ?").arg(m_def.name, sets.join(", ")))) {
+            const QSqlError error = m_update->lastError();
+            m_update.reset();
+            db.fail(m_def.name, error);
+        }
+    }
+    int i = 0;
+    for (; i < m_def.fields.size(); ++i)
+        m_update->bindValue(i, db.toStored(m_def.fields[i], m_row[i]));
+    m_update->bindValue(i, m_recId);
+    if (!m_update->exec()) {
+        const QSqlError error = m_update->lastError();
+        db.fail(QStringLiteral("UPDATE %1").arg(m_def.name), error);
+    }
+}
+
+bool Table::post()
+{
+    requireOpen();
+    if (!isEditing())
+        return true;
+    emit updateRecord();
+    try {
+        if (beforePost && !beforePost(*this))
+            return false;
+    } catch (const SilentAbort &) {
+        return false;
+    }
+    const bool inserting = m_state == State::Insert;
+    if (inserting)
+        writeInsert();
+    else
+        writeUpdate();
+    database().touch();
+    m_state = State::Browse;
+    m_modified = false;
+    invalidateCaches();
+    m_recNo = 0;
+    m_eof = m_bof = false;
+    emit stateChanged();
+    emit contentChanged();
+    emitMoved();
+    if (afterPost)
+        afterPost(*this);
+    return true;
+}
+
+void Table::cancel()
+{
+    if (!isEditing())
+        return;
+    const bool inserting = m_state == State::Insert;
+    m_state = State::Browse;
+    m_modified = false;
+    if (inserting) {
+        m_recId = m_savedRecId;
+        m_row = m_saved;
+        m_recNo = 0;
+        if (m_recId < 0 && recordCount() > 0)
+            fetchFirst(false);
+        else if (m_recId >= 0)
+            refresh();
+    } else {
+        m_row = m_saved;
+    }
+    emit stateChanged();
+    emitMoved();
+}
+
+void Table::remove()
+{
+    requireOpen();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_recId < 0)
+        throw StoreError(QStringLiteral("Nessun record da cancellare (tabella %1)").arg(m_def.name));
+    const int at = recNo();
+    m_state = State::Browse;
+    m_modified = false;
+    QSqlQuery q(database().connection());
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE RecId = ?").arg(m_def.name));
+    q.addBindValue(m_recId);
+    if (!q.exec())
+        database().fail(m_def.name, q.lastError());
+    database().touch();
+    invalidateCaches();
+    setNoRow();
+    const int count = recordCount();
+    if (count > 0)
+        moveTo(std::min(at, count));
+    emit stateChanged();
+    emit contentChanged();
+    emitMoved();
+}
+
+void Table::emptyTable()
+{
+    Database &db = database();
+    if (!db.tableExists(m_def.name))
+        throw StoreError(QStringLiteral("Tabella inesistente: %1 (alias %2)").arg(m_def.name, m_alias),
+                         StoreError::Kind::TableMissing);
+    db.exec(QStringLiteral("DELETE FROM %1").arg(m_def.name));
+    db.touch();
+    invalidateCaches();
+    setNoRow();
+    if (isOpen()) {
+        m_state = State::Browse;
+        m_modified = false;
+        m_eof = m_bof = true;
+        emit stateChanged();
+        emit contentChanged();
+        emitMoved();
+    }
+}
+
+} // namespace desk::store

@@ -1,0 +1,219 @@
+#pragma once
+
+#include "Filter.h"
+#include "Schema.h"
+
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <QVector>
+
+#include <deque>
+#include <memory>
+#include <functional>
+
+namespace desk::store {
+
+class Database;
+class Table;
+} // namespace desk::store
+
+class QSqlQuery;
+class QSqlRecord;
+
+namespace desk::store {
+
+// A handle on one field of a table's record buffer.
+class Field
+{
+public:
+    Field(Table *table, int index) : m_table(table), m_index(index) {}
+
+    QString name() const;
+    const FieldDef &def() const;
+    QVariant value() const;
+    bool isNull() const;
+    // An empty field reads as "" or 0.
+    QString asString() const;
+    int asInteger() const;
+    double asFloat() const;
+    QDate asDate() const;
+    QTime asTime() const;
+    bool asBoolean() const;
+
+    void setValue(const QVariant &value);
+    void clear() { setValue(QVariant()); }
+    // Stores the operator's text through the field's text rule (Table::setTextRule), else by
+    // converting it to the field's type; a text that is not a number or a date throws.
+    void setText(const QString &text);
+
+    // Formats used by the boxes bound to the field ("#,##0.00", "#,###").
+    QString displayFormat() const;
+    QString editFormat() const;
+
+private:
+    Table *m_table;
+    int m_index;
+};
+
+// A cursor over one table of an alias, with the row rules of a data module attached as events.
+// Rows are fetched in pages as the cursor moves; a big table is never read whole.
+class Table : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Row = QVector<QVariant>;
+
+    Table(const QString &alias, const QString &tableFile, QObject *parent = nullptr);
+    ~Table() override;
+
+    QString alias() const { return m_alias; }
+    QString tableName() const { return m_def.name; }
+    const TableDef &def() const { return m_def; }
+    Database &database() const;
+
+    // Settings (effective at once when the table is open).
+    void setIndexName(const QString &indexName); // "" = primary index
+    QString indexName() const { return m_indexName; }
+    void setFilter(const Filter &filter);
+    const Filter &filter() const { return m_filter; }
+    // Detail of master: only rows whose detailField equals the master's masterField; new rows take
+    // the master's value.
+    void setMasterLink(Table *master, const QString &masterField, const QString &detailField);
+
+    void open();
+    void close(); // a pending change is dropped
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    bool isModified() const { return m_modified; }
+
+    // Fields
+    int fieldCount() const { return m_def.fields.size(); }
+    int fieldIndex(const QString &name) const; // throws StoreError for an unknown field
+    Field fieldByName(const QString &name) { return Field(this, fieldIndex(name)); }
+    Field field(int index) { return Field(this, index); }
+    QVariant value(const QString &name) const { return valueAt(fieldIndex(name)); }
+    QVariant valueAt(int index) const;
+    void setValue(const QString &name, const QVariant &value) { setValueAt(fieldIndex(name), value); }
+    void setValueAt(int index, const QVariant &value);
+    void setDisplayFormat(const QString &field, const QString &format);
+    void setEditFormat(const QString &field, const QString &format);
+    using TextRule = std::function<void(Field &, const QString &)>;
+    void setTextRule(const QString &field, TextRule rule);
+
+    // Rows
+    void append();
+    void insert() { append(); }
+    void edit(); // on an empty table it appends
+    bool post(); // false when beforePost refused; the row then stays in edit
+    void cancel();
+    void remove();
+    void emptyTable();
+    void refresh();
+
+    // Navigation (a pending change is posted when modified, dropped when an untouched new row)
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool moveTo(int recNo); // 1-based
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty();
+    int recNo();       // 1-based; 0 when there is no current row
+    int recordCount(); // rows seen through filter and master link
+
+    // Key search on the current index (primary when no index name is set); on a match the cursor
+    // moves to the row.
+    bool findKey(const QVariantList &keyValues);
+    // First row in the current order whose field starts with text, ignoring case; cursor stays
+    // when nothing matches.
+    bool locate(const QString &field, const QString &text, bool partial = true);
+
+    // Reads rows of the current order without moving the cursor (grids paint with it).
+    QVector<Row> peekRows(int fromRecNo, int count);
+
+    // Row rules. beforePost may return false (or throw SilentAbort) to refuse silently.
+    std::function<void(Table &)> onNewRecord;
+    std::function<bool(Table &)> beforePost;
+    std::function<void(Table &)> afterPost;
+    std::function<void(Table &)> beforeScroll;
+    std::function<void(Table &)> afterScroll;
+
+    // Controls that write a field check this before typing starts.
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+signals:
+    // Emitted before a post and before the cursor leaves an edited row: bound boxes write the
+    // text being typed into their fields.
+    void updateRecord();
+    void fieldChanged(int index);  // one value of the buffer changed
+    void recordChanged();          // the cursor moved, or the buffer was reloaded or cancelled
+    void stateChanged();           // browse/edit/insert/inactive
+    void contentChanged();         // rows were added, changed or removed
+
+private:
+    friend class Field;
+    struct Position;
+
+    QString orderSql() const;
+    QStringList orderFields() const;
+    QString whereSql(QVariantList &binds) const;
+    QString selectColumns() const;
+    void bindAll(QSqlQuery &q, const QVariantList &binds) const;
+    void requireOpen() const;
+    bool checkBrowseMode();
+    void loadRow(const QSqlRecord &rec, qint64 *recId, Row *row) const;
+    bool fetchFirst(bool fromEnd);
+    bool fetchNeighbour(bool forward);
+    void setCurrent(qint64 recId, const Row &row, int recNo);
+    void setNoRow();
+    void invalidateCaches();
+    void writeInsert();
+    void writeUpdate();
+    QVariant nextAutoInc(int index) const;
+    void emitMoved();
+    void doBeforeScroll();
+    void doAfterScroll();
+    Filter effectiveFilter() const;
+
+    QString m_alias;
+    TableDef m_def;
+    QString m_indexName;
+    Filter m_filter;
+    QPointer<Table> m_master;
+    QString m_masterField;
+    QString m_detailField;
+    QMetaObject::Connection m_masterConnection;
+
+    State m_state = State::Inactive;
+    bool m_modified = false;
+    bool m_readOnly = false;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_inNewRecord = false;
+
+    qint64 m_recId = -1; // current row; -1 none
+    Row m_row;           // record buffer
+    Row m_saved;         // buffer before edit
+    qint64 m_savedRecId = -1;
+    int m_recNo = 0; // 0 unknown / none
+    int m_count = -1; // cached record count, -1 unknown
+    quint64 m_countGeneration = 0;
+    std::unique_ptr<QSqlQuery> m_insert; // prepared once: postings append many rows
+    std::unique_ptr<QSqlQuery> m_update;
+    std::deque<std::pair<qint64, Row>> m_ahead; // prefetched rows after the current one
+
+    QHash<int, QString> m_displayFormats;
+    QHash<int, QString> m_editFormats;
+    QHash<int, TextRule> m_textRules;
+};
+
+} // namespace desk::store

@@ -1,0 +1,407 @@
+// The table store on both engines: every case runs on SQLite and, when the test script started a
+// server, on PostgreSQL.
+
+#include "runtime/store/Database.h"
+#include "runtime/store/Query.h"
+#include "runtime/store/StoreError.h"
+#include "runtime/store/Table.h"
+#include "tests/support/TempAliases.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+using namespace desk::store;
+using desk::test::TempAliases;
+
+class StoreTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StoreTest(TempAliases::Engine engine) : m_engine(engine) {}
+
+private:
+    TempAliases::Engine m_engine;
+    std::unique_ptr<TempAliases> m_aliases;
+
+    void addAgent(int code, const QString &name)
+    {
+        m_aliases->insert("Produttori", {{"Codice", code}, {"Nominativo", name}, {"Ritenuta", 1.5}});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (m_engine == TempAliases::Engine::Postgres && !TempAliases::postgresAvailable())
+            QSKIP("PostgreSQL: nessun server di prova disponibile, casi saltati");
+        m_aliases = std::make_unique<TempAliases>(m_engine);
+    }
+    void cleanup() { m_aliases.reset(); }
+
+    void statesAndRecordBuffer()
+    {
+        Table t(FondoDat, "Produttori.DB");
+        QCOMPARE(t.state(), Table::State::Inactive);
+        t.open();
+        QCOMPARE(t.state(), Table::State::Browse);
+        QVERIFY(t.isEmpty());
+        t.edit(); // editing an empty table inserts
+        QCOMPARE(t.state(), Table::State::Insert);
+        t.setValue("Codice", 7);
+        t.setValue("Nominativo", "ROSSI");
+        QVERIFY(t.post());
+        QCOMPARE(t.state(), Table::State::Browse);
+        t.edit();
+        QCOMPARE(t.state(), Table::State::Edit);
+        t.setValue("Nominativo", "VERDI");
+        t.cancel();
+        QCOMPARE(t.fieldByName("Nominativo").asString(), QString("ROSSI"));
+        QCOMPARE(t.recordCount(), 1);
+        t.close();
+        QCOMPARE(t.state(), Table::State::Inactive);
+    }
+
+    void emptyFieldsReadAsBlankOrZero()
+    {
+        Table t(FondoDat, "Movimenti.db");
+        t.open();
+        t.append();
+        QCOMPARE(t.fieldByName("Agente").asString(), QString());
+        QCOMPARE(t.fieldByName("TotaleOperazione").asFloat(), 0.0);
+        QCOMPARE(t.fieldByName("Cassa").asInteger(), 0);
+        t.setValue("Cassa", 1);
+        t.setValue("NumeroRegistrazione", 1);
+        t.setValue("DataRegistrazione", QDate(2024, 12, 14));
+        t.setValue("OraOperazione", QDateTime(QDate(2024, 12, 14), QTime(9, 5, 7)));
+        t.setValue("Storno", false);
+        QVERIFY(t.post());
+        t.close();
+        t.open();
+        QCOMPARE(t.fieldByName("DataRegistrazione").asDate(), QDate(2024, 12, 14));
+        QCOMPARE(t.fieldByName("OraOperazione").asTime(), QTime(9, 5, 7));
+        QCOMPARE(t.fieldByName("Storno").asBoolean(), false);
+        QVERIFY(t.fieldByName("Agente").isNull());
+    }
+
+    void refusedPostLeavesRowInEdit_data()
+    {
+        QTest::addColumn<bool>("throwAbort");
+        QTest::newRow("returns false") << false;
+        QTest::newRow("silent abort") << true;
+    }
+    void refusedPostLeavesRowInEdit()
+    {
+        QFETCH(bool, throwAbort);
+        Table t(FondoDatLocale, "ColonneTmp.DB");
+        t.beforePost = [&](Table &) -> bool {
+            if (throwAbort)
+                throw SilentAbort();
+            return false;
+        };
+        t.open();
+        t.append();
+        t.setValue("Colonna", "AGEN");
+        QVERIFY(!t.post());
+        QCOMPARE(t.state(), Table::State::Insert);
+        t.beforePost = nullptr;
+        QVERIFY(t.post());
+        QCOMPARE(t.recordCount(), 1);
+    }
+
+    void fieldNamesIgnoreCase()
+    {
+        Table t(FondoDat, "Movimenti.db");
+        t.open();
+        t.append();
+        t.setValue("ZOna", "Z1");
+        t.setValue("causalemastrino", "MO01");
+        QCOMPARE(t.fieldByName("Zona").asString(), QString("Z1"));
+        QCOMPARE(t.fieldByName("CAusaleMastrino").asString(), QString("MO01"));
+        try {
+            t.fieldByName("NumRegCassa5");
+            QFAIL("unknown field accepted");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::UnknownField);
+        }
+    }
+
+    void rowEventsFireInOrder()
+    {
+        QStringList events;
+        Table t(FondoDatLocale, "AssegniTmp.DB");
+        t.onNewRecord = [&](Table &tb) {
+            events << "new";
+            tb.setValue("TipoPagamento", "B");
+        };
+        t.beforePost = [&](Table &) {
+            events << "beforePost";
+            return true;
+        };
+        t.afterPost = [&](Table &) { events << "afterPost"; };
+        t.beforeScroll = [&](Table &) { events << "beforeScroll"; };
+        t.afterScroll = [&](Table &) { events << "afterScroll"; };
+        t.open();
+        t.append();
+        QVERIFY(!t.isModified()); // defaults do not make a row changed
+        t.setValue("ImportoEuro", 10.0);
+        t.post();
+        t.first();
+        QCOMPARE(events, QStringList({"beforeScroll", "new", "afterScroll", "beforePost", "afterPost",
+                                      "beforeScroll", "afterScroll"}));
+        QCOMPARE(t.fieldByName("Riga").asInteger(), 1); // numbered by the table
+    }
+
+    void navigationKeepsOrder()
+    {
+        for (int code : {30, 10, 20})
+            addAgent(code, QString("AGENTE %1").arg(code));
+        Table keyed(FondoDat, "Produttori.DB");
+        keyed.open();
+        QList<int> seen;
+        for (keyed.first(); !keyed.eof(); keyed.next())
+            seen << keyed.fieldByName("Codice").asInteger();
+        QCOMPARE(seen, QList<int>({10, 20, 30}));
+        QCOMPARE(keyed.recNo(), 3);
+        keyed.prior();
+        QCOMPARE(keyed.recNo(), 2);
+        keyed.prior();
+        keyed.prior();
+        QVERIFY(keyed.bof());
+        QCOMPARE(keyed.fieldByName("Codice").asInteger(), 10);
+
+        Table unkeyed(FondoDatLocale, "ColonneTmp.DB");
+        unkeyed.open();
+        for (const char *c : {"RITA", "AGEN", "IORD"}) {
+            unkeyed.append();
+            unkeyed.setValue("Colonna", c);
+            unkeyed.post();
+        }
+        QStringList columns;
+        for (unkeyed.first(); !unkeyed.eof(); unkeyed.next())
+            columns << unkeyed.fieldByName("Colonna").asString();
+        QCOMPARE(columns, QStringList({"RITA", "AGEN", "IORD"})); // insertion order
+        QVERIFY(unkeyed.moveTo(2));
+        QCOMPARE(unkeyed.fieldByName("Colonna").asString(), QString("AGEN"));
+    }
+
+    void movingOffAnUntouchedNewRowDropsIt()
+    {
+        Table t(FondoDatLocale, "FinanziarioTmp.DB");
+        t.onNewRecord = [](Table &tb) { tb.setValue("ContanteEuro", 5.0); };
+        t.open();
+        t.append();
+        t.first();
+        QCOMPARE(t.recordCount(), 0);
+        t.append();
+        t.setValue("NumeroCC", "123");
+        t.first(); // a changed row is posted
+        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(t.fieldByName("ContanteEuro").asFloat(), 5.0);
+    }
+
+    void keySearchOnPrimaryAndNamedIndexes()
+    {
+        m_aliases->insert("Movimenti", {{"Cassa", 1}, {"NumeroRegistrazione", 0},
+                                        {"DataRegistrazione", QDate(2024, 12, 14)}});
+        m_aliases->insert("DsColonne", {{"Colonna", "RITA"}, {"Visualizzazione", 2}});
+        m_aliases->insert("DsColonne", {{"Colonna", "AGEN"}, {"Visualizzazione", 1}});
+        m_aliases->insert("ContiCorrentiBancari",
+                          {{"NumeroCC", "000000012345"}, {"ABI", "0306"}, {"CAB", "01600"}, {"Ragioneria", 1}});
+        m_aliases->insert("Abi", {{"ABI", "0306"}, {"CAB", "00000"}, {"Banca", "BANCA INTESA"}});
+        addAgent(12, "ROSSI");
+
+        Table mov(FondoDat, "Movimenti.db");
+        mov.open();
+        QVERIFY(mov.findKey({1, 0, QDate(2024, 12, 14)}));
+        QVERIFY(!mov.findKey({1, 0, QDate(2024, 12, 15)}));
+
+        Table agents(FondoDat, "Produttori.DB");
+        agents.open();
+        QVERIFY(agents.findKey({12}));
+        QCOMPARE(agents.fieldByName("Nominativo").asString(), QString("ROSSI"));
+
+        Table cols(FondoDat, "DsColonne.DB");
+        cols.setIndexName("IdxColonna");
+        cols.open();
+        QVERIFY(cols.findKey({"RITA"}));
+        QCOMPARE(cols.fieldByName("Visualizzazione").asInteger(), 2);
+
+        Table accounts(FondoDat, "ContiCorrentiBancari.DB");
+        accounts.setIndexName("IdxNumeroCC");
+        accounts.open();
+        QVERIFY(accounts.findKey({"000000012345"}));
+        accounts.setIndexName("IdxABICAB");
+        QVERIFY(accounts.findKey({"0306", "01600"}));
+        QVERIFY(!accounts.findKey({"0306", "99999"}));
+
+        Table abi(FondoDat, "Abi.DB");
+        abi.open();
+        QVERIFY(abi.findKey({"0306", "00000"}));
+        QCOMPARE(abi.fieldByName("Banca").asString(), QString("BANCA INTESA"));
+    }
+
+    void locateIgnoresCaseAndTakesLeadingPart()
+    {
+        addAgent(1, "BIANCHI");
+        addAgent(2, "ROSSINI");
+        addAgent(3, "Rossi Mario");
+        Table t(FondoDat, "Produttori.DB");
+        t.open();
+        QVERIFY(t.locate("Nominativo", "ros"));
+        QCOMPARE(t.fieldByName("Codice").asInteger(), 2);
+        QVERIFY(!t.locate("Nominativo", "zzz"));
+        QCOMPARE(t.fieldByName("Codice").asInteger(), 2); // the cursor stays
+        QVERIFY(!t.locate("Nominativo", "r%")); // wildcards are plain text
+        QVERIFY(!t.locate("Nominativo", "_ossi"));
+    }
+
+    void filterValuesAreData()
+    {
+        m_aliases->insert("CausaliMastrino", {{"Causale", "MO01"}, {"Descrizione", "L'AGENZIA"}});
+        m_aliases->insert("CausaliMastrino", {{"Causale", "MO02"}, {"Descrizione", "ALTRO"}});
+        Table t(FondoDat, "CausaliMastrino.DB");
+        t.setFilter({fieldEquals("Descrizione", "L'AGENZIA")});
+        t.open();
+        QCOMPARE(t.recordCount(), 1);
+        t.setFilter({fieldEquals("Descrizione", "x' OR '1'='1")});
+        QCOMPARE(t.recordCount(), 0);
+        t.setFilter({textAtLeast("Causale", "MO02")});
+        QCOMPARE(t.recordCount(), 1);
+        t.setFilter({});
+        QCOMPARE(t.recordCount(), 2);
+    }
+
+    void masterAndDetail()
+    {
+        Table policies(FondoDatLocale, "PolizzeTmp.DB");
+        Table bills(FondoDatLocale, "TitoliTmp.DB");
+        bills.setIndexName("IdxPolizza");
+        bills.setMasterLink(&policies, "Polizza", "Polizza");
+        policies.open();
+        bills.open();
+        for (const char *p : {"00000001", "00000002"}) {
+            policies.append();
+            policies.setValue("Polizza", p);
+            policies.post();
+            bills.append();
+            QCOMPARE(bills.fieldByName("Polizza").asString(), QString(p)); // a new detail takes it
+            bills.setValue("Quietanza", QString(p) + "Q");
+            bills.post();
+        }
+        QVERIFY(policies.findKey({"00000001"}));
+        QCOMPARE(bills.recordCount(), 1);
+        QCOMPARE(bills.fieldByName("Quietanza").asString(), QString("00000001Q"));
+    }
+
+    void sumsOverNoRowsReadZero()
+    {
+        Query q(FondoDatLocale, "Select Sum(ColonnaEntrata) as TotEntrate, Sum(ColonnaUscita) as TotUscite "
+                                "from ColonneTmp");
+        q.open();
+        QCOMPARE(q.number("TotEntrate"), 0.0);
+        Query per(FondoDat, "Select Count(*) as N from Colonne where Cassa = :Cassa and DataRegistrazione = :Data");
+        m_aliases->insert("Colonne", {{"Cassa", 1}, {"NumeroRegistrazione", 4},
+                                      {"DataRegistrazione", QDate(2024, 12, 14)}, {"Colonna", "AGEN"}});
+        per.bind(":Cassa", 1);
+        per.bind(":Data", QDate(2024, 12, 14));
+        per.open();
+        QCOMPARE(per.integer("N"), 1);
+    }
+
+    void keyViolationIsAnError()
+    {
+        const QVariantMap key{{"Cassa", 1}, {"NumeroRegistrazione", 3}, {"DataRegistrazione", QDate(2024, 12, 14)}};
+        m_aliases->insert("Movimenti", key);
+        try {
+            m_aliases->insert("Movimenti", key);
+            QFAIL("duplicate key accepted");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::KeyViolation);
+        }
+    }
+
+    void recordHeldByAnotherConnectionIsReportedLocked()
+    {
+        m_aliases->addAgency();
+        std::unique_ptr<Database> other(Database::openExtra(FondoDat, "other-workstation"));
+        Transaction held(*other);
+        other->exec("UPDATE IntestazioneAgenzia SET NumRegCassa1 = 5");
+
+        Table agency(FondoDat, "IntestazioneAgenzia.DB");
+        agency.open();
+        agency.edit();
+        agency.setValue("NumRegCassa1", 1);
+        try {
+            agency.post();
+            QFAIL("write through a held lock");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::RecordLocked);
+        }
+    }
+
+    void transactionRollsBackWhenNotCommitted()
+    {
+        {
+            Transaction t(FondoDat);
+            addAgent(1, "ROSSI");
+        }
+        Table agents(FondoDat, "Produttori.DB");
+        agents.open();
+        QCOMPARE(agents.recordCount(), 0);
+        {
+            Transaction t(FondoDat);
+            addAgent(2, "VERDI");
+            t.commit();
+        }
+        agents.refresh();
+        QCOMPARE(agents.recordCount(), 1);
+    }
+
+    void emptyingAndRecreatingTables()
+    {
+        Table drawer(FondoDatLocale, "CassettoTmp.db");
+        drawer.open();
+        drawer.append();
+        drawer.setValue("ContanteEuro", 3.0);
+        drawer.post();
+        drawer.close();
+        Schema::recreate(Database::of(FondoDatLocale), *Schema::find("CassettoTmp"));
+        drawer.open();
+        QVERIFY(drawer.isEmpty());
+        Table cols(FondoDatLocale, "ColonneTmp.DB");
+        cols.open();
+        cols.append();
+        cols.post();
+        cols.emptyTable();
+        QCOMPARE(cols.recordCount(), 0);
+        Database::of(FondoDatLocale).exec("DROP TABLE ColonneTmp");
+        cols.close();
+        try {
+            cols.open();
+            QFAIL("missing table opened");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::TableMissing);
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int status = 0;
+    {
+        StoreTest sqlite(TempAliases::Engine::Sqlite);
+        status |= QTest::qExec(&sqlite, argc, argv);
+    }
+    {
+        if (!TempAliases::postgresAvailable())
+            qWarning("SKIP: PostgreSQL non disponibile (DESK_TEST_PG_HOST non impostato): "
+                     "i casi del motore condiviso non sono stati eseguiti");
+        StoreTest postgres(TempAliases::Engine::Postgres);
+        status |= QTest::qExec(&postgres, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_store.moc"

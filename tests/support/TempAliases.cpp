@@ -1,0 +1,124 @@
+#include "TempAliases.h"
+
+#include "runtime/store/StoreError.h"
+#include "runtime/store/Table.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+using namespace desk::store;
+
+namespace desk::test {
+
+namespace {
+
+// An administrative connection to the test server, for creating and dropping databases.
+void adminExec(const QString &sql)
+{
+    const QString name = QStringLiteral("desk-test-admin");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(qEnvironmentVariable("DESK_TEST_PG_HOST"));
+        db.setPort(qEnvironmentVariableIntValue("DESK_TEST_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("DESK_TEST_PG_USER"));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (!db.open())
+            throw StoreError(QStringLiteral("Server di prova non raggiungibile: ") + db.lastError().text());
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw StoreError(q.lastError().text() + QStringLiteral(" in ") + sql);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+bool TempAliases::postgresAvailable()
+{
+    return !qEnvironmentVariable("DESK_TEST_PG_HOST").isEmpty();
+}
+
+TempAliases::TempAliases(Engine engine) : m_engine(engine)
+{
+    Database::closeAll();
+    if (!m_dir.isValid())
+        throw StoreError(QStringLiteral("Cartella temporanea non disponibile"));
+    const QString iniPath = m_dir.filePath(QStringLiteral("aliases.ini"));
+    QFile ini(iniPath);
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw StoreError(QStringLiteral("Impossibile scrivere ") + iniPath);
+    QTextStream out(&ini);
+    // A short lock wait keeps the lock tests quick; real installations wait longer.
+    if (engine == Engine::Postgres) {
+        m_pgDatabase = QStringLiteral("desk_test_%1").arg(QRandomGenerator::global()->generate());
+        adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
+        out << "[FondoDat]\nDRIVER=postgresql\nHOST=" << qEnvironmentVariable("DESK_TEST_PG_HOST")
+            << "\nPORT=" << qEnvironmentVariable("DESK_TEST_PG_PORT") << "\nDATABASE=" << m_pgDatabase
+            << "\nUSER=" << qEnvironmentVariable("DESK_TEST_PG_USER") << "\nLOCKTIMEOUT=800\n";
+    } else {
+        out << "[FondoDat]\nDRIVER=sqlite\nPATH=" << m_dir.path() << "\nLOCKTIMEOUT=800\n";
+    }
+    out << "[FondoDatLocale]\nDRIVER=sqlite\nPATH=" << m_dir.path() << "\n";
+    out.flush();
+    ini.close();
+    qputenv("DESK_ALIASES", iniPath.toLocal8Bit());
+    Schema::createMissing(Database::of(FondoDat), AliasKind::Shared);
+    Schema::createMissing(Database::of(FondoDatLocale), AliasKind::Work);
+}
+
+TempAliases::~TempAliases()
+{
+    Database::closeAll();
+    if (!m_pgDatabase.isEmpty()) {
+        try {
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+        } catch (const StoreError &) {
+            // a database left on the throw-away test server does no harm
+        }
+    }
+}
+
+void TempAliases::addAgency(int cashDesk, int counter, const QString &flagCoge,
+                            const QString &flagLettore)
+{
+    insert(QStringLiteral("IntestazioneAgenzia"),
+           {{"MastroContoAgenti", "2001"},
+            {"AnnoDiLavoro", "2024"},
+            {"CassaOperativa", cashDesk},
+            {"DescrizioneAG", "AGENZIA DI PROVA"},
+            {"FlagLettore", flagLettore},
+            {"PortaCom", 1},
+            {"FlagCoge", flagCoge},
+            {"NumRegCassa1", counter},
+            {"NumRegCassa2", counter},
+            {"NumRegCassa3", counter},
+            {"NumRegCassa4", counter},
+            {"NumRegCassa9", counter},
+            {"DataDiLavoro", QDate(2024, 12, 14)},
+            {"DataCassa4", QDate(2024, 12, 4)},
+            {"DataCassa9", QDate(2024, 12, 9)},
+            {"ValoreEuro", 1936.27}});
+}
+
+void TempAliases::exec(const QString &alias, const QString &sql)
+{
+    Database::of(alias).exec(sql);
+}
+
+void TempAliases::insert(const QString &table, const QVariantMap &values)
+{
+    Table t(Schema::aliasOf(table), table);
+    t.open();
+    t.append();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        t.setValue(it.key(), it.value());
+    t.post();
+    t.close();
+}
+
+} // namespace desk::test

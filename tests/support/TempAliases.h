@@ -1,0 +1,37 @@
+#pragma once
+
+#include "runtime/store/Database.h"
+
+#include <QTemporaryDir>
+
+namespace desk::test {
+
+// Fresh aliases for one test: a temporary folder, an alias file pointed to by DESK_ALIASES, the
+// schema of both aliases and, on request, the agency record. FondoDat is SQLite unless the test
+// environment names a PostgreSQL server (DESK_TEST_PG_HOST/PORT/USER) and postgres is asked for.
+class TempAliases
+{
+public:
+    enum class Engine { Sqlite, Postgres };
+    explicit TempAliases(Engine engine = Engine::Sqlite);
+    ~TempAliases();
+
+    static bool postgresAvailable();
+    QString folder() const { return m_dir.path(); }
+    Engine engine() const { return m_engine; }
+
+    // The agency record: cash desk 1, counters at 0, working dates, Euro rate 1936.27.
+    void addAgency(int cashDesk = 1, int counter = 0, const QString &flagCoge = "NO",
+                   const QString &flagLettore = "NO");
+    // Runs one SQL statement on an alias (fixtures only).
+    void exec(const QString &alias, const QString &sql);
+    // Appends one row to a table: field -> value.
+    void insert(const QString &table, const QVariantMap &values);
+
+private:
+    QTemporaryDir m_dir;
+    Engine m_engine;
+    QString m_pgDatabase;
+};
+
+} // namespace desk::test
