@@ -1,0 +1,33 @@
+# A throw-away PostgreSQL server for the tests: initdb in a temporary folder, an unprivileged
+# user, loopback only, a port of its own. Sourced by ./desk test.
+
+start_test_postgres() {
+    local bindir
+    bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+    if [ -z "$bindir" ]; then
+        echo "SKIP: PostgreSQL non installato: i casi del motore condiviso saranno saltati"
+        return 0
+    fi
+    PG_TEST_DIR=$(mktemp -d /tmp/desk-pg.XXXXXX)
+    local as=()
+    if [ "$(id -u)" -eq 0 ]; then
+        chown postgres "$PG_TEST_DIR"
+        as=(runuser -u postgres --)
+    fi
+    local port=$((20000 + RANDOM % 20000))
+    if ! "${as[@]}" "$bindir/initdb" -D "$PG_TEST_DIR/data" -A trust -U desk >"$PG_TEST_DIR/initdb.log" 2>&1 ||
+       ! "${as[@]}" "$bindir/pg_ctl" -D "$PG_TEST_DIR/data" -l "$PG_TEST_DIR/server.log" -w \
+            -o "-p $port -k $PG_TEST_DIR -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null; then
+        echo "SKIP: server PostgreSQL di prova non avviato (vedi $PG_TEST_DIR): casi saltati"
+        return 0
+    fi
+    PG_TEST_AS=("${as[@]}")
+    PG_TEST_BIN=$bindir
+    export DESK_TEST_PG_HOST=127.0.0.1 DESK_TEST_PG_PORT=$port DESK_TEST_PG_USER=desk
+}
+
+stop_test_postgres() {
+    [ -n "${PG_TEST_BIN:-}" ] || return 0
+    "${PG_TEST_AS[@]}" "$PG_TEST_BIN/pg_ctl" -D "$PG_TEST_DIR/data" -m fast stop >/dev/null 2>&1 || true
+    rm -rf "$PG_TEST_DIR"
+}
