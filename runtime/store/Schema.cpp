@@ -35,12 +35,6 @@ QList<FieldDef> registrationKey()
     return {integer("Cassa"), integer("NumeroRegistrazione"), date("DataRegistrazione")};
 }
 
-QList<FieldDef> operator+(QList<FieldDef> a, const QList<FieldDef> &b)
-{
-    a.append(b);
-    return a;
-}
-
 const IndexDef byRegistration{"IdxRegistrazione",
                               {"Cassa", "NumeroRegistrazione", "DataRegistrazione"}};
 

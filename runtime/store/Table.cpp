@@ -37,6 +37,13 @@ QString likePattern(const QString &text)
     return escaped;
 }
 
+// Resets a cached statement when a read is done, so SQLite's read snapshot is released.
+struct Finisher
+{
+    QSqlQuery &q;
+    ~Finisher() { q.finish(); }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -213,8 +220,10 @@ void Table::setIndexName(const QString &indexName)
     }
     m_indexName = indexName;
     invalidateCaches();
-    if (isOpen())
+    if (isOpen()) {
         first();
+        emit contentChanged();
+    }
 }
 
 void Table::setFilter(const Filter &filter)
@@ -223,8 +232,10 @@ void Table::setFilter(const Filter &filter)
         fieldIndex(c.field);
     m_filter = filter;
     invalidateCaches();
-    if (isOpen())
+    if (isOpen()) {
         first();
+        emit contentChanged();
+    }
 }
 
 void Table::setMasterLink(Table *master, const QString &masterField, const QString &detailField)
@@ -238,6 +249,7 @@ void Table::setMasterLink(Table *master, const QString &masterField, const QStri
             if (isOpen() && !isEditing()) {
                 invalidateCaches();
                 first();
+                emit contentChanged();
             }
         });
 }
@@ -335,10 +347,23 @@ QString Table::whereSql(QVariantList &binds) const
     return parts.isEmpty() ? QString() : parts.join(QLatin1String(" AND "));
 }
 
+QSqlQuery &Table::prepared(const QString &sql) const
+{
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        auto q = std::make_unique<QSqlQuery>(database().connection());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            database().fail(sql, q->lastError());
+        it = m_prepared.emplace(sql, std::move(q)).first;
+    }
+    return *it->second;
+}
+
 void Table::bindAll(QSqlQuery &q, const QVariantList &binds) const
 {
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds[i]);
 }
 
 void Table::loadRow(const QSqlRecord &rec, qint64 *recId, Row *row) const
@@ -386,11 +411,10 @@ bool Table::fetchFirst(bool fromEnd)
         descending << QStringLiteral("RecId DESC");
         order = descending.join(QLatin1String(", "));
     }
-    QSqlQuery q(database().connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
                   .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where, order)
                   .arg(fromEnd ? 1 : PageSize));
+    const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())
         database().fail(m_def.name, q.lastError());
@@ -430,13 +454,11 @@ bool Table::fetchNeighbour(bool forward)
         return false;
     QVariantList binds;
     const QString where = whereSql(binds);
-    QSqlQuery q(database().connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
+    binds << QVariant(forward ? PageSize : 1) << QVariant(offset);
+    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
                   .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where,
-                       orderSql())
-                  .arg(forward ? PageSize : 1)
-                  .arg(offset));
+                       orderSql()));
+    const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())
         database().fail(m_def.name, q.lastError());
@@ -481,8 +503,8 @@ int Table::recNo()
     marks << QStringLiteral("?");
     const QString before = QStringLiteral("(%1) < (%2)").arg(lhs.join(", "), marks.join(", "));
     where = where.isEmpty() ? before : where + " AND " + before;
-    QSqlQuery q(db.connection());
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_def.name, where));
+    QSqlQuery &q = prepared(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_def.name, where));
+    const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec() || !q.next())
         db.fail(m_def.name, q.lastError());
@@ -498,9 +520,9 @@ int Table::recordCount()
         return m_count;
     QVariantList binds;
     const QString where = whereSql(binds);
-    QSqlQuery q(database().connection());
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1%2")
+    QSqlQuery &q = prepared(QStringLiteral("SELECT COUNT(*) FROM %1%2")
                   .arg(m_def.name, where.isEmpty() ? QString() : " WHERE " + where));
+    const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec() || !q.next())
         database().fail(m_def.name, q.lastError());
@@ -521,13 +543,11 @@ QVector<Table::Row> Table::peekRows(int fromRecNo, int count)
         return rows;
     QVariantList binds;
     const QString where = whereSql(binds);
-    QSqlQuery q(database().connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
+    binds << QVariant(count) << QVariant(fromRecNo - 1);
+    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
                   .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where,
-                       orderSql())
-                  .arg(count)
-                  .arg(fromRecNo - 1));
+                       orderSql()));
+    const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())
         database().fail(m_def.name, q.lastError());
@@ -565,9 +585,13 @@ bool Table::checkBrowseMode()
     if (!isEditing())
         return true;
     emit updateRecord();
-    if (m_modified)
-        return post();
-    if (m_state == State::Insert) {
+    if (m_modified) {
+        if (!post())
+            return false;
+        // A rule that appends the next row after a post leaves it untouched: the move drops it.
+        if (m_state == State::Insert && !m_modified)
+            cancel();
+    } else if (m_state == State::Insert) {
         cancel();
     } else {
         m_state = State::Browse;
@@ -652,13 +676,11 @@ bool Table::moveTo(int target)
     doBeforeScroll();
     QVariantList binds;
     const QString where = whereSql(binds);
-    QSqlQuery q(database().connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
+    binds << QVariant(PageSize) << QVariant(target - 1);
+    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
                   .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where,
-                       orderSql())
-                  .arg(PageSize)
-                  .arg(target - 1));
+                       orderSql()));
+    const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())
         database().fail(m_def.name, q.lastError());
@@ -698,10 +720,9 @@ bool Table::findKey(const QVariantList &keyValues)
             binds << stored;
         where = where.isEmpty() ? cond : where + " AND " + cond;
     }
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
+    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
                   .arg(selectColumns(), m_def.name, where, orderSql()));
+    const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())
         db.fail(m_def.name, q.lastError());
@@ -733,10 +754,9 @@ bool Table::locate(const QString &fieldName, const QString &text, bool partial)
     const QString cond = partial ? column + QLatin1String(" LIKE ? ESCAPE '\\'") : column + QLatin1String(" = ?");
     binds << (partial ? likePattern(text) + QLatin1Char('%') : text.toLower());
     where = where.isEmpty() ? cond : where + " AND " + cond;
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
+    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
                   .arg(selectColumns(), m_def.name, where, orderSql()));
+    const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())
         db.fail(m_def.name, q.lastError());
@@ -763,9 +783,9 @@ void Table::refresh()
     if (m_recId < 0) {
         fetchFirst(false);
     } else {
-        QSqlQuery q(database().connection());
-        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE RecId = ?").arg(selectColumns(), m_def.name));
-        q.addBindValue(m_recId);
+        QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE RecId = ?").arg(selectColumns(), m_def.name));
+        const Finisher done{q};
+        q.bindValue(0, m_recId);
         if (!q.exec())
             database().fail(m_def.name, q.lastError());
         if (q.next()) {
@@ -897,9 +917,9 @@ void Table::edit()
     Database &db = database();
     if (db.inTransaction() && db.driver() == Driver::Postgres) {
         // Inside a posting the row is locked and read again, so a counter is read under the lock.
-        QSqlQuery q(db.connection());
-        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE RecId = ? FOR UPDATE").arg(selectColumns(), m_def.name));
-        q.addBindValue(m_recId);
+        QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE RecId = ? FOR UPDATE").arg(selectColumns(), m_def.name));
+        const Finisher done{q};
+        q.bindValue(0, m_recId);
         if (!q.exec())
             db.fail(m_def.name, q.lastError());
         if (q.next()) {
@@ -1042,9 +1062,9 @@ void Table::remove()
     const int at = recNo();
     m_state = State::Browse;
     m_modified = false;
-    QSqlQuery q(database().connection());
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE RecId = ?").arg(m_def.name));
-    q.addBindValue(m_recId);
+    QSqlQuery &q = prepared(QStringLiteral("DELETE FROM %1 WHERE RecId = ?").arg(m_def.name));
+    const Finisher done{q};
+    q.bindValue(0, m_recId);
     if (!q.exec())
         database().fail(m_def.name, q.lastError());
     database().touch();

@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <functional>
 
@@ -167,6 +168,7 @@ private:
     QStringList orderFields() const;
     QString whereSql(QVariantList &binds) const;
     QString selectColumns() const;
+    QSqlQuery &prepared(const QString &sql) const;
     void bindAll(QSqlQuery &q, const QVariantList &binds) const;
     void requireOpen() const;
     bool checkBrowseMode();
@@ -207,7 +209,9 @@ private:
     int m_recNo = 0; // 0 unknown / none
     int m_count = -1; // cached record count, -1 unknown
     quint64 m_countGeneration = 0;
-    std::unique_ptr<QSqlQuery> m_insert; // prepared once: postings append many rows
+    // Statements are prepared once per text: searches and postings repeat the same few.
+    mutable std::map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    std::unique_ptr<QSqlQuery> m_insert;
     std::unique_ptr<QSqlQuery> m_update;
     std::deque<std::pair<qint64, Row>> m_ahead; // prefetched rows after the current one
 
