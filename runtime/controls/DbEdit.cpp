@@ -1,0 +1,127 @@
+#include "DbEdit.h"
+
+#include "FieldText.h"
+#include "FocusEvents.h"
+
+#include <QLocale>
+
+namespace desk::controls {
+
+DbEdit::DbEdit(QWidget *parent) : Edit(parent) {}
+
+void DbEdit::bind(store::Table *table, const QString &fieldName)
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_table = table;
+    m_field = table ? table->fieldIndex(fieldName) : -1;
+    if (!table)
+        return;
+    const store::FieldDef &def = table->def().fields[m_field];
+    if (def.type == store::FieldType::Text && def.size > 0)
+        setMaxLength(def.size);
+    // Numbers stand to the right, as amounts are read.
+    if (def.type == store::FieldType::Float || def.type == store::FieldType::Integer ||
+        def.type == store::FieldType::AutoInc)
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_connections << connect(table, &store::Table::fieldChanged, this, [this](int index) {
+        if (index == m_field)
+            reload();
+    });
+    m_connections << connect(table, &store::Table::recordChanged, this, &DbEdit::reload);
+    m_connections << connect(table, &store::Table::updateRecord, this, &DbEdit::commit);
+    reload();
+}
+
+QString DbEdit::displayTextOf(const QVariant &value) const
+{
+    return m_table ? fieldText(field(), value) : QString();
+}
+
+void DbEdit::reload()
+{
+    if (!m_table)
+        return;
+    const QString shown =
+        m_table->isOpen() ? fieldText(field(), m_table->valueAt(m_field), isEntered()) : QString();
+    if (shown == text()) {
+        setModified(false);
+        return;
+    }
+    // A box entered with its text selected stays selected when the value under it changes, so
+    // the operator still types over it.
+    const bool allSelected = isEntered() && hasSelectedText() && selectedText() == text();
+    setText(shown);
+    if (allSelected)
+        selectAll();
+}
+
+void DbEdit::commit()
+{
+    if (!m_table || !isModified() || !m_table->isOpen())
+        return;
+    const QString typed = text();
+    if (!m_table->isEditing())
+        m_table->edit();
+    if (writeField(typed))
+        setModified(false);
+}
+
+bool DbEdit::writeField(const QString &text)
+{
+    field().setText(text);
+    return true;
+}
+
+bool DbEdit::startTyping()
+{
+    if (!m_table)
+        return true;
+    if (!m_table->isOpen() || m_table->isReadOnly())
+        return false;
+    m_table->edit();
+    return true;
+}
+
+bool DbEdit::acceptsCharacter(QChar c) const
+{
+    if (!Edit::acceptsCharacter(c))
+        return false;
+    if (!m_table)
+        return true;
+    // A number field refuses what cannot be part of a number.
+    switch (m_table->def().fields[m_field].type) {
+    case store::FieldType::Float:
+        return c.isDigit() || QStringLiteral("+-eE").contains(c) ||
+               QLocale().decimalPoint().contains(c);
+    case store::FieldType::Integer:
+    case store::FieldType::AutoInc:
+        return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-');
+    default:
+        return true;
+    }
+}
+
+void DbEdit::entered()
+{
+    Edit::entered();
+    reload(); // edit format; keeps the whole text selected
+}
+
+void DbEdit::exited()
+{
+    try {
+        commit();
+    } catch (...) {
+        // A text the field refuses: the operator gets the box back to correct it.
+        Edit::exited();
+        FocusEvents::afterFocusChange(this, [this] { setFocus(Qt::OtherFocusReason); });
+        throw;
+    }
+    Edit::exited();
+    if (!isModified())
+        reload();
+}
+
+} // namespace desk::controls

@@ -1,0 +1,37 @@
+#include "FieldText.h"
+
+#include "runtime/store/Formats.h"
+
+namespace desk::controls {
+
+QString fieldText(const store::Field &field, const QVariant &value, bool forEditing)
+{
+    if (value.isNull())
+        return QString();
+    using store::FieldType;
+    switch (field.def().type) {
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        // An amount without an edit format is edited in its display format, as it is shown.
+        QString format = forEditing ? field.editFormat() : QString();
+        if (format.isEmpty())
+            format = field.displayFormat();
+        if (!format.isEmpty())
+            return store::formatNumber(value.toDouble(), format);
+        return field.def().type == FieldType::Float ? store::numberToText(value.toDouble())
+                                                    : QString::number(value.toLongLong());
+    }
+    case FieldType::Date:
+        return store::formatShortDate(value.toDate());
+    case FieldType::Time:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case FieldType::Logical:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Text:
+        break;
+    }
+    return value.toString();
+}
+
+} // namespace desk::controls
