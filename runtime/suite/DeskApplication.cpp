@@ -1,0 +1,30 @@
+#include "DeskApplication.h"
+
+#include "MessageBoxes.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+
+namespace desk::suite {
+
+DeskApplication::DeskApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    setApplicationVersion(QStringLiteral(DESK_VERSION));
+    // Without the translations the standard buttons stay English; the program still works.
+    if (m_qtTranslations.load(QStringLiteral("qtbase_it"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTranslations);
+}
+
+bool DeskApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowCurrentException();
+    }
+    return false;
+}
+
+} // namespace desk::suite

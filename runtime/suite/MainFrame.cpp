@@ -1,0 +1,64 @@
+#include "MainFrame.h"
+
+#include "StatusBar.h"
+#include "StatusPanels.h"
+#include "runtime/platform/HelpOpener.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace desk::suite {
+
+MainFrame::MainFrame(const ProgramInfo &program, QWidget *parent)
+    : QMainWindow(parent), m_caption(QString::fromUtf8(program.caption)),
+      m_helpTopic(program.helpTopic), m_agency(AgencyHeader::read())
+{
+    setWindowTitle(m_caption);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_body = new QWidget(central);
+    m_statusBar = new StatusBar(central);
+    layout->addWidget(m_body, 1);
+    layout->addWidget(m_statusBar);
+    setCentralWidget(central);
+
+    connect(m_statusBar, &StatusBar::helpRequested, this,
+            [this] { platform::openHelp(m_helpTopic, this); });
+
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, [this] { UpdateClockPanel(*m_statusBar); });
+    m_clock->start();
+}
+
+void MainFrame::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous()) // restored by the window system, not shown by the program
+        return;
+    move(0, -4);
+    m_statusBar->panel(0)->setText(m_agency.agencyName);
+    m_statusBar->panel(1)->setText(m_agency.cashDeskText);
+    FitStatusPanels(*m_statusBar);
+    UpdateClockPanel(*m_statusBar); // no empty clock during the first second
+}
+
+void MainFrame::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    const QString version = QCoreApplication::applicationVersion();
+    setWindowTitle(version.isEmpty()
+                       ? m_caption
+                       : m_caption + QStringLiteral(" (Vers. ") + version + QLatin1Char(')'));
+}
+
+} // namespace desk::suite

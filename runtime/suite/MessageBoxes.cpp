@@ -1,0 +1,65 @@
+#include "MessageBoxes.h"
+
+#include "runtime/store/StoreError.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace desk::suite {
+
+namespace {
+
+void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+QString programCaption()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+} // namespace
+
+void ShowOpenError(const QString &text)
+{
+    showBox(QMessageBox::Information, QStringLiteral("Errore apertura programma"), text);
+}
+
+void ShowInfo(const QString &text)
+{
+    showBox(QMessageBox::Information, QStringLiteral("Informazione"), text);
+}
+
+void ShowWarning(const QString &text)
+{
+    showBox(QMessageBox::Warning, QStringLiteral("Attenzione"), text);
+}
+
+void ShowMessage(const QString &text)
+{
+    showBox(QMessageBox::NoIcon, programCaption(), text);
+}
+
+void ShowStandardError(const QString &text)
+{
+    showBox(QMessageBox::Critical, programCaption(), text);
+}
+
+void ShowCurrentException()
+{
+    try {
+        throw;
+    } catch (const store::StoreError &error) {
+        ShowStandardError(error.message());
+    } catch (const std::exception &error) {
+        ShowStandardError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ShowStandardError(QStringLiteral("Errore imprevisto."));
+    }
+}
+
+} // namespace desk::suite

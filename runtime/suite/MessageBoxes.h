@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace desk::suite {
+
+// Modal message boxes with one OK button; each returns when the operator confirms.
+
+// A start-up refusal: title "Errore apertura programma", information icon.
+void ShowOpenError(const QString &text);
+// Title "Informazione", information icon.
+void ShowInfo(const QString &text);
+// Title "Attenzione", warning icon.
+void ShowWarning(const QString &text);
+// A plain message without icon, titled with the program's caption.
+void ShowMessage(const QString &text);
+// The standard error box: critical icon, titled with the program's caption.
+void ShowStandardError(const QString &text);
+// Shows the exception being handled in the standard error box; call it inside a catch block.
+void ShowCurrentException();
+
+} // namespace desk::suite

@@ -1,0 +1,50 @@
+#include "StartGuard.h"
+
+#include "MessageBoxes.h"
+#include "runtime/platform/WindowTitleRegistry.h"
+
+namespace desk::suite {
+
+namespace {
+
+// The programs that must not run beside each other on one workstation, in the order tested.
+constexpr const char *ExclusiveTitles[] = {
+    "Incasso con Rendiconto",
+    "Operazioni su Colonne",
+    "Giro/Conto Finanziario",
+    "Incasso Quietanze",
+    "Evidenzia",
+    "Quadratura di Cassa",
+    "Incasso con C/C Postale",
+    "Saldo anticipi",
+};
+
+} // namespace
+
+bool MenuLoaded()
+{
+    if (platform::windowTitleExists(QString::fromUtf8(MenuTitle)))
+        return true;
+    ShowOpenError(QStringLiteral("Il menu MiraBORSA non è stato caricato!"));
+    return false;
+}
+
+bool StartBlocked(const QString &caption)
+{
+    if (platform::windowTitleExists(caption)) {
+        ShowOpenError(QStringLiteral("Programma già esistente in memoria"));
+        return true;
+    }
+    bool blocked = false;
+    for (const char *title : ExclusiveTitles) {
+        const QString running = QString::fromUtf8(title);
+        if (!platform::windowTitleExists(running))
+            continue;
+        ShowOpenError(QStringLiteral("Non posso aprire %1. Il programma '%2' è presente in memoria")
+                          .arg(caption, running));
+        blocked = true;
+    }
+    return blocked;
+}
+
+} // namespace desk::suite

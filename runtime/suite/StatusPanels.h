@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+
+namespace desk::suite {
+
+class StatusBar;
+
+// Writes the clock into the third panel: a blank, the long date, " ... " and HH.mm.ss, each word
+// starting with a capital ("Sabato 14 Dicembre 2024 ... 09.05.07").
+void UpdateClockPanel(StatusBar &bar, const QDateTime &now = QDateTime::currentDateTime());
+
+// Widens panels one and two to their texts, centres them, and gives panel three the rest of the
+// bar beside the help panel.
+void FitStatusPanels(StatusBar &bar);
+
+} // namespace desk::suite

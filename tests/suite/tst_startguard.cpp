@@ -1,0 +1,219 @@
+#include "runtime/platform/WindowTitleRegistry.h"
+#include "runtime/store/StoreError.h"
+#include "runtime/store/Table.h"
+#include "runtime/suite/DeskApplication.h"
+#include "runtime/suite/StartGuard.h"
+#include "runtime/suite/StartSequence.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TempAliases.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+using namespace desk::suite;
+using desk::platform::windowTitleExists;
+using desk::platform::WindowTitleRegistration;
+using desk::test::ModalAnswerer;
+using desk::test::TempAliases;
+
+namespace {
+
+const QString Menu = QString::fromUtf8(MenuTitle);
+
+// Windows of other programs, open while a test runs.
+class RunningPrograms
+{
+public:
+    explicit RunningPrograms(const QStringList &titles)
+    {
+        for (const QString &title : titles)
+            m_held.push_back(std::make_unique<WindowTitleRegistration>(title));
+    }
+
+private:
+    std::vector<std::unique_ptr<WindowTitleRegistration>> m_held;
+};
+
+QString refusal(const QString &caption, const QString &running)
+{
+    return QStringLiteral("Non posso aprire %1. Il programma '%2' è presente in memoria")
+        .arg(caption, running);
+}
+
+} // namespace
+
+class StartGuardTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void menuLoaded_data()
+    {
+        QTest::addColumn<QStringList>("running");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("menu open") << QStringList{Menu} << true;
+        QTest::newRow("menu closed") << QStringList{} << false;
+        QTest::newRow("only siblings") << QStringList{"Incasso Quietanze", "Evidenzia"} << false;
+    }
+    void menuLoaded()
+    {
+        QFETCH(QStringList, running);
+        QFETCH(bool, loaded);
+        const RunningPrograms programs(running);
+        ModalAnswerer answers;
+        QCOMPARE(MenuLoaded(), loaded);
+        if (loaded) {
+            QCOMPARE(answers.seen().size(), 0);
+        } else {
+            QCOMPARE(answers.texts(), QStringList{"Il menu MiraBORSA non è stato caricato!"});
+            QCOMPARE(answers.titles(), QStringList{"Errore apertura programma"});
+            QCOMPARE(answers.seen().first().icon, QMessageBox::Information);
+        }
+    }
+
+    void startBlocked_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("running");
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<QStringList>("boxes");
+
+        const QString rowDesk("Operazioni su Colonne");
+        QTest::newRow("alone") << rowDesk << QStringList{Menu} << false << QStringList{};
+        QTest::newRow("unlisted windows")
+            << rowDesk << QStringList{Menu, "Contabilità Generale"} << false << QStringList{};
+        QTest::newRow("second copy: one box only")
+            << rowDesk << QStringList{rowDesk, "Incasso Quietanze", "Evidenzia"} << true
+            << QStringList{"Programma già esistente in memoria"};
+        QTest::newRow("two siblings, boxes in table order")
+            << rowDesk << QStringList{"Evidenzia", "Incasso Quietanze"} << true
+            << QStringList{refusal(rowDesk, "Incasso Quietanze"), refusal(rowDesk, "Evidenzia")};
+
+        const QStringList others{"Incasso con Rendiconto",
+                                 "Operazioni su Colonne",
+                                 "Giro/Conto Finanziario",
+                                 "Incasso Quietanze",
+                                 "Evidenzia",
+                                 "Quadratura di Cassa",
+                                 "Saldo anticipi"};
+        QStringList everyBox;
+        for (const QString &title : others)
+            everyBox << refusal("Incasso con C/C Postale", title);
+        QStringList reversed(others.crbegin(), others.crend());
+        QTest::newRow("every sibling") << "Incasso con C/C Postale" << reversed << true << everyBox;
+    }
+    void startBlocked()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QStringList, running);
+        QFETCH(bool, blocked);
+        QFETCH(QStringList, boxes);
+        const RunningPrograms programs(running);
+        ModalAnswerer answers;
+        QCOMPARE(StartBlocked(caption), blocked);
+        QCOMPARE(answers.texts(), boxes);
+        for (const QString &title : answers.titles())
+            QCOMPARE(title, QString("Errore apertura programma"));
+    }
+
+    void refusedStartCreatesNothing_data()
+    {
+        QTest::addColumn<QStringList>("running");
+        QTest::addColumn<bool>("agency");
+        QTest::addColumn<double>("euroRate");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("menu closed, siblings open")
+            << QStringList{"Incasso Quietanze", "Evidenzia"} << true << 1936.27
+            << QStringList{"Il menu MiraBORSA non è stato caricato!"};
+        QTest::newRow("sibling open") << QStringList{Menu, "Evidenzia"} << true << 1936.27
+                                      << QStringList{refusal("Operazioni su Colonne", "Evidenzia")};
+        QTest::newRow("no agency record")
+            << QStringList{Menu} << false << 0.0
+            << QStringList{"Manca l'intestazione dell'agenzia (tabella IntestazioneAgenzia): il "
+                           "programma non può essere avviato."};
+        QTest::newRow("no Euro rate")
+            << QStringList{Menu} << true << 0.0
+            << QStringList{"Il valore dell'Euro nell'intestazione dell'agenzia deve essere "
+                           "maggiore di zero: il programma non può essere avviato."};
+    }
+    void refusedStartCreatesNothing()
+    {
+        QFETCH(QStringList, running);
+        QFETCH(bool, agency);
+        QFETCH(double, euroRate);
+        QFETCH(QStringList, boxes);
+        TempAliases aliases;
+        if (agency) {
+            aliases.addAgency();
+            aliases.exec(
+                desk::store::FondoDat,
+                QStringLiteral("UPDATE IntestazioneAgenzia SET ValoreEuro = %1").arg(euroRate));
+        }
+        const RunningPrograms programs(running);
+        ModalAnswerer answers;
+        bool created = false;
+        const int code = RunProgram(RowDesk, [&] {
+            created = true;
+            return ProgramParts{};
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(!created);
+        QCOMPARE(answers.texts(), boxes);
+        QVERIFY(!windowTitleExists(RowDesk.caption));
+    }
+
+    void startedProgramHoldsItsTitleWhileItRuns()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const RunningPrograms programs({Menu});
+        bool heldWhileRunning = false;
+        QString caption;
+        const int code = RunProgram(SlipDesk, [&] {
+            ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
+            QWidget *form = parts.mainForm.get();
+            QTimer::singleShot(0, form, [&, form] {
+                heldWhileRunning = windowTitleExists(SlipDesk.caption);
+                caption = QGuiApplication::applicationDisplayName();
+                form->close();
+            });
+            return parts;
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(heldWhileRunning);
+        QCOMPARE(caption, QString("Incasso Quietanze"));
+        QVERIFY(!windowTitleExists(SlipDesk.caption));
+    }
+
+    void errorWhileStartingIsShown()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const RunningPrograms programs({Menu});
+        ModalAnswerer answers;
+        const int code = RunProgram(StubDesk, []() -> ProgramParts {
+            throw desk::store::StoreError(QStringLiteral("Tabella CassettoTmp mancante"));
+        });
+        QCOMPARE(code, 1);
+        QCOMPARE(answers.texts(), QStringList{"Tabella CassettoTmp mancante"});
+        QCOMPARE(answers.titles(), QStringList{"Incasso con C/C Postale"});
+        QCOMPARE(answers.seen().first().icon, QMessageBox::Critical);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // Window titles are per user: a folder of our own keeps the suite's real programs and other
+    // tests out of the guard's sight.
+    QTemporaryDir endpoints;
+    qputenv("TMPDIR", endpoints.path().toLocal8Bit());
+    DeskApplication app(argc, argv);
+    StartGuardTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startguard.moc"

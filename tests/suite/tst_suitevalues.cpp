@@ -1,0 +1,113 @@
+#include "runtime/suite/Values.h"
+#include "tests/support/ModalAnswerer.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace desk::suite;
+using desk::test::ModalAnswerer;
+
+class SuiteValuesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Incasso Quietanze"));
+    }
+
+    void completeDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("expected");
+        QTest::addColumn<bool>("refused");
+
+        const QDate today(2024, 12, 14);
+        QTest::newRow("empty") << "" << today << today << false;
+        QTest::newRow("no digits at all") << " ./" << today << today << false;
+        QTest::newRow("one digit") << "5" << today << QDate(2024, 12, 5) << false;
+        QTest::newRow("two digits") << "25" << today << QDate(2024, 12, 25) << false;
+        QTest::newRow("three digits") << "253" << today << QDate(2024, 3, 25) << false;
+        QTest::newRow("dot dropped") << "25.3" << today << QDate(2024, 3, 25) << false;
+        QTest::newRow("four digits") << "2503" << today << QDate(2024, 3, 25) << false;
+        QTest::newRow("five digits") << "25 03 5" << today << QDate(2025, 3, 25) << false;
+        QTest::newRow("six digits") << "25 03 25" << today << QDate(2025, 3, 25) << false;
+        QTest::newRow("six digits, later year")
+            << "250325" << QDate(2031, 6, 1) << QDate(2025, 3, 25) << false;
+        QTest::newRow("seven digits") << "25 03 025" << today << QDate(2025, 3, 25) << false;
+        QTest::newRow("eight digits") << "25/03/2025" << today << QDate(2025, 3, 25) << false;
+        QTest::newRow("ten digits") << "25 03 2025 17" << today << QDate(2025, 3, 25) << false;
+        QTest::newRow("leap day") << "29022024" << today << QDate(2024, 2, 29) << false;
+        QTest::newRow("no leap day") << "29022023" << today << today << true;
+        QTest::newRow("day beyond month") << "3102" << today << today << true;
+        QTest::newRow("day 00") << "00" << today << today << true;
+        QTest::newRow("month 00") << "0100" << today << today << true;
+        QTest::newRow("month 13") << "0113" << today << today << true;
+        QTest::newRow("eleven digits") << "25032025171" << today << today << true;
+    }
+
+    void completeDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, today);
+        QFETCH(QDate, expected);
+        QFETCH(bool, refused);
+
+        ModalAnswerer answers;
+        QCOMPARE(CompleteDate(typed, today), expected);
+        if (refused) {
+            QCOMPARE(answers.texts(), QStringList{"Data non valida"});
+            QCOMPARE(answers.titles(), QStringList{"Incasso Quietanze"});
+        } else {
+            QCOMPARE(answers.seen().size(), 0);
+        }
+    }
+
+    void roundAmount_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("third decimal up") << 1234.567 << 1234.57;
+        QTest::newRow("one decimal kept") << 1234.5 << 1234.5;
+        QTest::newRow("tiny negative is zero") << -0.004 << 0.0;
+        QTest::newRow("negative") << -2.499 << -2.5;
+        QTest::newRow("half away from zero, no groups") << 1000000.125 << 1000000.13;
+        QTest::newRow("whole") << 12.0 << 12.0;
+    }
+
+    void roundAmount()
+    {
+        QFETCH(double, amount);
+        QFETCH(double, expected);
+        QCOMPARE(RoundAmount(amount), expected);
+    }
+
+    void fixedWidthDescription_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short") << "RIMBORSO"
+                               << "RIMBORSO" + QString(13, ' ') + "(Acc/Add)";
+        QTest::newRow("long") << "ABCDEFGHIJKLMNOPQRSTUVWXY"
+                              << "ABCDEFGHIJKLMNOPQRSTU(Acc/Add)";
+        QTest::newRow("exactly 21") << "ABCDEFGHIJKLMNOPQRSTU"
+                                    << "ABCDEFGHIJKLMNOPQRSTU(Acc/Add)";
+        QTest::newRow("empty") << "" << QString(21, ' ') + "(Acc/Add)";
+    }
+
+    void fixedWidthDescription()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, expected);
+        const QString result = FixedWidthDescription(description);
+        QCOMPARE(result, expected);
+        QCOMPARE(result.size(), 30);
+    }
+};
+
+QTEST_MAIN(SuiteValuesTest)
+
+#include "tst_suitevalues.moc"
