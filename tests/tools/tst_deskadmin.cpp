@@ -1,0 +1,355 @@
+// deskadmin run as the administrator runs it: the built program in a child process, on
+// temporary aliases named by DESK_ALIASES. The table commands run on SQLite and, when the test
+// script started a server, on PostgreSQL.
+
+#include "runtime/store/Database.h"
+#include "runtime/store/Table.h"
+#include "tests/support/TempAliases.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+
+#include <memory>
+
+using namespace desk::store;
+using desk::test::TempAliases;
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1; // -1: crashed or did not end
+    QString out;
+    QString err;
+};
+
+Outcome runDeskAdmin(const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(DESKADMIN_PATH), args);
+    Outcome outcome;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        outcome.exitCode = process.exitCode();
+    }
+    outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return outcome;
+}
+
+QProcessEnvironment environmentWith(const QString &aliasFile)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESK_ALIASES"), aliasFile);
+    return env;
+}
+
+int rowCount(const QString &table)
+{
+    Table t(Schema::aliasOf(table), table);
+    t.open();
+    return t.recordCount();
+}
+
+const QStringList demoTables{"IntestazioneAgenzia", "DsColonne", "CausaliMastrino",
+                             "Produttori",          "Abi",       "ContiCorrentiBancari",
+                             "CausaliCoge",         "PianoConti"};
+
+} // namespace
+
+// init and demo on one engine, starting from aliases without tables.
+class StoreCommandsTest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StoreCommandsTest(TempAliases::Engine engine) : m_engine(engine) {}
+
+private:
+    TempAliases::Engine m_engine;
+    std::unique_ptr<TempAliases> m_aliases;
+
+    Outcome run(const QStringList &args)
+    {
+        return runDeskAdmin(args, environmentWith(m_aliases->folder() + "/aliases.ini"));
+    }
+
+    void dropTable(const QString &table)
+    {
+        m_aliases->exec(Schema::aliasOf(table), "DROP TABLE " + table);
+    }
+
+    void initAndDemo()
+    {
+        QCOMPARE(run({"init"}).exitCode, 0);
+        const Outcome demo = run({"demo"});
+        QVERIFY2(demo.exitCode == 0, qPrintable(demo.err));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        if (m_engine == TempAliases::Engine::Postgres && !TempAliases::postgresAvailable())
+            QSKIP("PostgreSQL: nessun server di prova disponibile, casi saltati");
+        m_aliases = std::make_unique<TempAliases>(m_engine);
+        for (const auto *tables : {&Schema::sharedTables(), &Schema::workTables()})
+            for (const TableDef &def : *tables)
+                dropTable(def.name);
+    }
+    void cleanup() { m_aliases.reset(); }
+
+    void initCreatesMissingTablesAndKeepsData()
+    {
+        const Outcome first = run({"init"});
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        for (const TableDef &def : Schema::sharedTables())
+            QVERIFY2(Database::of(FondoDat).tableExists(def.name), qPrintable(def.name));
+        for (const TableDef &def : Schema::workTables())
+            QVERIFY2(Database::of(FondoDatLocale).tableExists(def.name), qPrintable(def.name));
+
+        m_aliases->insert("Produttori",
+                          {{"Codice", 901}, {"Nominativo", "ROSSI MARIO"}, {"Ritenuta", 12.5}});
+        m_aliases->insert("TitoliTmp", {{"Polizza", "00001234"}, {"Premio", 310.0}});
+        dropTable("Zone");
+
+        const Outcome second = run({"init"});
+        QVERIFY2(second.exitCode == 0, qPrintable(second.err));
+        QVERIFY(Database::of(FondoDat).tableExists("Zone"));
+        QVERIFY(second.out.contains("Zone"));
+        Table agents(FondoDat, "Produttori");
+        agents.open();
+        QCOMPARE(agents.recordCount(), 1);
+        QCOMPARE(agents.fieldByName("Nominativo").asString(), QString("ROSSI MARIO"));
+        QCOMPARE(agents.fieldByName("Ritenuta").asFloat(), 12.5);
+        QCOMPARE(rowCount("TitoliTmp"), 1);
+    }
+
+    void demoLoadsTheAgency()
+    {
+        initAndDemo();
+        Table agency(FondoDat, "IntestazioneAgenzia");
+        agency.open();
+        QCOMPARE(agency.recordCount(), 1);
+        QCOMPARE(agency.fieldByName("ValoreEuro").asFloat(), 1936.27);
+        QCOMPARE(agency.fieldByName("CassaOperativa").asInteger(), 1);
+        QCOMPARE(agency.fieldByName("MastroContoAgenti").asString(), QString("2001"));
+        QCOMPARE(agency.fieldByName("FlagCoge").asString(), QString("SI"));
+        QCOMPARE(agency.fieldByName("DataDiLavoro").asDate(), QDate::currentDate());
+        QVERIFY(agency.fieldByName("NumRegCassa1").asInteger() > 0);
+
+        Table accounts(FondoDat, "ContiCorrentiBancari");
+        accounts.setIndexName("IdxABICAB");
+        accounts.open();
+        QVERIFY(accounts.findKey({"0001", "00001"}));
+        QVERIFY(!accounts.fieldByName("NumeroCC").asString().isEmpty());
+
+        Table columns(FondoDat, "DsColonne");
+        columns.open();
+        QCOMPARE(columns.fieldByName("Colonna").asString(), QString("AGEN"));
+        for (const char *code : {"RITA", "IORD", "ASSI"})
+            QVERIFY2(columns.locate("Colonna", code, false), code);
+
+        Table reasons(FondoDat, "CausaliMastrino");
+        reasons.open();
+        for (const char *code : {"MO01", "MO30", "MO32"})
+            QVERIFY2(reasons.findKey({code}), code);
+    }
+
+    // The programs look codes up across these tables: a reason's account missing from the
+    // chart, or an account's bank missing from the register, would show as an unknown code.
+    void demoTablesAgreeWithEachOther()
+    {
+        initAndDemo();
+        for (const QString &name : demoTables) {
+            Table t(FondoDat, name);
+            t.open();
+            QVERIFY2(!t.isEmpty(), qPrintable(name));
+            for (t.first(); !t.eof(); t.next())
+                for (const FieldDef &f : t.def().fields)
+                    if (f.size > 0)
+                        QVERIFY2(t.fieldByName(f.name).asString().size() <= f.size,
+                                 qPrintable(name + "." + f.name + " " +
+                                            t.fieldByName(f.name).asString()));
+        }
+
+        Table chart(FondoDat, "PianoConti");
+        chart.open();
+        Table reasons(FondoDat, "CausaliCoge");
+        reasons.open();
+        int agentReasons = 0;
+        for (reasons.first(); !reasons.eof(); reasons.next()) {
+            for (const char *field : {"Conto1", "Conto2"}) {
+                const QString account = reasons.fieldByName(field).asString();
+                QVERIFY2(chart.findKey({account.left(2), account.mid(2)}), qPrintable(account));
+            }
+            agentReasons += reasons.fieldByName("Conto1").asString().startsWith("2001");
+            for (const char *field : {"DaAv1", "DaAv2"})
+                QVERIFY(QStringList({"d", "a"}).contains(reasons.fieldByName(field).asString()));
+        }
+        QVERIFY(agentReasons >= 2);
+
+        Table agents(FondoDat, "Produttori");
+        agents.open();
+        QVERIFY(agents.recordCount() >= 24);
+        const QString firstAgent =
+            QString("%1").arg(agents.fieldByName("Codice").asInteger(), 4, 10, QChar('0'));
+        QVERIFY2(chart.findKey({"20", "01" + firstAgent}), qPrintable(firstAgent));
+
+        Table banks(FondoDat, "Abi");
+        banks.open();
+        Table accounts(FondoDat, "ContiCorrentiBancari");
+        accounts.open();
+        for (accounts.first(); !accounts.eof(); accounts.next()) {
+            const QString abi = accounts.fieldByName("ABI").asString();
+            QVERIFY(banks.findKey({abi, accounts.fieldByName("CAB").asString()}));
+            QVERIFY(!banks.fieldByName("Filiale").asString().isEmpty());
+            QVERIFY(banks.findKey({abi, "00000"}));
+            QVERIFY(!banks.fieldByName("Banca").asString().isEmpty());
+            QCOMPARE(accounts.fieldByName("Ragioneria").asInteger(), 1);
+        }
+    }
+
+    void demoTwiceAddsNothing()
+    {
+        initAndDemo();
+        QMap<QString, int> counts;
+        for (const QString &name : demoTables)
+            counts[name] = rowCount(name);
+        Table agency(FondoDat, "IntestazioneAgenzia");
+        agency.open();
+        agency.edit();
+        agency.setValue("ValoreEuro", 2000.0);
+        agency.post();
+        Table banks(FondoDat, "Abi");
+        banks.open();
+        banks.emptyTable();
+
+        const Outcome again = run({"demo"});
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        for (const QString &name : demoTables)
+            QCOMPARE(rowCount(name), counts[name]);
+        agency.refresh();
+        QCOMPARE(agency.fieldByName("ValoreEuro").asFloat(), 2000.0);
+        QVERIFY(again.out.contains(QRegularExpression("IntestazioneAgenzia: già compilata")));
+        QVERIFY(again.out.contains(QRegularExpression("Abi: caricate \\d+ righe")));
+    }
+};
+
+// The commands as typed: first-run set-up, wrong arguments, an alias that cannot be reached.
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void setupOnFirstRunWritesAliasesAndLoadsTheDemo()
+    {
+        QTemporaryDir home;
+        const QString aliasFile = home.filePath("config/cashdesk/aliases.ini");
+        const QString dataFolder = home.filePath("data/cashdesk");
+        QProcessEnvironment env = environmentWith(aliasFile);
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+
+        const Outcome first = runDeskAdmin({"setup"}, env);
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        QCOMPARE(first.out.trimmed().count('\n'), 0);
+        QVERIFY(first.out.contains(dataFolder));
+        QSettings ini(aliasFile, QSettings::IniFormat);
+        for (const char *alias : {FondoDat, FondoDatLocale}) {
+            QCOMPARE(ini.value(QString(alias) + "/DRIVER").toString(), QString("sqlite"));
+            QCOMPARE(ini.value(QString(alias) + "/PATH").toString(), dataFolder);
+        }
+        QVERIFY(QFile::exists(dataFolder + "/FondoDat.sqlite"));
+
+        // With the agency in place a second set-up loads no demo: emptied agents stay empty.
+        qputenv("DESK_ALIASES", aliasFile.toLocal8Bit());
+        Database::closeAll();
+        QCOMPARE(rowCount("IntestazioneAgenzia"), 1);
+        QVERIFY(rowCount("Produttori") > 0);
+        Database::of(FondoDat).exec("DELETE FROM Produttori");
+        Database::closeAll();
+
+        const Outcome second = runDeskAdmin({"setup"}, env);
+        QVERIFY2(second.exitCode == 0, qPrintable(second.err));
+        QCOMPARE(rowCount("Produttori"), 0);
+        QCOMPARE(rowCount("IntestazioneAgenzia"), 1);
+        Database::closeAll();
+    }
+
+    void wrongArgumentsShowUsage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("none") << QStringList();
+        QTest::newRow("unknown") << QStringList{"pulisci"};
+        QTest::newRow("upper case") << QStringList{"INIT"};
+        QTest::newRow("extra word") << QStringList{"init", "tutto"};
+        QTest::newRow("reader without port") << QStringList{"reader"};
+        QTest::newRow("reader port not a number") << QStringList{"reader", "COM1"};
+        QTest::newRow("reader port 0") << QStringList{"reader", "0"};
+        QTest::newRow("reader two ports") << QStringList{"reader", "1", "2"};
+    }
+    void wrongArgumentsShowUsage()
+    {
+        QFETCH(QStringList, args);
+        QTemporaryDir dir;
+        const QString aliasFile = dir.filePath("aliases.ini");
+        const Outcome outcome = runDeskAdmin(args, environmentWith(aliasFile));
+        QCOMPARE(outcome.exitCode, 2);
+        QVERIFY(outcome.err.contains("uso: deskadmin"));
+        QVERIFY(outcome.out.isEmpty());
+        QVERIFY(!QFile::exists(aliasFile));
+    }
+
+    void unreachableAliasIsReported_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("init") << "init";
+        QTest::newRow("demo") << "demo";
+        QTest::newRow("setup") << "setup";
+    }
+    void unreachableAliasIsReported()
+    {
+        QFETCH(QString, command);
+        QTemporaryDir dir;
+        const QString aliasFile = dir.filePath("aliases.ini");
+        QFile ini(aliasFile);
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Text));
+        ini.write(
+            "[FondoDat]\nDRIVER=postgresql\nHOST=127.0.0.1\nPORT=1\nDATABASE=agenzia\nUSER=cassa\n"
+            "[FondoDatLocale]\nDRIVER=sqlite\nPATH=" +
+            dir.path().toLocal8Bit() + "\n");
+        ini.close();
+
+        const Outcome outcome = runDeskAdmin({command}, environmentWith(aliasFile));
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains("Impossibile aprire l'alias FondoDat"),
+                 qPrintable(outcome.err));
+        QVERIFY(outcome.out.isEmpty());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int status = 0;
+    {
+        CommandLineTest commandLine;
+        status |= QTest::qExec(&commandLine, argc, argv);
+    }
+    {
+        StoreCommandsTest sqlite(TempAliases::Engine::Sqlite);
+        status |= QTest::qExec(&sqlite, argc, argv);
+    }
+    {
+        if (!TempAliases::postgresAvailable())
+            qWarning("SKIP: PostgreSQL non disponibile (DESK_TEST_PG_HOST non impostato): "
+                     "i casi del motore condiviso non sono stati eseguiti");
+        StoreCommandsTest postgres(TempAliases::Engine::Postgres);
+        status |= QTest::qExec(&postgres, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_deskadmin.moc"

@@ -1,0 +1,18 @@
+#pragma once
+
+class QTextStream;
+
+namespace desk::admin {
+
+// The store commands of deskadmin. Each reports on out and throws StoreError when an alias
+// cannot be reached or a table cannot be written.
+
+// Writes the default alias file when there is none, creates the missing tables and, on the first
+// run (no agency record yet), loads the demo agency. Prints only where the data is.
+void runSetup(QTextStream &out);
+// Creates every missing table of both aliases; existing tables and their rows stay as they are.
+void runInit(QTextStream &out);
+// Loads the demo agency into the tables that are empty and says which were left alone.
+void runDemo(QTextStream &out);
+
+} // namespace desk::admin

@@ -1,0 +1,83 @@
+// deskadmin: the administrator's command. Sets up the aliases and tables, loads the demo agency,
+// and checks the cheque reader.
+
+#include "AdminCommands.h"
+#include "ReaderDiagnostic.h"
+
+#include "runtime/store/Database.h"
+#include "runtime/store/StoreError.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace desk;
+
+namespace {
+
+constexpr int ExitUsage = 2;
+constexpr int ExitStoreError = 1;
+
+const char *const Usage =
+    "uso: deskadmin setup | init | demo | reader N\n"
+    "  setup      scrive il file degli alias se manca, crea le tabelle e al primo avvio\n"
+    "             carica l'agenzia dimostrativa\n"
+    "  init       crea le tabelle mancanti dei due alias (i dati presenti restano intatti)\n"
+    "  demo       carica l'agenzia dimostrativa nelle tabelle vuote\n"
+    "  reader N   legge gli assegni dal lettore sulla porta seriale N e li stampa\n";
+
+// The port number of `reader N`; 0 when the arguments are not that command.
+int readerPort(const QStringList &args)
+{
+    if (args.size() != 2 || args[0] != QLatin1String("reader"))
+        return 0;
+    bool ok = false;
+    const int port = args[1].toInt(&ok);
+    return ok && port > 0 ? port : 0;
+}
+
+int usage(QTextStream &err)
+{
+    err << Usage;
+    return ExitUsage;
+}
+
+int run(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (const int port = readerPort(args))
+        return admin::runReaderDiagnostic(port, out);
+    if (args.size() != 1)
+        return usage(err);
+    const QString &command = args[0];
+    if (command == QLatin1String("setup"))
+        admin::runSetup(out);
+    else if (command == QLatin1String("init"))
+        admin::runInit(out);
+    else if (command == QLatin1String("demo"))
+        admin::runDemo(out);
+    else
+        return usage(err);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    int status = 0;
+    try {
+        status = run(app.arguments().mid(1), out, err);
+    } catch (const store::StoreError &e) {
+        err << QStringLiteral("deskadmin: ") << e.message() << Qt::endl;
+        if (e.kind() == store::StoreError::Kind::TableMissing)
+            err << QStringLiteral("Creare prima le tabelle con \"deskadmin init\".") << Qt::endl;
+        status = ExitStoreError;
+    }
+    // The connections go before the application object that their drivers belong to.
+    store::Database::closeAll();
+    return status;
+}
