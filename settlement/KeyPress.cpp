@@ -1,0 +1,53 @@
+#include "KeyPress.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+
+namespace desk::settlement {
+
+KeyFilter::KeyFilter(QWidget *widget, Handler handler)
+    : QObject(widget), m_handler(std::move(handler))
+{
+}
+
+void KeyFilter::install(QWidget *widget, Handler handler)
+{
+    widget->installEventFilter(new KeyFilter(widget, std::move(handler)));
+}
+
+bool KeyFilter::eventFilter(QObject *, QEvent *event)
+{
+    return event->type() == QEvent::KeyPress && m_handler(*static_cast<QKeyEvent *>(event));
+}
+
+bool TypesCharacter(const QKeyEvent &key)
+{
+    const QString typed = key.text();
+    return !typed.isEmpty() && (typed.at(0).isPrint() || key.key() == Qt::Key_Backspace);
+}
+
+bool AmountKeyPress(QLineEdit &box, const QKeyEvent &key)
+{
+    if (!TypesCharacter(key) || key.key() == Qt::Key_Backspace)
+        return false;
+    const QChar c = key.text().at(0);
+    const QString text = box.text();
+    if (c.isDigit() || QStringLiteral("#$%'").contains(c))
+        return false; // the amount field itself refuses the last four
+    if (c == QLatin1Char('-'))
+        return text.contains(QLatin1Char('-'));
+    if (c != QLatin1Char(',') && c != QLatin1Char('.'))
+        return true;
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('.')))
+        return true;
+    const QString separator = QLocale().decimalPoint();
+    if (key.text() == separator)
+        return false;
+    QKeyEvent typed(QEvent::KeyPress, key.key(), key.modifiers(), separator);
+    QCoreApplication::sendEvent(&box, &typed);
+    return true;
+}
+
+} // namespace desk::settlement

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace desk::settlement {
+
+// What the cheque reader's record identifies: cheque number (10 characters), ABI (4) and CAB (5),
+// as text exactly as received; a short record gives shorter (possibly empty) fields.
+struct ReaderFields
+{
+    QString chequeNumber;
+    QString abi;
+    QString cab;
+
+    bool operator==(const ReaderFields &) const = default;
+};
+
+// Takes the fields out of one record (without its end mark). When the second character is "A"
+// the record is first moved one place to the left. Any bytes at all are accepted.
+ReaderFields ParseReaderRecord(const QByteArray &record);
+
+// Turns the bytes received from the reader into records. CR and LF are dropped wherever they
+// arrive, "E" ends a record, and what follows the last "E" stays in ReceiveBuffer for the next
+// reading. An "E" right after another one ends no record: an empty record carries no cheque.
+class ReaderAssembler
+{
+public:
+    // The records completed by these bytes, in the order received.
+    QList<QByteArray> append(const QByteArray &bytes);
+
+    const QByteArray &receiveBuffer() const { return ReceiveBuffer; }
+
+private:
+    QByteArray ReceiveBuffer;
+};
+
+} // namespace desk::settlement

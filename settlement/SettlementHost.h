@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace desk::store {
+class Table;
+}
+
+namespace desk::settlement {
+
+// What the settlement windows need of the program that opens them: its main screen's squaring
+// and confirmation step, and its data module's work tables. rowdesk and slipdesk each implement
+// it; the windows never include a program's own headers.
+class SettlementHost
+{
+public:
+    virtual ~SettlementHost() = default;
+
+    // Operation total minus cash, cheques and transfers, in Euro, Lire divided by the rate,
+    // rounded to two decimals; also refreshes OperationTotal().
+    virtual double ComputeSquaring() = 0;
+    virtual double OperationTotal() const = 0;
+    virtual double EuroRate() const = 0;
+    // Switches the main screen to the step in which F9 registers.
+    virtual void EnterConfirmMode() = 0;
+    // The main screen's squaring display (edSquadratura).
+    virtual void ShowSquaringText(const QString &text) = 0;
+    // Top edge, in screen coordinates, for the financial transfer window.
+    virtual int SettlementTop() const = 0;
+    virtual QWidget *MainScreen() = 0;
+
+    // Work tables of the data module (FondoDatLocale) and the shared tables the windows read.
+    virtual store::Table &HeaderTable() = 0;   // MovimentiTmp
+    virtual store::Table &DrawerTable() = 0;   // CassettoTmp
+    virtual store::Table &TransferTable() = 0; // FinanziarioTmp
+    virtual store::Table &ChequeTable() = 0;   // AssegniTmp
+    virtual store::Table &BankAccounts() = 0;  // ContiCorrentiBancari
+    virtual store::Table &BankRegister() = 0;  // Abi
+};
+
+} // namespace desk::settlement

@@ -1,0 +1,69 @@
+#include "SettlementRules.h"
+
+#include "SettlementHost.h"
+#include "UFrmDSTDaColonne.h"
+
+#include "runtime/store/Table.h"
+
+#include <QDate>
+
+namespace desk::settlement {
+
+using store::Table;
+
+void ChequeNewRecord(Table &cheques)
+{
+    const TFrmDSTdaColonne *list = TFrmDSTdaColonne::Current();
+    if (list && list->Remaining > 0)
+        cheques.setValue(QStringLiteral("ImportoEuro"), list->Remaining);
+}
+
+void ChequeBeforePost(Table &cheques, Table &bankRegister)
+{
+    cheques.setValue(QStringLiteral("Filiale"),
+                     BranchName(bankRegister, cheques.value(QStringLiteral("ABI")).toString(),
+                                cheques.value(QStringLiteral("CAB")).toString()));
+}
+
+void ChequeAfterPost(Table &cheques, SettlementHost &host)
+{
+    if (TFrmDSTdaColonne *list = TFrmDSTdaColonne::Current()) {
+        list->UpdateChequeTotals();
+        list->Remaining = host.ComputeSquaring();
+        list->ShowOverpayment(list->Remaining < 0);
+    }
+    cheques.append();
+}
+
+void TransferNewRecord(Table &transfers, SettlementHost &host)
+{
+    const QDate today = QDate::currentDate();
+    transfers.setValue(QStringLiteral("ContanteEuro"), host.ComputeSquaring());
+    transfers.setValue(QStringLiteral("DataValuta"), today);
+    transfers.setValue(QStringLiteral("DataEC"), today);
+}
+
+void TransferAfterPost(Table &transfers)
+{
+    transfers.append();
+}
+
+QString BankName(Table &bankRegister, const QString &abi)
+{
+    if (!bankRegister.isOpen())
+        bankRegister.open();
+    return bankRegister.findKey({abi, QStringLiteral("00000")})
+               ? bankRegister.value(QStringLiteral("Banca")).toString()
+               : QStringLiteral("SPORTELLO BANCARIO NON CODIFICATO");
+}
+
+QString BranchName(Table &bankRegister, const QString &abi, const QString &cab)
+{
+    if (!bankRegister.isOpen())
+        bankRegister.open();
+    return bankRegister.findKey({abi, cab})
+               ? bankRegister.value(QStringLiteral("Filiale")).toString()
+               : QStringLiteral("FILIALE NON CODIFICATA");
+}
+
+} // namespace desk::settlement

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace desk::store {
+class Table;
+}
+
+namespace desk::settlement {
+
+class SettlementHost;
+
+// Row rules of the settlement work tables, the same in every program that settles: each data
+// module calls them from its own table events (TbAssegniTmpNewRecord, TbAssegniTmpBeforePost,
+// TbAssegniTmpAfterPost, TbFinanziarioTmpNewRecord, TbFinanziarioTmpAfterPost). The cheque rules
+// reach the open cheque list through TFrmDSTdaColonne::Current().
+
+// A new cheque starts with what is still to be settled, when something is.
+void ChequeNewRecord(store::Table &cheques);
+// The branch name of the cheque's ABI and CAB, or "FILIALE NON CODIFICATA".
+void ChequeBeforePost(store::Table &cheques, store::Table &bankRegister);
+// Refreshes the drawer's cheque totals, the list's remaining amount and its warning, then
+// appends the next cheque, so the list always ends in a row ready for typing.
+void ChequeAfterPost(store::Table &cheques, SettlementHost &host);
+
+// A new transfer starts with the squaring and today's dates.
+void TransferNewRecord(store::Table &transfers, SettlementHost &host);
+// The bank grid always ends in an empty row.
+void TransferAfterPost(store::Table &transfers);
+
+// The bank register: the bank's own record is its branch "00000".
+QString BankName(store::Table &bankRegister, const QString &abi);
+QString BranchName(store::Table &bankRegister, const QString &abi, const QString &cab);
+
+} // namespace desk::settlement

@@ -1,0 +1,136 @@
+#include "UFrmConfermaReg.h"
+
+#include "runtime/controls/FocusPanel.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace desk::settlement {
+
+using controls::FocusPanel;
+
+namespace {
+
+const QColor Background(46, 109, 156); // 10251566
+const QColor FocusedBackground(Qt::gray);
+
+void setBackground(QWidget *widget, const QColor &colour)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, colour);
+    widget->setPalette(p);
+}
+
+QLabel *yellowLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, Qt::yellow);
+    label->setPalette(p);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+} // namespace
+
+TFrmConfermaReg::TFrmConfermaReg(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowContextHelpButtonHint);
+    setFixedSize(636, 81);
+    setAutoFillBackground(true);
+    setBackground(this, Background);
+
+    auto *label = yellowLabel(QStringLiteral("SQUADRATURA:"), this);
+    label->setGeometry(8, 8, 170, 20);
+    Legenda = yellowLabel(QString(), this);
+    Legenda->setObjectName(QStringLiteral("Legenda"));
+    Legenda->setGeometry(8, 52, 620, 20);
+
+    // In tab order, so the focus cycles Torna, Resto, Compensa, Forza and back to Torna.
+    addPanel(QStringLiteral("Torna"), Torna, QStringLiteral("Torna al movimento per variazioni"),
+             180)
+        ->setObjectName(QStringLiteral("pnTorna"));
+    addPanel(QStringLiteral("Resto"), Resto, QStringLiteral("Resto in contanti"), 293)
+        ->setObjectName(QStringLiteral("pnResto"));
+    addPanel(QStringLiteral("Compensa"), Compensa,
+             QStringLiteral("Compensa su colonna Agenzia Generale"), 406)
+        ->setObjectName(QStringLiteral("pnCompensa"));
+    addPanel(QStringLiteral("Forza"), Forza, QStringLiteral("Forza operazione con squadratura"),
+             519)
+        ->setObjectName(QStringLiteral("pnForza"));
+}
+
+FocusPanel *TFrmConfermaReg::addPanel(const QString &caption, int choice, const QString &hint,
+                                      int left)
+{
+    auto *panel = new FocusPanel(this);
+    panel->setGeometry(left, 8, 105, 37);
+    setBackground(panel, Background);
+    auto *text = yellowLabel(caption, panel);
+    text->setAlignment(Qt::AlignCenter);
+    text->setGeometry(panel->rect());
+
+    connect(panel, &FocusPanel::focusChanged, this, [this, panel, hint](bool focused) {
+        setBackground(panel, focused ? FocusedBackground : Background);
+        if (focused)
+            Legenda->setText(hint);
+    });
+    connect(panel, &FocusPanel::keyPressed, this, [this, choice](QKeyEvent *event) {
+        if (FormKeyDown(event, choice))
+            event->accept();
+    });
+    connect(panel, &FocusPanel::clicked, this, [this, choice] { Select(choice); });
+    return panel;
+}
+
+void TFrmConfermaReg::AskSquaring(const QString &squaring)
+{
+    setWindowTitle(QStringLiteral("€uro ") + squaring);
+    exec();
+}
+
+void TFrmConfermaReg::keyPressEvent(QKeyEvent *event)
+{
+    if (!FormKeyDown(event, -1))
+        QDialog::keyPressEvent(event);
+}
+
+bool TFrmConfermaReg::FormKeyDown(QKeyEvent *event, int focusedChoice)
+{
+    switch (event->key()) {
+    case Qt::Key_T:
+        Select(Torna);
+        return true;
+    case Qt::Key_R:
+        Select(Resto);
+        return true;
+    case Qt::Key_C:
+        Select(Compensa);
+        return true;
+    case Qt::Key_F:
+        Select(Forza);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (focusedChoice < 0)
+            return false;
+        Select(focusedChoice);
+        return true;
+    case Qt::Key_Right:
+        focusNextChild();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFrmConfermaReg::Select(int choice)
+{
+    Choice = choice;
+    accept();
+}
+
+} // namespace desk::settlement

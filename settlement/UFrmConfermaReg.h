@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QKeyEvent;
+
+namespace desk::controls {
+class FocusPanel;
+}
+
+namespace desk::settlement {
+
+// Asks what to do with a registration whose squaring is not zero: back to the registration
+// (Torna), the difference as change in cash (Resto), compensated on the general-agency column
+// (Compensa), or posted with the difference open (Forza). The caller acts on Choice.
+class TFrmConfermaReg : public QDialog
+{
+    Q_OBJECT
+public:
+    enum { Torna = 0, Resto = 1, Compensa = 2, Forza = 3 };
+
+    explicit TFrmConfermaReg(QWidget *parent = nullptr);
+
+    // Shows the squaring (as the caller wrote it) in the caption and waits for the choice.
+    void AskSquaring(const QString &squaring);
+
+    // Stays Torna unless a choice is made: any other way of closing means Torna.
+    int Choice = Torna;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    controls::FocusPanel *addPanel(const QString &caption, int choice, const QString &hint,
+                                   int left);
+    // The letters choose wherever the focus is; Enter chooses the focused panel.
+    bool FormKeyDown(QKeyEvent *event, int focusedChoice);
+    void Select(int choice);
+
+    QLabel *Legenda;
+};
+
+} // namespace desk::settlement

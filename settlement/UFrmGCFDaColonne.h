@@ -1,0 +1,108 @@
+#pragma once
+
+#include "GuardedDialog.h"
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+
+namespace desk::controls {
+class DateEdit;
+class DbEdit;
+class Edit;
+class RecordGrid;
+} // namespace desk::controls
+
+namespace desk::settlement {
+
+class SettlementHost;
+
+// The financial transfer window ("GiroConto Finanziario"): how the registration being composed
+// is settled, as cash in Euro and Lire, cheques (itemised in the cheque list) and transfers to
+// the agency's bank accounts. It writes the drawer, cheque and transfer work tables of the
+// host; the squaring it shows is the host's. It ends only with F2 in the bank grid (results
+// kept, the host goes to its confirmation step) or ESC (drawer and transfers emptied).
+class TFrmGCFDaColonne : public GuardedDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmGCFDaColonne(SettlementHost &host, QWidget *parent = nullptr);
+    ~TFrmGCFDaColonne() override;
+
+    // Entry: the cash desk and Ragioneria as text, the caller's squaring and the text of its
+    // total display. Returns when the window has closed.
+    void ShowSettlement(const QString &cassa, const QString &ragioneria, double squaringNow,
+                        const QString &totalText);
+
+    void RefreshSquaring();
+
+    // Copies the bank account under the accounts table's cursor into the current transfer row
+    // and moves on to its value date.
+    void TakeAccount();
+    // The cheque flag, as the cheque list leaves it.
+    void SetChequeFlag(const QString &flag);
+    // Where the cheque list is placed: under the operation total.
+    int TotalLabelTop() const;
+
+    // Lire per Euro, copied from the host when the window is shown.
+    double EuroRate = 0.0;
+    double OperationTotal = 0.0;
+    double Squaring = 0.0;
+
+private:
+    void buildDrawer();
+    void buildBankGrid();
+    controls::DbEdit *amountBox(const QString &field, int tag, int left, int top);
+
+    void ShowFieldHelp(int tag);
+    void DBEditN4Enter(int tag);
+    void DBEditN4Exit();
+    void DBEditN3Exit();
+    bool DBEditN4KeyDown(QKeyEvent &key);
+    bool DBEditN3KeyDown(QKeyEvent &key);
+    void edDSTEnter();
+    void edDSTExit();
+    void OpenChequeList();
+    void GrigliaBancheEnter();
+    void DBEditN5Enter();
+    void DBEditN6Enter();
+    void ShowAccountLookup();
+    void FocusAccountWhenEmpty();
+    void CompleteDateBox(controls::DateEdit *box);
+    bool GrigliaBancheKeyDown(QKeyEvent &key);
+
+    void EndTransfers();
+    void BackToDrawer();
+    void Abandon();
+    void PostHeader();
+
+    SettlementHost &m_host;
+    bool InBankGrid = false;
+    bool HadCheques = false;
+    const QString DrawerKeys;
+    const QString BankKeys;
+
+    QLineEdit *edCassa;
+    QLineEdit *edRag;
+    controls::DbEdit *DBEditN4;
+    controls::DbEdit *DBEditN1;
+    controls::Edit *edDST;
+    controls::DbEdit *DBEditN2;
+    controls::DbEdit *DBEditN3;
+    QLabel *LbTotColonne;
+    QLineEdit *edTotColonne;
+    QLineEdit *edSQColonne;
+    QLineEdit *stTotale;
+    controls::RecordGrid *GrigliaBanche;
+    controls::DbEdit *DBEditN5;
+    controls::DbEdit *DBEditN6;
+    controls::DbEdit *DBEditN7;
+    controls::DateEdit *DBDateEdit1;
+    controls::DateEdit *DBDateEdit2;
+    controls::DbEdit *dbeditn8;
+    QLabel *htbanca;
+    QLabel *Legenda;
+    QLabel *Funzioni;
+};
+
+} // namespace desk::settlement

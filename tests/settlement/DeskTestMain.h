@@ -1,0 +1,16 @@
+#pragma once
+
+#include "runtime/suite/DeskApplication.h"
+
+#include <QTest>
+
+// A test program on the programs' own application object: Italian locale, and a store error
+// escaping a handler shown in the standard error box instead of ending the test.
+#define DESK_TEST_MAIN(TestObject)                                                                 \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        desk::suite::DeskApplication app(argc, argv);                                              \
+        TestObject test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "settlement/SettlementHost.h"
+
+#include "runtime/store/Table.h"
+
+#include <QWidget>
+
+namespace desk::test {
+
+// The program around the settlement windows, in miniature: the work tables with the settlement
+// row rules attached as a data module attaches them, and the squaring computed from the tables
+// as a main screen computes it. The aliases must exist before it is built.
+class SettlementTestHost : public settlement::SettlementHost
+{
+public:
+    SettlementTestHost();
+    ~SettlementTestHost() override;
+
+    // Column entries minus exits, minus drawer cash and cheques (Lire at the rate) and transfers.
+    double ComputeSquaring() override;
+    double OperationTotal() const override { return m_operationTotal; }
+    double EuroRate() const override { return Rate; }
+    void EnterConfirmMode() override { ++ConfirmModeCalls; }
+    void ShowSquaringText(const QString &text) override { SquaringText = text; }
+    int SettlementTop() const override { return 40; }
+    QWidget *MainScreen() override { return &Screen; }
+
+    store::Table &HeaderTable() override { return TbMovimentiTmp; }
+    store::Table &DrawerTable() override { return CassettoTmp; }
+    store::Table &TransferTable() override { return TbFinanziarioTmp; }
+    store::Table &ChequeTable() override { return TbAssegniTmp; }
+    store::Table &BankAccounts() override { return TbBanche; }
+    store::Table &BankRegister() override { return TbAbi; }
+
+    // Opens the financial transfer window as the main screen does, on the squaring of now.
+    void Settle();
+
+    double Rate = 1936.27;
+    int ConfirmModeCalls = 0;
+    QString SquaringText;
+    QWidget Screen;
+
+    store::Table TbMovimentiTmp;
+    store::Table CassettoTmp;
+    store::Table TbFinanziarioTmp;
+    store::Table TbAssegniTmp;
+    store::Table TbBanche;
+    store::Table TbAbi;
+
+private:
+    double m_operationTotal = 0.0;
+};
+
+} // namespace desk::test

@@ -1,0 +1,570 @@
+#include "DeskTestMain.h"
+#include "ModalScript.h"
+#include "SettlementTestHost.h"
+#include "SettlementTesting.h"
+
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/TempAliases.h"
+
+#include "runtime/store/Database.h"
+#include "runtime/suite/Values.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace desk::test;
+using desk::store::FondoDat;
+using desk::store::FondoDatLocale;
+
+namespace {
+
+const QString Warning = "ATTENZIONE!!! Totale Assegni > Totale Colonne";
+const QString ReaderPrompt = "Inserire documento nel Lettore!";
+
+QString legend(QWidget *list)
+{
+    return list->findChild<QLabel *>("Legenda")->text();
+}
+
+QLabel *warning(QWidget *list)
+{
+    return list->findChild<QLabel *>("stAttenzione");
+}
+
+// From the cash Euro box of the transfer window to its cheque flag, left with "S".
+void toChequeList(ModalScript &script)
+{
+    script.on(TransferWindow, [](QWidget *) {
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        type("S");
+        press(Qt::Key_Tab);
+    });
+}
+
+// Back in the transfer window after the list: F2 to the bank grid, F2 to the end.
+void endTransfer(ModalScript &script)
+{
+    script.on(TransferWindow, [](QWidget *) {
+        press(Qt::Key_F2);
+        press(Qt::Key_F2);
+    });
+}
+
+// Amount, payment type and date of one cheque; leaves the focus where leaving the date puts it.
+void typeChequeHead(const QString &euro)
+{
+    type(euro);
+    press(Qt::Key_Tab); // a Euro amount skips the Lire box
+    press(Qt::Key_Tab); // an empty payment type becomes "B"
+    type("1512");
+    press(Qt::Key_Tab);
+}
+
+// A whole cheque without reader, its identification left as marked: stored by the Tabs.
+void typeMarkedCheque(const QString &euro)
+{
+    typeChequeHead(euro);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+}
+
+QDate chequeDate()
+{
+    return desk::suite::CompleteDate("1512");
+}
+
+} // namespace
+
+// The cheque list over the work tables of a registration of 125.50 Euro, typed and read from a
+// reader on a pseudo-terminal.
+class TestChequeList : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void newRowTakesTheRemainingAmount();
+    void euroZeroOffersLireAtTheRate_data();
+    void euroZeroOffersLireAtTheRate();
+    void bothAmountsZeroGoBackToEuro();
+    void paymentTypeCheck_data();
+    void paymentTypeCheck();
+    void chequeTypedWithoutReader_data();
+    void chequeTypedWithoutReader();
+    void overpaymentBlinksAndStopsPrefill();
+    void f2DropsRowWithoutAbi();
+    void escDeletesEveryCheque();
+    void readerFillsAndStoresTheCheque_data();
+    void readerFillsAndStoresTheCheque();
+    void escCancelsReading();
+    void portThatCannotBeOpened();
+
+private:
+    void useReader(int port);
+
+    std::unique_ptr<TempAliases> m_aliases;
+    std::unique_ptr<SettlementTestHost> m_host;
+    std::unique_ptr<PseudoTerminal> m_line;
+    std::unique_ptr<QTemporaryDir> m_ports;
+};
+
+void TestChequeList::init()
+{
+    m_aliases = std::make_unique<TempAliases>();
+    m_aliases->addAgency();
+    m_aliases->insert("ColonneTmp",
+                      {{"Colonna", "AGEN"}, {"ColonnaEntrata", 125.5}, {"ColonnaUscita", 0.0}});
+    m_aliases->insert("Abi", {{"ABI", "3069"}, {"CAB", "00000"}, {"Banca", "BANCA UNO"}});
+    m_aliases->insert("Abi", {{"ABI", "3069"}, {"CAB", "01600"}, {"Filiale", "MILANO CENTRO"}});
+    m_host = std::make_unique<SettlementTestHost>();
+}
+
+void TestChequeList::cleanup()
+{
+    m_host.reset();
+    m_aliases.reset();
+    qunsetenv("DESK_SERIAL_PATTERN");
+    m_ports.reset();
+    m_line.reset();
+}
+
+// The agency has a reader on serial port 1, a pseudo-terminal; port is the one it is set to.
+void TestChequeList::useReader(int port)
+{
+    m_line = std::make_unique<PseudoTerminal>();
+    QVERIFY2(m_line->isOpen(), qPrintable(m_line->errorString()));
+    m_ports = std::make_unique<QTemporaryDir>();
+    const QString pattern = m_line->linkAsPort(m_ports->path(), 1);
+    QVERIFY(!pattern.isEmpty());
+    qputenv("DESK_SERIAL_PATTERN", QFile::encodeName(pattern));
+    m_aliases->exec(
+        FondoDat,
+        QString("UPDATE IntestazioneAgenzia SET FlagLettore = 'SI', PortaCom = %1").arg(port));
+}
+
+void TestChequeList::newRowTakesTheRemainingAmount()
+{
+
+    QString euro, help, focusAfter, lire;
+    double storedLire = -1;
+    bool closeRefused = false;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *list) {
+        list->close(); // the system close key
+        closeRefused = list->isVisible();
+        euro = textOf(list, "DBEditN5");
+        help = legend(list);
+        press(Qt::Key_Tab);
+        focusAfter = focusedName();
+        lire = textOf(list, "DBEditN3");
+        storedLire = m_host->TbAssegniTmp.value("ImportoLire").toDouble();
+        press(Qt::Key_Escape);
+    });
+    script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+
+    QVERIFY(closeRefused);
+    QCOMPARE(euro, QString("125,50"));
+    QCOMPARE(help, QString("Importo dell'assegno in €uro"));
+    QCOMPARE(focusAfter, QString("dbTipo"));
+    QCOMPARE(lire, QString());
+    QCOMPARE(storedLire, 0.0);
+}
+
+void TestChequeList::euroZeroOffersLireAtTheRate_data()
+{
+    QTest::addColumn<double>("remaining");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("lire");
+    QTest::newRow("agency rate") << 125.5 << 1936.27 << 243002.0;
+    QTest::newRow("half to the even number below") << 2.5 << 1.0 << 2.0;
+    QTest::newRow("half to the even number above") << 3.5 << 1.0 << 4.0;
+}
+
+void TestChequeList::euroZeroOffersLireAtTheRate()
+{
+    QFETCH(double, remaining);
+    QFETCH(double, rate);
+    QFETCH(double, lire);
+    m_aliases->exec(FondoDatLocale,
+                    QString("UPDATE ColonneTmp SET ColonnaEntrata = %1").arg(remaining));
+    m_host->Rate = rate;
+
+    QString focusAfter;
+    double offered = -1;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *) {
+        type("0");
+        press(Qt::Key_Tab);
+        focusAfter = focusedName();
+        offered = m_host->TbAssegniTmp.value("ImportoLire").toDouble();
+        press(Qt::Key_Escape);
+    });
+    script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QCOMPARE(focusAfter, QString("DBEditN3"));
+    QCOMPARE(offered, lire);
+}
+
+void TestChequeList::bothAmountsZeroGoBackToEuro()
+{
+    QString focusAfter, euro;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *list) {
+        type("0");
+        press(Qt::Key_Tab);
+        type("0");
+        press(Qt::Key_Tab);
+        focusAfter = focusedName();
+        euro = textOf(list, "DBEditN5");
+        press(Qt::Key_Escape);
+    });
+    script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QCOMPARE(focusAfter, QString("DBEditN5"));
+    QCOMPARE(euro, QString("125,50"));
+}
+
+void TestChequeList::paymentTypeCheck_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("empty becomes B") << "" << false << "B"
+                                     << "DBDateEdit1";
+    QTest::newRow("v is Vaglia") << "v" << false << "V"
+                                 << "DBDateEdit1";
+    QTest::newRow("C is Circolare") << "C" << false << "C"
+                                    << "DBDateEdit1";
+    QTest::newRow("X is cleared and refocused") << "X" << false << ""
+                                                << "dbTipo";
+    QTest::newRow("Shift+Tab checks nothing") << "X" << true << "X"
+                                              << "DBEditN3";
+}
+
+void TestChequeList::paymentTypeCheck()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, backwards);
+    QFETCH(QString, stored);
+    QFETCH(QString, focus);
+
+    QString storedType, focusAfter, help;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *list) {
+        press(Qt::Key_Tab);
+        help = legend(list);
+        type(typed);
+        press(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        focusAfter = focusedName();
+        storedType = m_host->TbAssegniTmp.value("TipoPagamento").toString();
+        press(Qt::Key_Escape);
+    });
+    script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QCOMPARE(help, QString("Tipo assegno: B = Bancario, C = Circolare, V = Vaglia"));
+    QCOMPARE(storedType, stored);
+    QCOMPARE(focusAfter, focus);
+}
+
+void TestChequeList::chequeTypedWithoutReader_data()
+{
+    QTest::addColumn<QString>("abi");
+    QTest::addColumn<QString>("cab");
+    QTest::addColumn<QString>("bank");
+    QTest::addColumn<QString>("branch");
+    QTest::newRow("marks left as they are") << ""
+                                            << ""
+                                            << "SPORTELLO BANCARIO NON CODIFICATO"
+                                            << "FILIALE NON CODIFICATA";
+    QTest::newRow("known bank and branch") << "3069"
+                                           << "01600"
+                                           << "BANCA UNO"
+                                           << "MILANO CENTRO";
+    QTest::newRow("known bank, unknown branch") << "3069"
+                                                << "99999"
+                                                << "BANCA UNO"
+                                                << "FILIALE NON CODIFICATA";
+}
+
+void TestChequeList::chequeTypedWithoutReader()
+{
+    QFETCH(QString, abi);
+    QFETCH(QString, cab);
+    QFETCH(QString, bank);
+    QFETCH(QString, branch);
+
+    QStringList marks;
+    QString focusOnMarks, focusAfterPost, nextEuro;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *list) {
+        typeChequeHead("125,50");
+        marks = QStringList{textOf(list, "DBEditN2"), textOf(list, "DBEditN7"),
+                            textOf(list, "DBEditN6")};
+        focusOnMarks = focusedName();
+        if (!abi.isEmpty())
+            type(abi);
+        press(Qt::Key_Tab);
+        if (!abi.isEmpty())
+            type("123456");
+        press(Qt::Key_Tab);
+        if (!cab.isEmpty())
+            type(cab);
+        press(Qt::Key_Tab); // the row is stored, the next one follows
+        focusAfterPost = focusedName();
+        nextEuro = textOf(list, "DBEditN5");
+        press(Qt::Key_F2);
+    });
+    endTransfer(script);
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+
+    QCOMPARE(marks, (QStringList{"!!!!", "!!!!!", "!!!!!!!!!!"}));
+    QCOMPARE(focusOnMarks, QString("DBEditN2"));
+    QCOMPARE(focusAfterPost, QString("DBEditN5"));
+    QCOMPARE(nextEuro, QString()); // nothing left to settle
+    const auto cheques = rowsOf("AssegniTmp");
+    QCOMPARE(cheques.size(), 1);
+    QCOMPARE(cheques[0]["ImportoEuro"].toDouble(), 125.5);
+    QCOMPARE(cheques[0]["ImportoLire"].toDouble(), 0.0);
+    QCOMPARE(cheques[0]["TipoPagamento"].toString(), QString("B"));
+    QCOMPARE(cheques[0]["DataAssegno"].toDate(), chequeDate());
+    QCOMPARE(cheques[0]["ABI"].toString(), abi.isEmpty() ? QString("!!!!") : abi);
+    QCOMPARE(cheques[0]["CAB"].toString(), cab.isEmpty() ? QString("!!!!!") : cab);
+    QCOMPARE(cheques[0]["NumeroAssegno"].toString(),
+             abi.isEmpty() ? QString("!!!!!!!!!!") : QString("123456"));
+    QCOMPARE(cheques[0]["Banca"].toString(), bank);
+    QCOMPARE(cheques[0]["Filiale"].toString(), branch);
+    const auto drawer = rowsOf("CassettoTmp");
+    QCOMPARE(drawer.size(), 1);
+    QCOMPARE(drawer[0]["AssegnoEuro"].toDouble(), 125.5);
+    QCOMPARE(m_host->SquaringText, QString("0,00"));
+}
+
+void TestChequeList::overpaymentBlinksAndStopsPrefill()
+{
+    QString secondEuro, thirdEuro;
+    bool hiddenBefore = false, blinks = false;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *list) {
+        typeMarkedCheque("100");
+        secondEuro = textOf(list, "DBEditN5");
+        hiddenBefore = !warning(list)->isVisible();
+        typeMarkedCheque("50");
+        thirdEuro = textOf(list, "DBEditN5");
+        QLabel *box = warning(list);
+        blinks = box->text() == Warning &&
+                 QTest::qWaitFor([box] { return box->isVisible(); }, 2000) &&
+                 QTest::qWaitFor([box] { return !box->isVisible(); }, 2000) &&
+                 QTest::qWaitFor([box] { return box->isVisible(); }, 2000);
+        press(Qt::Key_F2);
+    });
+    endTransfer(script);
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+
+    QCOMPARE(secondEuro, QString("25,50"));
+    QVERIFY(hiddenBefore);
+    QCOMPARE(thirdEuro, QString());
+    QVERIFY(blinks);
+    QCOMPARE(rowsOf("AssegniTmp").size(), 2);
+    QCOMPARE(rowsOf("CassettoTmp")[0]["AssegnoEuro"].toDouble(), 150.0);
+    QCOMPARE(m_host->SquaringText, QString("-24,50"));
+}
+
+void TestChequeList::f2DropsRowWithoutAbi()
+{
+    QString secondEuro;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *list) {
+        typeMarkedCheque("100");
+        secondEuro = textOf(list, "DBEditN5");
+        press(Qt::Key_Tab); // an amount, no ABI yet
+        press(Qt::Key_F2);
+    });
+    endTransfer(script);
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+
+    QCOMPARE(secondEuro, QString("25,50"));
+    const auto cheques = rowsOf("AssegniTmp");
+    QCOMPARE(cheques.size(), 1);
+    QCOMPARE(cheques[0]["ImportoEuro"].toDouble(), 100.0);
+    QCOMPARE(rowsOf("CassettoTmp")[0]["AssegnoEuro"].toDouble(), 100.0);
+    QCOMPARE(m_host->SquaringText, QString("25,50"));
+}
+
+void TestChequeList::escDeletesEveryCheque()
+{
+    m_aliases->insert("AssegniTmp", {{"ABI", "3069"}, {"CAB", "01600"}, {"ImportoEuro", 20.0}});
+    m_aliases->insert("CassettoTmp", {{"Cassa", 1}, {"AssegnoEuro", 20.0}});
+
+    int storedShown = -1;
+    bool newRowFollows = false;
+    QString prefilled, flagAfter;
+    ModalScript script;
+    script.on(TransferWindow, [](QWidget *) {
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab); // the flag reads "S": the list opens again
+    });
+    script.on(ChequeList, [&](QWidget *list) {
+        storedShown = m_host->TbAssegniTmp.recordCount();
+        newRowFollows = m_host->TbAssegniTmp.state() == desk::store::Table::State::Insert;
+        prefilled = textOf(list, "DBEditN5");
+        press(Qt::Key_Escape);
+    });
+    script.on(TransferWindow, [&](QWidget *window) {
+        flagAfter = textOf(window, "edDST");
+        press(Qt::Key_F2);
+        press(Qt::Key_F2);
+    });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+
+    QCOMPARE(storedShown, 1);
+    QVERIFY(newRowFollows);
+    QCOMPARE(prefilled, QString("105,50"));
+    QCOMPARE(flagAfter, QString("N"));
+    QCOMPARE(rowsOf("AssegniTmp").size(), 0);
+    QCOMPARE(rowsOf("CassettoTmp")[0]["AssegnoEuro"].toDouble(), 0.0);
+}
+
+void TestChequeList::readerFillsAndStoresTheCheque_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("one record") << QByteArray("10123456789XY306901600E\r\n")
+                                << QStringList{"0123456789"};
+    QTest::newRow("two records in one delivery, the second into the next row")
+        << QByteArray("10123456789XY306901600E1A9999999999XY306901600E")
+        << QStringList{"0123456789", "9999999999"};
+}
+
+void TestChequeList::readerFillsAndStoresTheCheque()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, numbers);
+    useReader(1);
+    QString prompt, help, focusReading, typedAbi, focusAfter, warningAfter;
+    bool stored = false, hiddenAfter = false;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *list) {
+        typeChequeHead("100");
+        prompt = warning(list)->text();
+        help = legend(list);
+        focusReading = focusedName();
+        type("99");
+        typedAbi = textOf(list, "DBEditN2");
+        m_line->write(bytes);
+        stored =
+            QTest::qWaitFor([&] { return rowsOf("AssegniTmp").size() == numbers.size(); }, 5000);
+        focusAfter = focusedName();
+        warningAfter = warning(list)->text();
+        hiddenAfter = !warning(list)->isVisible();
+        press(Qt::Key_F2);
+    });
+    endTransfer(script);
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+
+    QCOMPARE(prompt, ReaderPrompt);
+    QCOMPARE(help, QString("Lettura in corso (ESC = Annulla lettura)"));
+    QCOMPARE(focusReading, QString("DBEditN2"));
+    QCOMPARE(typedAbi, QString());
+    QVERIFY(stored);
+    QCOMPARE(focusAfter, QString("DBEditN5"));
+    QCOMPARE(warningAfter, Warning);
+    QVERIFY(hiddenAfter);
+    const auto cheques = rowsOf("AssegniTmp");
+    QCOMPARE(cheques.size(), numbers.size());
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        QCOMPARE(cheques[i]["NumeroAssegno"].toString(), numbers[i]);
+    QCOMPARE(cheques.last()["ImportoEuro"].toDouble(), numbers.size() == 1 ? 100.0 : 25.5);
+    QCOMPARE(cheques[0]["ABI"].toString(), QString("3069"));
+    QCOMPARE(cheques[0]["CAB"].toString(), QString("01600"));
+    QCOMPARE(cheques[0]["Banca"].toString(), QString("BANCA UNO"));
+    QCOMPARE(cheques[0]["Filiale"].toString(), QString("MILANO CENTRO"));
+    QCOMPARE(cheques[0]["ImportoEuro"].toDouble(), 100.0);
+    QCOMPARE(cheques[0]["DataAssegno"].toDate(), chequeDate());
+}
+
+void TestChequeList::escCancelsReading()
+{
+    useReader(1);
+    QString warningAfter, help;
+    bool stillOpen = false, readAfterCancel = true;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *list) {
+        typeChequeHead("100");
+        press(Qt::Key_Escape);
+        stillOpen = list->isVisible();
+        warningAfter = warning(list)->text();
+        help = legend(list);
+        // The port is closed: a cheque put in the reader now is not read.
+        m_line->write("10123456789XY306901600E");
+        readAfterCancel = QTest::qWaitFor([this] { return !rowsOf("AssegniTmp").isEmpty(); }, 300);
+        press(Qt::Key_Escape);
+    });
+    script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+
+    QVERIFY(stillOpen);
+    QCOMPARE(warningAfter, Warning);
+    QCOMPARE(help, QString("ABI della Banca trassata"));
+    QVERIFY(!readAfterCancel);
+    QCOMPARE(rowsOf("AssegniTmp").size(), 0);
+}
+
+void TestChequeList::portThatCannotBeOpened()
+{
+    useReader(7);
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [](QWidget *) { typeChequeHead("100"); });
+    script.message();
+    script.on(ChequeList, [](QWidget *) {
+        press(Qt::Key_Escape); // the reading is cancelled, the list goes on
+        type("3069");
+        press(Qt::Key_Tab);
+        type("77");
+        press(Qt::Key_Tab);
+        type("01600");
+        press(Qt::Key_Tab);
+        press(Qt::Key_F2);
+    });
+    endTransfer(script);
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+
+    QCOMPARE(script.messages(), QStringList{"Invalid port number (COM7)"});
+    const auto cheques = rowsOf("AssegniTmp");
+    QCOMPARE(cheques.size(), 1);
+    QCOMPARE(cheques[0]["ABI"].toString(), QString("3069"));
+    QCOMPARE(cheques[0]["NumeroAssegno"].toString(), QString("77"));
+    QCOMPARE(cheques[0]["Filiale"].toString(), QString("MILANO CENTRO"));
+}
+
+DESK_TEST_MAIN(TestChequeList)
+#include "tst_chequelist.moc"

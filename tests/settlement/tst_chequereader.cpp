@@ -1,0 +1,242 @@
+#include "ReaderFieldsText.h"
+
+#include "settlement/ChequeReader.h"
+#include "tests/support/PseudoTerminal.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using desk::settlement::ChequeReader;
+using desk::settlement::ReaderFields;
+using desk::test::PseudoTerminal;
+
+namespace {
+
+// The test line is COM3; COM5 exists but is no serial device; COM7 does not exist.
+constexpr int ReaderPort = 3;
+
+// A reader record with the given fields: a leading character, the cheque number, two unused
+// characters, ABI and CAB (no end mark).
+QByteArray record(const ReaderFields &fields)
+{
+    return "1" + fields.chequeNumber.toLatin1() + "XY" + fields.abi.toLatin1() +
+           fields.cab.toLatin1();
+}
+
+// What one reader told: its records and its messages to the operator.
+struct Received
+{
+    explicit Received(ChequeReader &reader)
+    {
+        QObject::connect(&reader, &ChequeReader::recordRead, &reader,
+                         [this](const ReaderFields &fields) { records.append(fields); });
+        QObject::connect(&reader, &ChequeReader::errorOccurred, &reader,
+                         [this](const QString &message) { errors.append(message); });
+    }
+    QList<ReaderFields> records;
+    QStringList errors;
+};
+
+const ReaderFields Cheque{"0123456789", "1234", "12345"};
+
+} // namespace
+
+class TestChequeReader : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void readsOneRecordPerOpening_data();
+    void readsOneRecordPerOpening();
+    void assemblesRecordSentInPieces();
+    void deliversEveryRecordOfOneDelivery();
+    void cancelKeepsReceivedCharacters();
+    void reportsPortThatCannotBeOpened_data();
+    void reportsPortThatCannotBeOpened();
+    void refusesSecondStartWhileReading();
+    void survivesDeletionFromItsOwnHandler();
+
+private:
+    std::unique_ptr<PseudoTerminal> m_line;
+    std::unique_ptr<QTemporaryDir> m_ports;
+};
+
+void TestChequeReader::init()
+{
+    m_line = std::make_unique<PseudoTerminal>();
+    QVERIFY2(m_line->isOpen(), qPrintable(m_line->errorString()));
+    m_ports = std::make_unique<QTemporaryDir>();
+    const QString pattern = m_line->linkAsPort(m_ports->path(), ReaderPort);
+    QVERIFY(!pattern.isEmpty());
+    qputenv("DESK_SERIAL_PATTERN", QFile::encodeName(pattern));
+    QFile plain(m_ports->filePath(QStringLiteral("COM5")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+}
+
+void TestChequeReader::cleanup()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qunsetenv("DESK_SERIAL_PATTERN");
+    m_ports.reset();
+    m_line.reset();
+}
+
+void TestChequeReader::readsOneRecordPerOpening_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<ReaderFields>("fields");
+
+    QTest::newRow("record and line end") << record(Cheque) + "99E\r\n" << Cheque;
+    QTest::newRow("CR and LF inside") << QByteArray("1012\r\n3456789X\rY1234\n12345E") << Cheque;
+    QTest::newRow("A after the first character")
+        << QByteArray("1A0123456789XY123412345E") << Cheque;
+    QTest::newRow("E inside the cheque number")
+        << QByteArray("1012E3456789XY123412345") << ReaderFields{"012", "", ""};
+}
+
+void TestChequeReader::readsOneRecordPerOpening()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(ReaderFields, fields);
+
+    ChequeReader reader;
+    Received received(reader);
+    QVERIFY(reader.start(ReaderPort));
+    QVERIFY(reader.isOpen());
+    QVERIFY(m_line->write(bytes));
+    QTRY_COMPARE(received.records.size(), 1);
+    QCOMPARE(received.records.first(), fields);
+    QVERIFY(!reader.isOpen());
+    QCOMPARE(received.errors, QStringList());
+}
+
+void TestChequeReader::assemblesRecordSentInPieces()
+{
+    ChequeReader reader;
+    Received received(reader);
+    QVERIFY(reader.start(ReaderPort));
+
+    QVERIFY(m_line->write("10123"));
+    QTRY_COMPARE(reader.receiveBuffer(), QByteArray("10123"));
+    QVERIFY(m_line->write("\r\n456789XY"));
+    QTRY_COMPARE(reader.receiveBuffer(), QByteArray("10123456789XY"));
+    QVERIFY(m_line->write("1234\r"));
+    QTRY_COMPARE(reader.receiveBuffer(), QByteArray("10123456789XY1234"));
+    QVERIFY(reader.isOpen());
+    QVERIFY(received.records.isEmpty());
+
+    QVERIFY(m_line->write("\n12345E"));
+    QTRY_COMPARE(received.records, QList<ReaderFields>{Cheque});
+    QVERIFY(!reader.isOpen());
+    QCOMPARE(reader.receiveBuffer(), QByteArray());
+}
+
+void TestChequeReader::deliversEveryRecordOfOneDelivery()
+{
+    const ReaderFields first{"0000000001", "1111", "11111"};
+    const ReaderFields second{"0000000002", "2222", "22222"};
+    const ReaderFields third{"0000000003", "3333", "33333"};
+    ChequeReader reader;
+    Received received(reader);
+    QVERIFY(reader.start(ReaderPort));
+
+    // The first record closes the port; the second, already read with it, still counts.
+    QVERIFY(
+        m_line->write(record(first) + "E\r\n" + record(second) + "E\r\n" + record(third).left(6)));
+    QTRY_COMPARE(received.records.size(), 2);
+    QCOMPARE(received.records, (QList<ReaderFields>{first, second}));
+    QVERIFY(!reader.isOpen());
+    QCOMPARE(reader.receiveBuffer(), record(third).left(6));
+
+    // What followed the last end mark begins the next cheque.
+    QVERIFY(reader.start(ReaderPort));
+    QVERIFY(m_line->write(record(third).mid(6) + "E"));
+    QTRY_COMPARE(received.records.size(), 3);
+    QCOMPARE(received.records.last(), third);
+    QCOMPARE(received.errors, QStringList());
+}
+
+void TestChequeReader::cancelKeepsReceivedCharacters()
+{
+    ChequeReader reader;
+    Received received(reader);
+    QVERIFY(reader.start(ReaderPort));
+    QVERIFY(m_line->write(record(Cheque).left(8)));
+    QTRY_COMPARE(reader.receiveBuffer(), record(Cheque).left(8));
+
+    reader.cancel();
+    QVERIFY(!reader.isOpen());
+    QVERIFY(received.records.isEmpty());
+    QCOMPARE(reader.receiveBuffer(), record(Cheque).left(8));
+
+    QVERIFY(reader.start(ReaderPort));
+    QVERIFY(m_line->write(record(Cheque).mid(8) + "E"));
+    QTRY_COMPARE(received.records, QList<ReaderFields>{Cheque});
+}
+
+void TestChequeReader::reportsPortThatCannotBeOpened_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("heldByAnotherReader");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no such port") << 7 << false << "Invalid port number (COM7)";
+    QTest::newRow("not a serial device") << 5 << false << "Can't open device COM5";
+    QTest::newRow("port in use") << ReaderPort << true << "Can't open device COM3";
+}
+
+void TestChequeReader::reportsPortThatCannotBeOpened()
+{
+    QFETCH(int, port);
+    QFETCH(bool, heldByAnotherReader);
+    QFETCH(QString, message);
+
+    ChequeReader other;
+    if (heldByAnotherReader)
+        QVERIFY(other.start(port));
+    ChequeReader reader;
+    Received received(reader);
+    QVERIFY(!reader.start(port));
+    QVERIFY(!reader.isOpen());
+    QCOMPARE(received.errors, QStringList{message});
+}
+
+void TestChequeReader::refusesSecondStartWhileReading()
+{
+    ChequeReader reader;
+    Received received(reader);
+    QVERIFY(reader.start(ReaderPort));
+    QVERIFY(!reader.start(ReaderPort));
+    QCOMPARE(received.errors, QStringList{"Can't perform this operation when port is open"});
+
+    // The reading under way goes on.
+    QVERIFY(reader.isOpen());
+    QVERIFY(m_line->write(record(Cheque) + "E"));
+    QTRY_COMPARE(received.records, QList<ReaderFields>{Cheque});
+}
+
+void TestChequeReader::survivesDeletionFromItsOwnHandler()
+{
+    auto *reader = new ChequeReader;
+    QList<ReaderFields> records;
+    connect(reader, &ChequeReader::recordRead, this, [&](const ReaderFields &fields) {
+        records.append(fields);
+        delete reader;
+    });
+    QVERIFY(reader->start(ReaderPort));
+    QVERIFY(m_line->write(record(Cheque) + "E" + record(Cheque) + "E"));
+    QTRY_COMPARE(records.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The port was released: another reader opens it.
+    ChequeReader next;
+    QVERIFY(next.start(ReaderPort));
+    QCOMPARE(records.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestChequeReader)
+#include "tst_chequereader.moc"
