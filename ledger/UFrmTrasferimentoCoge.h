@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+
+namespace desk::controls {
+class DateEdit;
+class DbEdit;
+class Edit;
+} // namespace desk::controls
+
+namespace desk::ledger {
+
+class TDmCoge;
+
+// "Aggancio Contabile": the operator completes one general-ledger entry for an agents'-column
+// movement of a registration just posted. The entry is the CogeTmp row of the data module, edited
+// through the bound boxes; the six account code boxes are plain boxes, written back to Conto and
+// Contropartita when one of them is left. F2 confirms (the entry goes to Coge), ESC abandons;
+// nothing else closes the window. Needs the data module to exist.
+class TFrmTrasferimentoCoge : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmTrasferimentoCoge(QWidget *parent = nullptr);
+
+    // Starts the entry for one movement and shows the window modally until F2 or ESC.
+    void EnterLedgerEntry(int cassa, int numeroRegistrazione, const QDate &dataRegistrazione,
+                          double entrata, double uscita, const QString &agente);
+
+    // The agent whose account becomes the partita when the reason's partita is the agents'
+    // account group; may be empty.
+    QString AgentCode;
+
+    // Closing is the business of ESC and F2 only.
+    void reject() override {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // The boxes of one account: mastro, conto, sottoconto and the description beside them.
+    struct AccountBoxes
+    {
+        controls::Edit *mastro;
+        controls::Edit *conto;
+        controls::Edit *sottoconto;
+        controls::Edit *description;
+        bool contropartita;
+        QString joined() const;
+    };
+
+    void buildControls();
+    controls::DbEdit *boundBox(const QString &name, const QString &field);
+    controls::Edit *codeBox(const QString &name, int maxLength);
+    void wireCodeBoxes(AccountBoxes &side);
+    const AccountBoxes *sideOf(const QObject *box) const;
+
+    void ShowSearchHint(QWidget *box);
+    void ShowAccounts(const QString &conto, const QString &contropartita);
+    void RefreshAccountDescriptions();
+    void ShowLegend(const QString &text);
+    void HideLegend();
+    bool AskConfirmation(const QString &question);
+    static void placeSearch(QDialog *search, int top, int height);
+
+    void dbCauEnter();
+    void dbCauExit();
+    void dbCauKeyDown();
+    void edMastroPEnter(QWidget *box);
+    void edMastroPExit(); // the three partita boxes
+    void edMastroCExit(); // the three contropartita boxes
+    // F4 in any of the six code boxes: the account search from the codes typed on that side.
+    void edMastroPKeyDown(QObject *box);
+    void dbAbbuonoEnter();
+    // The letter boxes take only d and a, stored in lower case.
+    bool dbDAPKeyPress(QObject *box, QKeyEvent *event);
+    bool FormKeyDown(QKeyEvent *event);
+    void ClearEntry();
+
+    TDmCoge &m_dm;
+
+    controls::DbEdit *dbCau;
+    controls::DbEdit *DBDESCAU;
+    controls::DbEdit *dbDesAggiuntiva;
+    controls::DbEdit *dbDAP;
+    controls::DbEdit *dbDAC;
+    controls::DbEdit *dbEntrata;
+    controls::DbEdit *dbUscita;
+    controls::DbEdit *dbvarie;
+    controls::DbEdit *dbAbbuono;
+    controls::DbEdit *dbdoc;
+    controls::DateEdit *dbdatadoc;
+    controls::DbEdit *dbRif;
+    controls::DbEdit *dbAnno;
+    AccountBoxes m_partita;
+    AccountBoxes m_contropartita;
+    QLabel *htCau;
+    QLabel *lg;
+};
+
+// The accounting link of one movement, as the three postings call it: creates the data module
+// and the screen, runs the entry, frees both. A failure of the link is shown in the standard
+// error box and ends only the link: the registration is already posted and the posting goes on.
+void LinkLedgerEntry(int cassa, int numeroRegistrazione, const QDate &dataRegistrazione,
+                     double entrata, double uscita, const QString &agente);
+
+} // namespace desk::ledger

@@ -1,0 +1,68 @@
+#include "URicercaCausaliCoge.h"
+
+#include "SearchGrid.h"
+#include "UDMCoge.h"
+
+#include <QVBoxLayout>
+
+namespace desk::ledger {
+
+using controls::GridColumn;
+
+TFrmRCau::TFrmRCau(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      griglia(new controls::DataGrid(this))
+{
+    setWindowTitle(QStringLiteral("Ricerca Causali Coge") + QString(23, QLatin1Char(' ')) +
+                   QStringLiteral("(INVIO Conferma - ESC Abbandona)"));
+    resize(704, 343);
+    move(56, 0);
+
+    griglia->setObjectName(QStringLiteral("griglia"));
+    const auto centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+    griglia->setTable(
+        &TDmCoge::Instance()->TbRCau,
+        {GridColumn{QStringLiteral("Codice"), QStringLiteral("Cod."), 47, left, centre},
+         GridColumn{QStringLiteral("Classe"), QStringLiteral("Cl."), 21, centre, centre},
+         GridColumn{QStringLiteral("Descrizione"), QStringLiteral("Descrizione causale"), 240, left,
+                    left},
+         GridColumn{QStringLiteral("DaAv1"), QStringLiteral("D/A"), 23, centre, centre},
+         GridColumn{QStringLiteral("Conto1"), QStringLiteral("Part./CtrPart."), 74, left, left},
+         GridColumn{QStringLiteral("DsConto"), QStringLiteral("Descrizione conto"), 252, left,
+                    left}});
+    griglia->setCellColors([this](int recNo, int, bool selected, QColor &background, QColor &text) {
+        grigliaGetCellParams(recNo, selected, background, text);
+    });
+    setUpSearchGrid(griglia);
+    connect(griglia, &controls::DataGrid::escapePressed, this, &TFrmRCau::grigliaKeyDown);
+    connect(griglia, &controls::DataGrid::chosen, this, &TFrmRCau::grigliaKeyPress);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(griglia);
+}
+
+void TFrmRCau::grigliaGetCellParams(int recNo, bool selected, QColor &background,
+                                    QColor &text) const
+{
+    if (selected) {
+        text = SearchText;
+        return;
+    }
+    background = recNo % 4 == 0 || (recNo + 1) % 4 == 0 ? SearchBlue : SearchGrey;
+}
+
+void TFrmRCau::grigliaKeyDown()
+{
+    reject();
+}
+
+void TFrmRCau::grigliaKeyPress()
+{
+    TDmCoge &dm = *TDmCoge::Instance();
+    dm.TbCogeTmp.setValue(QStringLiteral("Causale"), dm.TbRCau.value(QStringLiteral("Codice")));
+    accept();
+}
+
+} // namespace desk::ledger

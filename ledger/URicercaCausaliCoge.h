@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+namespace desk::controls {
+class DataGrid;
+}
+
+namespace desk::ledger {
+
+// The accounting reason search: the reasons with both of their accounts, two grid rows per
+// reason. Enter or a double click writes the chosen code into the entry's Causale; ESC leaves
+// the entry as it was. The caller sets its top and height.
+class TFrmRCau : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmRCau(QWidget *parent = nullptr);
+
+private:
+    // Rows 1-2 grey, 3-4 blue, 5-6 grey...: the two rows of a reason share a colour.
+    void grigliaGetCellParams(int recNo, bool selected, QColor &background, QColor &text) const;
+    void grigliaKeyDown();  // ESC
+    void grigliaKeyPress(); // Enter, and a double click, which does the same
+
+    controls::DataGrid *griglia;
+};
+
+} // namespace desk::ledger
