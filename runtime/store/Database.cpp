@@ -2,6 +2,7 @@
 
 #include "StoreError.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QSettings>
@@ -15,10 +16,15 @@ namespace desk::store {
 
 namespace {
 
+// Kept on the heap and closed with the application object: Qt's own connection registry is
+// gone by the time static objects are destroyed.
 std::map<QString, std::unique_ptr<Database>> &openDatabases()
 {
-    static std::map<QString, std::unique_ptr<Database>> databases;
-    return databases;
+    static auto *databases = [] {
+        qAddPostRoutine(&Database::closeAll);
+        return new std::map<QString, std::unique_ptr<Database>>;
+    }();
+    return *databases;
 }
 
 } // namespace

@@ -321,6 +321,27 @@ private Q_SLOTS:
         }
     }
 
+    void failedWriteCanBeRetriedOnceTheCauseIsGone()
+    {
+        const QVariantMap key{{"Cassa", 1}, {"NumeroRegistrazione", 3}, {"DataRegistrazione", QDate(2024, 12, 14)}};
+        m_aliases->insert("Movimenti", key);
+        Table mov(FondoDat, "Movimenti.db");
+        mov.open();
+        auto write = [&] {
+            Transaction t(FondoDat);
+            mov.append();
+            for (auto it = key.cbegin(); it != key.cend(); ++it)
+                mov.setValue(it.key(), it.value());
+            mov.post();
+            t.commit();
+        };
+        QVERIFY_THROWS_EXCEPTION(StoreError, write());
+        mov.cancel();
+        Database::of(FondoDat).exec("DELETE FROM Movimenti");
+        write();
+        QCOMPARE(mov.recordCount(), 1);
+    }
+
     void recordHeldByAnotherConnectionIsReportedLocked()
     {
         m_aliases->addAgency();
