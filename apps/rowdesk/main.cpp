@@ -1,0 +1,14 @@
+#include "columns/UDmColonne.h"
+#include "columns/UFrmRowDesk.h"
+#include "runtime/suite/DeskApplication.h"
+#include "runtime/suite/StartSequence.h"
+
+int main(int argc, char *argv[])
+{
+    desk::suite::DeskApplication app(argc, argv);
+    return desk::suite::RunProgram(desk::suite::RowDesk, [] {
+        auto dm = std::make_unique<desk::columns::TDmColonne>();
+        auto form = std::make_unique<desk::columns::TFrmRowDesk>(*dm);
+        return desk::suite::ProgramParts{std::move(dm), std::move(form)};
+    });
+}

@@ -1,0 +1,372 @@
+#include "UDmColonne.h"
+
+#include "ledger/UFrmTrasferimentoCoge.h"
+#include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
+#include "runtime/store/StoreError.h"
+#include "runtime/suite/CashDesk.h"
+#include "runtime/suite/MessageBoxes.h"
+#include "settlement/SettlementHost.h"
+#include "settlement/SettlementRules.h"
+
+using namespace desk::store;
+
+namespace desk::columns {
+
+namespace {
+
+const QString CompensationPolicy = QStringLiteral("99999999");
+const QString CompensationBill = QStringLiteral("9999999999");
+
+void closeAndEmpty(Table &t)
+{
+    t.close();
+    t.emptyTable();
+}
+
+double amountFromText(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = parseNumber(text, &ok);
+    if (!ok)
+        throw StoreError(QStringLiteral("'%1' non è un importo valido").arg(text.trimmed()),
+                         StoreError::Kind::Conversion);
+    return value;
+}
+
+} // namespace
+
+TDmColonne::TDmColonne(QObject *parent)
+    : QObject(parent), TbMovimenti(FondoDat, "Movimenti.db"), TbColonne(FondoDat, "Colonne.db"),
+      TbFinanziario(FondoDat, "Finanziario.db"), TbAssegni(FondoDat, "Assegni.db"),
+      TbDsColonne(FondoDat, "DsColonne.DB"), TbProduttori(FondoDat, "Produttori.DB"),
+      TbCausaliMastrino(FondoDat, "CausaliMastrino.DB"), TbAbi(FondoDat, "Abi.DB"),
+      TbBanche(FondoDat, "ContiCorrentiBancari.DB"), TbMovimentiTmp(FondoDatLocale, "MovimentiTmp.db"),
+      TbColonneTmp(FondoDatLocale, "ColonneTmp.DB"), TbRita(FondoDatLocale, "ColonneTmp.DB"),
+      TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
+      TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"), CassettoTmp(FondoDatLocale, "CassettoTmp.db")
+{
+    TbRita.setFilter({fieldEquals(QStringLiteral("Colonna"), QStringLiteral("RITA"))});
+
+    TbMovimentiTmp.onNewRecord = [this](Table &t) { TbMovimentiTmpNewRecord(t); };
+    TbColonneTmp.onNewRecord = [this](Table &t) { TbColonneTmpNewRecord(t); };
+    TbColonneTmp.beforePost = [this](Table &t) { return TbColonneTmpBeforePost(t); };
+    TbColonneTmp.setTextRule(QStringLiteral("ColonnaEntrata"), [this](Field &f, const QString &text) {
+        TbColonneTmpColonnaEntrataSetText(f, text);
+    });
+    TbColonneTmp.setTextRule(QStringLiteral("ColonnaUscita"), [this](Field &f, const QString &text) {
+        TbColonneTmpColonnaUscitaSetText(f, text);
+    });
+
+    // The settlement rows follow the rules the settlement windows rely on.
+    TbAssegniTmp.onNewRecord = [this](Table &t) { settlement::ChequeNewRecord(t); };
+    TbAssegniTmp.beforePost = [this](Table &t) {
+        settlement::ChequeBeforePost(t, TbAbi);
+        return true;
+    };
+    TbAssegniTmp.afterPost = [this](Table &t) { settlement::ChequeAfterPost(t, m_screen->Host()); };
+    TbFinanziarioTmp.onNewRecord = [this](Table &t) { settlement::TransferNewRecord(t, m_screen->Host()); };
+    TbFinanziarioTmp.afterPost = [](Table &t) { settlement::TransferAfterPost(t); };
+
+    CreateDrawerTable();
+}
+
+TDmColonne::~TDmColonne()
+{
+    try {
+        DeleteDrawerFiles();
+    } catch (const StoreError &) {
+        // the next start re-creates the drawer anyway
+    }
+}
+
+void TDmColonne::DeleteDrawerFiles()
+{
+    CassettoTmp.close();
+    Database::of(FondoDatLocale).exec(QStringLiteral("DROP TABLE IF EXISTS CassettoTmp"));
+}
+
+void TDmColonne::CreateDrawerTable()
+{
+    try {
+        DeleteDrawerFiles();
+    } catch (const StoreError &) {
+        // a drawer that cannot be dropped is left to the creation below to report
+    }
+    Schema::recreate(Database::of(FondoDatLocale), *Schema::find(QStringLiteral("CassettoTmp")));
+}
+
+void TDmColonne::PrepareWorkTables()
+{
+    TbMovimentiTmp.emptyTable();
+    TbMovimentiTmp.open();
+    TbCausaliMastrino.open();
+    TbFinanziarioTmp.emptyTable();
+}
+
+void TDmColonne::BuildColumnList()
+{
+    closeAndEmpty(TbColonneTmp);
+    TbColonneTmp.open();
+    TbDsColonne.open();
+    for (TbDsColonne.first(); !TbDsColonne.eof(); TbDsColonne.next()) {
+        TbColonneTmp.append();
+        TbColonneTmp.setValue(QStringLiteral("Visualizzazione"),
+                              TbDsColonne.fieldByName(QStringLiteral("Visualizzazione")).asInteger());
+        TbColonneTmp.setValue(QStringLiteral("Colonna"), TbDsColonne.value(QStringLiteral("Colonna")));
+        TbColonneTmp.setValue(QStringLiteral("DsCol"), TbDsColonne.value(QStringLiteral("Descrizione")));
+        TbColonneTmp.post();
+    }
+    TbDsColonne.close();
+    TbColonneTmp.first();
+}
+
+void TDmColonne::EmptySettlementTables()
+{
+    for (Table *t : {&TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp})
+        closeAndEmpty(*t);
+}
+
+QString TDmColonne::ReasonDescription(const QString &code)
+{
+    TbCausaliMastrino.open();
+    TbCausaliMastrino.findKey({code});
+    return TbCausaliMastrino.fieldByName(QStringLiteral("Descrizione")).asString();
+}
+
+bool TDmColonne::CarryForwardDone()
+{
+    TbMovimenti.open();
+    const bool found = TbMovimenti.findKey(
+        {TbMovimentiTmp.value(QStringLiteral("Cassa")), 0, TbMovimentiTmp.value(QStringLiteral("DataRegistrazione"))});
+    TbMovimenti.close();
+    return found;
+}
+
+// --- row rules -------------------------------------------------------------------------------
+
+void TDmColonne::TbMovimentiTmpNewRecord(Table &t)
+{
+    m_screen->SetReasonPending(true);
+    const int cashDesk = m_screen->CashDesk();
+    m_screen->ShowRegistration(formatNumber(suite::NextRegistrationNumber(cashDesk), QStringLiteral("00000")),
+                               suite::WorkingDate(cashDesk));
+    t.setValue(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt());
+    t.setValue(QStringLiteral("DataRegistrazione"), m_screen->DateShown());
+    t.setValue(QStringLiteral("Cassa"), cashDesk);
+    EmptySettlementTables();
+}
+
+void TDmColonne::TbColonneTmpNewRecord(Table &t)
+{
+    t.setValue(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt());
+    t.setValue(QStringLiteral("DataRegistrazione"), m_screen->DateShown());
+    t.setValue(QStringLiteral("Cassa"), m_screen->CashDesk());
+    t.setValue(QStringLiteral("Polizza"), QStringLiteral("00000000"));
+    t.setValue(QStringLiteral("Quietanza"), QStringLiteral("0000000000"));
+}
+
+bool TDmColonne::TbColonneTmpBeforePost(Table &t)
+{
+    // A compensation row keeps the description it was given.
+    if (t.fieldByName(QStringLiteral("Polizza")).asString() != CompensationPolicy &&
+        t.fieldByName(QStringLiteral("Quietanza")).asString() != CompensationBill)
+        t.setValue(QStringLiteral("DescrizioneOperazione"), m_screen->DescriptionText());
+    t.setValue(QStringLiteral("CausaleMastrino"), m_screen->ReasonText());
+    t.setValue(QStringLiteral("SaldoColonna"), t.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat() -
+                                                   t.fieldByName(QStringLiteral("ColonnaUscita")).asFloat());
+    return true;
+}
+
+void TDmColonne::TbColonneTmpColonnaEntrataSetText(Field &field, const QString &text)
+{
+    field.setValue(amountFromText(text));
+}
+
+void TDmColonne::TbColonneTmpColonnaUscitaSetText(Field &field, const QString &text)
+{
+    field.setValue(amountFromText(text));
+}
+
+// --- posting ---------------------------------------------------------------------------------
+
+int TDmColonne::PostRegistration(double operationTotal)
+{
+    Withholding = 0.0;
+    const QString shown = m_screen->NumberText();
+    const int number = WriteRegistration(operationTotal);
+    if (number != 0 && number != shown.toInt())
+        suite::ShowInfo(QStringLiteral("Il numero %1 è stato usato nel frattempo da un'altra postazione: "
+                                       "la registrazione è stata registrata con il numero %2.")
+                            .arg(shown, formatNumber(number, QStringLiteral("00000"))));
+    if (m_screen->AccountingLinkOn() && number != 0)
+        LinkLedgerEntries(number);
+    for (Table *t : {&TbColonneTmp, &TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp})
+        closeAndEmpty(*t);
+    m_screen->ClearDisplay();
+    OpenNextRegistration();
+    return number;
+}
+
+// The whole registration is one transaction: the number is taken under the lock of the agency
+// record, so two workstations never post the same one, and a failure leaves nothing behind.
+int TDmColonne::WriteRegistration(double operationTotal)
+{
+    Table &header = TbMovimentiTmp;
+    header.open();
+    header.post();
+    for (Table *t : {&TbColonneTmp, &CassettoTmp, &TbFinanziarioTmp, &TbAssegniTmp}) {
+        t->open();
+        t->first(); // saves a changed pending row, drops an untouched one
+    }
+
+    // A posting that failed left its rows pending in these cursors: they start clean.
+    for (Table *t : {&TbMovimenti, &TbColonne, &TbFinanziario, &TbAssegni})
+        t->close();
+
+    Transaction transaction(FondoDat);
+    const bool carryForward = header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0;
+    const QString counterField = QStringLiteral("NumRegCassa%1").arg(m_screen->CashDesk());
+    Table agency(FondoDat, QStringLiteral("IntestazioneAgenzia.DB"));
+    agency.open();
+    int number = 0;
+    if (!carryForward) {
+        agency.edit();
+        number = agency.fieldByName(counterField).asInteger() + 1;
+    }
+    const QDate today = QDate::currentDate();
+    const QVariant cassa = header.value(QStringLiteral("Cassa"));
+    const QVariant date = header.value(QStringLiteral("DataRegistrazione"));
+    const QString reason = header.fieldByName(QStringLiteral("CausaleMastrino")).asString();
+    auto setKey = [&](Table &t) {
+        t.setValue(QStringLiteral("Cassa"), cassa);
+        t.setValue(QStringLiteral("NumeroRegistrazione"), number);
+        t.setValue(QStringLiteral("DataRegistrazione"), date);
+    };
+
+    TbMovimenti.open();
+    TbMovimenti.append();
+    setKey(TbMovimenti);
+    for (const char *f : {"Agente", "Zona", "CausaleMastrino", "CausaleC", "ImpR", "AliR", "DescrizioneOperazione"})
+        TbMovimenti.setValue(QString::fromLatin1(f), header.fieldByName(QString::fromLatin1(f)).asString());
+    TbMovimenti.setValue(QStringLiteral("TotaleOperazione"), operationTotal);
+    TbMovimenti.setValue(QStringLiteral("DataOperazione"), today);
+    TbMovimenti.setValue(QStringLiteral("OraOperazione"), QTime::currentTime());
+    TbMovimenti.setValue(QStringLiteral("Storno"), false);
+    TbMovimenti.setValue(QStringLiteral("Stornato"), false);
+    TbMovimenti.post();
+    TbMovimenti.close();
+
+    TbColonne.open();
+    for (TbColonneTmp.first(); !TbColonneTmp.eof(); TbColonneTmp.next()) {
+        const double in = TbColonneTmp.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
+        const double out = TbColonneTmp.fieldByName(QStringLiteral("ColonnaUscita")).asFloat();
+        if (in == 0.0 && out == 0.0)
+            continue;
+        TbColonne.append();
+        TbColonne.setValue(QStringLiteral("Cassa"), TbColonneTmp.value(QStringLiteral("Cassa")));
+        TbColonne.setValue(QStringLiteral("NumeroRegistrazione"), number);
+        TbColonne.setValue(QStringLiteral("DataRegistrazione"), TbColonneTmp.value(QStringLiteral("DataRegistrazione")));
+        for (const char *f : {"Colonna", "Polizza", "Quietanza", "DescrizioneOperazione", "ColonnaEntrata",
+                              "ColonnaUscita", "Spef", "CausaleMastrino"})
+            TbColonne.setValue(QString::fromLatin1(f), TbColonneTmp.value(QString::fromLatin1(f)));
+        TbColonne.post();
+    }
+    TbColonne.close();
+
+    const QStringList drawerAmounts{"ContanteLire", "ContanteEuro", "AssegnoLire", "AssegnoEuro"};
+    TbFinanziario.open();
+    bool drawerMoved = false;
+    for (const QString &f : drawerAmounts)
+        drawerMoved = drawerMoved || CassettoTmp.fieldByName(f).asFloat() != 0.0;
+    if (drawerMoved) {
+        TbFinanziario.append();
+        setKey(TbFinanziario);
+        TbFinanziario.setValue(QStringLiteral("ABICAB"), QStringLiteral("000000001"));
+        TbFinanziario.setValue(QStringLiteral("NumeroCC"), QStringLiteral("00000000000000000000"));
+        TbFinanziario.setValue(QStringLiteral("Ragioneria"), 1);
+        TbFinanziario.setValue(QStringLiteral("CausaleMastrino"), reason);
+        TbFinanziario.setValue(QStringLiteral("DataValuta"), today);
+        TbFinanziario.setValue(QStringLiteral("DataEC"), today);
+        for (const QString &f : drawerAmounts)
+            TbFinanziario.setValue(f, CassettoTmp.fieldByName(f).asFloat());
+        TbFinanziario.post();
+    }
+    for (TbFinanziarioTmp.first(); !TbFinanziarioTmp.eof(); TbFinanziarioTmp.next()) {
+        TbFinanziario.append();
+        setKey(TbFinanziario);
+        TbFinanziario.setValue(QStringLiteral("ABICAB"), TbFinanziarioTmp.value(QStringLiteral("ABICAB")));
+        TbFinanziario.setValue(QStringLiteral("NumeroCC"), TbFinanziarioTmp.value(QStringLiteral("NumeroCC")));
+        TbFinanziario.setValue(QStringLiteral("Ragioneria"), 1);
+        TbFinanziario.setValue(QStringLiteral("CausaleMastrino"), reason);
+        TbFinanziario.setValue(QStringLiteral("DataValuta"), TbFinanziarioTmp.value(QStringLiteral("DataValuta")));
+        TbFinanziario.setValue(QStringLiteral("DataEC"), TbFinanziarioTmp.value(QStringLiteral("DataEC")));
+        TbFinanziario.setValue(QStringLiteral("ContanteEuro"),
+                               TbFinanziarioTmp.fieldByName(QStringLiteral("ContanteEuro")).asFloat());
+        for (const char *f : {"ContanteLire", "AssegnoLire", "AssegnoEuro"})
+            TbFinanziario.setValue(QString::fromLatin1(f), 0.0);
+        TbFinanziario.post();
+    }
+    TbFinanziario.close();
+
+    TbAssegni.open();
+    for (TbAssegniTmp.first(); !TbAssegniTmp.eof(); TbAssegniTmp.next()) {
+        TbAssegni.append();
+        setKey(TbAssegni);
+        for (const char *f : {"ABI", "CAB", "NumeroAssegno", "TipoPagamento", "DataAssegno", "Banca", "Filiale",
+                              "ImportoLire", "ImportoEuro"})
+            TbAssegni.setValue(QString::fromLatin1(f), TbAssegniTmp.value(QString::fromLatin1(f)));
+        TbAssegni.setValue(QStringLiteral("FlagDistinta"), QStringLiteral("0"));
+        TbAssegni.post();
+    }
+    TbAssegni.close();
+
+    if (!carryForward) {
+        agency.setValue(counterField, number);
+        agency.post();
+    }
+    transaction.commit();
+    return number;
+}
+
+// Each agents'-column movement becomes one ledger entry, made after the registration is safe.
+void TDmColonne::LinkLedgerEntries(int number)
+{
+    const QString agent = TbMovimentiTmp.fieldByName(QStringLiteral("Agente")).asString();
+    const int cassa = TbMovimentiTmp.fieldByName(QStringLiteral("Cassa")).asInteger();
+    const QDate date = TbMovimentiTmp.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
+    TbColonneTmp.open();
+    for (TbColonneTmp.first(); !TbColonneTmp.eof(); TbColonneTmp.next()) {
+        const double in = TbColonneTmp.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
+        const double out = TbColonneTmp.fieldByName(QStringLiteral("ColonnaUscita")).asFloat();
+        if (TbColonneTmp.fieldByName(QStringLiteral("Colonna")).asString() != QLatin1String("AGEN") ||
+            (in == 0.0 && out == 0.0))
+            continue;
+        if (TbColonneTmp.fieldByName(QStringLiteral("DescrizioneOperazione")).asString().contains(
+                QLatin1String("(Acc/Add)"))) {
+            LinkAgent.clear();
+            Withholding = 0.0;
+        } else {
+            LinkAgent = agent;
+            TbRita.open();
+            Withholding = TbRita.isEmpty() ? 0.0 : TbRita.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
+            TbRita.close();
+        }
+        const int at = TbColonneTmp.recNo();
+        ledger::LinkLedgerEntry(cassa, number, date, in + Withholding, out, LinkAgent);
+        TbColonneTmp.moveTo(at);
+    }
+}
+
+void TDmColonne::OpenNextRegistration()
+{
+    TbMovimentiTmp.close();
+    TbMovimentiTmp.emptyTable();
+    TbMovimentiTmp.open();
+    TbMovimentiTmp.append();
+    BuildColumnList();
+}
+
+} // namespace desk::columns

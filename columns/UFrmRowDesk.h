@@ -1,0 +1,117 @@
+#pragma once
+
+#include "UDmColonne.h"
+
+#include "runtime/store/Query.h"
+#include "runtime/suite/MainFrame.h"
+#include "settlement/SettlementHost.h"
+
+#include <QLabel>
+
+class QKeyEvent;
+
+namespace desk::controls {
+class DbEdit;
+class Edit;
+class RecordGrid;
+class ExitButton;
+} // namespace desk::controls
+
+namespace desk::columns {
+
+// The main window of rowdesk: one column registration at a time, from the ledger reason to the
+// posting, with the squaring always in view.
+class TFrmRowDesk : public suite::MainFrame, public ColumnScreen, public settlement::SettlementHost
+{
+    Q_OBJECT
+public:
+    explicit TFrmRowDesk(TDmColonne &dm, QWidget *parent = nullptr);
+    ~TFrmRowDesk() override;
+
+    // ColumnScreen
+    int CashDesk() const override { return m_cashDesk; }
+    bool AccountingLinkOn() const override { return m_accountingLinkOn; }
+    void ShowRegistration(const QString &number, const QDate &date) override;
+    QString NumberText() const override;
+    QDate DateShown() const override;
+    void SetReasonPending(bool pending) override { ReasonPending = pending; }
+    QString DescriptionText() const override;
+    QString ReasonText() const override;
+    void ClearDisplay() override;
+    settlement::SettlementHost &Host() override { return *this; }
+
+    // SettlementHost
+    double ComputeSquaring() override;
+    double OperationTotal() const override { return m_operationTotal; }
+    double EuroRate() const override { return m_euroRate; }
+    void EnterConfirmMode() override;
+    void ShowSquaringText(const QString &text) override;
+    int SettlementTop() const override;
+    QWidget *MainScreen() override { return this; }
+    store::Table &HeaderTable() override { return m_dm.TbMovimentiTmp; }
+    store::Table &DrawerTable() override { return m_dm.CassettoTmp; }
+    store::Table &TransferTable() override { return m_dm.TbFinanziarioTmp; }
+    store::Table &ChequeTable() override { return m_dm.TbAssegniTmp; }
+    store::Table &BankAccounts() override { return m_dm.TbBanche; }
+    store::Table &BankRegister() override { return m_dm.TbAbi; }
+
+    void EnterEntryMode();
+    void ShowSquaring();
+
+    bool ReasonPending = false;
+    bool Abandoning = false;
+    double Squaring = 0.0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildWindow();
+    void FormCreate();
+    void DbCMEnter();
+    void DbCMExit();
+    bool DbCMKeyDown(QKeyEvent *key);
+    void DbAgenteEnter();
+    void dbAgenteExit();
+    bool DbAgenteKeyDown(QKeyEvent *key);
+    void GrigliaColonneEnter();
+    void AmountExit();
+    bool GrigliaColonneKeyDown(QKeyEvent *key);
+    void AbandonRegistration();
+    void RegisterOperation();
+    void Settle();
+    void RestoreOrdinaryNumber();
+
+    TDmColonne &m_dm;
+    int m_cashDesk = 0;
+    double m_euroRate = 0.0;
+    bool m_accountingLinkOn = false;
+    double m_operationTotal = 0.0;
+    bool m_f2On = true;
+    bool m_f3On = false;
+    bool m_f9On = false;
+
+    QLabel *LbNumero = nullptr;
+    QLabel *LbData = nullptr;
+    controls::DbEdit *DbCM = nullptr;
+    QLabel *htCausale = nullptr;
+    controls::Edit *edCM = nullptr;
+    QLabel *edSquadratura = nullptr;
+    controls::DbEdit *dbDsOperazione = nullptr;
+    controls::DbEdit *DbAgente = nullptr;
+    QLabel *htRZ = nullptr;
+    controls::Edit *edDsAgente = nullptr;
+    controls::RecordGrid *GrigliaColonne = nullptr;
+    controls::DbEdit *dbeditn4 = nullptr;
+    controls::DbEdit *dbeditn6 = nullptr;
+    QLabel *edTotale = nullptr;
+    controls::Edit *TF8 = nullptr;
+    QLabel *Legenda = nullptr;
+    QWidget *Panel2 = nullptr; // the header panel; the settlement window opens below it
+
+    store::Query QSquadratura;
+    store::Query QSFinTmp;
+    store::Query QSCasTmp;
+};
+
+} // namespace desk::columns

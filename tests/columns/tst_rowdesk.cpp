@@ -1,0 +1,324 @@
+// rowdesk driven with the keyboard, the way an operator works, with the results read back from
+// the shared tables.
+
+#include "RowDeskFixture.h"
+
+#include "runtime/suite/DeskApplication.h"
+#include "runtime/store/Database.h"
+#include "tests/support/ModalAnswerer.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace desk::store;
+using desk::test::ModalAnswerer;
+using desk::test::RowDeskFixture;
+
+namespace {
+
+QString labelText(RowDeskFixture &f, const char *name)
+{
+    return static_cast<QLabel *>(f.box(name))->text();
+}
+
+QString boxText(RowDeskFixture &f, const char *name)
+{
+    return static_cast<QLineEdit *>(f.box(name))->text();
+}
+
+// Answers the financial transfer window: cash in Euro and Lire typed into the drawer, then F2 to
+// the bank grid and F2 to end the settlement.
+ModalAnswerer::Answer settleInCash(const QString &euro, const QString &lire = QString())
+{
+    return [euro, lire](QWidget *window) {
+        QWidget *box = window->focusWidget();
+        QTest::keyClicks(box, euro);
+        if (!lire.isEmpty()) {
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(window->focusWidget(), lire);
+        }
+        QTest::keyClick(window->focusWidget(), Qt::Key_F2);
+        QTest::keyClick(window->focusWidget(), Qt::Key_F2);
+    };
+}
+
+} // namespace
+
+class RowDeskTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newRegistrationShowsNextNumberAndColumns()
+    {
+        RowDeskFixture f;
+        QCOMPARE(labelText(f, "LbNumero"), QString("00042"));
+        QCOMPARE(labelText(f, "LbData"), QString("14/12/2024"));
+        QCOMPARE(f.count("ColonneTmp"), 5);
+        QCOMPARE(f.value("ColonneTmp", "Polizza", 42).toString(), QString("00000000"));
+        QCOMPARE(labelText(f, "Legenda"), QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
+    }
+
+    void headerChecksReasonAndAgent_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("agent");
+        QTest::addColumn<QString>("reasonText");
+        QTest::addColumn<QString>("agentText");
+        QTest::addColumn<QString>("withholding");
+        QTest::newRow("known") << "VS01" << "12" << "VERSAMENTO AGENTE" << "ROSSI MARIO" << "20";
+        QTest::newRow("unknown") << "XX99" << "99" << "MOVIMENTO NON CODIFICATO!" << "CODICE AGENTE INESISTENTE!!!"
+                                 << "";
+        QTest::newRow("empty") << "" << "" << "MOVIMENTO NON CODIFICATO!" << "CODICE AGENTE INESISTENTE!!!" << "";
+    }
+    void headerChecksReasonAndAgent()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, agent);
+        QFETCH(QString, reasonText);
+        QFETCH(QString, agentText);
+        QFETCH(QString, withholding);
+        RowDeskFixture f;
+        f.typeHeader(reason, "DESCRIZIONE", agent);
+        QCOMPARE(boxText(f, "edCM"), reasonText);
+        QCOMPARE(boxText(f, "edDsAgente"), agentText);
+        QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("ImpR").asString(), withholding);
+        QCOMPARE(QApplication::focusWidget(), f.box("dbeditn4"));
+    }
+
+    void amountsKeepBalancesAndSquaring()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "RIMBORSO", "12");
+        f.typeAmounts({{"100", ""}, {"", ""}, {"50", ""}, {"", "30"}});
+        QCOMPARE(labelText(f, "edSquadratura"), QString("120,00"));
+        QCOMPARE(labelText(f, "edTotale"), QString("120,00"));
+        Table rows(FondoDatLocale, "ColonneTmp.DB");
+        rows.open();
+        QVERIFY(rows.locate("Colonna", "ASSI"));
+        QCOMPARE(rows.fieldByName("SaldoColonna").asFloat(), -30.0);
+        QCOMPARE(rows.fieldByName("DescrizioneOperazione").asString(), QString("RIMBORSO"));
+        QCOMPARE(rows.fieldByName("CausaleMastrino").asString(), QString("VS01"));
+    }
+
+    void zeroTotalConfirmsAndPostsAtOnce()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "GIROCONTO", "");
+        f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
+        ModalAnswerer answers;
+        f.key(Qt::Key_F2); // no settlement window for a zero total
+        QCOMPARE(answers.seen().size(), 0);
+        QCOMPARE(labelText(f, "Legenda"), QString("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita"));
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Movimenti", 42), 1);
+        QCOMPARE(f.count("Colonne", 42), 2); // only the moved columns
+        QCOMPARE(f.count("Finanziario", 42), 0); // an empty drawer writes no row
+        QCOMPARE(f.counter(), 42);
+        QCOMPARE(labelText(f, "LbNumero"), QString("00043"));
+        QCOMPARE(f.count("ColonneTmp"), 5);
+        QCOMPARE(labelText(f, "Legenda"), QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
+    }
+
+    void settledInLireSquaresAfterRounding()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts({{"120", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("100", "38725"));
+        f.key(Qt::Key_F2);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(labelText(f, "Legenda"), QString("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita"));
+        f.key(Qt::Key_F9); // 100 € + 38.725 L. = 119,9998 €: squares at zero, no question
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(f.count("Movimenti", 42), 1);
+        QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 120.0);
+        QCOMPARE(f.value("Movimenti", "Agente", 42).toString(), QString("12"));
+        QCOMPARE(f.value("Movimenti", "AliR", 42).toString(), QString("10"));
+        QCOMPARE(f.value("Finanziario", "ABICAB", 42).toString(), QString("000000001"));
+        QCOMPARE(f.value("Finanziario", "ContanteLire", 42).toDouble(), 38725.0);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
+    }
+
+    void squaringChoices_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("movements");
+        QTest::addColumn<double>("drawerEuro");
+        QTest::addColumn<int>("columnRows");
+        QTest::newRow("Torna") << int(Qt::Key_T) << 0 << 0.0 << 0;
+        QTest::newRow("Resto") << int(Qt::Key_R) << 1 << 120.0 << 1;
+        QTest::newRow("Compensa") << int(Qt::Key_C) << 1 << 100.0 << 2;
+        QTest::newRow("Forza") << int(Qt::Key_F) << 1 << 100.0 << 1;
+    }
+    void squaringChoices()
+    {
+        QFETCH(int, key);
+        QFETCH(int, movements);
+        QFETCH(double, drawerEuro);
+        QFETCH(int, columnRows);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "RIMBORSO SPESE", "12");
+        f.typeAmounts({{"120", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("100"));
+        f.key(Qt::Key_F2);
+        answers.thenKey(Qt::Key(key));
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(1).title, QString("€uro 20"));
+        QCOMPARE(f.count("Movimenti"), movements);
+        QCOMPARE(f.count("Colonne"), columnRows);
+        if (movements) {
+            QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), drawerEuro);
+            QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 120.0);
+        } else {
+            QCOMPARE(labelText(f, "LbNumero"), QString("00042")); // the registration is kept
+            QCOMPARE(f.dm().TbColonneTmp.recordCount(), 5);
+        }
+        if (columnRows == 2) {
+            QCOMPARE(f.value("Colonne", "Polizza", 42, "ColonnaUscita <> 0").toString(), QString("99999999"));
+            QCOMPARE(f.value("Colonne", "ColonnaUscita", 42, "Polizza = '99999999'").toDouble(), 20.0);
+            QCOMPARE(f.value("Colonne", "DescrizioneOperazione", 42, "Polizza = '99999999'").toString(),
+                     QString("RIMBORSO SPESE       (Acc/Add)"));
+        }
+    }
+
+    void carryForwardIsNumberZeroOncePerDay()
+    {
+        RowDeskFixture f;
+        f.typeHeader("MO01", "RIPORTO", "");
+        QCOMPARE(labelText(f, "LbNumero"), QString("0"));
+        f.typeAmounts({{"500", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("500"));
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Movimenti", 0), 1);
+        QCOMPARE(f.counter(), 41); // the carry-forward never moves the counter
+        QCOMPARE(labelText(f, "LbNumero"), QString("00042"));
+
+        f.box("DbCM")->setFocus(Qt::OtherFocusReason);
+        f.typeAndTab("MO01");
+        QVERIFY(answers.waitForCount(2));
+        QCOMPARE(answers.seen().at(1).text, QString("Riporto saldi già effettuato!"));
+        QTRY_COMPARE(labelText(f, "LbNumero"), QString("00042"));
+        QCOMPARE(f.count("Movimenti"), 1);
+    }
+
+    void replacingTheCarryForwardRestoresTheNumber()
+    {
+        RowDeskFixture f;
+        f.typeAndTab("MO01");
+        QCOMPARE(labelText(f, "LbNumero"), QString("0"));
+        f.box("DbCM")->setFocus(Qt::OtherFocusReason);
+        f.typeAndTab("VS01");
+        QCOMPARE(labelText(f, "LbNumero"), QString("00042"));
+        QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("NumeroRegistrazione").asInteger(), 42);
+    }
+
+    void escapeAbandonsTheRegistration()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "DA BUTTARE", "12");
+        f.typeAmounts({{"75", ""}});
+        f.key(Qt::Key_Escape);
+        QCOMPARE(f.count("Movimenti"), 0);
+        QCOMPARE(boxText(f, "DbCM"), QString());
+        QCOMPARE(labelText(f, "edTotale"), QString());
+        Table rows(FondoDatLocale, "ColonneTmp.DB");
+        rows.open();
+        QVERIFY(rows.locate("Colonna", "AGEN"));
+        QCOMPARE(rows.fieldByName("ColonnaEntrata").asFloat(), 0.0);
+        QCOMPARE(QApplication::focusWidget(), f.box("DbCM"));
+    }
+
+    void emptyRegistrationIsRefused()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "", "");
+        ModalAnswerer answers;
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.texts(), QStringList({"Non è stata movimentata nessuna colonna!"}));
+        QCOMPARE(answers.titles(), QStringList({"Attenzione"}));
+        QCOMPARE(f.count("Movimenti"), 0);
+    }
+
+    void lookupsFillTheHeader()
+    {
+        RowDeskFixture f;
+        ModalAnswerer answers;
+        answers.then([](QWidget *lookup) {
+            QTest::keyClick(lookup->focusWidget(), Qt::Key_Down);
+            QTest::keyClick(lookup->focusWidget(), Qt::Key_Return);
+        });
+        f.key(Qt::Key_F4);
+        QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("CausaleMastrino").asString(), QString("PR05"));
+        QCOMPARE(boxText(f, "edCM"), QString("PRELIEVO"));
+
+        f.box("DbAgente")->setFocus(Qt::OtherFocusReason);
+        answers.then([](QWidget *lookup) {
+            QTest::keyClick(lookup->focusWidget(), Qt::Key_Tab); // from the code box to the name box
+            QTest::keyClicks(lookup->focusWidget(), "rosse");
+            QTest::keyClick(lookup->focusWidget(), Qt::Key_Return); // leaves the box: on to the grid
+            QTest::qWait(20);                                        // once the focus change is done
+            QTest::keyClick(lookup->focusWidget(), Qt::Key_Return); // chooses
+        });
+        f.key(Qt::Key_F4);
+        QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("Agente").asString(), QString("31"));
+        f.key(Qt::Key_Tab); // leaving the box confirms the agent and takes the withholding
+        QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("ImpR").asString(), QString("7,5"));
+        QCOMPARE(boxText(f, "edDsAgente"), QString("ROSSETTI ANNA"));
+    }
+
+    // A posting that fails part way leaves nothing of the registration and the counter as it was;
+    // once the cause is gone the operator posts again.
+    void failedPostingLeavesNoTrace_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("key violation") << "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, DataRegistrazione) "
+                                          "VALUES (1, 42, '2024-12-14')";
+        QTest::newRow("missing table") << "ALTER TABLE Finanziario RENAME TO FinanziarioAltrove";
+    }
+    void failedPostingLeavesNoTrace()
+    {
+        QFETCH(QString, blocker);
+        RowDeskFixture f;
+        Database::of(FondoDat).exec(blocker);
+        const int before = f.count("Movimenti");
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts({{"70", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("70"));
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 2); // the settlement, then the error box
+        QCOMPARE(answers.seen().at(1).icon, QMessageBox::Critical);
+        QCOMPARE(f.count("Movimenti"), before);
+        QCOMPARE(f.count("Colonne"), 0);
+        QCOMPARE(f.counter(), 41);
+        QCOMPARE(f.dm().CassettoTmp.isOpen() ? f.dm().CassettoTmp.recordCount() : 1, 1); // work tables kept
+
+        if (blocker.startsWith("INSERT"))
+            Database::of(FondoDat).exec("DELETE FROM Movimenti");
+        else
+            Database::of(FondoDat).exec("ALTER TABLE FinanziarioAltrove RENAME TO Finanziario");
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Movimenti", 42), 1);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 70.0);
+        QCOMPARE(f.counter(), 42);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    desk::suite::DeskApplication app(argc, argv);
+    RowDeskTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_rowdesk.moc"
