@@ -275,6 +275,76 @@ private Q_SLOTS:
         QCOMPARE(boxText(f, "edDsAgente"), QString("ROSSETTI ANNA"));
     }
 
+    // With the accounting link on, each agents'-column movement of a posted registration becomes
+    // one ledger entry, made once the registration is safe.
+    void agentsColumnBecomesLedgerEntries_data()
+    {
+        QTest::addColumn<QString>("flagCoge");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("screens");
+        QTest::addColumn<QList<double>>("entries");
+        QTest::addColumn<QList<double>>("exits");
+        QTest::addColumn<QStringList>("accounts");
+        QTest::newRow("agent with withholding") << "SI" << "VS01" << "120" << 0 << 1 << QList<double>{120.0}
+                                                << QList<double>{0.0} << QStringList{"200112"};
+        QTest::newRow("compensation row, no agent") << "SI" << "VS01" << "80" << int(Qt::Key_C) << 2
+                                                    << QList<double>{120.0, 0.0} << QList<double>{0.0, 40.0}
+                                                    << QStringList{"200112", "2001"};
+        QTest::newRow("link off") << "NO" << "VS01" << "120" << 0 << 0 << QList<double>{} << QList<double>{}
+                                  << QStringList{};
+        QTest::newRow("carry-forward") << "SI" << "MO01" << "120" << 0 << 0 << QList<double>{}
+                                       << QList<double>{} << QStringList{};
+    }
+    void agentsColumnBecomesLedgerEntries()
+    {
+        QFETCH(QString, flagCoge);
+        QFETCH(QString, reason);
+        QFETCH(QString, cash);
+        QFETCH(int, choice);
+        QFETCH(int, screens);
+        QFETCH(QList<double>, entries);
+        QFETCH(QList<double>, exits);
+        QFETCH(QStringList, accounts);
+        RowDeskFixture f(flagCoge);
+        f.aliases().insert("CausaliCoge", {{"Codice", "V01"}, {"Classe", "1"}, {"Descrizione", "VERSAMENTO AGENTE"},
+                                           {"DaAv1", "d"}, {"Conto1", "20010000"}, {"DaAv2", "a"},
+                                           {"Conto2", "10010001"}});
+        f.aliases().insert("PianoConti", {{"Mastro", "10"}, {"Conto", "010001"}, {"Descrizione", "CASSA"}});
+        f.typeHeader(reason, "VERSAMENTO", "12");
+        f.typeAmounts({{"100", ""}, {"20", ""}}); // AGEN and RITA
+        ModalAnswerer answers;
+        answers.then(settleInCash(cash));
+        f.key(Qt::Key_F2);
+        if (choice)
+            answers.thenKey(Qt::Key(choice));
+        for (int i = 0; i < screens; ++i) {
+            answers.then([](QWidget *screen) {
+                QTest::keyClicks(screen->focusWidget(), "V01");
+                QTest::keyClick(screen->focusWidget(), Qt::Key_Tab); // the reason check fills the accounts
+                QTest::keyClick(screen->focusWidget(), Qt::Key_F2);
+            });
+            answers.thenKey(Qt::Key_Return); // "Confermi la registrazione?" Sì
+        }
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.titles().count("Aggancio Contabile"), screens);
+        QCOMPARE(f.count("Movimenti"), 1);
+        QCOMPARE(f.count("Coge"), screens);
+        QSqlQuery q(Database::of(FondoDat).connection());
+        QVERIFY(q.exec("SELECT ImportoEntrata, ImportoUscita, Conto, Causale, Flag, NumeroRegistrazione "
+                       "FROM Coge ORDER BY RecId"));
+        for (int i = 0; i < screens; ++i) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toDouble(), entries[i]);
+            QCOMPARE(q.value(1).toDouble(), exits[i]);
+            QCOMPARE(q.value(2).toString(), accounts[i]);
+            QCOMPARE(q.value(3).toString(), QString("V01"));
+            QCOMPARE(q.value(4).toInt(), 0);
+            QCOMPARE(q.value(5).toInt(), 42);
+        }
+    }
+
     // A posting that fails part way leaves nothing of the registration and the counter as it was;
     // once the cause is gone the operator posts again.
     void failedPostingLeavesNoTrace_data()
