@@ -269,9 +269,10 @@ int TDmColonne::WriteRegistration(double operationTotal)
         TbColonne.setValue(QStringLiteral("Cassa"), TbColonneTmp.value(QStringLiteral("Cassa")));
         TbColonne.setValue(QStringLiteral("NumeroRegistrazione"), number);
         TbColonne.setValue(QStringLiteral("DataRegistrazione"), TbColonneTmp.value(QStringLiteral("DataRegistrazione")));
-        for (const char *f : {"Colonna", "Polizza", "Quietanza", "DescrizioneOperazione", "ColonnaEntrata",
-                              "ColonnaUscita", "Spef", "CausaleMastrino"})
+        for (const char *f : {"Colonna", "Polizza", "Quietanza", "DescrizioneOperazione", "Spef", "CausaleMastrino"})
             TbColonne.setValue(QString::fromLatin1(f), TbColonneTmp.value(QString::fromLatin1(f)));
+        TbColonne.setValue(QStringLiteral("ColonnaEntrata"), in); // an amount never typed is 0
+        TbColonne.setValue(QStringLiteral("ColonnaUscita"), out);
         TbColonne.post();
     }
     TbColonne.close();
@@ -315,9 +316,10 @@ int TDmColonne::WriteRegistration(double operationTotal)
     for (TbAssegniTmp.first(); !TbAssegniTmp.eof(); TbAssegniTmp.next()) {
         TbAssegni.append();
         setKey(TbAssegni);
-        for (const char *f : {"ABI", "CAB", "NumeroAssegno", "TipoPagamento", "DataAssegno", "Banca", "Filiale",
-                              "ImportoLire", "ImportoEuro"})
+        for (const char *f : {"ABI", "CAB", "NumeroAssegno", "TipoPagamento", "DataAssegno", "Banca", "Filiale"})
             TbAssegni.setValue(QString::fromLatin1(f), TbAssegniTmp.value(QString::fromLatin1(f)));
+        for (const char *f : {"ImportoLire", "ImportoEuro"})
+            TbAssegni.setValue(QString::fromLatin1(f), TbAssegniTmp.fieldByName(QString::fromLatin1(f)).asFloat());
         TbAssegni.setValue(QStringLiteral("FlagDistinta"), QStringLiteral("0"));
         TbAssegni.post();
     }

@@ -216,6 +216,7 @@ void TFrmRowDesk::BuildWindow()
     TF8->setFrame(false);
     TF8->setFixedSize(9, 10);
     TF8->setFocusColors(QColor(), QColor());
+    TF8->setStyleSheet(QStringLiteral("background: transparent; border: none;")); // in the window's colour
     bottom->addWidget(Legenda, 1);
     bottom->addWidget(TF8);
     bottom->addWidget(new controls::ExitButton(central));

@@ -47,7 +47,6 @@ public:
     void EnterConfirmMode() override;
     void ShowSquaringText(const QString &text) override;
     int SettlementTop() const override;
-    QWidget *MainScreen() override { return this; }
     store::Table &HeaderTable() override { return m_dm.TbMovimentiTmp; }
     store::Table &DrawerTable() override { return m_dm.CassettoTmp; }
     store::Table &TransferTable() override { return m_dm.TbFinanziarioTmp; }

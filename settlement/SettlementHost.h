@@ -29,7 +29,6 @@ public:
     virtual void ShowSquaringText(const QString &text) = 0;
     // Top edge, in screen coordinates, for the financial transfer window.
     virtual int SettlementTop() const = 0;
-    virtual QWidget *MainScreen() = 0;
 
     // Work tables of the data module (FondoDatLocale) and the shared tables the windows read.
     virtual store::Table &HeaderTable() = 0;   // MovimentiTmp

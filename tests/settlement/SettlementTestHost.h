@@ -24,7 +24,6 @@ public:
     void EnterConfirmMode() override { ++ConfirmModeCalls; }
     void ShowSquaringText(const QString &text) override { SquaringText = text; }
     int SettlementTop() const override { return 40; }
-    QWidget *MainScreen() override { return &Screen; }
 
     store::Table &HeaderTable() override { return TbMovimentiTmp; }
     store::Table &DrawerTable() override { return CassettoTmp; }
