@@ -10,6 +10,8 @@
 #include "runtime/suite/DeskApplication.h"
 #include "tests/support/TempAliases.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QSqlError>
@@ -152,33 +154,6 @@ void BM_BareSqliteReads(benchmark::State &state)
 BENCHMARK(BM_OpenLedgerScreen)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_BareSqliteReads)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// Prints the ratio of opening the screen to the bare statements after the runs.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            if (r.benchmark_name().find("OpenLedgerScreen") != std::string::npos)
-                m_screen = r.GetAdjustedRealTime();
-            else if (r.benchmark_name().find("BareSqlite") != std::string::npos)
-                m_bare = r.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (m_screen > 0 && m_bare > 0)
-            std::printf("opening the accounting screen / bare SQLite reads: %.2f\n",
-                        m_screen / m_bare);
-    }
-
-private:
-    double m_screen = 0;
-    double m_bare = 0;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -186,8 +161,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     desk::suite::DeskApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    desk::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("opening the accounting screen / bare SQLite reads", "BM_OpenLedgerScreen/iterations:30",
+                        "BM_BareSqliteReads/iterations:30");
     benchmark::Shutdown();
     return 0;
 }

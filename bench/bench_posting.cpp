@@ -10,6 +10,8 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QSqlQuery>
@@ -58,6 +60,14 @@ Books &books()
     b.dm = std::make_unique<desk::columns::TDmColonne>();
     b.screen = std::make_unique<desk::columns::TFrmRowDesk>(*b.dm);
     return b;
+}
+
+void releaseBooks()
+{
+    Books &b = books();
+    b.screen.reset();
+    b.dm.reset();
+    b.aliases.reset();
 }
 
 void composeRegistration(desk::columns::TDmColonne &dm)
@@ -145,33 +155,6 @@ void BM_BareSqliteTransaction(benchmark::State &state)
 BENCHMARK(BM_PostRegistration)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_BareSqliteTransaction)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// Prints the ratio of the store's posting to the bare transaction after the runs.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            const double perIteration = r.GetAdjustedRealTime();
-            if (r.benchmark_name().find("PostRegistration") != std::string::npos)
-                m_store = perIteration;
-            else if (r.benchmark_name().find("BareSqlite") != std::string::npos)
-                m_bare = perIteration;
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (m_store > 0 && m_bare > 0)
-            std::printf("posting / bare SQLite transaction: %.2f (aim: 1.5 or less)\n", m_store / m_bare);
-    }
-
-private:
-    double m_store = 0;
-    double m_bare = 0;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -179,8 +162,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     desk::suite::DeskApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    desk::bench::RatioReporter reporter(desk::bench::RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("posting / bare SQLite transaction (aim: 1.5 or less)", "BM_PostRegistration/iterations:200",
+                        "BM_BareSqliteTransaction/iterations:200");
     benchmark::Shutdown();
+    releaseBooks(); // the windows go before the application object
     return 0;
 }

@@ -7,6 +7,8 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -250,36 +252,6 @@ struct Case
     std::function<void(benchmark::State &)> bare;
 };
 
-// Keeps the CPU time per search of each run and prints store/bare per case at the end. CPU time,
-// not wall time: the build machines are shared, and both sides run on this one thread.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    RatioReporter() : ConsoleReporter(OO_None) {} // plain text: the output is often kept in a file
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-
-    void printRatios(const std::vector<Case> &cases) const
-    {
-        std::printf("\nstore/bare (CPU time per search)\n");
-        for (const Case &c : cases) {
-            const auto store = m_times.find(std::string("store/") + c.label);
-            const auto bare = m_times.find(std::string("bare/") + c.label);
-            if (store != m_times.end() && bare != m_times.end())
-                std::printf("  %-20s %6.2f\n", c.label, store->second / bare->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -325,9 +297,11 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((std::string("bare/") + c.label).c_str(), c.bare)
             ->Unit(benchmark::kMicrosecond);
     }
-    RatioReporter reporter;
+    desk::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios(cases);
+    std::printf("\nstore/bare (CPU time per search)\n");
+    for (const Case &c : cases)
+        reporter.printRatio(c.label, std::string("store/") + c.label, std::string("bare/") + c.label);
     benchmark::Shutdown();
     Database::closeAll();
     return 0;

@@ -372,6 +372,15 @@ bool TFrmRowDesk::DbCMKeyDown(QKeyEvent *key)
         lookup.exec();
         return true;
     }
+    default:
+        return ForwardFunctionKey(key);
+    }
+}
+
+// F2, F3, F9 and ESC act in the header boxes as they do in the grid.
+bool TFrmRowDesk::ForwardFunctionKey(QKeyEvent *key)
+{
+    switch (key->key()) {
     case Qt::Key_F2:
     case Qt::Key_F3:
     case Qt::Key_F9:
@@ -432,13 +441,8 @@ bool TFrmRowDesk::DbAgenteKeyDown(QKeyEvent *key)
         m_dm.TbProduttori.close();
         return true;
     }
-    case Qt::Key_F2:
-    case Qt::Key_F3:
-    case Qt::Key_F9:
-    case Qt::Key_Escape:
-        return GrigliaColonneKeyDown(key);
     default:
-        return false;
+        return ForwardFunctionKey(key);
     }
 }
 

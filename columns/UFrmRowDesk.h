@@ -70,6 +70,7 @@ private:
     void DbCMEnter();
     void DbCMExit();
     bool DbCMKeyDown(QKeyEvent *key);
+    bool ForwardFunctionKey(QKeyEvent *key);
     void DbAgenteEnter();
     void dbAgenteExit();
     bool DbAgenteKeyDown(QKeyEvent *key);

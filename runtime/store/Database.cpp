@@ -143,6 +143,9 @@ QSqlDatabase Database::connection() const
 
 bool Database::tableExists(const QString &table) const
 {
+    const QString key = table.toLower();
+    if (m_knownTables.contains(key))
+        return true;
     QSqlQuery q(connection());
     if (m_settings.driver == Driver::Sqlite)
         q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"));
@@ -152,11 +155,19 @@ bool Database::tableExists(const QString &table) const
     q.addBindValue(table);
     if (!q.exec())
         fail(QStringLiteral("Lettura dello schema"), q.lastError());
-    return q.next();
+    if (!q.next())
+        return false;
+    m_knownTables.insert(key);
+    return true;
 }
 
 void Database::exec(const QString &sql)
 {
+    // A table dropped or renamed here is no longer known to exist; a statement failing on a
+    // table dropped elsewhere still reports it missing.
+    const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    if (verb == QLatin1String("DROP") || verb == QLatin1String("ALTER"))
+        m_knownTables.clear();
     QSqlQuery q(connection());
     if (!q.exec(sql))
         fail(sql, q.lastError());

@@ -2,6 +2,7 @@
 
 #include "Schema.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -75,6 +76,7 @@ private:
     QString m_connectionName;
     int m_transactionDepth = 0;
     quint64 m_generation = 0;
+    mutable QSet<QString> m_knownTables; // lower-case names seen to exist
 };
 
 // A write transaction: rolled back when destroyed uncommitted. Nesting joins the outer one.

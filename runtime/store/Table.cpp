@@ -398,7 +398,8 @@ void Table::invalidateCaches()
     m_ahead.clear();
 }
 
-// Reads one page starting at offset; the first row becomes current, the rest wait in m_ahead.
+// Reads the first (or last) row only: a table opened to append to reads no more; the rows after
+// it are read in pages when the cursor moves on.
 bool Table::fetchFirst(bool fromEnd)
 {
     QVariantList binds;
@@ -411,9 +412,8 @@ bool Table::fetchFirst(bool fromEnd)
         descending << QStringLiteral("RecId DESC");
         order = descending.join(QLatin1String(", "));
     }
-    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
-                  .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where, order)
-                  .arg(fromEnd ? 1 : PageSize));
+    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
+                  .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where, order));
     const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())
@@ -428,10 +428,6 @@ bool Table::fetchFirst(bool fromEnd)
     Row row;
     loadRow(q.record(), &id, &row);
     setCurrent(id, row, fromEnd ? recordCount() : 1);
-    while (q.next()) {
-        loadRow(q.record(), &id, &row);
-        m_ahead.emplace_back(id, row);
-    }
     m_eof = fromEnd;
     m_bof = !fromEnd;
     return true;
