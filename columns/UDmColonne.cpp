@@ -203,10 +203,13 @@ int TDmColonne::PostRegistration(double operationTotal)
                             .arg(shown, formatNumber(number, QStringLiteral("00000"))));
     if (m_screen->AccountingLinkOn() && number != 0)
         LinkLedgerEntries(number);
+    // The work tables are emptied and the next registration laid out in one go.
+    Transaction workTables(FondoDatLocale);
     for (Table *t : {&TbColonneTmp, &TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp})
         closeAndEmpty(*t);
     m_screen->ClearDisplay();
     OpenNextRegistration();
+    workTables.commit();
     return number;
 }
 
