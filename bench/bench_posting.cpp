@@ -118,7 +118,7 @@ void BM_PostRegistration(benchmark::State &state)
 
 void BM_BareSqliteTransaction(benchmark::State &state)
 {
-    Books &b = books();
+    books(); // the same books, a million column rows included
     Database &db = Database::of(FondoDat);
     QSqlQuery mov(db.connection()), col(db.connection()), fin(db.connection()), chq(db.connection()),
         counter(db.connection()), read(db.connection());
