@@ -11,11 +11,14 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace desk::store;
+
+Q_DECLARE_METATYPE(desk::test::TempAliases::Engine)
 
 namespace {
 
@@ -38,13 +41,21 @@ int postRegistrations(int count)
     return 0;
 }
 
-void writeAliases(const QString &file, const QString &shared, const QString &local)
+// A workstation's alias file: the shared books of the test's own alias file, its own work folder.
+void writeAliases(const QString &file, const QString &local)
 {
-    QFile ini(file);
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[FondoDat]\nPATH=%1\nLOCKTIMEOUT=30000\n[FondoDatLocale]\nPATH=%2\n")
-                  .arg(shared, local)
-                  .toUtf8());
+    QSettings shared(qEnvironmentVariable("DESK_ALIASES"), QSettings::IniFormat);
+    QSettings ini(file, QSettings::IniFormat);
+    shared.beginGroup("FondoDat");
+    ini.beginGroup("FondoDat");
+    for (const QString &key : shared.childKeys())
+        ini.setValue(key, shared.value(key));
+    ini.setValue("LOCKTIMEOUT", 30000); // a workstation waits for the other's posting
+    ini.endGroup();
+    ini.beginGroup("FondoDatLocale");
+    ini.setValue("PATH", local);
+    ini.endGroup();
+    ini.sync();
 }
 
 } // namespace
@@ -53,9 +64,18 @@ class ConcurrentPostingTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void twoWorkstationsNeverShareANumber_data()
+    {
+        QTest::addColumn<desk::test::TempAliases::Engine>("engine");
+        QTest::newRow("SQLite") << desk::test::TempAliases::Engine::Sqlite;
+        QTest::newRow("PostgreSQL") << desk::test::TempAliases::Engine::Postgres;
+    }
     void twoWorkstationsNeverShareANumber()
     {
-        desk::test::TempAliases aliases;
+        QFETCH(desk::test::TempAliases::Engine, engine);
+        if (engine == desk::test::TempAliases::Engine::Postgres && !desk::test::TempAliases::postgresAvailable())
+            QSKIP("PostgreSQL: nessun server di prova disponibile, caso saltato");
+        desk::test::TempAliases aliases(engine);
         aliases.addAgency(1, 0);
         aliases.insert("DsColonne", {{"Colonna", "AGEN"}, {"Descrizione", "AGENZIA GENERALE"}, {"Visualizzazione", 1}});
         Database::closeAll();
@@ -66,7 +86,7 @@ private Q_SLOTS:
             auto *local = new QTemporaryDir;
             folders << local;
             const QString ini = local->filePath("aliases.ini");
-            writeAliases(ini, aliases.folder(), local->path());
+            writeAliases(ini, local->path());
             auto *p = new QProcess(this);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert("DESK_ALIASES", ini);
