@@ -14,7 +14,7 @@
 #include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
 #include "settlement/UFrmConfermaReg.h"
-#include "settlement/UFrmGCFDaColonne.h"
+#include "settlement/UFrmGCF.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -534,7 +534,7 @@ void TFrmRowDesk::Settle()
         EnterConfirmMode(); // nothing to settle
         return;
     }
-    settlement::TFrmGCFDaColonne transfer(*this, this);
+    settlement::TFrmGCF transfer(*this, this);
     transfer.ShowSettlement(QString::number(m_cashDesk), QStringLiteral("1"), ComputeSquaring(), edTotale->text());
 }
 

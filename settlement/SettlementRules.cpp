@@ -1,7 +1,7 @@
 #include "SettlementRules.h"
 
 #include "SettlementHost.h"
-#include "UFrmDSTDaColonne.h"
+#include "UFrmDST.h"
 
 #include "runtime/store/Table.h"
 

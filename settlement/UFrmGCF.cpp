@@ -1,9 +1,9 @@
-#include "UFrmGCFDaColonne.h"
+#include "UFrmGCF.h"
 
 #include "KeyPress.h"
 #include "SettlementHost.h"
-#include "UFrmDSTDaColonne.h"
-#include "UFrmRicercaCCBancariDaColonne.h"
+#include "UFrmDST.h"
+#include "UFrmRicercaCCBancari.h"
 
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
@@ -55,7 +55,7 @@ bool isKey(const QKeyEvent &key, Qt::Key code)
 
 } // namespace
 
-TFrmGCFDaColonne::TFrmGCFDaColonne(SettlementHost &host, QWidget *parent)
+TFrmGCF::TFrmGCF(SettlementHost &host, QWidget *parent)
     : GuardedDialog(parent), m_host(host),
       DrawerKeys(QStringLiteral("F2 = C/C Bancari Agenzia Generale - ESC = Abbandona")),
       BankKeys(QStringLiteral("F2 = Fine C/C Bancari - F8 = Torna al Cassetto - ESC = Abbandona"))
@@ -90,9 +90,9 @@ TFrmGCFDaColonne::TFrmGCFDaColonne(SettlementHost &host, QWidget *parent)
     drawer.edit();
 }
 
-TFrmGCFDaColonne::~TFrmGCFDaColonne() = default;
+TFrmGCF::~TFrmGCF() = default;
 
-void TFrmGCFDaColonne::buildDrawer()
+void TFrmGCF::buildDrawer()
 {
     label(QStringLiteral("Cassa"), this, {200, 10, 40, 20});
     edCassa = display(this, {240, 8, 40, 22}, "edCassa");
@@ -146,7 +146,7 @@ void TFrmGCFDaColonne::buildDrawer()
     edSQColonne->setPalette(red);
 }
 
-DbEdit *TFrmGCFDaColonne::amountBox(const QString &field, int tag, int left, int top)
+DbEdit *TFrmGCF::amountBox(const QString &field, int tag, int left, int top)
 {
     label(tag % 3 == 0 ? QStringLiteral("€") : QStringLiteral("L."), this,
           {left, top - 18, 20, 18});
@@ -159,7 +159,7 @@ DbEdit *TFrmGCFDaColonne::amountBox(const QString &field, int tag, int left, int
     return box;
 }
 
-void TFrmGCFDaColonne::buildBankGrid()
+void TFrmGCF::buildBankGrid()
 {
     const int top = 188;
     label(QStringLiteral("Numero C/C"), this, {10, top - 20, 170, 20});
@@ -220,7 +220,7 @@ void TFrmGCFDaColonne::buildBankGrid()
 
 // --- entry -----------------------------------------------------------------------------------
 
-void TFrmGCFDaColonne::ShowSettlement(const QString &cassa, const QString &ragioneria,
+void TFrmGCF::ShowSettlement(const QString &cassa, const QString &ragioneria,
                                       double squaringNow, const QString &totalText)
 {
     edCassa->setText(cassa);
@@ -237,26 +237,26 @@ void TFrmGCFDaColonne::ShowSettlement(const QString &cassa, const QString &ragio
     QApplication::processEvents();
 }
 
-void TFrmGCFDaColonne::RefreshSquaring()
+void TFrmGCF::RefreshSquaring()
 {
     Squaring = m_host.ComputeSquaring();
     edSQColonne->setText(store::formatNumber(Squaring, TotalsFormat));
     stTotale->setText(store::formatNumber(OperationTotal - Squaring, TotalsFormat));
 }
 
-void TFrmGCFDaColonne::SetChequeFlag(const QString &flag)
+void TFrmGCF::SetChequeFlag(const QString &flag)
 {
     edDST->setText(flag);
 }
 
-int TFrmGCFDaColonne::TotalLabelTop() const
+int TFrmGCF::TotalLabelTop() const
 {
     return LbTotColonne->y();
 }
 
 // --- cash drawer -----------------------------------------------------------------------------
 
-void TFrmGCFDaColonne::ShowFieldHelp(int tag)
+void TFrmGCF::ShowFieldHelp(int tag)
 {
     static const QStringList texts = {
         QStringLiteral("Importo contante in €uro"),
@@ -270,7 +270,7 @@ void TFrmGCFDaColonne::ShowFieldHelp(int tag)
         Legenda->setText(texts.at(tag));
 }
 
-void TFrmGCFDaColonne::DBEditN4Enter(int tag)
+void TFrmGCF::DBEditN4Enter(int tag)
 {
     m_host.DrawerTable().edit();
     InBankGrid = false;
@@ -278,7 +278,7 @@ void TFrmGCFDaColonne::DBEditN4Enter(int tag)
     Funzioni->setText(DrawerKeys);
 }
 
-void TFrmGCFDaColonne::DBEditN4Exit()
+void TFrmGCF::DBEditN4Exit()
 {
     if (InBankGrid || CanClose)
         return;
@@ -287,7 +287,7 @@ void TFrmGCFDaColonne::DBEditN4Exit()
 }
 
 // The end of the cash drawer: on to the bank grid.
-void TFrmGCFDaColonne::DBEditN3Exit()
+void TFrmGCF::DBEditN3Exit()
 {
     if (CanClose)
         return;
@@ -302,7 +302,7 @@ void TFrmGCFDaColonne::DBEditN3Exit()
     DBEditN5->setFocus(Qt::OtherFocusReason);
 }
 
-bool TFrmGCFDaColonne::DBEditN4KeyDown(QKeyEvent &key)
+bool TFrmGCF::DBEditN4KeyDown(QKeyEvent &key)
 {
     if (isKey(key, Qt::Key_F2)) {
         InBankGrid = true;
@@ -316,7 +316,7 @@ bool TFrmGCFDaColonne::DBEditN4KeyDown(QKeyEvent &key)
     return false;
 }
 
-bool TFrmGCFDaColonne::DBEditN3KeyDown(QKeyEvent &key)
+bool TFrmGCF::DBEditN3KeyDown(QKeyEvent &key)
 {
     if (isKey(key, Qt::Key_F2)) {
         InBankGrid = true;
@@ -330,7 +330,7 @@ bool TFrmGCFDaColonne::DBEditN3KeyDown(QKeyEvent &key)
     return false;
 }
 
-void TFrmGCFDaColonne::edDSTEnter()
+void TFrmGCF::edDSTEnter()
 {
     HadCheques = edDST->text() == QLatin1String("S");
     m_host.DrawerTable().edit();
@@ -339,7 +339,7 @@ void TFrmGCFDaColonne::edDSTEnter()
     Funzioni->setText(DrawerKeys);
 }
 
-void TFrmGCFDaColonne::edDSTExit()
+void TFrmGCF::edDSTExit()
 {
     if (CanClose)
         return;
@@ -365,7 +365,7 @@ void TFrmGCFDaColonne::edDSTExit()
 }
 
 // Leaving the flag with "S" opens the list every time, showing the cheques already entered.
-void TFrmGCFDaColonne::OpenChequeList()
+void TFrmGCF::OpenChequeList()
 {
     RefreshSquaring();
     {
@@ -382,7 +382,7 @@ void TFrmGCFDaColonne::OpenChequeList()
 
 // --- bank grid -------------------------------------------------------------------------------
 
-void TFrmGCFDaColonne::GrigliaBancheEnter()
+void TFrmGCF::GrigliaBancheEnter()
 {
     InBankGrid = true;
     Legenda->hide();
@@ -391,7 +391,7 @@ void TFrmGCFDaColonne::GrigliaBancheEnter()
         m_host.TransferTable().edit();
 }
 
-void TFrmGCFDaColonne::DBEditN5Enter()
+void TFrmGCF::DBEditN5Enter()
 {
     const QPoint at = DBEditN5->mapTo(this, QPoint(DBEditN5->width() + 4, 0));
     htbanca->move(at);
@@ -403,7 +403,7 @@ void TFrmGCFDaColonne::DBEditN5Enter()
 
 // The account match: an account number typed in full takes its ABI-CAB and Ragioneria; any
 // other opens the lookup.
-void TFrmGCFDaColonne::DBEditN6Enter()
+void TFrmGCF::DBEditN6Enter()
 {
     htbanca->hide();
     if (CanClose || !InBankGrid)
@@ -426,20 +426,20 @@ void TFrmGCFDaColonne::DBEditN6Enter()
     });
 }
 
-void TFrmGCFDaColonne::ShowAccountLookup()
+void TFrmGCF::ShowAccountLookup()
 {
-    TFrmRicercaCCBancariDaColonne lookup(m_host, *this);
+    TFrmRicercaCCBancari lookup(m_host, *this);
     lookup.exec();
 }
 
-void TFrmGCFDaColonne::FocusAccountWhenEmpty()
+void TFrmGCF::FocusAccountWhenEmpty()
 {
     Table &transfers = m_host.TransferTable();
     if (transfers.isOpen() && transfers.value(QStringLiteral("NumeroCC")).toString().isEmpty())
         DBEditN5->setFocus(Qt::OtherFocusReason);
 }
 
-void TFrmGCFDaColonne::TakeAccount()
+void TFrmGCF::TakeAccount()
 {
     Table &accounts = m_host.BankAccounts();
     Table &transfers = m_host.TransferTable();
@@ -453,14 +453,14 @@ void TFrmGCFDaColonne::TakeAccount()
 }
 
 // Only a row being typed is completed: after F8, F2 or ESC the table was closed or reopened.
-void TFrmGCFDaColonne::CompleteDateBox(DateEdit *box)
+void TFrmGCF::CompleteDateBox(DateEdit *box)
 {
     if (CanClose || !m_host.TransferTable().isEditing())
         return;
     box->setDate(suite::CompleteDate(box->text()));
 }
 
-bool TFrmGCFDaColonne::GrigliaBancheKeyDown(QKeyEvent &key)
+bool TFrmGCF::GrigliaBancheKeyDown(QKeyEvent &key)
 {
     if (isKey(key, Qt::Key_F2)) {
         EndTransfers();
@@ -488,7 +488,7 @@ bool TFrmGCFDaColonne::GrigliaBancheKeyDown(QKeyEvent &key)
 
 // F2 in the bank grid: the transfers are kept, including a row still being typed, and the host
 // goes on to its confirmation step.
-void TFrmGCFDaColonne::EndTransfers()
+void TFrmGCF::EndTransfers()
 {
     QWidget *focused = QApplication::focusWidget();
     if (focused == DBDateEdit1 || focused == DBDateEdit2)
@@ -511,7 +511,7 @@ void TFrmGCFDaColonne::EndTransfers()
     close();
 }
 
-void TFrmGCFDaColonne::BackToDrawer()
+void TFrmGCF::BackToDrawer()
 {
     InBankGrid = false;
     Table &transfers = m_host.TransferTable();
@@ -522,7 +522,7 @@ void TFrmGCFDaColonne::BackToDrawer()
 }
 
 // ESC: the drawer and the transfers are emptied; the cheques stay for the next opening.
-void TFrmGCFDaColonne::Abandon()
+void TFrmGCF::Abandon()
 {
     CanClose = true;
     Table &transfers = m_host.TransferTable();
@@ -535,7 +535,7 @@ void TFrmGCFDaColonne::Abandon()
     close();
 }
 
-void TFrmGCFDaColonne::PostHeader()
+void TFrmGCF::PostHeader()
 {
     Table &header = m_host.HeaderTable();
     if (header.isEditing())

@@ -1,9 +1,9 @@
-#include "UFrmDSTDaColonne.h"
+#include "UFrmDST.h"
 
 #include "KeyPress.h"
 #include "SettlementHost.h"
 #include "SettlementRules.h"
-#include "UFrmGCFDaColonne.h"
+#include "UFrmGCF.h"
 
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
@@ -47,7 +47,7 @@ bool isKey(const QKeyEvent &key, Qt::Key code)
 
 } // namespace
 
-TFrmDSTdaColonne::TFrmDSTdaColonne(SettlementHost &host, TFrmGCFDaColonne &transfer)
+TFrmDSTdaColonne::TFrmDSTdaColonne(SettlementHost &host, TFrmGCF &transfer)
     : GuardedDialog(&transfer), m_host(host), m_transfer(transfer),
       TbAgenzia(store::FondoDat, QStringLiteral("IntestazioneAgenzia.DB")),
       QAssegniTmp(store::FondoDatLocale, QStringLiteral("Select Sum(ImportoLire) as LireAssegni, "

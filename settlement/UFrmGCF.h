@@ -22,12 +22,12 @@ class SettlementHost;
 // the agency's bank accounts. It writes the drawer, cheque and transfer work tables of the
 // host; the squaring it shows is the host's. It ends only with F2 in the bank grid (results
 // kept, the host goes to its confirmation step) or ESC (drawer and transfers emptied).
-class TFrmGCFDaColonne : public GuardedDialog
+class TFrmGCF : public GuardedDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmGCFDaColonne(SettlementHost &host, QWidget *parent = nullptr);
-    ~TFrmGCFDaColonne() override;
+    explicit TFrmGCF(SettlementHost &host, QWidget *parent = nullptr);
+    ~TFrmGCF() override;
 
     // Entry: the cash desk and Ragioneria as text, the caller's squaring and the text of its
     // total display. Returns when the window has closed.

@@ -9,22 +9,22 @@ class DataGrid;
 namespace desk::settlement {
 
 class SettlementHost;
-class TFrmGCFDaColonne;
+class TFrmGCF;
 
 // The agency's bank accounts, to pick one for the transfer row being typed in the financial
 // transfer window: Enter or a double click picks, ESC leaves the row as it was. Opened with the
 // accounts table open; the table is closed when the window closes.
-class TFrmRicercaCCBancariDaColonne : public QDialog
+class TFrmRicercaCCBancari : public QDialog
 {
     Q_OBJECT
 public:
-    TFrmRicercaCCBancariDaColonne(SettlementHost &host, TFrmGCFDaColonne &transfer);
+    TFrmRicercaCCBancari(SettlementHost &host, TFrmGCF &transfer);
 
 private:
     void Pick();
 
     SettlementHost &m_host;
-    TFrmGCFDaColonne &m_transfer;
+    TFrmGCF &m_transfer;
     controls::DataGrid *DBGrid1;
 };
 

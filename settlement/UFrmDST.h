@@ -20,7 +20,7 @@ class RecordGrid;
 namespace desk::settlement {
 
 class SettlementHost;
-class TFrmGCFDaColonne;
+class TFrmGCF;
 
 // The cheque list ("Distinta Assegni"): one row of the cheque work table per cheque, each new
 // row prefilled with what is still to be settled; the cheques' sums become the drawer's cheque
@@ -30,7 +30,7 @@ class TFrmDSTdaColonne : public GuardedDialog
 {
     Q_OBJECT
 public:
-    TFrmDSTdaColonne(SettlementHost &host, TFrmGCFDaColonne &transfer);
+    TFrmDSTdaColonne(SettlementHost &host, TFrmGCF &transfer);
     ~TFrmDSTdaColonne() override;
 
     // The open list, for the row rules of the cheque work table; null when none is open.
@@ -71,7 +71,7 @@ private:
     void CancelReading();
 
     SettlementHost &m_host;
-    TFrmGCFDaColonne &m_transfer;
+    TFrmGCF &m_transfer;
     bool Abandoning = false;
     bool ShiftHeld = false;
     bool ReaderEnabled = false;

@@ -1,7 +1,7 @@
-#include "UFrmRicercaCCBancariDaColonne.h"
+#include "UFrmRicercaCCBancari.h"
 
 #include "SettlementHost.h"
-#include "UFrmGCFDaColonne.h"
+#include "UFrmGCF.h"
 
 #include "runtime/controls/DataGrid.h"
 #include "runtime/store/Table.h"
@@ -13,8 +13,8 @@ namespace desk::settlement {
 
 using controls::GridColumn;
 
-TFrmRicercaCCBancariDaColonne::TFrmRicercaCCBancariDaColonne(SettlementHost &host,
-                                                             TFrmGCFDaColonne &transfer)
+TFrmRicercaCCBancari::TFrmRicercaCCBancari(SettlementHost &host,
+                                                             TFrmGCF &transfer)
     : QDialog(&transfer), m_host(host), m_transfer(transfer)
 {
     setWindowTitle(QStringLiteral("Ricerca Conti Correnti Bancari") +
@@ -41,12 +41,12 @@ TFrmRicercaCCBancariDaColonne::TFrmRicercaCCBancariDaColonne(SettlementHost &hos
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DBGrid1);
 
-    connect(DBGrid1, &controls::DataGrid::chosen, this, &TFrmRicercaCCBancariDaColonne::Pick);
+    connect(DBGrid1, &controls::DataGrid::chosen, this, &TFrmRicercaCCBancari::Pick);
     connect(DBGrid1, &controls::DataGrid::escapePressed, this, &QDialog::reject);
     connect(this, &QDialog::finished, this, [this] { m_host.BankAccounts().close(); });
 }
 
-void TFrmRicercaCCBancariDaColonne::Pick()
+void TFrmRicercaCCBancari::Pick()
 {
     if (m_host.BankAccounts().recNo() < 1)
         return; // an empty register has nothing to pick
