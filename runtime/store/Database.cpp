@@ -168,6 +168,7 @@ void Database::exec(const QString &sql)
     const QString verb = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
     if (verb == QLatin1String("DROP") || verb == QLatin1String("ALTER"))
         m_knownTables.clear();
+    beforeStatement();
     QSqlQuery q(connection());
     if (!q.exec(sql))
         fail(sql, q.lastError());

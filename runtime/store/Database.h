@@ -67,10 +67,22 @@ public:
     // Translates an engine error into a StoreError with the operator's wording.
     [[noreturn]] void fail(const QString &what, const QSqlError &error) const;
 
+    // Called before every statement that writes or ends a transaction, so a crash test can stop
+    // a process at any point of a posting. Unset in the programs.
+    using StatementHook = void (*)(const Database &db);
+    static void setStatementHook(StatementHook hook) { s_statementHook = hook; }
+    void beforeStatement() const
+    {
+        if (s_statementHook)
+            s_statementHook(*this);
+    }
+
 private:
     friend class Transaction;
     Database(const AliasSettings &settings, const QString &connectionName);
     void configure();
+
+    static inline StatementHook s_statementHook = nullptr;
 
     AliasSettings m_settings;
     QString m_connectionName;

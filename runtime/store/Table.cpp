@@ -1006,6 +1006,7 @@ bool Table::post()
         return false;
     }
     const bool inserting = m_state == State::Insert;
+    database().beforeStatement();
     if (inserting)
         writeInsert();
     else

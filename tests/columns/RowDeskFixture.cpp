@@ -11,7 +11,8 @@ using namespace desk::store;
 
 namespace desk::test {
 
-RowDeskFixture::RowDeskFixture(const QString &flagCoge)
+RowDeskFixture::RowDeskFixture(const QString &flagCoge, TempAliases::Engine engine)
+    : m_aliases(engine)
 {
     m_aliases.addAgency(1, 41, flagCoge);
     const QList<std::tuple<const char *, const char *, int>> columns{

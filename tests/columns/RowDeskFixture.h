@@ -17,7 +17,8 @@ namespace desk::test {
 class RowDeskFixture
 {
 public:
-    explicit RowDeskFixture(const QString &flagCoge = QStringLiteral("NO"));
+    explicit RowDeskFixture(const QString &flagCoge = QStringLiteral("NO"),
+                            TempAliases::Engine engine = TempAliases::Engine::Sqlite);
     ~RowDeskFixture();
 
     columns::TDmColonne &dm() { return *m_dm; }

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,23 +40,6 @@ int postRegistrations(int count)
     return 0;
 }
 
-// A workstation's alias file: the shared books of the test's own alias file, its own work folder.
-void writeAliases(const QString &file, const QString &local)
-{
-    QSettings shared(qEnvironmentVariable("DESK_ALIASES"), QSettings::IniFormat);
-    QSettings ini(file, QSettings::IniFormat);
-    shared.beginGroup("FondoDat");
-    ini.beginGroup("FondoDat");
-    for (const QString &key : shared.childKeys())
-        ini.setValue(key, shared.value(key));
-    ini.setValue("LOCKTIMEOUT", 30000); // a workstation waits for the other's posting
-    ini.endGroup();
-    ini.beginGroup("FondoDatLocale");
-    ini.setValue("PATH", local);
-    ini.endGroup();
-    ini.sync();
-}
-
 } // namespace
 
 class ConcurrentPostingTest : public QObject
@@ -85,8 +67,8 @@ private Q_SLOTS:
         for (int w = 0; w < 2; ++w) {
             auto *local = new QTemporaryDir;
             folders << local;
-            const QString ini = local->filePath("aliases.ini");
-            writeAliases(ini, local->path());
+            // a workstation waits for the other's posting
+            const QString ini = aliases.workstationAliases(local->path(), 30000);
             auto *p = new QProcess(this);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert("DESK_ALIASES", ini);

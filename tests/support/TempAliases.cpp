@@ -4,8 +4,10 @@
 #include "runtime/store/Table.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,6 +105,24 @@ void TempAliases::addAgency(int cashDesk, int counter, const QString &flagCoge,
             {"DataCassa4", QDate(2024, 12, 4)},
             {"DataCassa9", QDate(2024, 12, 9)},
             {"ValoreEuro", 1936.27}});
+}
+
+QString TempAliases::workstationAliases(const QString &workFolder, int lockTimeoutMs) const
+{
+    const QString file = QDir(workFolder).filePath(QStringLiteral("aliases.ini"));
+    QSettings books(m_dir.filePath(QStringLiteral("aliases.ini")), QSettings::IniFormat);
+    QSettings ini(file, QSettings::IniFormat);
+    books.beginGroup(QStringLiteral("FondoDat"));
+    ini.beginGroup(QStringLiteral("FondoDat"));
+    for (const QString &key : books.childKeys())
+        ini.setValue(key, books.value(key));
+    ini.setValue(QStringLiteral("LOCKTIMEOUT"), lockTimeoutMs);
+    ini.endGroup();
+    ini.beginGroup(QStringLiteral("FondoDatLocale"));
+    ini.setValue(QStringLiteral("PATH"), workFolder);
+    ini.endGroup();
+    ini.sync();
+    return file;
 }
 
 void TempAliases::exec(const QString &alias, const QString &sql)

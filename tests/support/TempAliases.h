@@ -23,6 +23,9 @@ public:
     // The agency record: cash desk 1, counters at 0, working dates, Euro rate 1936.27.
     void addAgency(int cashDesk = 1, int counter = 0, const QString &flagCoge = "NO",
                    const QString &flagLettore = "NO");
+    // An alias file for another workstation on these books: its own work folder, a lock wait of
+    // its own. Returns the file's path, inside the work folder.
+    QString workstationAliases(const QString &workFolder, int lockTimeoutMs) const;
     // Runs one SQL statement on an alias (fixtures only).
     void exec(const QString &alias, const QString &sql);
     // Appends one row to a table: field -> value.

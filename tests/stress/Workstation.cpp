@@ -1,0 +1,190 @@
+#include "Workstation.h"
+
+#include "columns/UDmColonne.h"
+#include "columns/UFrmRowDesk.h"
+#include "runtime/store/Database.h"
+#include "runtime/store/StoreError.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TempAliases.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace desk::store;
+
+namespace desk::test {
+
+namespace {
+
+const char *const Flag = "--workstation";
+
+int statementsLeft = 0;
+
+// Before every statement of the armed posting: the process dies at the chosen one, as it would
+// at a power cut or a kill, with nothing flushed or rolled back by the program itself.
+void countDown(const Database &)
+{
+    if (--statementsLeft == 0)
+        std::raise(SIGKILL);
+}
+
+// The registration every posting writes: an entry and an exit on two columns, settled with cash,
+// two cheques and one transfer.
+void layOut(columns::TDmColonne &dm, columns::TFrmRowDesk &screen)
+{
+    Table &rows = dm.TbColonneTmp;
+    rows.first();
+    rows.setValue(QStringLiteral("ColonnaEntrata"), 100.0);
+    rows.post();
+    rows.next();
+    rows.setValue(QStringLiteral("ColonnaUscita"), 30.0);
+    rows.post();
+
+    Table &drawer = dm.CassettoTmp;
+    drawer.open();
+    drawer.edit();
+    drawer.setValue(QStringLiteral("ContanteEuro"), 20.0);
+    drawer.setValue(QStringLiteral("AssegnoEuro"), 20.0);
+    drawer.post();
+
+    Table &cheques = dm.TbAssegniTmp;
+    cheques.open();
+    for (const char *number : {"0000000001", "0000000002"}) {
+        cheques.append();
+        cheques.setValue(QStringLiteral("ABI"), QStringLiteral("0306"));
+        cheques.setValue(QStringLiteral("CAB"), QStringLiteral("01600"));
+        cheques.setValue(QStringLiteral("NumeroAssegno"), QString::fromLatin1(number));
+        cheques.setValue(QStringLiteral("TipoPagamento"), QStringLiteral("B"));
+        cheques.setValue(QStringLiteral("ImportoEuro"), 10.0);
+        cheques.post();
+    }
+
+    Table &transfers = dm.TbFinanziarioTmp;
+    transfers.open();
+    transfers.append();
+    transfers.setValue(QStringLiteral("ABICAB"), QStringLiteral("030601600"));
+    transfers.setValue(QStringLiteral("NumeroCC"), QStringLiteral("1000"));
+    transfers.setValue(QStringLiteral("Ragioneria"), 1);
+    transfers.setValue(QStringLiteral("ContanteEuro"), 30.0);
+    transfers.post();
+
+    screen.ComputeSquaring();
+}
+
+} // namespace
+
+Workstation::Workstation(const TempAliases &books, int lockTimeoutMs)
+    : m_aliases(books.workstationAliases(m_work.path(), lockTimeoutMs)),
+      m_report(m_work.filePath(QStringLiteral("posted.txt")))
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESK_ALIASES"), m_aliases);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+}
+
+Workstation::~Workstation()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        kill();
+}
+
+void Workstation::start(int postings, int killAtStatement)
+{
+    m_process.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(Flag), m_report, QString::number(postings),
+                     QString::number(killAtStatement)});
+    m_process.waitForStarted();
+}
+
+bool Workstation::waitForFinished(int timeoutMs)
+{
+    return m_process.waitForFinished(timeoutMs);
+}
+
+void Workstation::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(30000);
+}
+
+bool Workstation::killed() const
+{
+    return m_process.exitStatus() == QProcess::CrashExit;
+}
+
+bool Workstation::exitedCleanly() const
+{
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+QList<int> Workstation::reported() const
+{
+    QList<int> numbers;
+    QFile file(m_report);
+    if (!file.open(QIODevice::ReadOnly))
+        return numbers;
+    // A line cut short by the kill was never a whole report.
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        bool ok = false;
+        const int number = line.toInt(&ok);
+        if (ok)
+            numbers << number;
+    }
+    return numbers;
+}
+
+RegistrationShape Workstation::shape()
+{
+    return {2, 2, 2};
+}
+
+bool Workstation::isWorkstation(int argc, char **argv)
+{
+    return argc == 5 && qstrcmp(argv[1], Flag) == 0;
+}
+
+int Workstation::run(int argc, char **argv)
+{
+    Q_UNUSED(argc);
+    const int postings = QByteArray(argv[3]).toInt();
+    const int killAt = QByteArray(argv[4]).toInt();
+    try {
+        Schema::createMissing(Database::of(FondoDatLocale), AliasKind::Work);
+        ModalAnswerer answers; // "posted under number ..." notices
+        columns::TDmColonne dm;
+        columns::TFrmRowDesk screen(dm);
+        const int report = ::open(argv[2], O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (report < 0) {
+            std::perror(argv[2]);
+            return 2;
+        }
+        for (int i = 0; postings == 0 || i < postings; ++i) {
+            layOut(dm, screen);
+            if (i == 1 && killAt > 0) {
+                statementsLeft = killAt;
+                Database::setStatementHook(&countDown);
+            }
+            const int number = dm.PostRegistration(screen.OperationTotal());
+            Database::setStatementHook(nullptr);
+            const QByteArray line = QByteArray::number(number) + '\n';
+            if (::write(report, line.constData(), line.size()) != line.size()) {
+                std::perror(argv[2]);
+                return 2;
+            }
+        }
+        ::close(report);
+    } catch (const StoreError &error) {
+        std::fprintf(stderr, "workstation: %s\n", qPrintable(error.message()));
+        return 3;
+    }
+    return 0;
+}
+
+} // namespace desk::test

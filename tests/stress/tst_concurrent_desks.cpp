@@ -1,0 +1,150 @@
+// Workstations posting on one cash desk at once keep the books whole, and a posting that finds
+// the agency record held beyond its lock wait fails cleanly and posts on a retry.
+// DESK_STRESS_POSTINGS sets the postings per workstation (default 60; 250 for the long run).
+
+#include "Workstation.h"
+
+#include "runtime/store/Database.h"
+#include "runtime/store/StoreError.h"
+#include "runtime/store/Table.h"
+#include "runtime/suite/DeskApplication.h"
+#include "tests/columns/RowDeskFixture.h"
+#include "tests/support/BooksInvariants.h"
+#include "tests/support/TempAliases.h"
+
+#include <QSet>
+#include <QtTest>
+
+#include <memory>
+
+using namespace desk::store;
+using desk::test::BooksInvariants;
+using desk::test::RowDeskFixture;
+using desk::test::TempAliases;
+using desk::test::Workstation;
+
+Q_DECLARE_METATYPE(desk::test::TempAliases::Engine)
+
+namespace {
+
+constexpr int Workstations = 4;
+
+int postingsPerWorkstation()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("DESK_STRESS_POSTINGS", &ok);
+    return ok && value > 0 ? value : 60;
+}
+
+// Another connection to the books that takes the agency record and keeps it until released.
+class AgencyLock
+{
+public:
+    AgencyLock() : m_db(Database::openExtra(FondoDat, QStringLiteral("agency-lock")))
+    {
+        if (m_db->driver() == Driver::Sqlite) {
+            m_db->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        } else {
+            m_db->exec(QStringLiteral("BEGIN"));
+            m_db->exec(QStringLiteral("SELECT NumRegCassa1 FROM IntestazioneAgenzia FOR UPDATE"));
+        }
+    }
+    void release() { m_db->exec(QStringLiteral("ROLLBACK")); }
+
+private:
+    std::unique_ptr<Database> m_db;
+};
+
+} // namespace
+
+class ConcurrentDesksTest : public QObject
+{
+    Q_OBJECT
+private:
+    static void engines()
+    {
+        QTest::addColumn<TempAliases::Engine>("engine");
+        QTest::newRow("SQLite") << TempAliases::Engine::Sqlite;
+        QTest::newRow("PostgreSQL") << TempAliases::Engine::Postgres;
+    }
+    static bool skipped(TempAliases::Engine engine)
+    {
+        return engine == TempAliases::Engine::Postgres && !TempAliases::postgresAvailable();
+    }
+
+private Q_SLOTS:
+    void fourWorkstationsOnOneDesk_data() { engines(); }
+    void fourWorkstationsOnOneDesk()
+    {
+        QFETCH(TempAliases::Engine, engine);
+        if (skipped(engine))
+            QSKIP("PostgreSQL: nessun server di prova disponibile, caso saltato");
+        const int postings = postingsPerWorkstation();
+        TempAliases books(engine);
+        books.addAgency(1, 0);
+        books.insert(
+            "DsColonne",
+            {{"Colonna", "AGEN"}, {"Descrizione", "AGENZIA GENERALE"}, {"Visualizzazione", 1}});
+        books.insert("DsColonne",
+                     {{"Colonna", "VARI"}, {"Descrizione", "VARIE"}, {"Visualizzazione", 2}});
+
+        std::vector<std::unique_ptr<Workstation>> workstations;
+        for (int w = 0; w < Workstations; ++w)
+            workstations.push_back(std::make_unique<Workstation>(books, 60000));
+        for (auto &w : workstations)
+            w->start(postings);
+        QList<int> reported;
+        for (auto &w : workstations) {
+            QVERIFY(w->waitForFinished(900000));
+            QVERIFY(w->exitedCleanly());
+            QCOMPARE(w->reported().size(), postings);
+            reported += w->reported();
+        }
+
+        // No two workstations were told the same number.
+        QCOMPARE(QSet<int>(reported.cbegin(), reported.cend()).size(), Workstations * postings);
+        BooksInvariants books1(1);
+        books1.expectShape(Workstation::shape()).expectPosted(reported);
+        const QStringList broken = books1.violations();
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+        QCOMPARE(books1.postedCount(), Workstations * postings);
+    }
+
+    void postingOutwaitedByAHeldRecordRetries_data() { engines(); }
+    void postingOutwaitedByAHeldRecordRetries()
+    {
+        QFETCH(TempAliases::Engine, engine);
+        if (skipped(engine))
+            QSKIP("PostgreSQL: nessun server di prova disponibile, caso saltato");
+        RowDeskFixture f(QStringLiteral("NO"), engine);
+        f.typeHeader("VS01", "GIROCONTO", "12");
+        f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
+        f.key(Qt::Key_F2); // squared: straight to confirmation
+
+        // Held longer than the posting's lock wait: the posting gives up with nothing written.
+        AgencyLock lock;
+        StoreError::Kind kind = StoreError::Kind::Generic;
+        try {
+            f.dm().PostRegistration(f.screen().OperationTotal());
+        } catch (const StoreError &error) {
+            kind = error.kind();
+        }
+        QCOMPARE(kind, StoreError::Kind::RecordLocked);
+        lock.release();
+        QCOMPARE(f.count("Movimenti"), 0);
+        QCOMPARE(f.counter(), 41);
+        QCOMPARE(f.count("ColonneTmp", 42), 5); // the registration is still there to post
+        QStringList broken = BooksInvariants(1, 41).violations();
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+
+        // The retry posts it whole under the next number.
+        QCOMPARE(f.dm().PostRegistration(f.screen().OperationTotal()), 42);
+        broken = BooksInvariants(1, 41).expectShape({2, 0, 0}).expectPosted({42}).violations();
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+        QCOMPARE(f.counter(), 42);
+    }
+};
+
+DESK_WORKSTATION_TEST_MAIN(ConcurrentDesksTest)
+
+#include "tst_concurrent_desks.moc"

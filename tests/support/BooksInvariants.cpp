@@ -1,0 +1,176 @@
+#include "BooksInvariants.h"
+
+#include "runtime/store/Database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+using namespace desk::store;
+
+namespace desk::test {
+
+namespace {
+
+// The tables whose rows belong to a registration and carry its key.
+const QStringList RegistrationRows{"Colonne", "Finanziario", "Assegni", "Titoli", "Coge"};
+
+const QString SameRegistration =
+    QStringLiteral("r.Cassa = m.Cassa AND r.NumeroRegistrazione = m.NumeroRegistrazione AND "
+                   "r.DataRegistrazione = m.DataRegistrazione");
+
+// Runs a read on the books; a failed read is itself reported, never taken for whole books.
+bool run(QSqlQuery &q, const QString &sql, QStringList &out)
+{
+    if (q.exec(sql))
+        return true;
+    out << QStringLiteral("lettura non riuscita: %1 (%2)").arg(q.lastError().text(), sql);
+    return false;
+}
+
+QString registration(const QSqlQuery &q)
+{
+    return QStringLiteral("cassa %1 n. %2 del %3")
+        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+}
+
+} // namespace
+
+BooksInvariants::BooksInvariants(int cashDesk, int counterAtStart)
+    : m_cashDesk(cashDesk), m_counterAtStart(counterAtStart)
+{
+}
+
+BooksInvariants &BooksInvariants::expectShape(const RegistrationShape &shape)
+{
+    m_shape = shape;
+    return *this;
+}
+
+BooksInvariants &BooksInvariants::expectPosted(const QList<int> &numbers)
+{
+    m_reported += numbers;
+    return *this;
+}
+
+QStringList BooksInvariants::violations() const
+{
+    QStringList out;
+    checkOrphans(out);
+    checkNumbers(out);
+    checkWhole(out);
+    return out;
+}
+
+int BooksInvariants::postedCount() const
+{
+    QSqlQuery q(Database::of(FondoDat).connection());
+    QStringList ignored;
+    if (!run(q,
+             QStringLiteral("SELECT COUNT(*) FROM Movimenti WHERE Cassa = %1 AND "
+                            "NumeroRegistrazione <> 0")
+                 .arg(m_cashDesk),
+             ignored) ||
+        !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+void BooksInvariants::checkOrphans(QStringList &out) const
+{
+    QSqlQuery q(Database::of(FondoDat).connection());
+    for (const QString &table : RegistrationRows) {
+        const QString sql = QStringLiteral("SELECT r.Cassa, r.NumeroRegistrazione, "
+                                           "r.DataRegistrazione, COUNT(*) FROM %1 r WHERE NOT "
+                                           "EXISTS (SELECT 1 FROM Movimenti m WHERE %2) "
+                                           "GROUP BY r.Cassa, r.NumeroRegistrazione, "
+                                           "r.DataRegistrazione")
+                                .arg(table, SameRegistration);
+        if (!run(q, sql, out))
+            continue;
+        while (q.next())
+            out << QStringLiteral("%1: %2 righe senza testata (%3)")
+                       .arg(table, q.value(3).toString(), registration(q));
+    }
+}
+
+void BooksInvariants::checkNumbers(QStringList &out) const
+{
+    QSqlQuery q(Database::of(FondoDat).connection());
+    if (!run(q,
+             QStringLiteral("SELECT NumeroRegistrazione FROM Movimenti WHERE Cassa = %1 AND "
+                            "NumeroRegistrazione <> 0 ORDER BY NumeroRegistrazione")
+                 .arg(m_cashDesk),
+             out))
+        return;
+    QList<int> numbers;
+    while (q.next())
+        numbers << q.value(0).toInt();
+
+    // Unique and gap-free: exactly the numbers after the starting counter, each once.
+    int expected = m_counterAtStart + 1;
+    for (int i = 0; i < numbers.size(); ++i) {
+        if (i > 0 && numbers[i] == numbers[i - 1]) {
+            out << QStringLiteral("numero %1 usato più volte").arg(numbers[i]);
+            continue;
+        }
+        if (numbers[i] != expected)
+            out << QStringLiteral("numerazione interrotta: atteso %1, trovato %2")
+                       .arg(expected)
+                       .arg(numbers[i]);
+        expected = numbers[i] + 1;
+    }
+    const int highest = numbers.isEmpty() ? m_counterAtStart : numbers.last();
+
+    if (run(q, QStringLiteral("SELECT NumRegCassa%1 FROM IntestazioneAgenzia").arg(m_cashDesk),
+            out)) {
+        if (!q.next())
+            out << QStringLiteral("manca il record dell'agenzia");
+        else if (q.value(0).toInt() != highest)
+            out << QStringLiteral("contatore della cassa %1 a %2, numero più alto registrato %3")
+                       .arg(m_cashDesk)
+                       .arg(q.value(0).toInt())
+                       .arg(highest);
+    }
+
+    for (int number : m_reported) {
+        if (!std::binary_search(numbers.cbegin(), numbers.cend(), number))
+            out << QStringLiteral("registrazione %1 data per fatta ma assente").arg(number);
+    }
+}
+
+void BooksInvariants::checkWhole(QStringList &out) const
+{
+    QSqlQuery q(Database::of(FondoDat).connection());
+    const QString count = QStringLiteral("(SELECT COUNT(*) FROM %1 r WHERE %2%3)");
+    const QString sql =
+        QStringLiteral("SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, %1, %2, %3, "
+                       "%4 FROM Movimenti m WHERE m.Cassa = %5")
+            .arg(count.arg(QStringLiteral("Colonne"), SameRegistration, QString()),
+                 count.arg(QStringLiteral("Finanziario"), SameRegistration, QString()),
+                 count.arg(QStringLiteral("Assegni"), SameRegistration, QString()),
+                 count.arg(QStringLiteral("Finanziario"), SameRegistration,
+                           QStringLiteral(" AND r.ABICAB = '000000001'")))
+            .arg(m_cashDesk);
+    if (!run(q, sql, out))
+        return;
+    auto differs = [](int expected, int found) { return expected >= 0 && expected != found; };
+    while (q.next()) {
+        const int columns = q.value(3).toInt();
+        const int settlements = q.value(4).toInt();
+        const int cheques = q.value(5).toInt();
+        if (columns == 0 || differs(m_shape.columns, columns) ||
+            differs(m_shape.settlements, settlements) || differs(m_shape.cheques, cheques))
+            out << QStringLiteral("%1 incompleta: %2 righe di colonna, %3 finanziarie, %4 assegni")
+                       .arg(registration(q))
+                       .arg(columns)
+                       .arg(settlements)
+                       .arg(cheques);
+        if (q.value(6).toInt() > 1)
+            out << QStringLiteral("%1: %2 righe di cassetto")
+                       .arg(registration(q), q.value(6).toString());
+    }
+}
+
+} // namespace desk::test

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace desk::test {
+
+// How many rows each registration of a test writes; -1 leaves a count free (column rows: at
+// least one, since no program posts a registration that moves no column).
+struct RegistrationShape
+{
+    int columns = -1;
+    int settlements = -1; // Finanziario: drawer row and transfers
+    int cheques = -1;     // Assegni
+};
+
+// The books (FondoDat) read back after kills, concurrent postings or random keys: every
+// registration whole, no row without its header, the desk's numbers unique and gap-free from
+// the counter the test started with, the counter at the highest number, and every posting
+// that was reported as done present.
+class BooksInvariants
+{
+public:
+    explicit BooksInvariants(int cashDesk = 1, int counterAtStart = 0);
+
+    BooksInvariants &expectShape(const RegistrationShape &shape);
+    BooksInvariants &expectPosted(const QList<int> &numbers);
+
+    // One line per broken invariant; empty when the books are whole.
+    QStringList violations() const;
+    // The registrations of the desk posted so far, carry-forwards excluded.
+    int postedCount() const;
+
+private:
+    void checkOrphans(QStringList &out) const;
+    void checkNumbers(QStringList &out) const;
+    void checkWhole(QStringList &out) const;
+
+    int m_cashDesk;
+    int m_counterAtStart;
+    RegistrationShape m_shape;
+    QList<int> m_reported;
+};
+
+} // namespace desk::test
