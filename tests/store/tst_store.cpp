@@ -43,11 +43,13 @@ private:
     {
         Database &db = Database::of(FondoDat);
         if (db.driver() == Driver::Postgres) {
-            db.exec("ALTER TABLE Produttori ADD CONSTRAINT RitenutaNonNegativa CHECK (Ritenuta >= 0)");
+            db.exec(
+                "ALTER TABLE Produttori ADD CONSTRAINT RitenutaNonNegativa CHECK (Ritenuta >= 0)");
             return;
         }
         QSqlQuery q(db.connection());
-        QVERIFY(q.exec("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Produttori'"));
+        QVERIFY(
+            q.exec("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Produttori'"));
         QVERIFY(q.next());
         QString create = q.value(0).toString();
         create.insert(create.lastIndexOf(')'), ", CHECK (Ritenuta >= 0)");
@@ -400,8 +402,9 @@ private Q_SLOTS:
             QFAIL("write through a held lock");
         } catch (const StoreError &e) {
             QCOMPARE(e.kind(), StoreError::Kind::RecordLocked);
-            QVERIFY2(e.message().startsWith("Record bloccato da un altro utente (archivio FondoDat"),
-                     qPrintable(e.message()));
+            QVERIFY2(
+                e.message().startsWith("Record bloccato da un altro utente (archivio FondoDat"),
+                qPrintable(e.message()));
         }
     }
 
@@ -431,7 +434,8 @@ private Q_SLOTS:
             QFAIL("refused write accepted");
         } catch (const StoreError &e) {
             QCOMPARE(e.kind(), StoreError::Kind::WriteRefused);
-            QVERIFY2(e.message().startsWith("L'archivio FondoDat ha rifiutato la scrittura (INSERT Produttori): "),
+            QVERIFY2(e.message().startsWith(
+                         "L'archivio FondoDat ha rifiutato la scrittura (INSERT Produttori): "),
                      qPrintable(e.message()));
         }
         QCOMPARE(agents.state(), Table::State::Insert);
