@@ -56,6 +56,7 @@ bool ChequeReader::start(int portNumber)
     // Some readers only send while DTR is on. A line without modem control (a pseudo-terminal,
     // some adapters) refuses it: nothing is lost, since such a line needs no DTR to deliver.
     m_port->setDataTerminalReady(true);
+    m_assembler.restart();
     return true;
 }
 
@@ -72,13 +73,20 @@ bool ChequeReader::isOpen() const
 
 void ChequeReader::onReadyRead()
 {
+    const int dropped = m_assembler.droppedRecords();
     const QList<QByteArray> records = m_assembler.append(m_port->readAll());
+    const QPointer<ChequeReader> alive(this);
+    if (m_assembler.droppedRecords() != dropped) {
+        Q_EMIT recordDropped(
+            QStringLiteral("Lettura non riuscita: reinserire il documento nel Lettore!"));
+        if (!alive)
+            return;
+    }
     if (records.isEmpty())
         return;
     // Closing the port inside its own read handler is safe: the bytes already read are all in
     // records and ReceiveBuffer, so a second record of this delivery is still reported.
     m_port->close();
-    const QPointer<ChequeReader> alive(this);
     for (const QByteArray &record : records) {
         Q_EMIT recordRead(ParseReaderRecord(record));
         if (!alive)

@@ -12,7 +12,8 @@ namespace desk::settlement {
 // The link to the cheque reader on a serial line. The program only listens: start() opens the
 // port, the first record received closes it again (one cheque per opening) and every record
 // complete in that same delivery is reported, in order. Characters after the last end mark stay
-// for the next reading, also across cancel() and close.
+// for the next reading, also across cancel() and close. What is too long to be a record is
+// dropped, the operator is told, and the reading goes on.
 class ChequeReader : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
 Q_SIGNALS:
     void recordRead(const desk::settlement::ReaderFields &fields);
     void errorOccurred(const QString &message);
+    // Bytes too long to be a record were dropped; the message asks for the document again.
+    void recordDropped(const QString &message);
 
 private:
     void onReadyRead();

@@ -24,13 +24,22 @@ QList<QByteArray> ReaderAssembler::append(const QByteArray &bytes)
     for (const char c : bytes) {
         if (c == '\r' || c == '\n')
             continue;
-        if (c != 'E') {
-            ReceiveBuffer.append(c);
+        if (c == 'E') {
+            if (!ReceiveBuffer.isEmpty())
+                records.append(ReceiveBuffer);
+            ReceiveBuffer.clear();
+            m_dropping = false;
             continue;
         }
-        if (!ReceiveBuffer.isEmpty())
-            records.append(ReceiveBuffer);
-        ReceiveBuffer.clear();
+        if (m_dropping)
+            continue;
+        if (ReceiveBuffer.size() == MaxRecordLength) {
+            ReceiveBuffer.clear();
+            m_dropping = true;
+            ++m_dropped;
+            continue;
+        }
+        ReceiveBuffer.append(c);
     }
     return records;
 }

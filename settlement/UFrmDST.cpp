@@ -83,6 +83,11 @@ TFrmDSTdaColonne::TFrmDSTdaColonne(SettlementHost &host, TFrmGCF &transfer)
     connect(
         &lacom, &ChequeReader::errorOccurred, this,
         [](const QString &message) { suite::ShowStandardError(message); }, Qt::QueuedConnection);
+    // Told where the reader's prompt blinks: the operator, at the reader, goes on without a key.
+    connect(&lacom, &ChequeReader::recordDropped, this, [this](const QString &message) {
+        if (Reading)
+            stAttenzione->setText(message);
+    });
 
     openList = this;
 }

@@ -27,6 +27,62 @@ std::map<QString, std::unique_ptr<Database>> &openDatabases()
     return *databases;
 }
 
+// SQLite's extended result code: the primary code is its low byte.
+StoreError::Kind sqliteErrorKind(const QString &nativeCode, const QString &text)
+{
+    using Kind = StoreError::Kind;
+    const int code = nativeCode.toInt();
+    switch (code) {
+    case 1555: // constraint: primary key
+    case 2067: // constraint: unique
+    case 1299: // constraint: not null
+        return Kind::KeyViolation;
+    }
+    switch (code & 0xff) {
+    case 19: // constraint: check, trigger, foreign key
+    case 8:  // read-only database
+    case 3:  // access permission denied
+        return Kind::WriteRefused;
+    case 5: // busy
+    case 6: // locked
+        return Kind::RecordLocked;
+    case 13:
+        return Kind::DiskFull;
+    case 10: // I/O error
+    case 14: // cannot open the file
+        return Kind::IoError;
+    }
+    if (text.contains(QLatin1String("no such table"), Qt::CaseInsensitive))
+        return Kind::TableMissing;
+    return Kind::Generic;
+}
+
+// PostgreSQL's SQLSTATE.
+StoreError::Kind postgresErrorKind(const QString &state)
+{
+    using Kind = StoreError::Kind;
+    const auto is = [&](const char *code) { return state == QLatin1String(code); };
+    const auto inClass = [&](const char *prefix) {
+        return state.startsWith(QLatin1String(prefix));
+    };
+    if (is("23505") || is("23502"))
+        return Kind::KeyViolation;
+    // Integrity constraints, an exception raised by a trigger, missing write rights.
+    if (inClass("23") || is("P0001") || is("42501") || is("25006"))
+        return Kind::WriteRefused;
+    if (is("55P03") || is("40P01"))
+        return Kind::RecordLocked;
+    if (is("53100"))
+        return Kind::DiskFull;
+    if (inClass("58"))
+        return Kind::IoError;
+    if (inClass("08") || is("57P01") || is("57P02") || is("57P03"))
+        return Kind::ConnectionLost;
+    if (is("42P01"))
+        return Kind::TableMissing;
+    return Kind::Generic;
+}
+
 } // namespace
 
 QString AliasSettings::aliasFile()
@@ -248,25 +304,54 @@ QVariant Database::fromStored(const FieldDef &f, const QVariant &v) const
 
 void Database::fail(const QString &what, const QSqlError &error) const
 {
-    const QString native = error.nativeErrorCode();
-    const QString text = error.text();
-    const bool pg = m_settings.driver == Driver::Postgres;
-    auto has = [&](const char *s) { return text.contains(QLatin1String(s), Qt::CaseInsensitive); };
-    if ((pg && native == QLatin1String("23505")) || (!pg && (has("UNIQUE constraint") || has("NOT NULL constraint"))))
-        throw StoreError(QStringLiteral("Violazione di chiave: il record esiste già o manca un campo "
-                                        "della chiave (%1).").arg(text.trimmed()),
-                         StoreError::Kind::KeyViolation);
-    if ((pg && (native == QLatin1String("55P03") || native == QLatin1String("40P01"))) ||
-        (!pg && (has("database is locked") || has("database table is locked") || native == QLatin1String("5") ||
-                 native == QLatin1String("6"))))
-        throw StoreError(QStringLiteral("Record bloccato da un altro utente: riprovare tra poco."),
-                         StoreError::Kind::RecordLocked);
-    if ((pg && native == QLatin1String("42P01")) || (!pg && has("no such table")))
-        throw StoreError(QStringLiteral("Tabella inesistente (%1).").arg(text.trimmed()),
-                         StoreError::Kind::TableMissing);
-    if (!connection().isOpen() || error.type() == QSqlError::ConnectionError)
-        throw StoreError(QStringLiteral("Collegamento con l'archivio %1 perso: %2").arg(m_settings.name, text));
-    throw StoreError(QStringLiteral("Errore dell'archivio %1: %2\n%3").arg(m_settings.name, text, what));
+    using Kind = StoreError::Kind;
+    const QString text = error.text().trimmed();
+    // The engine's own words, without the driver's suffix ("Unable to fetch row").
+    const QString engineText =
+        error.databaseText().trimmed().isEmpty() ? text : error.databaseText().trimmed();
+    const QString &alias = m_settings.name;
+    // The SQLite driver reports every failed statement as a connection error: the kind comes
+    // from the engine's own code, the connection counts as lost only when it is really closed.
+    const Kind kind = !connection().isOpen() ? Kind::ConnectionLost
+                      : m_settings.driver == Driver::Sqlite
+                          ? sqliteErrorKind(error.nativeErrorCode(), text)
+                          : postgresErrorKind(error.nativeErrorCode());
+    switch (kind) {
+    case Kind::KeyViolation:
+        throw StoreError(
+            QStringLiteral("Violazione di chiave: il record esiste già o manca un campo "
+                           "della chiave (%1).")
+                .arg(text),
+            kind);
+    case Kind::RecordLocked:
+        throw StoreError(QStringLiteral("Record bloccato da un altro utente (archivio %1, %2): "
+                                        "riprovare tra poco.")
+                             .arg(alias, what),
+                         kind);
+    case Kind::TableMissing:
+        throw StoreError(QStringLiteral("Tabella inesistente (%1).").arg(text), kind);
+    case Kind::WriteRefused:
+        throw StoreError(QStringLiteral("L'archivio %1 ha rifiutato la scrittura (%2): %3")
+                             .arg(alias, what, engineText),
+                         kind);
+    case Kind::DiskFull:
+        throw StoreError(QStringLiteral("Disco pieno: l'archivio %1 non può scrivere (%2). "
+                                        "Liberare spazio sul disco e riprovare.")
+                             .arg(alias, what),
+                         kind);
+    case Kind::IoError:
+        throw StoreError(QStringLiteral("Errore di lettura o scrittura sul disco dell'archivio %1 "
+                                        "(%2): %3")
+                             .arg(alias, what, engineText),
+                         kind);
+    case Kind::ConnectionLost:
+        throw StoreError(
+            QStringLiteral("Collegamento con l'archivio %1 perso: %2")
+                .arg(alias, text.isEmpty() ? QStringLiteral("connessione chiusa") : text),
+            kind);
+    default:
+        throw StoreError(QStringLiteral("Errore dell'archivio %1: %2\n%3").arg(alias, text, what));
+    }
 }
 
 Transaction::Transaction(Database &db) : m_db(db)

@@ -350,13 +350,28 @@ private Q_SLOTS:
     void failedPostingLeavesNoTrace_data()
     {
         QTest::addColumn<QString>("blocker");
-        QTest::newRow("key violation") << "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, DataRegistrazione) "
-                                          "VALUES (1, 42, '2024-12-14')";
-        QTest::newRow("missing table") << "ALTER TABLE Finanziario RENAME TO FinanziarioAltrove";
+        QTest::addColumn<QString>("remedy");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("key violation")
+            << "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, DataRegistrazione) "
+               "VALUES (1, 42, '2024-12-14')"
+            << "DELETE FROM Movimenti"
+            << "Violazione di chiave";
+        QTest::newRow("missing table") << "ALTER TABLE Finanziario RENAME TO FinanziarioAltrove"
+                                       << "ALTER TABLE FinanziarioAltrove RENAME TO Finanziario"
+                                       << "Tabella inesistente";
+        // Told as refused, not as a lost connection as the engine's driver would have it.
+        QTest::newRow("write refused by a trigger")
+            << "CREATE TRIGGER RifiutaColonne BEFORE INSERT ON Colonne "
+               "BEGIN SELECT RAISE(ABORT, 'colonne chiuse'); END"
+            << "DROP TRIGGER RifiutaColonne"
+            << "L'archivio FondoDat ha rifiutato la scrittura (INSERT Colonne): colonne chiuse";
     }
     void failedPostingLeavesNoTrace()
     {
         QFETCH(QString, blocker);
+        QFETCH(QString, remedy);
+        QFETCH(QString, message);
         RowDeskFixture f;
         Database::of(FondoDat).exec(blocker);
         const int before = f.count("Movimenti");
@@ -368,15 +383,15 @@ private Q_SLOTS:
         f.key(Qt::Key_F9);
         QCOMPARE(answers.seen().size(), 2); // the settlement, then the error box
         QCOMPARE(answers.seen().at(1).icon, QMessageBox::Critical);
+        QVERIFY2(answers.seen().at(1).text.startsWith(message),
+                 qPrintable(answers.seen().at(1).text));
         QCOMPARE(f.count("Movimenti"), before);
         QCOMPARE(f.count("Colonne"), 0);
         QCOMPARE(f.counter(), 41);
-        QCOMPARE(f.dm().CassettoTmp.isOpen() ? f.dm().CassettoTmp.recordCount() : 1, 1); // work tables kept
+        QCOMPARE(f.dm().CassettoTmp.isOpen() ? f.dm().CassettoTmp.recordCount() : 1,
+                 1); // work tables kept
 
-        if (blocker.startsWith("INSERT"))
-            Database::of(FondoDat).exec("DELETE FROM Movimenti");
-        else
-            Database::of(FondoDat).exec("ALTER TABLE FinanziarioAltrove RENAME TO Finanziario");
+        Database::of(FondoDat).exec(remedy);
         f.key(Qt::Key_F9);
         QCOMPARE(f.count("Movimenti", 42), 1);
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 70.0);

@@ -103,6 +103,7 @@ private Q_SLOTS:
     void readerFillsAndStoresTheCheque_data();
     void readerFillsAndStoresTheCheque();
     void escCancelsReading();
+    void readerDropsWhatCannotBeARecord();
     void portThatCannotBeOpened();
 
 private:
@@ -535,6 +536,38 @@ void TestChequeList::escCancelsReading()
     QCOMPARE(help, QString("ABI della Banca trassata"));
     QVERIFY(!readAfterCancel);
     QCOMPARE(rowsOf("AssegniTmp").size(), 0);
+}
+
+// Too much without an end mark is no cheque: the operator is told where the prompt blinks, no box
+// stops the work, and the record that follows is read.
+void TestChequeList::readerDropsWhatCannotBeARecord()
+{
+    useReader(1);
+    QString told, warningAfter;
+    bool stored = false, hiddenAfter = false;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *list) {
+        typeChequeHead("100");
+        m_line->write(QByteArray(300, '7'));
+        QTest::qWaitFor([&] { return warning(list)->text() != ReaderPrompt; }, 5000);
+        told = warning(list)->text();
+        m_line->write("E10123456789XY306901600E");
+        stored = QTest::qWaitFor([&] { return rowsOf("AssegniTmp").size() == 1; }, 5000);
+        warningAfter = warning(list)->text();
+        hiddenAfter = !warning(list)->isVisible();
+        press(Qt::Key_F2);
+    });
+    endTransfer(script);
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+
+    QCOMPARE(told, QString("Lettura non riuscita: reinserire il documento nel Lettore!"));
+    QVERIFY(stored);
+    QCOMPARE(rowsOf("AssegniTmp")[0]["NumeroAssegno"].toString(), QString("0123456789"));
+    QCOMPARE(rowsOf("AssegniTmp")[0]["ABI"].toString(), QString("3069"));
+    QCOMPARE(warningAfter, Warning);
+    QVERIFY(hiddenAfter);
 }
 
 void TestChequeList::portThatCannotBeOpened()

@@ -34,12 +34,18 @@ struct Received
                          [this](const ReaderFields &fields) { records.append(fields); });
         QObject::connect(&reader, &ChequeReader::errorOccurred, &reader,
                          [this](const QString &message) { errors.append(message); });
+        QObject::connect(&reader, &ChequeReader::recordDropped, &reader,
+                         [this](const QString &message) { drops.append(message); });
     }
     QList<ReaderFields> records;
     QStringList errors;
+    QStringList drops;
 };
 
 const ReaderFields Cheque{"0123456789", "1234", "12345"};
+
+const QString DroppedMessage = "Lettura non riuscita: reinserire il documento nel Lettore!";
+constexpr qsizetype Longest = desk::settlement::ReaderAssembler::MaxRecordLength;
 
 } // namespace
 
@@ -59,6 +65,10 @@ private Q_SLOTS:
     void reportsPortThatCannotBeOpened();
     void refusesSecondStartWhileReading();
     void survivesDeletionFromItsOwnHandler();
+    void dropsWhatCannotBeARecord_data();
+    void dropsWhatCannotBeARecord();
+    void endlessLineStaysBounded();
+    void newReadingEndsADroppedRecord();
 
 private:
     std::unique_ptr<PseudoTerminal> m_line;
@@ -236,6 +246,83 @@ void TestChequeReader::survivesDeletionFromItsOwnHandler()
     ChequeReader next;
     QVERIFY(next.start(ReaderPort));
     QCOMPARE(records.size(), 1);
+}
+
+void TestChequeReader::dropsWhatCannotBeARecord_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("drops");
+
+    QTest::newRow("longest record taken")
+        << record(Cheque) + QByteArray(Longest - record(Cheque).size(), '9') + "E" << 0;
+    QTest::newRow("one character more, then a good record")
+        << QByteArray(Longest + 1, '7') + "E" + record(Cheque) + "E" << 1;
+    QTest::newRow("line ends do not count")
+        << record(Cheque) + QByteArray(Longest - record(Cheque).size(), '9') + "\r\n\r\nE" << 0;
+    QTest::newRow("two too long, then a good record")
+        << QByteArray(300, '7') + "E" + QByteArray(Longest + 1, 'A') + "E" + record(Cheque) + "E"
+        << 1;
+}
+
+// What is too long to be a record is dropped up to its end mark and told once per delivery; the
+// reading goes on and the next record fills the cheque.
+void TestChequeReader::dropsWhatCannotBeARecord()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, drops);
+
+    ChequeReader reader;
+    Received received(reader);
+    QVERIFY(reader.start(ReaderPort));
+    QVERIFY(m_line->write(bytes));
+    QTRY_COMPARE(received.records.size(), 1);
+    QCOMPARE(received.records.first(), Cheque);
+    QCOMPARE(received.drops, QStringList(drops, DroppedMessage));
+    QCOMPARE(received.errors, QStringList());
+    QVERIFY(!reader.isOpen());
+}
+
+// A line that never ends a record keeps no more than a record's length; no cheque is made of the
+// noise and a record after it: the next "E" only ends what was dropped.
+void TestChequeReader::endlessLineStaysBounded()
+{
+    ChequeReader reader;
+    Received received(reader);
+    QVERIFY(reader.start(ReaderPort));
+    QByteArray noise(16 * 1024 * 1024, '7');
+    for (qsizetype i = 0; i < noise.size(); i += 97)
+        noise[i] = char(i % 5 == 0 ? 'A' : 0x80 + i % 100);
+    QVERIFY2(m_line->writeWhileReading(noise), qPrintable(m_line->errorString()));
+    QTRY_COMPARE(m_line->pending(), 0);
+    QVERIFY(reader.receiveBuffer().size() <= Longest);
+    QCOMPARE(received.drops, QStringList{DroppedMessage});
+    QVERIFY(reader.isOpen());
+
+    const ReaderFields again{"0000000002", "2222", "22222"};
+    QVERIFY(m_line->write(record(Cheque) + "E"));
+    QTRY_COMPARE(m_line->pending(), 0);
+    QVERIFY(received.records.isEmpty());
+    QVERIFY(reader.isOpen());
+    QVERIFY(m_line->write(record(again) + "E"));
+    QTRY_COMPARE(received.records, QList<ReaderFields>{again});
+    QCOMPARE(received.errors, QStringList());
+}
+
+// After a drop the operator may cancel and read again: the new reading starts a record afresh.
+void TestChequeReader::newReadingEndsADroppedRecord()
+{
+    ChequeReader reader;
+    Received received(reader);
+    QVERIFY(reader.start(ReaderPort));
+    QVERIFY(m_line->write(QByteArray(Longest * 2, '7')));
+    QTRY_COMPARE(received.drops, QStringList{DroppedMessage});
+    QTRY_COMPARE(m_line->pending(), 0);
+    reader.cancel();
+
+    QVERIFY(reader.start(ReaderPort));
+    QVERIFY(m_line->write(record(Cheque) + "E"));
+    QTRY_COMPARE(received.records, QList<ReaderFields>{Cheque});
+    QCOMPARE(received.drops.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestChequeReader)

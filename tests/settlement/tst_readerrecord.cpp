@@ -84,23 +84,37 @@ void TestReaderRecord::assemblesRecords_data()
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<QList<QByteArray>>("records");
     QTest::addColumn<QByteArray>("receiveBuffer");
+    QTest::addColumn<int>("dropped");
 
     using Bytes = QList<QByteArray>;
-    QTest::newRow("one record") << Bytes{"10123E"} << Bytes{"10123"} << QByteArray();
+    const qsizetype longest = ReaderAssembler::MaxRecordLength;
+    QTest::newRow("one record") << Bytes{"10123E"} << Bytes{"10123"} << QByteArray() << 0;
     QTest::newRow("CR and LF anywhere")
-        << Bytes{"\r1\n01\r\n23E\r\n"} << Bytes{"10123"} << QByteArray();
+        << Bytes{"\r1\n01\r\n23E\r\n"} << Bytes{"10123"} << QByteArray() << 0;
     QTest::newRow("split over deliveries")
-        << Bytes{"101", "2\r", "", "\n3", "E"} << Bytes{"10123"} << QByteArray();
+        << Bytes{"101", "2\r", "", "\n3", "E"} << Bytes{"10123"} << QByteArray() << 0;
     QTest::newRow("two records in one delivery")
-        << Bytes{"111E222E"} << Bytes{"111", "222"} << QByteArray();
+        << Bytes{"111E222E"} << Bytes{"111", "222"} << QByteArray() << 0;
     QTest::newRow("characters after the end mark wait")
-        << Bytes{"111E2\r\n2"} << Bytes{"111"} << QByteArray("22");
+        << Bytes{"111E2\r\n2"} << Bytes{"111"} << QByteArray("22") << 0;
     QTest::newRow("waiting characters begin the next record")
-        << Bytes{"111E22", "33E"} << Bytes{"111", "2233"} << QByteArray();
+        << Bytes{"111E22", "33E"} << Bytes{"111", "2233"} << QByteArray() << 0;
     QTest::newRow("empty records are no cheques")
-        << Bytes{"E", "\r\nE", "1E", "EE"} << Bytes{"1"} << QByteArray();
-    QTest::newRow("only line ends") << Bytes{"\r\n\n\r"} << Bytes{} << QByteArray();
-    QTest::newRow("nothing received") << Bytes{} << Bytes{} << QByteArray();
+        << Bytes{"E", "\r\nE", "1E", "EE"} << Bytes{"1"} << QByteArray() << 0;
+    QTest::newRow("only line ends") << Bytes{"\r\n\n\r"} << Bytes{} << QByteArray() << 0;
+    QTest::newRow("nothing received") << Bytes{} << Bytes{} << QByteArray() << 0;
+    QTest::newRow("longest record taken") << Bytes{QByteArray(longest, '7') + "E"}
+                                          << Bytes{QByteArray(longest, '7')} << QByteArray() << 0;
+    QTest::newRow("too long, dropped up to its end mark")
+        << Bytes{QByteArray(longest + 1, '7') + "E12E"} << Bytes{"12"} << QByteArray() << 1;
+    QTest::newRow("too long over deliveries")
+        << Bytes{QByteArray(100, '7'), QByteArray(100, '7'), "\r\n1", "2E34E5"} << Bytes{"34"}
+        << QByteArray("5") << 1;
+    QTest::newRow("a line that never ends a record keeps nothing")
+        << Bytes{QByteArray(1000, '7'), QByteArray(1000, 'A')} << Bytes{} << QByteArray() << 1;
+    QTest::newRow("each too long record dropped")
+        << Bytes{QByteArray(longest + 1, '7') + "E" + QByteArray(longest + 1, '8') + "E1E"}
+        << Bytes{"1"} << QByteArray() << 2;
 }
 
 void TestReaderRecord::assemblesRecords()
@@ -108,6 +122,7 @@ void TestReaderRecord::assemblesRecords()
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(QList<QByteArray>, records);
     QFETCH(QByteArray, receiveBuffer);
+    QFETCH(int, dropped);
 
     ReaderAssembler assembler;
     QList<QByteArray> received;
@@ -115,6 +130,7 @@ void TestReaderRecord::assemblesRecords()
         received += assembler.append(chunk);
     QCOMPARE(received, records);
     QCOMPARE(assembler.receiveBuffer(), receiveBuffer);
+    QCOMPARE(assembler.droppedRecords(), dropped);
 }
 
 void TestReaderRecord::parserAcceptsAnyBytes()
@@ -141,8 +157,12 @@ void TestReaderRecord::assemblerAcceptsAnyBytes()
 {
     qInfo("seed %u", FuzzSeed);
     QRandomGenerator random(FuzzSeed);
+    int dropping = 0;
     for (int i = 0; i < 20000; ++i) {
-        const QByteArray bytes = randomBytes(random);
+        QByteArray bytes = randomBytes(random);
+        // Now and then a line without end marks, long enough to be dropped.
+        if (random.bounded(8) == 0)
+            bytes.replace('E', "");
         const QByteArray shown = bytes.toHex();
 
         ReaderAssembler whole;
@@ -158,11 +178,15 @@ void TestReaderRecord::assemblerAcceptsAnyBytes()
         }
         QVERIFY2(piecewise == records, shown);
         QVERIFY2(pieces.receiveBuffer() == whole.receiveBuffer(), shown);
+        QVERIFY2(pieces.droppedRecords() == whole.droppedRecords(), shown);
+        QVERIFY2(whole.receiveBuffer().size() <= ReaderAssembler::MaxRecordLength, shown);
 
-        // Nothing lost, nothing added: every byte but the marks is in a record or waiting.
+        // Nothing lost but what was dropped, nothing added: every byte but the marks is in a
+        // record or waiting.
         QByteArray kept;
         for (const QByteArray &record : records) {
             QVERIFY2(!record.isEmpty(), shown);
+            QVERIFY2(record.size() <= ReaderAssembler::MaxRecordLength, shown);
             QVERIFY2(withoutMarks(record) == record, shown);
             kept += record;
             const ReaderFields fields = ParseReaderRecord(record);
@@ -171,8 +195,12 @@ void TestReaderRecord::assemblerAcceptsAnyBytes()
                      shown);
         }
         QVERIFY2(withoutMarks(whole.receiveBuffer()) == whole.receiveBuffer(), shown);
-        QVERIFY2(kept + whole.receiveBuffer() == withoutMarks(bytes), shown);
+        if (whole.droppedRecords() == 0)
+            QVERIFY2(kept + whole.receiveBuffer() == withoutMarks(bytes), shown);
+        else
+            ++dropping;
     }
+    QVERIFY(dropping > 0); // the bound was reached
 }
 
 QTEST_GUILESS_MAIN(TestReaderRecord)

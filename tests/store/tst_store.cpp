@@ -30,6 +30,50 @@ private:
         m_aliases->insert("Produttori", {{"Codice", code}, {"Nominativo", name}, {"Ritenuta", 1.5}});
     }
 
+    int agentRows()
+    {
+        Query count(FondoDat, "Select Count(*) as N from Produttori");
+        count.open();
+        return count.integer("N");
+    }
+
+    // A negative withholding refused by a CHECK constraint: PostgreSQL adds one to a table,
+    // SQLite takes it only in the table's definition.
+    void addWithholdingCheck()
+    {
+        Database &db = Database::of(FondoDat);
+        if (db.driver() == Driver::Postgres) {
+            db.exec(
+                "ALTER TABLE Produttori ADD CONSTRAINT RitenutaNonNegativa CHECK (Ritenuta >= 0)");
+            return;
+        }
+        QSqlQuery q(db.connection());
+        QVERIFY(
+            q.exec("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'Produttori'"));
+        QVERIFY(q.next());
+        QString create = q.value(0).toString();
+        create.insert(create.lastIndexOf(')'), ", CHECK (Ritenuta >= 0)");
+        q.finish();
+        db.exec("DROP TABLE Produttori");
+        db.exec(create);
+    }
+
+    // The same rule kept by a trigger that raises an error.
+    void addWithholdingTrigger()
+    {
+        Database &db = Database::of(FondoDat);
+        if (db.driver() == Driver::Postgres) {
+            db.exec("CREATE FUNCTION RitenutaNonNegativa() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                    "BEGIN IF NEW.Ritenuta < 0 THEN RAISE EXCEPTION 'ritenuta negativa'; END IF; "
+                    "RETURN NEW; END $$");
+            db.exec("CREATE TRIGGER RitenutaNonNegativa BEFORE INSERT ON Produttori "
+                    "FOR EACH ROW EXECUTE FUNCTION RitenutaNonNegativa()");
+        } else {
+            db.exec("CREATE TRIGGER RitenutaNonNegativa BEFORE INSERT ON Produttori "
+                    "WHEN NEW.Ritenuta < 0 BEGIN SELECT RAISE(ABORT, 'ritenuta negativa'); END");
+        }
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -358,6 +402,96 @@ private Q_SLOTS:
             QFAIL("write through a held lock");
         } catch (const StoreError &e) {
             QCOMPARE(e.kind(), StoreError::Kind::RecordLocked);
+            QVERIFY2(
+                e.message().startsWith("Record bloccato da un altro utente (archivio FondoDat"),
+                qPrintable(e.message()));
+        }
+    }
+
+    // A write the database refuses is told as refused, not as a lost connection; the row stays
+    // in edit, nothing is stored, and the corrected row is stored.
+    void refusedWriteIsToldAsRefused_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("check constraint") << "check";
+        QTest::newRow("trigger") << "trigger";
+    }
+    void refusedWriteIsToldAsRefused()
+    {
+        QFETCH(QString, rule);
+        if (rule == "check")
+            addWithholdingCheck();
+        else
+            addWithholdingTrigger();
+        Table agents(FondoDat, "Produttori.DB");
+        agents.open();
+        agents.append();
+        agents.setValue("Codice", 7);
+        agents.setValue("Nominativo", "ROSSI");
+        agents.setValue("Ritenuta", -1.0);
+        try {
+            agents.post();
+            QFAIL("refused write accepted");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::WriteRefused);
+            QVERIFY2(e.message().startsWith(
+                         "L'archivio FondoDat ha rifiutato la scrittura (INSERT Produttori): "),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(agents.state(), Table::State::Insert);
+        QCOMPARE(agentRows(), 0);
+
+        agents.setValue("Ritenuta", 1.5);
+        QVERIFY(agents.post());
+        QCOMPARE(agentRows(), 1);
+    }
+
+    void fullDiskIsToldAsDiskFull()
+    {
+        if (m_engine == TempAliases::Engine::Postgres)
+            QSKIP("il disco del server non si può riempire da una prova");
+        addAgent(1, "ROSSI");
+        // The file may not grow by one page more: SQLite answers as on a full disk.
+        Database &db = Database::of(FondoDat);
+        QSqlQuery pages(db.connection());
+        QVERIFY(pages.exec("PRAGMA page_count") && pages.next());
+        db.exec(QString("PRAGMA max_page_count = %1").arg(pages.value(0).toInt()));
+        int code = 2;
+        try {
+            // Names are cut to the field's width: a page fills after some rows.
+            for (; code < 10000; ++code)
+                addAgent(code, QString("AGENTE %1").arg(code));
+            QFAIL("write beyond the disk's end accepted");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::DiskFull);
+            QVERIFY2(e.message().startsWith("Disco pieno: l'archivio FondoDat non può scrivere"),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(agentRows(), code - 1);
+    }
+
+    // Only a connection that is really gone is told as lost: closed here, or ended by the server.
+    void closedConnectionIsToldAsLost()
+    {
+        addAgent(1, "ROSSI");
+        Table agents(FondoDat, "Produttori.DB");
+        agents.open();
+        if (m_engine == TempAliases::Engine::Postgres) {
+            std::unique_ptr<Database> admin(Database::openExtra(FondoDat, "administrator"));
+            admin->exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                        "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        } else {
+            Database::of(FondoDat).connection().close();
+        }
+        agents.edit();
+        agents.setValue("Nominativo", "VERDI");
+        try {
+            agents.post();
+            QFAIL("write on a closed connection accepted");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::ConnectionLost);
+            QVERIFY2(e.message().startsWith("Collegamento con l'archivio FondoDat perso: "),
+                     qPrintable(e.message()));
         }
     }
 

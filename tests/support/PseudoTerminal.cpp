@@ -1,11 +1,15 @@
 #include "PseudoTerminal.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -69,6 +73,36 @@ bool PseudoTerminal::write(const QByteArray &bytes)
         sent += n;
     }
     return true;
+}
+
+bool PseudoTerminal::writeWhileReading(const QByteArray &bytes, int stallMs)
+{
+    // Non-blocking while it lasts: a full line must not stop the program from reading it.
+    const int flags = fcntl(m_master, F_GETFL);
+    fcntl(m_master, F_SETFL, flags | O_NONBLOCK);
+    qsizetype sent = 0;
+    QDeadlineTimer stalled(stallMs);
+    while (sent < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + sent, size_t(bytes.size() - sent));
+        if (n > 0) {
+            sent += n;
+            stalled.setRemainingTime(stallMs);
+        } else if (n < 0 && errno == EAGAIN && !stalled.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        } else if (!(n < 0 && errno == EINTR)) {
+            m_error = n < 0 && errno != EAGAIN ? systemError("write")
+                                               : QStringLiteral("write: the line stayed full");
+            break;
+        }
+    }
+    fcntl(m_master, F_SETFL, flags);
+    return sent == bytes.size();
+}
+
+int PseudoTerminal::pending() const
+{
+    int count = 0;
+    return ::ioctl(m_slave, FIONREAD, &count) == 0 ? count : -1;
 }
 
 QString PseudoTerminal::linkAsPort(const QString &folder, int portNumber) const
