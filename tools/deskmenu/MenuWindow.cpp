@@ -24,6 +24,7 @@ MenuWindow::MenuWindow(const QString &programDir, Launcher launch, QWidget *pare
       m_launch(std::move(launch))
 {
     setWindowTitle(QString::fromUtf8(suite::MenuTitle));
+    setMinimumWidth(420); // the title stays readable in the window's frame
     auto *layout = new QVBoxLayout(this);
     m_agency = new QLabel(this);
     m_agency->setObjectName(QStringLiteral("LbAgenzia"));
