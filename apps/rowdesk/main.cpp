@@ -2,9 +2,12 @@
 #include "columns/UFrmRowDesk.h"
 #include "runtime/suite/DeskApplication.h"
 #include "runtime/suite/StartSequence.h"
+#include "runtime/suite/VersionOption.h"
 
 int main(int argc, char *argv[])
 {
+    if (desk::suite::AnswerVersionOption(argc, argv, desk::suite::RowDesk.name))
+        return 0;
     desk::suite::DeskApplication app(argc, argv);
     return desk::suite::RunProgram(desk::suite::RowDesk, [] {
         auto dm = std::make_unique<desk::columns::TDmColonne>();

@@ -1,21 +1,15 @@
 #pragma once
 
-#include <QString>
-
 class QWidget;
 
 namespace desk::platform {
 
-// The help file of the suite on Windows, one path for every program.
+// The help file that an agency may install on Windows, one path for every program.
 inline constexpr auto HelpFile = "C:\\Progetti\\MiraSorgent\\Eseguibili\\MIRABORSA.HLP";
 
-// Opens the help at a topic; when there is no help to open, the operator is told so.
+// Opens the help at a topic: on Windows the agency's own help file when it is installed, else
+// (and on every other system) the suite's help window at the bundled page of the topic. Without
+// a page for the topic the operator is told that there is no help.
 void openHelp(int topic, QWidget *parent = nullptr);
-
-#ifndef Q_OS_WIN
-// The bundled page of a topic for a program installed in appDir: share/cashdesk/help beside the
-// program's folder, else help/ inside it. Empty when neither exists.
-QString helpPage(int topic, const QString &appDir);
-#endif
 
 } // namespace desk::platform

@@ -11,6 +11,9 @@ DeskApplication::DeskApplication(int &argc, char **argv) : QApplication(argc, ar
 {
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     setApplicationVersion(QStringLiteral(DESK_VERSION));
+    // A display name would be appended by the window system to every window's title, lookups and
+    // message boxes included; empty, each window shows its own caption.
+    setApplicationDisplayName(QString());
     // Without the translations the standard buttons stay English; the program still works.
     if (m_qtTranslations.load(QStringLiteral("qtbase_it"),
                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

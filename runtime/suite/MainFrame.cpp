@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,6 +32,9 @@ MainFrame::MainFrame(const ProgramInfo &program, QWidget *parent)
 
     connect(m_statusBar, &StatusBar::helpRequested, this,
             [this] { platform::openHelp(m_helpTopic, this); });
+    // The operator works without the mouse: F1 opens the same help as the "Aiuto" panel.
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { platform::openHelp(m_helpTopic, this); });
 
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);

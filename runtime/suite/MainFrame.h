@@ -12,9 +12,9 @@ namespace desk::suite {
 class StatusBar;
 
 // The frame shared by the main screens: the agency header read at creation, the status bar with
-// agency name, cash desk, clock and help panel, the window placed at the top left corner, and the
-// caption carrying the program's version whenever the window is activated. A screen puts its
-// controls on body().
+// agency name, cash desk, clock and help panel (F1 opens the help too), the window placed at the
+// top left corner, and the caption carrying the program's version whenever the window is
+// activated. A screen puts its controls on body().
 class MainFrame : public QMainWindow
 {
     Q_OBJECT

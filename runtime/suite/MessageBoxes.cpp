@@ -1,5 +1,6 @@
 #include "MessageBoxes.h"
 
+#include "ProgramCaption.h"
 #include "runtime/store/StoreError.h"
 
 #include <QApplication>
@@ -15,11 +16,6 @@ void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
-}
-
-QString programCaption()
-{
-    return QGuiApplication::applicationDisplayName();
 }
 
 } // namespace
@@ -41,12 +37,12 @@ void ShowWarning(const QString &text)
 
 void ShowMessage(const QString &text)
 {
-    showBox(QMessageBox::NoIcon, programCaption(), text);
+    showBox(QMessageBox::NoIcon, ProgramCaption(), text);
 }
 
 void ShowStandardError(const QString &text)
 {
-    showBox(QMessageBox::Critical, programCaption(), text);
+    showBox(QMessageBox::Critical, ProgramCaption(), text);
 }
 
 void ShowCurrentException()

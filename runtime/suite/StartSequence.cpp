@@ -2,6 +2,7 @@
 
 #include "AgencyHeader.h"
 #include "MessageBoxes.h"
+#include "ProgramCaption.h"
 #include "StartGuard.h"
 #include "runtime/platform/WindowTitleRegistry.h"
 
@@ -16,7 +17,7 @@ int RunProgram(const ProgramInfo &program, const ProgramFactory &create)
         return 0;
     // Held only after the guard, so that the program never finds itself.
     const platform::WindowTitleRegistration title(caption);
-    QGuiApplication::setApplicationDisplayName(caption);
+    SetProgramCaption(caption);
 
     ProgramParts parts;
     try {

@@ -6,6 +6,7 @@
 #include "runtime/suite/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/ShownTitle.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 using namespace desk::store;
 using desk::test::ModalAnswerer;
 using desk::test::RowDeskFixture;
+using desk::test::shownTitle;
 
 namespace {
 
@@ -246,6 +248,29 @@ private Q_SLOTS:
         QCOMPARE(answers.texts(), QStringList({"Non è stata movimentata nessuna colonna!"}));
         QCOMPARE(answers.titles(), QStringList({"Attenzione"}));
         QCOMPARE(f.count("Movimenti"), 0);
+    }
+
+    // The window system shows a lookup's and a message box's own caption, nothing appended.
+    void windowsShowTheirOwnCaptions()
+    {
+        RowDeskFixture f;
+        ModalAnswerer answers;
+        QStringList shown;
+        const auto record = [&shown](Qt::Key key) {
+            return [&shown, key](QWidget *window) {
+                shown << shownTitle(window);
+                ModalAnswerer::pressKey(window, key);
+            };
+        };
+        answers.then(record(Qt::Key_Escape));
+        f.key(Qt::Key_F4);
+        f.typeHeader("VS01", "", "");
+        answers.then(record(Qt::Key_Return));
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(shown, (QStringList{"Ricerca Causali Mastrino                       (INVIO "
+                                     "Conferma - ESC Abbandona)",
+                                     "Attenzione"}));
     }
 
     void lookupsFillTheHeader()

@@ -1,5 +1,6 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/DeskApplication.h"
+#include "runtime/suite/ProgramCaption.h"
 #include "tests/support/ModalAnswerer.h"
 
 #include <QLineEdit>
@@ -48,10 +49,7 @@ class DeskApplicationTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Operazioni su Colonne"));
-    }
+    void initTestCase() { SetProgramCaption(QStringLiteral("Operazioni su Colonne")); }
 
     void escapedErrorIsShownAndTheProgramGoesOn_data()
     {

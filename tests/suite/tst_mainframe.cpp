@@ -1,3 +1,4 @@
+#include "runtime/platform/HelpWindow.h"
 #include "runtime/suite/MainFrame.h"
 #include "runtime/suite/StatusBar.h"
 #include "runtime/suite/StatusPanels.h"
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace desk::suite;
 using desk::test::ModalAnswerer;
@@ -168,9 +170,41 @@ private Q_SLOTS:
 
         ModalAnswerer answers;
         QTest::mouseClick(frame.deskStatusBar()->panel(panel), button);
-        // No help page is installed beside the test, so opening it ends in the notice.
-        QCOMPARE(answers.texts(),
-                 opens ? QStringList{"La guida in linea non è disponibile."} : QStringList{});
+        auto *help = frame.findChild<desk::platform::HelpWindow *>();
+        QCOMPARE(help != nullptr, opens);
+        if (opens)
+            QCOMPARE(help->browser()->source(), desk::platform::HelpWindow::topicPage(9));
+        QCOMPARE(answers.seen().size(), 0);
+    }
+
+    // F1 on each program's main screen opens the page of the program's topic; a topic without
+    // a page would end in the "no help" notice.
+    void f1OpensTheTopicOfEachProgram_data()
+    {
+        QTest::addColumn<int>("program");
+        for (int i = 0; i < int(SuitePrograms.size()); ++i)
+            QTest::newRow(SuitePrograms[i].name) << i;
+    }
+    void f1OpensTheTopicOfEachProgram()
+    {
+        QFETCH(int, program);
+        const ProgramInfo &info = SuitePrograms[program];
+        TempAliases aliases;
+        aliases.addAgency();
+        MainFrame frame(info);
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+
+        ModalAnswerer answers;
+        QTest::keyClick(&frame, Qt::Key_F1);
+        QCOMPARE(answers.texts(), QStringList{});
+        auto *help = frame.findChild<desk::platform::HelpWindow *>();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->browser()->source(), desk::platform::HelpWindow::topicPage(info.helpTopic));
+        QCOMPARE(help->windowTitle(),
+                 QStringLiteral("Guida in linea - ") + QString::fromUtf8(info.caption));
     }
 };
 

@@ -2,9 +2,12 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/DeskApplication.h"
+#include "runtime/suite/MessageBoxes.h"
+#include "runtime/suite/ProgramCaption.h"
 #include "runtime/suite/StartGuard.h"
 #include "runtime/suite/StartSequence.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/ShownTitle.h"
 #include "tests/support/TempAliases.h"
 
 #include <QTemporaryDir>
@@ -18,6 +21,7 @@ using namespace desk::suite;
 using desk::platform::windowTitleExists;
 using desk::platform::WindowTitleRegistration;
 using desk::test::ModalAnswerer;
+using desk::test::shownTitle;
 using desk::test::TempAliases;
 
 namespace {
@@ -178,7 +182,7 @@ private Q_SLOTS:
             QWidget *form = parts.mainForm.get();
             QTimer::singleShot(0, form, [&, form] {
                 heldWhileRunning = windowTitleExists(SlipDesk.caption);
-                caption = QGuiApplication::applicationDisplayName();
+                caption = ProgramCaption();
                 form->close();
             });
             return parts;
@@ -187,6 +191,36 @@ private Q_SLOTS:
         QVERIFY(heldWhileRunning);
         QCOMPARE(caption, QString("Incasso Quietanze"));
         QVERIFY(!windowTitleExists(SlipDesk.caption));
+    }
+
+    // The window system shows each window's own caption: nothing of the program is appended.
+    void windowsShowTheirOwnTitles()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const RunningPrograms programs({Menu});
+        ModalAnswerer answers;
+        QStringList shown;
+        const auto record = [&shown](QWidget *box) {
+            shown << shownTitle(box);
+            ModalAnswerer::pressKey(box, Qt::Key_Return);
+        };
+        answers.then(record).then(record);
+        const int code = RunProgram(RowDesk, [&] {
+            ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
+            QWidget *form = parts.mainForm.get();
+            form->setWindowTitle(QString::fromUtf8(RowDesk.caption));
+            QTimer::singleShot(0, form, [&, form] {
+                shown << shownTitle(form);
+                ShowWarning(QStringLiteral("Attenzione al totale"));
+                ShowMessage(QStringLiteral("Data non valida"));
+                form->close();
+            });
+            return parts;
+        });
+        QCOMPARE(code, 0);
+        QCOMPARE(shown,
+                 (QStringList{"Operazioni su Colonne", "Attenzione", "Operazioni su Colonne"}));
     }
 
     void errorWhileStartingIsShown()

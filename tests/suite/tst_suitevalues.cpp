@@ -1,7 +1,7 @@
+#include "runtime/suite/ProgramCaption.h"
 #include "runtime/suite/Values.h"
 #include "tests/support/ModalAnswerer.h"
 
-#include <QGuiApplication>
 #include <QTest>
 
 using namespace desk::suite;
@@ -15,7 +15,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Incasso Quietanze"));
+        SetProgramCaption(QStringLiteral("Incasso Quietanze"));
     }
 
     void completeDate_data()

@@ -6,6 +6,7 @@
 
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
+#include "runtime/suite/VersionOption.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -65,6 +66,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
 
 int main(int argc, char **argv)
 {
+    if (desk::suite::AnswerVersionOption(argc, argv, "deskadmin"))
+        return 0;
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

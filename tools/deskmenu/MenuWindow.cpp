@@ -1,47 +1,98 @@
 #include "MenuWindow.h"
 
+#include "runtime/store/StoreError.h"
+#include "runtime/suite/AgencyHeader.h"
 #include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/StartGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace desk::menu {
 
-MenuWindow::MenuWindow(QWidget *parent) : QWidget(parent)
+MenuWindow::MenuWindow(const QString &programDir, Launcher launch, QWidget *parent)
+    : QWidget(parent),
+      m_programDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir),
+      m_launch(std::move(launch))
 {
     setWindowTitle(QString::fromUtf8(suite::MenuTitle));
+    setMinimumWidth(420); // the title stays readable in the window's frame
     auto *layout = new QVBoxLayout(this);
+    m_agency = new QLabel(this);
+    m_agency->setObjectName(QStringLiteral("LbAgenzia"));
+    m_cashDesk = new QLabel(this);
+    m_cashDesk->setObjectName(QStringLiteral("LbCassa"));
+    layout->addWidget(m_agency);
+    layout->addWidget(m_cashDesk);
     layout->addWidget(new QLabel(QStringLiteral("Programmi di cassa"), this));
+    int key = Qt::Key_1;
     for (const suite::ProgramInfo &program : suite::SuitePrograms) {
-        auto *button = new QPushButton(QString::fromUtf8(program.caption), this);
+        const QString number = QString::number(key - Qt::Key_1 + 1);
+        auto *button = new QPushButton(
+            number + QStringLiteral(" - ") + QString::fromUtf8(program.caption), this);
+        button->setObjectName(QString::fromUtf8(program.name));
         button->setEnabled(!programPath(program).isEmpty());
         connect(button, &QPushButton::clicked, this, [this, program] { start(program); });
+        auto *shortcut = new QShortcut(QKeySequence(key++), this);
+        connect(shortcut, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
         layout->addWidget(button);
     }
     auto *quit = new QPushButton(QStringLiteral("&Uscita"), this);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(quit);
+    showAgency();
 }
 
-QString MenuWindow::programPath(const suite::ProgramInfo &program)
+QString MenuWindow::programPath(const suite::ProgramInfo &program) const
 {
-    const QDir here(QCoreApplication::applicationDirPath());
+    const QDir here(m_programDir);
     const QString name = QString::fromUtf8(program.name);
     return QStandardPaths::findExecutable(
         name, {here.path(), here.filePath(QStringLiteral("../apps/") + name)});
 }
 
+bool MenuWindow::startDetached(const QString &path)
+{
+    return QProcess::startDetached(path, {}, QFileInfo(path).absolutePath());
+}
+
+void MenuWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Back from a program or from the administrator: the working date may have moved on.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        showAgency();
+}
+
+void MenuWindow::showAgency()
+{
+    suite::AgencyHeader header;
+    try {
+        header = suite::AgencyHeader::read();
+    } catch (const store::StoreError &) {
+        // No tables yet: the menu still opens, and says what to do.
+    }
+    m_agency->setText(
+        header.found ? header.agencyName
+                     : QStringLiteral("Agenzia non configurata: eseguire \"deskadmin setup\""));
+    m_cashDesk->setText(header.cashDeskText);
+}
+
 void MenuWindow::start(const suite::ProgramInfo &program)
 {
     const QString path = programPath(program);
-    if (path.isEmpty() || !QProcess::startDetached(path, {}, QFileInfo(path).absolutePath()))
+    if (path.isEmpty() || !m_launch(path))
         suite::ShowWarning(QStringLiteral("Impossibile avviare il programma '%1'.")
                                .arg(QString::fromUtf8(program.caption)));
 }

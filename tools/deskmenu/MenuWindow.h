@@ -4,22 +4,43 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class QLabel;
+
 namespace desk::menu {
 
-// The suite menu: one button per program, started as a separate process. While the menu is
-// open its title tells the programs that they run inside the suite.
+// The suite menu: the agency, its cash desk and working date, and one button per program (keys
+// 1, 2, 3 as well), each started as a separate process. While the menu is open its title tells
+// the programs that they run inside the suite.
 class MenuWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MenuWindow(QWidget *parent = nullptr);
+    // Starts the program at a path; false when it could not be started.
+    using Launcher = std::function<bool(const QString &path)>;
 
-    // The program's binary beside the menu, else in the build tree's apps/<name>/; empty when
-    // the program is not built.
-    static QString programPath(const suite::ProgramInfo &program);
+    // Programs are looked for in programDir (the menu's own folder when empty).
+    explicit MenuWindow(const QString &programDir = QString(), Launcher launch = startDetached,
+                        QWidget *parent = nullptr);
+
+    // The program's binary in the programs' folder, else in the build tree's apps/<name>/; empty
+    // when the program is not there.
+    QString programPath(const suite::ProgramInfo &program) const;
+
+    static bool startDetached(const QString &path);
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
+    void showAgency();
     void start(const suite::ProgramInfo &program);
+
+    QString m_programDir;
+    Launcher m_launch;
+    QLabel *m_agency;
+    QLabel *m_cashDesk;
 };
 
 } // namespace desk::menu

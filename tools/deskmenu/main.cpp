@@ -3,13 +3,17 @@
 #include "runtime/platform/WindowTitleRegistry.h"
 #include "runtime/suite/DeskApplication.h"
 #include "runtime/suite/MessageBoxes.h"
+#include "runtime/suite/ProgramCaption.h"
 #include "runtime/suite/StartGuard.h"
+#include "runtime/suite/VersionOption.h"
 
 int main(int argc, char **argv)
 {
+    if (desk::suite::AnswerVersionOption(argc, argv, "deskmenu"))
+        return 0;
     desk::suite::DeskApplication app(argc, argv);
     const QString title = QString::fromUtf8(desk::suite::MenuTitle);
-    QGuiApplication::setApplicationDisplayName(title);
+    desk::suite::SetProgramCaption(title);
     if (desk::platform::windowTitleExists(title)) {
         desk::suite::ShowOpenError(QStringLiteral("Il menu MiraBORSA è già aperto."));
         return 0;
