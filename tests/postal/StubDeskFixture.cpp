@@ -11,7 +11,9 @@ using namespace desk::store;
 
 namespace desk::test {
 
-StubDeskFixture::StubDeskFixture(const QString &flagCoge, bool postalAccount)
+StubDeskFixture::StubDeskFixture(const QString &flagCoge, bool postalAccount,
+                                 TempAliases::Engine engine)
+    : m_aliases(engine)
 {
     m_aliases.addAgency(1, 41, flagCoge);
     const QList<std::tuple<const char *, const char *, int>> columns{

@@ -21,7 +21,8 @@ class StubDeskFixture
 {
 public:
     explicit StubDeskFixture(const QString &flagCoge = QStringLiteral("NO"),
-                             bool postalAccount = true);
+                             bool postalAccount = true,
+                             TempAliases::Engine engine = TempAliases::Engine::Sqlite);
     ~StubDeskFixture();
 
     postal::TDmCCPostali &dm() { return *m_dm; }

@@ -19,6 +19,10 @@ using desk::test::DeskOneCounter;
 using desk::test::FirstValue;
 using desk::test::ModalAnswerer;
 using desk::test::StubDeskFixture;
+using desk::test::TempAliases;
+using Engine = desk::test::TempAliases::Engine;
+
+Q_DECLARE_METATYPE(desk::test::TempAliases::Engine)
 
 namespace {
 
@@ -113,38 +117,59 @@ private Q_SLOTS:
 
     void policyIsPostedOntoThePostalAccount_data()
     {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("payer");
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<double>("total");
         QTest::addColumn<int>("columnRows");
         QTest::addColumn<double>("agentsExit");
         QTest::addColumn<QString>("numeroIp");
-        QTest::newRow("two collections")
-            << QStringList{"I 40 IORD", "I 60 IORD"} << 100.0 << 2 << 0.0 << "";
-        QTest::newRow("advance beside a collection")
-            << QStringList{"A 20 IORD", "I 80 ASSI"} << 80.0 << 3 << 20.0 << "";
-        QTest::newRow("provisional")
-            << QStringList{"P 55.5 ASSI"} << 55.5 << 1 << 0.0 << "00001234";
+        QTest::addColumn<QString>("description");
+        const QString payer = "ROSSI MARIO";
+        const QString longPayer = "ROSSI MARIO DETTO IL MAGNIFICO";
+        for (const Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const char *on = engine == Engine::Sqlite ? "SQLite" : "PostgreSQL";
+            QTest::addRow("two collections, %s", on)
+                << engine << payer << QStringList{"I 40 IORD", "I 60 IORD"} << 100.0 << 2 << 0.0
+                << ""
+                << "Inc.Quiet.ROSSI MARIO";
+            QTest::addRow("advance beside a collection, %s", on)
+                << engine << payer << QStringList{"A 20 IORD", "I 80 ASSI"} << 80.0 << 3 << 20.0
+                << ""
+                << "Inc.Quiet.ROSSI MARIO";
+            // The header's description keeps what fits of the prefix and the payer.
+            QTest::addRow("long payer, %s", on)
+                << engine << longPayer << QStringList{"I 10 IORD"} << 10.0 << 1 << 0.0 << ""
+                << "Inc.Quiet.ROSSI MARIO DETTO IL";
+        }
+        QTest::newRow("provisional") << Engine::Sqlite << payer << QStringList{"P 55.5 ASSI"}
+                                     << 55.5 << 1 << 0.0 << "00001234"
+                                     << "Inc.Quiet.ROSSI MARIO";
     }
     void policyIsPostedOntoThePostalAccount()
     {
+        QFETCH(Engine, engine);
+        QFETCH(QString, payer);
         QFETCH(QStringList, typed);
         QFETCH(double, total);
         QFETCH(int, columnRows);
         QFETCH(double, agentsExit);
         QFETCH(QString, numeroIp);
-        StubDeskFixture f;
+        QFETCH(QString, description);
+        if (engine == Engine::Postgres && !TempAliases::postgresAvailable())
+            QSKIP("no PostgreSQL server for the tests");
+        StubDeskFixture f("NO", true, engine);
         f.billsToType(bills(typed));
         ModalAnswerer answers;
         answers.thenKey(Qt::Key_F2);
-        f.typePolicy("ROSSI MARIO", "1234");
+        f.typePolicy(payer, "1234");
         f.typeAndTab(QString()); // stores the policy: its bills, then the posting
 
         QCOMPARE(answers.titles(), QStringList{"TITOLI"});
         QCOMPARE(CountRows("Movimenti"), 1);
         QCOMPARE(FirstValue("Movimenti", "TotaleOperazione", 42).toDouble(), total);
         QCOMPARE(FirstValue("Movimenti", "CausaleMastrino", 42).toString(), QString("MO32"));
-        QCOMPARE(FirstValue("Movimenti", "DescrizioneOperazione", 42).toString(),
-                 QString("Inc.Quiet.ROSSI MARIO"));
+        QCOMPARE(FirstValue("Movimenti", "DescrizioneOperazione", 42).toString(), description);
         QCOMPARE(CountRows("Finanziario", 42), 1); // the transfer alone: no cash row
         QCOMPARE(FirstValue("Finanziario", "ABICAB", 42).toString(), QString("000100001"));
         QCOMPARE(FirstValue("Finanziario", "NumeroCC", 42).toString(), QString("000012345678"));
@@ -154,11 +179,10 @@ private Q_SLOTS:
         QCOMPARE(CountRows("Colonne", 42), columnRows);
         QCOMPARE(FirstValue("Colonne", "ColonnaUscita", 42, "Colonna = 'AGEN'").toDouble(),
                  agentsExit);
-        QCOMPARE(FirstValue("Colonne", "DescrizioneOperazione", 42).toString(),
-                 QString("ROSSI MARIO"));
+        QCOMPARE(FirstValue("Colonne", "DescrizioneOperazione", 42).toString(), payer);
         QCOMPARE(CountRows("Titoli", 42), typed.size());
         QCOMPARE(FirstValue("Titoli", "Polizza", 42).toString(), QString("00001234"));
-        QCOMPARE(FirstValue("Titoli", "Cognome", 42).toString(), QString("ROSSI MARIO"));
+        QCOMPARE(FirstValue("Titoli", "Cognome", 42).toString(), payer);
         QCOMPARE(FirstValue("Titoli", "DataIncasso", 42).toDate(), QDate(2024, 12, 14));
         QCOMPARE(FirstValue("Titoli", "NumeroIp", 42).toString(), numeroIp);
         QCOMPARE(CountRows("Assegni"), 0);
@@ -344,20 +368,29 @@ private Q_SLOTS:
     // once the cause is gone, coming back to the payer box posts it, with one transfer.
     void failedPostingLeavesNoTrace_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("blocker");
         QTest::addColumn<QString>("remedy");
-        QTest::newRow("key violation")
-            << "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, DataRegistrazione) "
-               "VALUES (1, 42, '2024-12-14')"
-            << "DELETE FROM Movimenti";
-        QTest::newRow("missing table") << "ALTER TABLE Titoli RENAME TO TitoliAltrove"
-                                       << "ALTER TABLE TitoliAltrove RENAME TO Titoli";
+        for (const Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const char *on = engine == Engine::Sqlite ? "SQLite" : "PostgreSQL";
+            QTest::addRow("key violation, %s", on)
+                << engine
+                << "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, DataRegistrazione) "
+                   "VALUES (1, 42, '2024-12-14')"
+                << "DELETE FROM Movimenti";
+            QTest::addRow("missing table, %s", on)
+                << engine << "ALTER TABLE Titoli RENAME TO TitoliAltrove"
+                << "ALTER TABLE TitoliAltrove RENAME TO Titoli";
+        }
     }
     void failedPostingLeavesNoTrace()
     {
+        QFETCH(Engine, engine);
         QFETCH(QString, blocker);
         QFETCH(QString, remedy);
-        StubDeskFixture f;
+        if (engine == Engine::Postgres && !TempAliases::postgresAvailable())
+            QSKIP("no PostgreSQL server for the tests");
+        StubDeskFixture f("NO", true, engine);
         Database::of(FondoDat).exec(blocker);
         const int before = CountRows("Movimenti");
         f.billsToType(bills({"I 40 IORD", "I 60 IORD"}));
