@@ -115,6 +115,47 @@ private Q_SLOTS:
             QString("F2 = Termina - F3 = Modifica riga - F5 = Cancella riga - ESC = Abbandona"));
     }
 
+    void policyNumberTakesTheNumericKeysOnly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letters and blanks refused") << "12 ab3"
+                                                    << "123";
+        QTest::newRow("one minus") << "1-2-3"
+                                   << "1-23";
+        QTest::newRow("point becomes the separator once") << "1.2.3"
+                                                          << "1,23";
+        QTest::newRow("one separator") << "1,2.3"
+                                       << "1,23";
+    }
+    void policyNumberTakesTheNumericKeysOnly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        StubDeskFixture f;
+        f.typePolicy("ROSSI MARIO", typed);
+        QCOMPARE(focusName(f), QString("DBEditN6"));
+        QCOMPARE(f.text("DBEditN6"), shown);
+    }
+
+    void closingListWithoutNumberDropsTheRow()
+    {
+        StubDeskFixture f;
+        f.typePolicy("ROSSI MARIO", QString());
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_Tab); // the row without a number is not stored, and nothing opens
+        QCOMPARE(f.billWindowsOpened(), 0);
+        QCOMPARE(CountRows("PolizzeTmp"), 0);
+        QCOMPARE(CountRows("Movimenti"), 0);
+    }
+
+    void altUEndsTheProgram()
+    {
+        StubDeskFixture f;
+        QTest::keyClick(f.focused(), Qt::Key_U, Qt::AltModifier);
+        QTRY_VERIFY(!f.screen().isVisible()); // the accelerator presses the button for a moment
+    }
+
     void policyIsPostedOntoThePostalAccount_data()
     {
         QTest::addColumn<Engine>("engine");
