@@ -346,11 +346,14 @@ void TFrmStubDesk::datatitoliEnter()
     datatitoli->setDate(DateShown());
 }
 
+// An impossible date is told in a message box: the completion waits until the focus has settled.
 void TFrmStubDesk::datatitoliExit()
 {
-    datatitoli->setDate(suite::CompleteDate(datatitoli->text()));
-    if (!GrigliaPolizze->isAncestorOf(QApplication::focusWidget()))
-        GrigliaPolizze->setFocus(Qt::OtherFocusReason);
+    FocusEvents::afterFocusChange(this, [this] {
+        datatitoli->setDate(suite::CompleteDate(datatitoli->text()));
+        if (!GrigliaPolizze->isAncestorOf(QApplication::focusWidget()))
+            GrigliaPolizze->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 // --- policy grid -----------------------------------------------------------------------------

@@ -100,15 +100,29 @@ private Q_SLOTS:
         }
     }
 
+    void collectionDateIsCompletedAndLeadsToThePolicy_data()
+    {
+        const QDate today = QDate::currentDate();
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("proposed") << "" << QDate(2024, 12, 14) << QStringList{};
+        QTest::newRow("day of this month")
+            << "5" << QDate(today.year(), today.month(), 5) << QStringList{};
+        QTest::newRow("impossible") << "3213" << today << QStringList{"Data non valida"};
+    }
     void collectionDateIsCompletedAndLeadsToThePolicy()
     {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QFETCH(QStringList, messages);
         StubDeskFixture f;
         f.typeAndTab(QString());
         QCOMPARE(f.text("datatitoli"), QString("14/12/2024")); // the registration date proposed
-        f.typeAndTab(QStringLiteral("5"));
-        const QDate today = QDate::currentDate();
-        QCOMPARE(f.text("datatitoli"),
-                 QDate(today.year(), today.month(), 5).toString("dd/MM/yyyy"));
+        ModalAnswerer answers;
+        f.typeAndTab(typed);
+        QCOMPARE(answers.texts(), messages);
+        QCOMPARE(f.text("datatitoli"), date.toString("dd/MM/yyyy"));
         QCOMPARE(focusName(f), QString("DBEditN3"));
         QCOMPARE(
             f.text("Legenda"),
@@ -143,7 +157,8 @@ private Q_SLOTS:
         StubDeskFixture f;
         f.typePolicy("ROSSI MARIO", QString());
         f.key(Qt::Key_F2);
-        f.key(Qt::Key_Tab); // the row without a number is not stored, and nothing opens
+        QCOMPARE(f.text("DBEditN3"), QString()); // the row being typed is dropped
+        f.key(Qt::Key_Tab);
         QCOMPARE(f.billWindowsOpened(), 0);
         QCOMPARE(CountRows("PolizzeTmp"), 0);
         QCOMPARE(CountRows("Movimenti"), 0);
