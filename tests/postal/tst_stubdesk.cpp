@@ -271,6 +271,38 @@ private Q_SLOTS:
         QCOMPARE(DeskOneCounter(), 43);
     }
 
+    void numberTakenMeanwhileIsToldAndSkipped()
+    {
+        StubDeskFixture f;
+        f.billsToType(bills({"I 40 IORD"}));
+        ModalAnswerer answers;
+        answers.thenKey(Qt::Key_F2);
+        f.typePolicy("ROSSI MARIO", "1234");
+        Database::of(FondoDat).exec("UPDATE IntestazioneAgenzia SET NumRegCassa1 = 42");
+        f.typeAndTab(QString());
+        QCOMPARE(answers.texts().last(),
+                 QString("Il numero 00042 è stato usato nel frattempo da un'altra postazione: la "
+                         "registrazione è stata registrata con il numero 00043."));
+        QCOMPARE(CountRows("Movimenti", 43), 1);
+        QCOMPARE(CountRows("Finanziario", 43), 1);
+        QCOMPARE(CountRows("Titoli", 43), 1);
+        QCOMPARE(DeskOneCounter(), 43);
+        QCOMPARE(f.text("LbNumero"), QString("00044"));
+    }
+
+    void billOnAnUnknownColumnIsNotStored()
+    {
+        StubDeskFixture f;
+        f.billsToType(bills({"I 40 XXXX"}));
+        ModalAnswerer answers;
+        answers.thenKey(Qt::Key_F2);
+        f.typePolicy("ROSSI MARIO", "1234");
+        f.typeAndTab(QString());
+        QCOMPARE(CountRows("TitoliTmp"), 0);
+        QCOMPARE(CountRows("PolizzeTmp"), 0); // a policy without bills is not stored
+        QCOMPARE(CountRows("Movimenti"), 0);
+    }
+
     void missingPostalAccountEndsTheProgram()
     {
         StubDeskFixture f("NO", false);
