@@ -30,12 +30,12 @@ const QString NoPostalAccount = QStringLiteral(
     "Non risulta nessun C/C Postale nell'archivio Banche!!!\nOperazione abortita!!!");
 
 // "I 40 IORD": outcome, amount and column of one bill of branch "00".
-QList<Bill> bills(const QStringList &specs)
+QList<Bill> bills(const QStringList &lines)
 {
     QList<Bill> result;
     int number = 1;
-    for (const QString &spec : specs) {
-        const QStringList parts = spec.split(QLatin1Char(' '));
+    for (const QString &line : lines) {
+        const QStringList parts = line.split(QLatin1Char(' '));
         result.append({QStringLiteral("00"),
                        QStringLiteral("%1").arg(number++, 10, 10, QLatin1Char('0')),
                        parts[1].toDouble(), parts[0], parts[2]});
