@@ -1,0 +1,40 @@
+#include "SharedTables.h"
+
+#include "runtime/store/Database.h"
+
+#include <QSqlQuery>
+
+using namespace desk::store;
+
+namespace desk::test {
+
+int CountRows(const QString &table, int number)
+{
+    QSqlQuery q(Database::of(Schema::aliasOf(table)).connection());
+    q.exec(number < 0 ? QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)
+                      : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NumeroRegistrazione = %2")
+                            .arg(table)
+                            .arg(number));
+    q.next();
+    return q.value(0).toInt();
+}
+
+QVariant FirstValue(const QString &table, const QString &field, int number, const QString &where)
+{
+    QSqlQuery q(Database::of(Schema::aliasOf(table)).connection());
+    q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE NumeroRegistrazione = %3 %4 ORDER BY RecId")
+               .arg(field, table)
+               .arg(number)
+               .arg(where.isEmpty() ? QString() : QStringLiteral("AND ") + where));
+    return q.next() ? q.value(0) : QVariant();
+}
+
+int DeskOneCounter()
+{
+    QSqlQuery q(Database::of(FondoDat).connection());
+    q.exec(QStringLiteral("SELECT NumRegCassa1 FROM IntestazioneAgenzia"));
+    q.next();
+    return q.value(0).toInt();
+}
+
+} // namespace desk::test
