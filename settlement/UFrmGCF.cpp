@@ -220,8 +220,8 @@ void TFrmGCF::buildBankGrid()
 
 // --- entry -----------------------------------------------------------------------------------
 
-void TFrmGCF::ShowSettlement(const QString &cassa, const QString &ragioneria,
-                                      double squaringNow, const QString &totalText)
+void TFrmGCF::ShowSettlement(const QString &cassa, const QString &ragioneria, double squaringNow,
+                             const QString &totalText)
 {
     edCassa->setText(cassa);
     edRag->setText(ragioneria);
@@ -291,6 +291,12 @@ void TFrmGCF::DBEditN3Exit()
 {
     if (CanClose)
         return;
+    ReadyBankGrid();
+}
+
+// The drawer is posted and the transfers opened on a row ready for typing, the account first.
+void TFrmGCF::ReadyBankGrid()
+{
     m_host.DrawerTable().post();
     RefreshSquaring();
     Table &transfers = m_host.TransferTable();
@@ -382,6 +388,8 @@ void TFrmGCF::OpenChequeList()
 
 // --- bank grid -------------------------------------------------------------------------------
 
+// Shift+Tab from the first cash box and a click reach the grid without passing the cheques-Lire
+// box: the grid is readied here as leaving that box readies it.
 void TFrmGCF::GrigliaBancheEnter()
 {
     InBankGrid = true;
@@ -389,6 +397,8 @@ void TFrmGCF::GrigliaBancheEnter()
     Funzioni->setText(BankKeys);
     if (m_host.TransferTable().isOpen())
         m_host.TransferTable().edit();
+    else
+        ReadyBankGrid();
 }
 
 void TFrmGCF::DBEditN5Enter()
