@@ -51,6 +51,9 @@ TDmColonne::TDmColonne(QObject *parent)
     TbRita.setFilter({fieldEquals(QStringLiteral("Colonna"), QStringLiteral("RITA"))});
 
     TbMovimentiTmp.onNewRecord = [this](Table &t) { TbMovimentiTmpNewRecord(t); };
+    TbMovimentiTmp.setTextRule(QStringLiteral("Agente"), [this](Field &f, const QString &text) {
+        TbMovimentiTmpAgenteSetText(f, text);
+    });
     TbColonneTmp.onNewRecord = [this](Table &t) { TbColonneTmpNewRecord(t); };
     TbColonneTmp.beforePost = [this](Table &t) { return TbColonneTmpBeforePost(t); };
     TbColonneTmp.setTextRule(QStringLiteral("ColonnaEntrata"), [this](Field &f, const QString &text) {
@@ -165,6 +168,19 @@ void TDmColonne::TbMovimentiTmpNewRecord(Table &t)
     t.setValue(QStringLiteral("DataRegistrazione"), m_screen->DateShown());
     t.setValue(QStringLiteral("Cassa"), cashDesk);
     EmptySettlementTables();
+}
+
+// The agent is an agent's code: a text that is no whole number never reaches the header, however
+// the box is left or its text stored.
+void TDmColonne::TbMovimentiTmpAgenteSetText(Field &field, const QString &text)
+{
+    const QString code = text.trimmed();
+    bool isNumber = false;
+    code.toInt(&isNumber);
+    if (!code.isEmpty() && !isNumber)
+        throw StoreError(QStringLiteral("'%1' non è un valore intero valido").arg(code),
+                         StoreError::Kind::Conversion);
+    field.setValue(code);
 }
 
 void TDmColonne::TbColonneTmpNewRecord(Table &t)

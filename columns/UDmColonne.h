@@ -81,6 +81,7 @@ public:
 
 private:
     void TbMovimentiTmpNewRecord(store::Table &t);
+    void TbMovimentiTmpAgenteSetText(store::Field &field, const QString &text);
     void TbColonneTmpNewRecord(store::Table &t);
     bool TbColonneTmpBeforePost(store::Table &t);
     void TbColonneTmpColonnaEntrataSetText(store::Field &field, const QString &text);

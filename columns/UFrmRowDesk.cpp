@@ -396,17 +396,21 @@ bool TFrmRowDesk::DbCMKeyDown(QKeyEvent *key)
         return true;
     }
     default:
-        return ForwardFunctionKey(key);
+        return ForwardFunctionKey(DbCM, key);
     }
 }
 
-// F2, F3, F9 and ESC act in the header boxes as they do in the grid.
-bool TFrmRowDesk::ForwardFunctionKey(QKeyEvent *key)
+// F2, F3, F9 and ESC act in the header boxes as they do in the grid. All but ESC take the box's
+// text first, as leaving it would: a text the header refuses stops the key in the box, instead of
+// reaching the header unchecked when a settlement or the posting stores it.
+bool TFrmRowDesk::ForwardFunctionKey(DbEdit *box, QKeyEvent *key)
 {
     switch (key->key()) {
     case Qt::Key_F2:
     case Qt::Key_F3:
     case Qt::Key_F9:
+        box->commit();
+        return GrigliaColonneKeyDown(key);
     case Qt::Key_Escape:
         return GrigliaColonneKeyDown(key);
     default:
@@ -489,7 +493,7 @@ bool TFrmRowDesk::DbAgenteKeyDown(QKeyEvent *key)
         return true;
     }
     default:
-        return ForwardFunctionKey(key);
+        return ForwardFunctionKey(DbAgente, key);
     }
 }
 
@@ -505,13 +509,8 @@ void TFrmRowDesk::dbAgenteExit()
     }
     Table &agents = m_dm.TbProduttori;
     agents.open();
-    bool isNumber = false;
-    const int code = text.toInt(&isNumber);
-    if (!isNumber) {
-        agents.close();
-        throw StoreError(QStringLiteral("'%1' non è un valore intero valido").arg(text), StoreError::Kind::Conversion);
-    }
-    if (agents.findKey({code})) {
+    // A code that is no whole number was refused when the box stored it.
+    if (agents.findKey({text.toInt()})) {
         header.setValue(QStringLiteral("Agente"), agents.fieldByName(QStringLiteral("Codice")).asString());
         edDsAgente->setText(agents.fieldByName(QStringLiteral("Nominativo")).asString());
         header.setValue(QStringLiteral("AliR"), QStringLiteral("10"));

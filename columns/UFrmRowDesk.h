@@ -71,7 +71,7 @@ private:
     void DbCMEnter();
     void DbCMExit();
     bool DbCMKeyDown(QKeyEvent *key);
-    bool ForwardFunctionKey(QKeyEvent *key);
+    bool ForwardFunctionKey(controls::DbEdit *box, QKeyEvent *key);
     void DbAgenteEnter();
     void dbAgenteExit();
     bool DbAgenteKeyDown(QKeyEvent *key);

@@ -90,6 +90,41 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), f.box("dbeditn4"));
     }
 
+    // An agent code that is no whole number is refused where it was typed, however the operator
+    // goes on: the header keeps the agent it had, and only a code corrected in the box is posted.
+    void agentThatIsNoNumberStaysOutOfTheHeader_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("leaving the box") << int(Qt::Key_Tab);
+        QTest::newRow("F2 in the box") << int(Qt::Key_F2);
+    }
+    void agentThatIsNoNumberStaysOutOfTheHeader()
+    {
+        QFETCH(int, key);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.box("DbAgente")->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(f.focused(), "1a");
+        ModalAnswerer answers;
+        f.key(Qt::Key(key));
+        QVERIFY(answers.waitForCount(1));
+        QCOMPARE(answers.seen().at(0).icon, QMessageBox::Critical);
+        QCOMPARE(answers.texts(), QStringList{"'1A' non è un valore intero valido"});
+        QTRY_COMPARE(f.focused(), f.box("DbAgente"));
+        QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("Agente").asString(), QString("12"));
+        QCOMPARE(boxText(f, "edDsAgente"), QString("ROSSI MARIO"));
+        QCOMPARE(labelText(f, "Legenda"), QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
+
+        QTest::keyClick(f.focused(), Qt::Key_A, Qt::ControlModifier);
+        f.typeAndTab("15");
+        QCOMPARE(boxText(f, "edDsAgente"), QString("BIANCHI LUCA"));
+        f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(f.value("Movimenti", "Agente", 42).toString(), QString("15"));
+    }
+
     void amountsKeepBalancesAndSquaring()
     {
         RowDeskFixture f;
