@@ -211,10 +211,12 @@ void TFrmGCF::buildBankGrid()
     FocusEvents::onEnter(DBEditN6, [this] { DBEditN6Enter(); });
     FocusEvents::onEnter(DBDateEdit1, [this] { DBEditN6Enter(); });
     // Completing may tell "Data non valida": once the focus has arrived where it was going.
-    for (DateEdit *date : {DBDateEdit1, DBDateEdit2})
+    for (DateEdit *date : {DBDateEdit1, DBDateEdit2}) {
+        date->setCompletedByScreen(true);
         FocusEvents::onExit(date, [this, date] {
             FocusEvents::afterFocusChange(this, [this, date] { CompleteDateBox(date); });
         });
+    }
     GrigliaBanche->onKeyDown = [this](QKeyEvent *key) { return GrigliaBancheKeyDown(*key); };
 }
 

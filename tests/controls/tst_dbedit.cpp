@@ -326,6 +326,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
 
         Form<DateEdit> form("DataRegistrazione");
+        form.box->setCompletedByScreen(true);
         QString textSeenOnExit;
         FocusEvents::onExit(form.box, [&] {
             textSeenOnExit = form.box->text();
@@ -345,6 +346,24 @@ private Q_SLOTS:
         QCOMPARE(form.box->text(), shown);
         QVERIFY(form.table.post());
         QCOMPARE(stored("DataRegistrazione").toString(), expectedStored);
+    }
+
+    // A date box whose screen completes nothing refuses a text that is no whole date, as a
+    // number box refuses what is no number.
+    void dateNobodyCompletesIsRefused()
+    {
+        Form<DateEdit> form("DataRegistrazione");
+        QVERIFY(form.show());
+        QTest::keyClick(form.before, Qt::Key_Tab);
+        QTest::keyClicks(form.box, "5");
+        ModalAnswerer answers;
+        QTest::keyClick(form.box, Qt::Key_Tab);
+        QTRY_COMPARE(answers.texts(), QStringList{"'5' non è una data valida"});
+        QApplication::setActiveWindow(&form.window);
+        QTRY_COMPARE(QApplication::focusWidget(), form.box);
+        QCOMPARE(form.box->text(), QString("05/03/2024"));
+        QVERIFY(form.table.post());
+        QCOMPARE(stored("DataRegistrazione").toString(), QString("2024-03-05"));
     }
 
     void integerEntry_data()
