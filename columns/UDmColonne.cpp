@@ -3,9 +3,9 @@
 #include "ledger/UFrmTrasferimentoCoge.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
+#include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
-#include "runtime/suite/MessageBoxes.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementRules.h"
 
@@ -51,6 +51,9 @@ TDmColonne::TDmColonne(QObject *parent)
     TbRita.setFilter({fieldEquals(QStringLiteral("Colonna"), QStringLiteral("RITA"))});
 
     TbMovimentiTmp.onNewRecord = [this](Table &t) { TbMovimentiTmpNewRecord(t); };
+    TbMovimentiTmp.setTextRule(QStringLiteral("Agente"), [this](Field &f, const QString &text) {
+        TbMovimentiTmpAgenteSetText(f, text);
+    });
     TbColonneTmp.onNewRecord = [this](Table &t) { TbColonneTmpNewRecord(t); };
     TbColonneTmp.beforePost = [this](Table &t) { return TbColonneTmpBeforePost(t); };
     TbColonneTmp.setTextRule(QStringLiteral("ColonnaEntrata"), [this](Field &f, const QString &text) {
@@ -145,6 +148,14 @@ bool TDmColonne::CarryForwardDone()
     return found;
 }
 
+bool TDmColonne::ColumnsMoved() const
+{
+    Query moved(FondoDatLocale, QStringLiteral("Select Count(*) as Mossi from ColonneTmp "
+                                               "where ColonnaEntrata <> 0 or ColonnaUscita <> 0"));
+    moved.open();
+    return moved.integer(QStringLiteral("Mossi")) > 0;
+}
+
 // --- row rules -------------------------------------------------------------------------------
 
 void TDmColonne::TbMovimentiTmpNewRecord(Table &t)
@@ -157,6 +168,19 @@ void TDmColonne::TbMovimentiTmpNewRecord(Table &t)
     t.setValue(QStringLiteral("DataRegistrazione"), m_screen->DateShown());
     t.setValue(QStringLiteral("Cassa"), cashDesk);
     EmptySettlementTables();
+}
+
+// The agent is an agent's code: a text that is no whole number never reaches the header, however
+// the box is left or its text stored.
+void TDmColonne::TbMovimentiTmpAgenteSetText(Field &field, const QString &text)
+{
+    const QString code = text.trimmed();
+    bool isNumber = false;
+    code.toInt(&isNumber);
+    if (!code.isEmpty() && !isNumber)
+        throw StoreError(QStringLiteral("'%1' non è un valore intero valido").arg(code),
+                         StoreError::Kind::Conversion);
+    field.setValue(code);
 }
 
 void TDmColonne::TbColonneTmpNewRecord(Table &t)
@@ -197,10 +221,15 @@ int TDmColonne::PostRegistration(double operationTotal)
     Withholding = 0.0;
     const QString shown = m_screen->NumberText();
     const int number = WriteRegistration(operationTotal);
-    if (number != 0 && number != shown.toInt())
-        suite::ShowInfo(QStringLiteral("Il numero %1 è stato usato nel frattempo da un'altra postazione: "
-                                       "la registrazione è stata registrata con il numero %2.")
-                            .arg(shown, formatNumber(number, QStringLiteral("00000"))));
+    // With several workstations on one cash desk this happens on most postings: the operator is
+    // told where the eye already is, and the work goes on.
+    const bool overtaken = number != 0 && number != shown.toInt();
+    m_screen->ShowPostingNotice(
+        overtaken ? QStringLiteral("Il numero %1 è stato usato nel frattempo da un'altra "
+                                   "postazione: la registrazione è stata registrata "
+                                   "con il numero %2.")
+                        .arg(shown, formatNumber(number, QStringLiteral("00000")))
+                  : QString());
     if (m_screen->AccountingLinkOn() && number != 0)
         LinkLedgerEntries(number);
     // The work tables are emptied and the next registration laid out in one go.

@@ -29,6 +29,8 @@ public:
     virtual QString DescriptionText() const = 0; // dbDsOperazione
     virtual QString ReasonText() const = 0;      // DbCM
     virtual void ClearDisplay() = 0;
+    // Tells the operator, without stopping the work, what became of the registration just posted.
+    virtual void ShowPostingNotice(const QString &text) = 0;
     virtual settlement::SettlementHost &Host() = 0;
 };
 
@@ -48,6 +50,8 @@ public:
     void EmptySettlementTables();
     QString ReasonDescription(const QString &code);
     bool CarryForwardDone();
+    // Whether any column row holds an amount.
+    bool ColumnsMoved() const;
     void CreateDrawerTable();
     void DeleteDrawerFiles();
 
@@ -77,6 +81,7 @@ public:
 
 private:
     void TbMovimentiTmpNewRecord(store::Table &t);
+    void TbMovimentiTmpAgenteSetText(store::Field &field, const QString &text);
     void TbColonneTmpNewRecord(store::Table &t);
     bool TbColonneTmpBeforePost(store::Table &t);
     void TbColonneTmpColonnaEntrataSetText(store::Field &field, const QString &text);

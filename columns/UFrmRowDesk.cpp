@@ -84,6 +84,8 @@ TFrmRowDesk::TFrmRowDesk(TDmColonne &dm, QWidget *parent)
     m_dm.SetScreen(this);
     BuildWindow();
     FormCreate();
+    SetLeaveCheck([this] { return RegistrationTyped(); });
+    connect(this, &MainFrame::activated, this, &TFrmRowDesk::RefreshRegistrationNumber);
 }
 
 TFrmRowDesk::~TFrmRowDesk()
@@ -122,6 +124,11 @@ void TFrmRowDesk::BuildWindow()
     edSquadratura->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     numberRow->addWidget(edSquadratura);
     header->addLayout(numberRow, 0, 0, 1, 4);
+    LbAvviso = new QLabel(Panel2);
+    LbAvviso->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
+    LbAvviso->setWordWrap(true);
+    LbAvviso->hide();
+    header->addWidget(LbAvviso, 6, 0, 1, 4);
 
     DbCM = box(m_dm.TbMovimentiTmp, QStringLiteral("CausaleMastrino"), Panel2);
     DbCM->setFixedWidth(70);
@@ -229,7 +236,7 @@ void TFrmRowDesk::BuildWindow()
         {dbDsOperazione, "dbDsOperazione"}, {DbAgente, "DbAgente"}, {htRZ, "htRZ"},
         {edDsAgente, "edDsAgente"}, {GrigliaColonne, "GrigliaColonne"}, {dbeditn4, "dbeditn4"},
         {dbeditn6, "dbeditn6"},   {edTotale, "edTotale"},     {TF8, "TF8"},
-        {Legenda, "Legenda"},     {Panel2, "Panel2"}};
+        {Legenda, "Legenda"},     {Panel2, "Panel2"},         {LbAvviso, "LbAvviso"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QString::fromLatin1(name));
 
@@ -292,6 +299,22 @@ QString TFrmRowDesk::NumberText() const { return LbNumero->text(); }
 QDate TFrmRowDesk::DateShown() const { return parseShortDate(LbData->text()); }
 QString TFrmRowDesk::DescriptionText() const { return dbDsOperazione->text(); }
 QString TFrmRowDesk::ReasonText() const { return DbCM->text(); }
+
+void TFrmRowDesk::ShowPostingNotice(const QString &text)
+{
+    ShowNotice(text);
+    LbAvviso->setText(text);
+    LbAvviso->setVisible(!text.isEmpty());
+}
+
+// Anything the operator typed into the registration being composed, stored or still in a box.
+bool TFrmRowDesk::RegistrationTyped() const
+{
+    for (const DbEdit *box : {DbCM, dbDsOperazione, DbAgente, dbeditn4, dbeditn6})
+        if (!box->text().trimmed().isEmpty())
+            return true;
+    return m_dm.ColumnsMoved();
+}
 
 void TFrmRowDesk::ClearDisplay()
 {
@@ -373,17 +396,21 @@ bool TFrmRowDesk::DbCMKeyDown(QKeyEvent *key)
         return true;
     }
     default:
-        return ForwardFunctionKey(key);
+        return ForwardFunctionKey(DbCM, key);
     }
 }
 
-// F2, F3, F9 and ESC act in the header boxes as they do in the grid.
-bool TFrmRowDesk::ForwardFunctionKey(QKeyEvent *key)
+// F2, F3, F9 and ESC act in the header boxes as they do in the grid. All but ESC take the box's
+// text first, as leaving it would: a text the header refuses stops the key in the box, instead of
+// reaching the header unchecked when a settlement or the posting stores it.
+bool TFrmRowDesk::ForwardFunctionKey(DbEdit *box, QKeyEvent *key)
 {
     switch (key->key()) {
     case Qt::Key_F2:
     case Qt::Key_F3:
     case Qt::Key_F9:
+        box->commit();
+        return GrigliaColonneKeyDown(key);
     case Qt::Key_Escape:
         return GrigliaColonneKeyDown(key);
     default:
@@ -422,9 +449,33 @@ void TFrmRowDesk::RestoreOrdinaryNumber()
     Table &header = m_dm.TbMovimentiTmp;
     if (!header.isOpen() || header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != 0)
         return;
-    const QString number = formatNumber(suite::NextRegistrationNumber(m_cashDesk), QStringLiteral("00000"));
-    LbNumero->setText(number);
-    header.setValue(QStringLiteral("NumeroRegistrazione"), number.toInt());
+    ShowNextNumber();
+}
+
+// The number shown is the counter as it was read when the registration opened; other
+// workstations posting on the same cash desk meanwhile make it stale. It is read again whenever
+// the window comes back to the operator. The carry-forward keeps its 0.
+void TFrmRowDesk::RefreshRegistrationNumber()
+{
+    Table &header = m_dm.TbMovimentiTmp;
+    if (!header.isOpen() ||
+        header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0)
+        return;
+    try {
+        ShowNextNumber();
+    } catch (const StoreError &) {
+        // Only a preview, the posting takes the number under the lock: an error box here would
+        // come back with every activation, the one after closing it included.
+    }
+}
+
+void TFrmRowDesk::ShowNextNumber()
+{
+    const int next = suite::NextRegistrationNumber(m_cashDesk);
+    LbNumero->setText(formatNumber(next, QStringLiteral("00000")));
+    Table &header = m_dm.TbMovimentiTmp;
+    if (header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != next)
+        header.setValue(QStringLiteral("NumeroRegistrazione"), next);
 }
 
 void TFrmRowDesk::DbAgenteEnter() { htRZ->show(); }
@@ -442,7 +493,7 @@ bool TFrmRowDesk::DbAgenteKeyDown(QKeyEvent *key)
         return true;
     }
     default:
-        return ForwardFunctionKey(key);
+        return ForwardFunctionKey(DbAgente, key);
     }
 }
 
@@ -458,13 +509,8 @@ void TFrmRowDesk::dbAgenteExit()
     }
     Table &agents = m_dm.TbProduttori;
     agents.open();
-    bool isNumber = false;
-    const int code = text.toInt(&isNumber);
-    if (!isNumber) {
-        agents.close();
-        throw StoreError(QStringLiteral("'%1' non è un valore intero valido").arg(text), StoreError::Kind::Conversion);
-    }
-    if (agents.findKey({code})) {
+    // A code that is no whole number was refused when the box stored it.
+    if (agents.findKey({text.toInt()})) {
         header.setValue(QStringLiteral("Agente"), agents.fieldByName(QStringLiteral("Codice")).asString());
         edDsAgente->setText(agents.fieldByName(QStringLiteral("Nominativo")).asString());
         header.setValue(QStringLiteral("AliR"), QStringLiteral("10"));

@@ -38,6 +38,7 @@ public:
     QString DescriptionText() const override;
     QString ReasonText() const override;
     void ClearDisplay() override;
+    void ShowPostingNotice(const QString &text) override;
     settlement::SettlementHost &Host() override { return *this; }
 
     // SettlementHost
@@ -70,7 +71,7 @@ private:
     void DbCMEnter();
     void DbCMExit();
     bool DbCMKeyDown(QKeyEvent *key);
-    bool ForwardFunctionKey(QKeyEvent *key);
+    bool ForwardFunctionKey(controls::DbEdit *box, QKeyEvent *key);
     void DbAgenteEnter();
     void dbAgenteExit();
     bool DbAgenteKeyDown(QKeyEvent *key);
@@ -81,6 +82,9 @@ private:
     void RegisterOperation();
     void Settle();
     void RestoreOrdinaryNumber();
+    void RefreshRegistrationNumber();
+    void ShowNextNumber();
+    bool RegistrationTyped() const;
 
     TDmColonne &m_dm;
     int m_cashDesk = 0;
@@ -93,6 +97,7 @@ private:
 
     QLabel *LbNumero = nullptr;
     QLabel *LbData = nullptr;
+    QLabel *LbAvviso = nullptr; // what became of the registration posted before this one
     controls::DbEdit *DbCM = nullptr;
     QLabel *htCausale = nullptr;
     controls::Edit *edCM = nullptr;

@@ -162,6 +162,7 @@ void TFrmDSTdaColonne::buildGrid()
     help(dbTipo, QStringLiteral("Tipo assegno: B = Bancario, C = Circolare, V = Vaglia"));
     FocusEvents::onExit(dbTipo, [this] { dbTipoExit(); });
     help(DBDateEdit1, QStringLiteral("Data di emissione"));
+    DBDateEdit1->setCompletedByScreen(true);
     FocusEvents::onExit(DBDateEdit1, [this] { DBDateEdit1Exit(); });
     FocusEvents::onEnter(DBEditN2, [this] { ShowAbiHelp(); });
     FocusEvents::onExit(DBEditN2, [this] { DBEditN2Exit(); });

@@ -211,17 +211,19 @@ void TFrmGCF::buildBankGrid()
     FocusEvents::onEnter(DBEditN6, [this] { DBEditN6Enter(); });
     FocusEvents::onEnter(DBDateEdit1, [this] { DBEditN6Enter(); });
     // Completing may tell "Data non valida": once the focus has arrived where it was going.
-    for (DateEdit *date : {DBDateEdit1, DBDateEdit2})
+    for (DateEdit *date : {DBDateEdit1, DBDateEdit2}) {
+        date->setCompletedByScreen(true);
         FocusEvents::onExit(date, [this, date] {
             FocusEvents::afterFocusChange(this, [this, date] { CompleteDateBox(date); });
         });
+    }
     GrigliaBanche->onKeyDown = [this](QKeyEvent *key) { return GrigliaBancheKeyDown(*key); };
 }
 
 // --- entry -----------------------------------------------------------------------------------
 
-void TFrmGCF::ShowSettlement(const QString &cassa, const QString &ragioneria,
-                                      double squaringNow, const QString &totalText)
+void TFrmGCF::ShowSettlement(const QString &cassa, const QString &ragioneria, double squaringNow,
+                             const QString &totalText)
 {
     edCassa->setText(cassa);
     edRag->setText(ragioneria);
@@ -291,6 +293,12 @@ void TFrmGCF::DBEditN3Exit()
 {
     if (CanClose)
         return;
+    ReadyBankGrid();
+}
+
+// The drawer is posted and the transfers opened on a row ready for typing, the account first.
+void TFrmGCF::ReadyBankGrid()
+{
     m_host.DrawerTable().post();
     RefreshSquaring();
     Table &transfers = m_host.TransferTable();
@@ -382,6 +390,8 @@ void TFrmGCF::OpenChequeList()
 
 // --- bank grid -------------------------------------------------------------------------------
 
+// Shift+Tab from the first cash box and a click reach the grid without passing the cheques-Lire
+// box: the grid is readied here as leaving that box readies it.
 void TFrmGCF::GrigliaBancheEnter()
 {
     InBankGrid = true;
@@ -389,6 +399,8 @@ void TFrmGCF::GrigliaBancheEnter()
     Funzioni->setText(BankKeys);
     if (m_host.TransferTable().isOpen())
         m_host.TransferTable().edit();
+    else
+        ReadyBankGrid();
 }
 
 void TFrmGCF::DBEditN5Enter()

@@ -58,6 +58,7 @@ private:
     void DBEditN4Enter(int tag);
     void DBEditN4Exit();
     void DBEditN3Exit();
+    void ReadyBankGrid();
     bool DBEditN4KeyDown(QKeyEvent &key);
     bool DBEditN3KeyDown(QKeyEvent &key);
     void edDSTEnter();

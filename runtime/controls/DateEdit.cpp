@@ -1,6 +1,7 @@
 #include "DateEdit.h"
 
 #include "runtime/store/Formats.h"
+#include "runtime/store/StoreError.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -35,8 +36,11 @@ bool DateEdit::writeField(const QString &text)
         return true;
     }
     const QDate typed = store::parseShortDate(text);
-    if (!typed.isValid())
+    if (!typed.isValid() && m_completedByScreen)
         return false;
+    if (!typed.isValid())
+        throw store::StoreError(QStringLiteral("'%1' non è una data valida").arg(text.trimmed()),
+                                store::StoreError::Kind::Conversion);
     field().setValue(typed);
     return true;
 }

@@ -7,9 +7,10 @@
 namespace desk::controls {
 
 // A date box, plain or bound to a date field, showing day, month and four-digit year with the
-// locale's separator. The screens complete what the operator typed themselves (CompleteDate in
-// their exit handler) and put the result back with setDate; until then a partial text stays in
-// the box as typed and the field keeps its date.
+// locale's separator. A screen that completes what the operator typed itself (CompleteDate in its
+// exit handler) marks the box so and puts the result back with setDate; until then a partial text
+// stays in the box as typed and the field keeps its date. In any other box a text that is not a
+// whole date is refused like any text a number or date field cannot take.
 class DateEdit : public DbEdit
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     // A small button that opens a calendar to pick the date from.
     void setCalendarButton(bool shown);
 
+    void setCompletedByScreen(bool completed) { m_completedByScreen = completed; }
+
 protected:
     bool writeField(const QString &text) override;
 
@@ -31,6 +34,7 @@ private:
     void openCalendar();
 
     QAction *m_calendarAction = nullptr;
+    bool m_completedByScreen = false;
 };
 
 } // namespace desk::controls

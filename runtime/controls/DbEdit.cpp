@@ -7,7 +7,10 @@
 
 namespace desk::controls {
 
-DbEdit::DbEdit(QWidget *parent) : Edit(parent) {}
+DbEdit::DbEdit(QWidget *parent) : Edit(parent)
+{
+    FocusEvents::onExitFailed(this, [this] { restoreField(); });
+}
 
 void DbEdit::bind(store::Table *table, const QString &fieldName)
 {
@@ -111,17 +114,23 @@ void DbEdit::entered()
 
 void DbEdit::exited()
 {
-    try {
-        commit();
-    } catch (...) {
-        // A text the field refuses: the operator gets the box back to correct it.
-        Edit::exited();
-        FocusEvents::afterFocusChange(this, [this] { setFocus(Qt::OtherFocusReason); });
-        throw;
-    }
+    // A refused text throws here, or a screen's check after this: either way the operator gets
+    // the box back (FocusEvents::onExitFailed).
+    m_valueBeforeExit = m_table && m_table->isOpen() ? m_table->valueAt(m_field) : QVariant();
+    commit();
     Edit::exited();
     if (!isModified())
         reload();
+}
+
+void DbEdit::restoreField()
+{
+    if (m_table && m_table->isEditing() && m_table->valueAt(m_field) != m_valueBeforeExit)
+        field().setValue(m_valueBeforeExit);
+    // What is shown is what the field holds: a text left in the box would reach the field with
+    // the next post, unchecked.
+    setModified(false);
+    reload();
 }
 
 } // namespace desk::controls

@@ -46,8 +46,12 @@ protected:
     void reload();
 
 private:
+    // An exit that failed leaves the field as it was before the box wrote into it.
+    void restoreField();
+
     QPointer<store::Table> m_table;
     int m_field = -1;
+    QVariant m_valueBeforeExit;
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -88,6 +88,11 @@ void FocusEvents::onExit(QWidget *widget, Handler handler)
     instance().handlersOf(widget).exit.push_back(std::move(handler));
 }
 
+void FocusEvents::onExitFailed(QWidget *widget, Handler handler)
+{
+    instance().handlersOf(widget).exitFailed.push_back(std::move(handler));
+}
+
 void FocusEvents::forget(QWidget *widget)
 {
     instance().m_handlers.remove(widget);
@@ -150,7 +155,7 @@ bool FocusEvents::focusIn(QWidget *widget)
         if (state.entered.contains(w))
             continue;
         state.entered.append(w);
-        run(w, true);
+        run(&Handlers::enter, w);
         // An enter handler that moves the focus elsewhere ends this entry; the widget then never
         // sees its FocusIn (it would otherwise show a cursor it does not have).
         if (QApplication::focusWidget() != widget || stateOf(window).active != widget)
@@ -169,7 +174,22 @@ void FocusEvents::focusOut(QWidget *widget)
     if (target == widget || (target && target->window() != window))
         target = nullptr;
     stateOf(window).active = nullptr;
-    leaveUntil(window, target, target);
+    try {
+        leaveUntil(window, target, target);
+    } catch (...) {
+        exitFailed(widget);
+        throw;
+    }
+}
+
+void FocusEvents::exitFailed(QWidget *widget)
+{
+    run(&Handlers::exitFailed, widget);
+    QPointer<QWidget> left(widget);
+    afterFocusChange(widget, [left] {
+        if (left)
+            left->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool FocusEvents::leaveUntil(QWidget *window, QWidget *target, QWidget *expectedFocus)
@@ -184,19 +204,19 @@ bool FocusEvents::leaveUntil(QWidget *window, QWidget *target, QWidget *expected
         state.entered.removeLast();
         if (!last)
             continue;
-        run(last, false);
+        run(&Handlers::exit, last);
         if (QApplication::focusWidget() != expectedFocus)
             return false;
     }
 }
 
-void FocusEvents::run(QWidget *widget, bool enter)
+void FocusEvents::run(const std::vector<Handler> Handlers::*which, QWidget *widget)
 {
     const auto it = m_handlers.constFind(widget);
     if (it == m_handlers.constEnd())
         return;
     // A copy: handlers may add handlers, or destroy the widget.
-    const std::vector<Handler> handlers = enter ? it->enter : it->exit;
+    const std::vector<Handler> handlers = (*it).*which;
     QPointer<QWidget> alive(widget);
     for (const Handler &handler : handlers) {
         handler();

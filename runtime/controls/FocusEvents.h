@@ -28,6 +28,11 @@ public:
     // adds them when it is built.
     static void onEnter(QWidget *widget, Handler handler);
     static void onExit(QWidget *widget, Handler handler);
+    // A control whose exit fails (an exit handler throws, a refused conversion for one) has not
+    // been left: its exit-failed handlers undo what the exit had done, the error goes on to the
+    // application's error box, and once the focus change has finished the control gets the focus
+    // back, so the operator corrects what was refused where it was typed.
+    static void onExitFailed(QWidget *widget, Handler handler);
 
     // Drops the widget's handlers. A control calls it from its destructor: Qt takes the focus
     // from a widget being destroyed, and no handler may run on a half-destroyed object.
@@ -49,6 +54,7 @@ private:
     {
         std::vector<Handler> enter;
         std::vector<Handler> exit;
+        std::vector<Handler> exitFailed;
     };
     struct WindowState
     {
@@ -66,7 +72,8 @@ private:
     // Leaves the entered widgets that do not hold target, innermost first; false when a handler
     // moved the focus away from expectedFocus (the nested change then did the rest).
     bool leaveUntil(QWidget *window, QWidget *target, QWidget *expectedFocus);
-    void run(QWidget *widget, bool enter);
+    void run(const std::vector<Handler> Handlers::*which, QWidget *widget);
+    void exitFailed(QWidget *widget);
 
     QHash<const QObject *, Handlers> m_handlers;
     QHash<const QObject *, WindowState> m_windows;

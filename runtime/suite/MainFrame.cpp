@@ -1,9 +1,11 @@
 #include "MainFrame.h"
 
+#include "MessageBoxes.h"
 #include "StatusBar.h"
 #include "StatusPanels.h"
 #include "runtime/platform/HelpOpener.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -54,6 +56,27 @@ void MainFrame::showEvent(QShowEvent *event)
     UpdateClockPanel(*m_statusBar); // no empty clock during the first second
 }
 
+void MainFrame::ShowNotice(const QString &text)
+{
+    m_statusBar->setNotice(text);
+}
+
+void MainFrame::SetLeaveCheck(std::function<bool()> anythingTyped)
+{
+    m_anythingTyped = std::move(anythingTyped);
+}
+
+void MainFrame::closeEvent(QCloseEvent *event)
+{
+    // Refused until the answer is known: a check that fails on an error keeps the program open.
+    event->ignore();
+    if (m_anythingTyped && m_anythingTyped() &&
+        !AskConfirmation(
+            QStringLiteral("La registrazione in corso non è stata registrata: uscire comunque?")))
+        return;
+    event->accept();
+}
+
 void MainFrame::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
@@ -63,6 +86,7 @@ void MainFrame::changeEvent(QEvent *event)
     setWindowTitle(version.isEmpty()
                        ? m_caption
                        : m_caption + QStringLiteral(" (Vers. ") + version + QLatin1Char(')'));
+    Q_EMIT activated();
 }
 
 } // namespace desk::suite

@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QTimer;
 
 namespace desk::suite {
@@ -15,6 +17,9 @@ class StatusBar;
 // agency name, cash desk, clock and help panel (F1 opens the help too), the window placed at the
 // top left corner, and the caption carrying the program's version whenever the window is
 // activated. A screen puts its controls on body().
+//
+// Leaving the program (the exit button, Alt+U, closing the window) while the screen holds a
+// registration not yet registered asks first; the screen tells the frame what counts as typed.
 class MainFrame : public QMainWindow
 {
     Q_OBJECT
@@ -25,9 +30,21 @@ public:
     QWidget *body() const { return m_body; }
     StatusBar *deskStatusBar() const { return m_statusBar; }
 
+    // Tells the operator something without stopping the work: the text stays in the status bar
+    // until another notice replaces it; an empty text clears it.
+    void ShowNotice(const QString &text);
+    // Whether the screen holds anything typed that leaving would lose.
+    void SetLeaveCheck(std::function<bool()> anythingTyped);
+
+signals:
+    // The window became the active one again (at start, after a modal window, back from another
+    // program): what it shows from the shared tables may have changed meanwhile.
+    void activated();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QString m_caption;
@@ -36,6 +53,7 @@ private:
     QWidget *m_body;
     StatusBar *m_statusBar;
     QTimer *m_clock;
+    std::function<bool()> m_anythingTyped;
 };
 
 } // namespace desk::suite

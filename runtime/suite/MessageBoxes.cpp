@@ -35,6 +35,14 @@ void ShowWarning(const QString &text)
     showBox(QMessageBox::Warning, QStringLiteral("Attenzione"), text);
 }
 
+bool AskConfirmation(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione"), text,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void ShowMessage(const QString &text)
 {
     showBox(QMessageBox::NoIcon, ProgramCaption(), text);

@@ -12,6 +12,9 @@ void ShowOpenError(const QString &text);
 void ShowInfo(const QString &text);
 // Title "Attenzione", warning icon.
 void ShowWarning(const QString &text);
+// A question titled "Attenzione" with the buttons Sì and No, No being the default (Enter and ESC
+// both keep things as they are); true when the operator chose Sì.
+bool AskConfirmation(const QString &text);
 // A plain message without icon, titled with the program's caption.
 void ShowMessage(const QString &text);
 // The standard error box: critical icon, titled with the program's caption.

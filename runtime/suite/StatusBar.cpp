@@ -20,6 +20,15 @@ StatusBar::StatusBar(QWidget *parent) : QWidget(parent)
     }
     layout->addStretch();
 
+    // The clock leaves most of its panel free: notices go there, where the operator's eye is.
+    auto *clockArea = new QHBoxLayout(m_panels[2]);
+    clockArea->setContentsMargins(0, 0, 4, 0);
+    clockArea->addStretch();
+    m_notice = new QLabel(m_panels[2]);
+    m_notice->setObjectName(QStringLiteral("Avviso"));
+    m_notice->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
+    clockArea->addWidget(m_notice);
+
     QLabel *help = m_panels[HelpPanel];
     help->setText(QStringLiteral("Aiuto"));
     help->setAlignment(Qt::AlignCenter);
@@ -30,6 +39,16 @@ StatusBar::StatusBar(QWidget *parent) : QWidget(parent)
 QLabel *StatusBar::panel(int index) const
 {
     return m_panels[index];
+}
+
+void StatusBar::setNotice(const QString &text)
+{
+    m_notice->setText(text);
+}
+
+QString StatusBar::notice() const
+{
+    return m_notice->text();
 }
 
 int StatusBar::panelWidth(int index) const

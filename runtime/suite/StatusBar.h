@@ -19,6 +19,9 @@ public:
     explicit StatusBar(QWidget *parent = nullptr);
 
     QLabel *panel(int index) const;
+    // A notice beside the clock, at the right end of panel three; an empty text clears it.
+    void setNotice(const QString &text);
+    QString notice() const;
     int panelWidth(int index) const;
     void setPanelWidth(int index, int width);
 
@@ -30,6 +33,7 @@ protected:
 
 private:
     QLabel *m_panels[PanelCount];
+    QLabel *m_notice;
 };
 
 } // namespace desk::suite

@@ -26,7 +26,7 @@ constexpr int PerWorkstation = 200;
 // One workstation: its own work tables, the shared books, a registration posted again and again.
 int postRegistrations(int count)
 {
-    desk::test::ModalAnswerer answers; // "posted under number ..." notices
+    desk::test::ModalAnswerer answers; // an error box is answered, never waited on
     desk::columns::TDmColonne dm;
     desk::columns::TFrmRowDesk screen(dm);
     for (int i = 0; i < count; ++i) {

@@ -4,12 +4,14 @@
 #include "RowDeskFixture.h"
 
 #include "runtime/suite/DeskApplication.h"
+#include "runtime/suite/StatusBar.h"
 #include "runtime/store/Database.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ShownTitle.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -88,6 +90,41 @@ private Q_SLOTS:
         QCOMPARE(boxText(f, "edDsAgente"), agentText);
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("ImpR").asString(), withholding);
         QCOMPARE(QApplication::focusWidget(), f.box("dbeditn4"));
+    }
+
+    // An agent code that is no whole number is refused where it was typed, however the operator
+    // goes on: the header keeps the agent it had, and only a code corrected in the box is posted.
+    void agentThatIsNoNumberStaysOutOfTheHeader_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("leaving the box") << int(Qt::Key_Tab);
+        QTest::newRow("F2 in the box") << int(Qt::Key_F2);
+    }
+    void agentThatIsNoNumberStaysOutOfTheHeader()
+    {
+        QFETCH(int, key);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.box("DbAgente")->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(f.focused(), "1a");
+        ModalAnswerer answers;
+        f.key(Qt::Key(key));
+        QVERIFY(answers.waitForCount(1));
+        QCOMPARE(answers.seen().at(0).icon, QMessageBox::Critical);
+        QCOMPARE(answers.texts(), QStringList{"'1A' non è un valore intero valido"});
+        QTRY_COMPARE(f.focused(), f.box("DbAgente"));
+        QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("Agente").asString(), QString("12"));
+        QCOMPARE(boxText(f, "edDsAgente"), QString("ROSSI MARIO"));
+        QCOMPARE(labelText(f, "Legenda"), QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
+
+        QTest::keyClick(f.focused(), Qt::Key_A, Qt::ControlModifier);
+        f.typeAndTab("15");
+        QCOMPARE(boxText(f, "edDsAgente"), QString("BIANCHI LUCA"));
+        f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(f.value("Movimenti", "Agente", 42).toString(), QString("15"));
     }
 
     void amountsKeepBalancesAndSquaring()
@@ -367,6 +404,131 @@ private Q_SLOTS:
             QCOMPARE(q.value(3).toString(), QString("V01"));
             QCOMPARE(q.value(4).toInt(), 0);
             QCOMPARE(q.value(5).toInt(), 42);
+        }
+    }
+
+    // Another workstation on the same cash desk took numbers while this registration was being
+    // composed: the posting says which number it got where the operator looks, without a box, and
+    // the next posting that nobody overtook clears the notice.
+    void overtakenNumberIsToldWithoutABox()
+    {
+        RowDeskFixture f;
+        ModalAnswerer answers;
+        const auto postGiro = [&f] {
+            f.typeHeader("VS01", "GIROCONTO", "");
+            f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
+            f.key(Qt::Key_F2);
+            f.key(Qt::Key_F9);
+        };
+        Database::of(FondoDat).exec("UPDATE IntestazioneAgenzia SET NumRegCassa1 = 44");
+        postGiro();
+        QCOMPARE(answers.seen().size(), 0);
+        QCOMPARE(f.count("Movimenti", 45), 1);
+        const QString notice("Il numero 00042 è stato usato nel frattempo da un'altra postazione: "
+                             "la registrazione è stata registrata con il numero 00045.");
+        QCOMPARE(f.screen().deskStatusBar()->notice(), notice);
+        QCOMPARE(labelText(f, "LbAvviso"), notice);
+        QVERIFY(f.box("LbAvviso")->isVisible());
+        QCOMPARE(labelText(f, "LbNumero"), QString("00046"));
+
+        postGiro();
+        QCOMPARE(answers.seen().size(), 0);
+        QCOMPARE(f.count("Movimenti", 46), 1);
+        QCOMPARE(f.screen().deskStatusBar()->notice(), QString());
+        QVERIFY(!f.box("LbAvviso")->isVisible());
+    }
+
+    // The number shown for the registration being composed is read again whenever the window
+    // comes back to the operator; the carry-forward keeps its 0.
+    void numberShownIsRefreshedOnActivation_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("header");
+        QTest::newRow("ordinary registration") << "VS01" << "00051" << 51;
+        QTest::newRow("carry-forward") << "MO01" << "0" << 0;
+    }
+    void numberShownIsRefreshedOnActivation()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        QFETCH(int, header);
+        RowDeskFixture f;
+        f.typeAndTab(reason);
+        Database::of(FondoDat).exec("UPDATE IntestazioneAgenzia SET NumRegCassa1 = 50");
+        QWidget elsewhere; // another window takes the operator away, then the screen is back
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        QApplication::setActiveWindow(&f.screen());
+        QTRY_COMPARE(labelText(f, "LbNumero"), shown);
+        QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("NumeroRegistrazione").asInteger(), header);
+        QCOMPARE(f.focused(), f.box("dbDsOperazione")); // the operator stays where they were
+    }
+
+    // Leaving the program with a registration half typed asks first; No keeps the operator where
+    // they were, an empty registration leaves at once.
+    void leavingWithWorkTypedAsksFirst_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("nothing typed, Space on Uscita") << "" << "space" << false << false;
+        QTest::newRow("reason typed, Space on Uscita, No") << "reason" << "space" << false << true;
+        QTest::newRow("reason typed, Space on Uscita, Sì") << "reason" << "space" << true << true;
+        QTest::newRow("amount typed, Alt+U, No") << "amount" << "alt+u" << false << true;
+        QTest::newRow("amount stored, window closed, No") << "stored" << "close" << false << true;
+        QTest::newRow("agent typed, window closed, Sì") << "agent" << "close" << true << true;
+    }
+    void leavingWithWorkTypedAsksFirst()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(bool, yes);
+        QFETCH(bool, asked);
+        RowDeskFixture f;
+        if (typed == "reason") {
+            QTest::keyClicks(f.focused(), "VS01");
+        } else if (typed == "agent") {
+            f.box("DbAgente")->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(f.focused(), "12");
+        } else if (typed != "") {
+            f.typeHeader("", "", "");
+            QTest::keyClicks(f.focused(), "75");
+            if (typed == "stored")
+                f.key(Qt::Key_Down); // the row is posted, the box moves to an empty row
+        }
+        if (how == "space")
+            f.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget *before = f.focused();
+        if (how == "space")
+            QCOMPARE(static_cast<QPushButton *>(before)->text(), QString("&Uscita"));
+
+        ModalAnswerer answers;
+        if (yes)
+            answers.then([](QWidget *box) {
+                static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+            });
+        if (how == "space")
+            f.key(Qt::Key_Space);
+        else if (how == "alt+u")
+            f.key(Qt::Key_U, Qt::AltModifier);
+        else
+            f.screen().close();
+        if (asked) {
+            QVERIFY(answers.waitForCount(1));
+            QCOMPARE(answers.texts(), QStringList{"La registrazione in corso non è stata "
+                                                  "registrata: uscire comunque?"});
+            QCOMPARE(answers.titles(), QStringList{"Attenzione"});
+        } else {
+            QTest::qWait(200); // Alt+U clicks the button a moment later
+            QCOMPARE(answers.seen().size(), 0);
+        }
+        const bool leaves = !asked || yes;
+        QTRY_COMPARE(f.screen().isVisible(), !leaves);
+        if (!leaves) {
+            QCOMPARE(f.focused(), before);
+            QCOMPARE(f.count("Movimenti"), 0);
         }
     }
 

@@ -5,7 +5,10 @@
 #include "runtime/controls/Edit.h"
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
+#include "runtime/suite/DeskApplication.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 
 #include <QSqlQuery>
@@ -17,6 +20,7 @@
 using namespace desk::controls;
 using desk::store::FondoDatLocale;
 using desk::store::Table;
+using desk::test::ModalAnswerer;
 using desk::test::TempAliases;
 
 namespace {
@@ -190,6 +194,62 @@ private Q_SLOTS:
         QCOMPARE(form.table.state(), Table::State::Edit); // leaving a box does not post
     }
 
+    // A text refused on leaving the box, by the field's conversion or by the screen's own check
+    // of what the box stored: the error box tells why, the field keeps the value it had, and the
+    // operator stays in the box, which shows what the field holds, to type it again.
+    void refusedTextKeepsFieldAndFocus_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("screenRefuses");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("integer field") << "Visualizzazione"
+                                       << "1-2" << false << "1"
+                                       << "1";
+        QTest::newRow("amount field") << "ColonnaEntrata"
+                                      << "1-2" << false << "1234.5"
+                                      << "1.234,50";
+        QTest::newRow("screen's check after the box stored it") << "DescrizioneOperazione"
+                                                                << "12A" << true << "VECCHIA"
+                                                                << "VECCHIA";
+    }
+
+    void refusedTextKeepsFieldAndFocus()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, screenRefuses);
+        QFETCH(QString, kept);
+        QFETCH(QString, shown);
+        Form<DbEdit> form(field);
+        if (screenRefuses)
+            FocusEvents::onExit(form.box, [&] {
+                if (form.table.value(field).toString() == typed)
+                    throw desk::store::StoreError("'" + typed + "' non è un valore intero valido",
+                                                  desk::store::StoreError::Kind::Conversion);
+            });
+        QVERIFY(form.show());
+        QTest::keyClick(form.before, Qt::Key_Tab);
+        QTest::keyClicks(form.box, typed);
+        ModalAnswerer answers;
+        QTest::keyClick(form.box, Qt::Key_Tab);
+        QTRY_COMPARE(answers.seen().size(), 1);
+        QCOMPARE(answers.seen().at(0).icon, QMessageBox::Critical);
+        QVERIFY(answers.seen().at(0).text.startsWith("'" + typed + "' non è un valore"));
+        QApplication::setActiveWindow(&form.window); // as the window system does once it closed
+        QTRY_COMPARE(QApplication::focusWidget(), form.box);
+        QCOMPARE(form.table.value(field).toString(), kept);
+        QCOMPARE(form.box->text(), shown);
+        QCOMPARE(form.box->selectedText(), shown);
+
+        QTest::keyClick(form.box, Qt::Key_Tab); // what the field holds leaves without a word
+        QCOMPARE(QApplication::focusWidget(), form.after);
+        QCOMPARE(answers.seen().size(), 1);
+        QVERIFY(form.table.post());
+        QCOMPARE(stored(field).toString(), kept);
+    }
+
     // A value set by the program repaints the box, and the box never writes back a text the
     // operator did not type.
     void programChangesAreShownAndKept()
@@ -266,6 +326,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
 
         Form<DateEdit> form("DataRegistrazione");
+        form.box->setCompletedByScreen(true);
         QString textSeenOnExit;
         FocusEvents::onExit(form.box, [&] {
             textSeenOnExit = form.box->text();
@@ -285,6 +346,24 @@ private Q_SLOTS:
         QCOMPARE(form.box->text(), shown);
         QVERIFY(form.table.post());
         QCOMPARE(stored("DataRegistrazione").toString(), expectedStored);
+    }
+
+    // A date box whose screen completes nothing refuses a text that is no whole date, as a
+    // number box refuses what is no number.
+    void dateNobodyCompletesIsRefused()
+    {
+        Form<DateEdit> form("DataRegistrazione");
+        QVERIFY(form.show());
+        QTest::keyClick(form.before, Qt::Key_Tab);
+        QTest::keyClicks(form.box, "5");
+        ModalAnswerer answers;
+        QTest::keyClick(form.box, Qt::Key_Tab);
+        QTRY_COMPARE(answers.texts(), QStringList{"'5' non è una data valida"});
+        QApplication::setActiveWindow(&form.window);
+        QTRY_COMPARE(QApplication::focusWidget(), form.box);
+        QCOMPARE(form.box->text(), QString("05/03/2024"));
+        QVERIFY(form.table.post());
+        QCOMPARE(stored("DataRegistrazione").toString(), QString("2024-03-05"));
     }
 
     void integerEntry_data()
@@ -313,5 +392,10 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(DbEditTest)
+int main(int argc, char **argv)
+{
+    desk::suite::DeskApplication app(argc, argv); // shows an error escaping a handler
+    DbEditTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_dbedit.moc"

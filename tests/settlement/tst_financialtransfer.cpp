@@ -45,6 +45,8 @@ private Q_SLOTS:
     void lookupPicksAccount();
     void unknownAccountStaysWhenLookupLeft();
     void f8DropsRowAndGoesBackToDrawer();
+    void everyWayIntoTheBankGridFindsItReady_data();
+    void everyWayIntoTheBankGridFindsItReady();
     void reopeningShowsWhatWasEntered();
 
 private:
@@ -435,6 +437,66 @@ void TestFinancialTransfer::f8DropsRowAndGoesBackToDrawer()
     QCOMPARE(focusAfter, QString("DBEditN4"));
     QCOMPARE(keys, QString("F2 = C/C Bancari Agenzia Generale - ESC = Abbandona"));
     QCOMPARE(storedAfterF8, 0);
+}
+
+void TestFinancialTransfer::everyWayIntoTheBankGridFindsItReady_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Tab from the cheques in Lire") << "tab";
+    QTest::newRow("F2 from the cash") << "f2";
+    QTest::newRow("Shift+Tab from the first cash box") << "backtab";
+    QTest::newRow("click on the account box") << "DBEditN5";
+    QTest::newRow("click on the amount box") << "dbeditn8";
+}
+
+// However the operator reaches the bank grid, the cash typed is kept and the row under the focus
+// is a transfer row: the lookup fills it without a word about the table.
+void TestFinancialTransfer::everyWayIntoTheBankGridFindsItReady()
+{
+    QFETCH(QString, way);
+
+    QString gridFocus, keys;
+    bool transfersReady = false;
+    ModalScript script;
+    script
+        .on(TransferWindow,
+            [&](QWidget *window) {
+                type("25,50");
+                if (way == "tab") {
+                    for (int i = 0; i < 5; ++i)
+                        press(Qt::Key_Tab);
+                } else if (way == "f2") {
+                    press(Qt::Key_F2);
+                } else if (way == "backtab") {
+                    press(Qt::Key_Backtab, Qt::ShiftModifier);
+                } else {
+                    QTest::mouseClick(window->findChild<QWidget *>(way), Qt::LeftButton);
+                    QCoreApplication::processEvents();
+                }
+                gridFocus = focusedName();
+                keys = window->findChild<QLabel *>("Funzioni")->text();
+                transfersReady = m_host->TbFinanziarioTmp.isEditing();
+                press(Qt::Key_F4); // the lookup runs inside this key
+                QVERIFY(backTo(window));
+                press(Qt::Key_F2);
+            })
+        .on(AccountLookup, [&](QWidget *window) {
+            auto *grid = window->findChild<desk::controls::DataGrid *>("DBGrid1");
+            QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+
+    QCOMPARE(gridFocus, QString("DBEditN5"));
+    QCOMPARE(keys, QString("F2 = Fine C/C Bancari - F8 = Torna al Cassetto - ESC = Abbandona"));
+    QVERIFY(transfersReady);
+    const auto rows = rowsOf("FinanziarioTmp");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0]["NumeroCC"].toString(), Account2);
+    QCOMPARE(rows[0]["ContanteEuro"].toDouble(), 100.0); // the squaring after the cash
+    QCOMPARE(rowsOf("CassettoTmp").value(0)["ContanteEuro"].toDouble(), 25.5);
+    QCOMPARE(m_host->ConfirmModeCalls, 1);
 }
 
 void TestFinancialTransfer::reopeningShowsWhatWasEntered()

@@ -122,6 +122,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(bar->panel(2)->text() != first, 3000); // the clock runs
     }
 
+    // A notice sits beside the clock, which goes on ticking, until it is replaced or cleared.
+    void noticeStaysBesideTheClock()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        MainFrame frame(RowDesk);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        StatusBar *bar = frame.deskStatusBar();
+        frame.ShowNotice("Registrata con il numero 00045");
+        const QString clock = bar->panel(2)->text();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->panel(2)->text() != clock, 3000);
+        QCOMPARE(bar->notice(), QString("Registrata con il numero 00045"));
+        auto *notice = bar->findChild<QLabel *>("Avviso");
+        QVERIFY(notice->isVisible());
+        QVERIFY(bar->panel(2)->geometry().contains(
+            notice->geometry().translated(bar->panel(2)->pos())));
+        frame.ShowNotice(QString());
+        QCOMPARE(bar->notice(), QString());
+    }
+
     void captionCarriesTheVersion_data()
     {
         QTest::addColumn<QString>("version");
