@@ -2,6 +2,7 @@
 // and checks the cheque reader.
 
 #include "AdminCommands.h"
+#include "LegacyImport.h"
 #include "ReaderDiagnostic.h"
 
 #include "runtime/store/Database.h"
@@ -47,6 +48,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (const int port = readerPort(args))
         return admin::runReaderDiagnostic(port, out);
+    if (args.value(0) == QLatin1String("import"))
+        return admin::runImport(args.mid(1), out, err);
     if (args.size() != 1)
         return usage(err);
     const QString &command = args[0];
