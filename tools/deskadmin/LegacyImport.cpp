@@ -84,8 +84,8 @@ QVariant convert(const QVariant &raw, const FieldDef &field, const ParadoxReader
     };
     switch (field.type) {
     case FieldType::Text: {
-        const QString s = raw.typeId() == QMetaType::Int ? QString::number(raw.toInt())
-                                                         : raw.toString();
+        const QString s =
+            raw.typeId() == QMetaType::Int ? QString::number(raw.toInt()) : raw.toString();
         if (field.size > 0 && s.size() > field.size)
             throw misfit(QStringLiteral("testo di %1 caratteri (\"%2\"), il campo ne ammette %3")
                              .arg(s.size())
@@ -138,17 +138,18 @@ QList<Mapping> mapColumns(const ParadoxReader &reader, const TableDef &def, QStr
     for (int c = 0; c < columns.size(); ++c) {
         const int f = def.indexOf(columns[c].name);
         if (f < 0) {
-            notes << QStringLiteral("campo %1 non previsto, lasciato da parte").arg(columns[c].name);
+            notes
+                << QStringLiteral("campo %1 non previsto, lasciato da parte").arg(columns[c].name);
             continue;
         }
         if (filled[f])
             throw ImportError(reader.place(columns[c].name, false) +
                               QStringLiteral(": il campo compare due volte"));
         if (!fits(columns[c].type, def.fields[f].type))
-            throw ImportError(reader.place(columns[c].name, false) +
-                              QStringLiteral(": campo %1, non adatto al campo %2 della tabella")
-                                  .arg(ParadoxReader::typeName(columns[c].type),
-                                       layoutTypeName(def.fields[f])));
+            throw ImportError(
+                reader.place(columns[c].name, false) +
+                QStringLiteral(": campo %1, non adatto al campo %2 della tabella")
+                    .arg(ParadoxReader::typeName(columns[c].type), layoutTypeName(def.fields[f])));
         filled[f] = true;
         mappings.append({c, f});
     }
@@ -176,7 +177,8 @@ QString keyText(Table &table)
 LegacyImport::LegacyImport(const QString &folder, bool replace, QTextStream &progress,
                            int progressEvery)
     : m_folder(folder), m_replace(replace), m_progress(progress), m_progressEvery(progressEvery)
-{}
+{
+}
 
 QList<TableImport> LegacyImport::run()
 {
@@ -233,9 +235,10 @@ TableImport LegacyImport::importTable(const QString &file, const QString &tableN
         const int existing = table.recordCount();
         if (existing > 0 && !m_replace) {
             result.outcome = TableImport::Outcome::Refused;
-            result.message = QStringLiteral("la tabella contiene già %1 righe ed è rimasta com'era; "
-                                            "usare --replace per sostituirle")
-                                 .arg(existing);
+            result.message =
+                QStringLiteral("la tabella contiene già %1 righe ed è rimasta com'era; "
+                               "usare --replace per sostituirle")
+                    .arg(existing);
             return result;
         }
         if (existing > 0)
@@ -249,8 +252,8 @@ TableImport LegacyImport::importTable(const QString &file, const QString &tableN
             ++result.rowsRead;
             table.append();
             for (const Mapping &m : mappings)
-                table.setValueAt(m.field, convert(reader->value(m.column), def.fields[m.field],
-                                                  *reader));
+                table.setValueAt(m.field,
+                                 convert(reader->value(m.column), def.fields[m.field], *reader));
             try {
                 table.post();
             } catch (const StoreError &e) {
@@ -267,9 +270,10 @@ TableImport LegacyImport::importTable(const QString &file, const QString &tableN
                 highest[desk] = std::max(highest.value(desk, 0), table.valueAt(number).toInt());
             }
             if (m_progressEvery > 0 && result.rowsRead % m_progressEvery == 0)
-                m_progress << tableName << QStringLiteral(": %1 righe su %2")
-                                               .arg(result.rowsRead)
-                                               .arg(reader->rowCount())
+                m_progress << tableName
+                           << QStringLiteral(": %1 righe su %2")
+                                  .arg(result.rowsRead)
+                                  .arg(reader->rowCount())
                            << Qt::endl;
         }
         transaction.commit();
@@ -281,9 +285,8 @@ TableImport LegacyImport::importTable(const QString &file, const QString &tableN
         result.rowsWritten = 0;
     } catch (const StoreError &e) {
         result.outcome = TableImport::Outcome::Stopped;
-        result.message =
-            (reader ? reader->place() : QStringLiteral("File %1").arg(file)) + QStringLiteral(": ") +
-            e.message();
+        result.message = (reader ? reader->place() : QStringLiteral("File %1").arg(file)) +
+                         QStringLiteral(": ") + e.message();
         result.rowsWritten = 0;
     }
     return result;
@@ -351,7 +354,8 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     bool complete = !results.isEmpty();
     if (results.isEmpty())
-        out << QStringLiteral("Nessuna tabella dell'archivio trovata in %1").arg(folder) << Qt::endl;
+        out << QStringLiteral("Nessuna tabella dell'archivio trovata in %1").arg(folder)
+            << Qt::endl;
     for (const TableImport &r : results) {
         out << QStringLiteral("%1 (%2): lette %3 righe, scritte %4")
                    .arg(r.table, r.file)

@@ -72,7 +72,7 @@ ParadoxReader::ParadoxReader(const QString &path)
     if (PX_open_file(m_doc, QFile::encodeName(path).constData()) < 0) {
         PX_delete(m_doc);
         m_doc = nullptr;
-        fail(QStringLiteral("non è una tabella Paradox leggibile"));
+        fail(QStringLiteral("intestazione illeggibile: non è una tabella Paradox o è danneggiata"));
     }
     try {
         readHeader();
@@ -95,7 +95,8 @@ void ParadoxReader::readHeader()
         offset += f.px_flen;
     }
     if (offset != m_recordSize)
-        fail(QStringLiteral("i campi dell'intestazione non corrispondono alla lunghezza del record"));
+        fail(QStringLiteral("intestazione danneggiata: i campi non corrispondono alla lunghezza "
+                            "del record"));
     // Files that do not state their code page come from Italian Windows installations.
     if (!loadCodePage(m_codePage > 0 ? m_codePage : 1252, m_chars))
         fail(QStringLiteral("code page %1 non gestita").arg(m_codePage));

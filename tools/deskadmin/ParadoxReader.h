@@ -20,7 +20,8 @@ class ImportError : public std::runtime_error
 public:
     explicit ImportError(const QString &message)
         : std::runtime_error(message.toStdString()), m_message(message)
-    {}
+    {
+    }
     const QString &message() const { return m_message; }
 
 private:
