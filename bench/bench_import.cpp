@@ -133,7 +133,8 @@ void BM_BarePxlibAndInserts(benchmark::State &state)
             };
             insert.bindValue(0, int(cassa));
             insert.bindValue(1, int(number));
-            insert.bindValue(2, QDate::fromJulianDay(days + JulianDayOfDayZero).toString(Qt::ISODate));
+            insert.bindValue(2,
+                             QDate::fromJulianDay(days + JulianDayOfDayZero).toString(Qt::ISODate));
             insert.bindValue(3, text(10, 4));
             insert.bindValue(4, text(14, 8));
             insert.bindValue(5, text(22, 10));
