@@ -1,6 +1,8 @@
 // Importing a legacy Colonne table of a million rows, against the bare work in the same run: pxlib
 // reading the same file record by record and a bare SQLite transaction inserting the same rows.
-// DESK_BENCH_IMPORT_ROWS sets another size (the default is 1,000,000).
+// DESK_BENCH_IMPORT_ROWS sets another size (the default is 1,000,000). The file has 32 KB data
+// blocks: pxlib's writer walks the block list for every record it adds, so small blocks would
+// make writing the archive take longer than the runs measured.
 
 #include "runtime/store/Database.h"
 #include "tests/support/ParadoxWriter.h"
@@ -65,7 +67,7 @@ Archive &archive()
                                       {"ColonnaUscita", pxfNumber, 8},
                                       {"Spef", pxfAlpha, 1},
                                       {"CausaleMastrino", pxfAlpha, 4}},
-                                     1252);
+                                     1252, 32);
     const QDate first(1998, 1, 2);
     for (int i = 0; i < a.rows; ++i)
         writer.addRow({1 + i % 4, 1 + i / 5, first.addDays(i / 400), "AGEN",

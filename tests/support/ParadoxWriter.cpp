@@ -20,7 +20,8 @@ constexpr qint64 JulianDayOfDayZero = 1721425;
 
 } // namespace
 
-ParadoxWriter::ParadoxWriter(const QString &path, const QList<Field> &fields, int codePage)
+ParadoxWriter::ParadoxWriter(const QString &path, const QList<Field> &fields, int codePage,
+                             int blockKb)
     : m_fields(fields)
 {
     m_doc = PX_new();
@@ -37,6 +38,8 @@ ParadoxWriter::ParadoxWriter(const QString &path, const QList<Field> &fields, in
                        pxfFileTypNonIndexDB) < 0)
         throw std::runtime_error("PX_create_file failed");
     PX_set_value(m_doc, "codepage", float(codePage));
+    // pxlib has no setting for the block size; the header is written again with the first record.
+    m_doc->px_head->px_maxtablesize = blockKb;
     m_record.resize(recordSize);
 }
 

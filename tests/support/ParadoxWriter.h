@@ -21,8 +21,9 @@ public:
     };
 
     // codePage is recorded in the header; alpha values given as QByteArray are written as they
-    // are, so the test states the code page's own bytes.
-    ParadoxWriter(const QString &path, const QList<Field> &fields, int codePage);
+    // are, so the test states the code page's own bytes. Data blocks are blockKb kilobytes, as
+    // the table's creator chose (2 to 32).
+    ParadoxWriter(const QString &path, const QList<Field> &fields, int codePage, int blockKb = 2);
     ~ParadoxWriter();
     ParadoxWriter(const ParadoxWriter &) = delete;
     ParadoxWriter &operator=(const ParadoxWriter &) = delete;

@@ -10,10 +10,14 @@
 #include <QDir>
 #include <QTextStream>
 
+extern "C" {
 #include <paradox.h>
+}
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace desk::admin {
 
