@@ -1,8 +1,10 @@
 // Importing a legacy Colonne table of a million rows, against the bare work in the same run: pxlib
 // reading the same file record by record and a bare SQLite transaction inserting the same rows.
-// DESK_BENCH_IMPORT_ROWS sets another size (the default is 1,000,000). The file has 32 KB data
-// blocks: pxlib's writer walks the block list for every record it adds, so small blocks would
-// make writing the archive take longer than the runs measured.
+// DESK_BENCH_IMPORT_ROWS sets another size (the default is 1,000,000): pxlib's writer, which
+// rewrites the file header for every record, needs many minutes for the million-row archive on a
+// busy machine before anything is measured. The archive has 32 KB data blocks, so that the
+// baseline's record-by-record pxlib read, which scans the block list for every record, does not
+// flatter the ratio.
 
 #include "runtime/store/Database.h"
 #include "tests/support/ParadoxWriter.h"
