@@ -2,6 +2,7 @@
 // and checks the cheque reader.
 
 #include "AdminCommands.h"
+#include "LegacyImport.h"
 #include "ReaderDiagnostic.h"
 
 #include "runtime/store/Database.h"
@@ -21,12 +22,14 @@ constexpr int ExitUsage = 2;
 constexpr int ExitStoreError = 1;
 
 const char *const Usage =
-    "uso: deskadmin setup | init | demo | reader N\n"
+    "uso: deskadmin setup | init | demo | reader N | import CARTELLA [--replace]\n"
     "  setup      scrive il file degli alias se manca, crea le tabelle e al primo avvio\n"
     "             carica l'agenzia dimostrativa\n"
     "  init       crea le tabelle mancanti dei due alias (i dati presenti restano intatti)\n"
     "  demo       carica l'agenzia dimostrativa nelle tabelle vuote\n"
-    "  reader N   legge gli assegni dal lettore sulla porta seriale N e li stampa\n";
+    "  reader N   legge gli assegni dal lettore sulla porta seriale N e li stampa\n"
+    "  import CARTELLA [--replace]\n"
+    "             porta nelle tabelle le tabelle Paradox dell'archivio precedente\n";
 
 // The port number of `reader N`; 0 when the arguments are not that command.
 int readerPort(const QStringList &args)
@@ -48,6 +51,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (const int port = readerPort(args))
         return admin::runReaderDiagnostic(port, out);
+    if (args.value(0) == QLatin1String("import"))
+        return admin::runImport(args.mid(1), out, err);
     if (args.size() != 1)
         return usage(err);
     const QString &command = args[0];
