@@ -1,6 +1,5 @@
 #include "UFrmGCF.h"
 
-#include "KeyPress.h"
 #include "SettlementHost.h"
 #include "UFrmDST.h"
 #include "UFrmRicercaCCBancari.h"
@@ -8,6 +7,7 @@
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Table.h"
@@ -23,7 +23,9 @@ namespace desk::settlement {
 using controls::DateEdit;
 using controls::DbEdit;
 using controls::Edit;
+using controls::AmountKeyPress;
 using controls::FocusEvents;
+using controls::KeyFilter;
 using store::Table;
 
 namespace {
