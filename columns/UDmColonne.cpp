@@ -198,10 +198,8 @@ int TDmColonne::PostRegistration(double operationTotal)
     Withholding = 0.0;
     const QString shown = m_screen->NumberText();
     const int number = WriteRegistration(operationTotal);
-    if (number != 0 && number != shown.toInt())
-        suite::ShowInfo(QStringLiteral("Il numero %1 è stato usato nel frattempo da un'altra postazione: "
-                                       "la registrazione è stata registrata con il numero %2.")
-                            .arg(shown, formatNumber(number, QStringLiteral("00000"))));
+    if (number != 0)
+        suite::TellPostedNumber(shown, number);
     if (m_screen->AccountingLinkOn() && number != 0)
         LinkLedgerEntries(number);
     // The work tables are emptied and the next registration laid out in one go.

@@ -133,6 +133,7 @@ void TFrmGCF::buildDrawer()
         });
     }
     FocusEvents::onExit(DBEditN3, [this] { DBEditN3Exit(); });
+    DBEditN3->installEventFilter(this);
     KeyFilter::install(DBEditN3, [this](QKeyEvent &key) {
         return DBEditN3KeyDown(key) || AmountKeyPress(*DBEditN3, key);
     });
@@ -291,7 +292,7 @@ void TFrmGCF::DBEditN4Exit()
 // The end of the cash drawer: on to the bank grid.
 void TFrmGCF::DBEditN3Exit()
 {
-    if (CanClose)
+    if (CanClose || ShiftHeld)
         return;
     m_host.DrawerTable().post();
     RefreshSquaring();
@@ -320,6 +321,14 @@ bool TFrmGCF::DBEditN4KeyDown(QKeyEvent &key)
 
 bool TFrmGCF::DBEditN3KeyDown(QKeyEvent &key)
 {
+    if (m_host.ChequesLireTracksShift()) {
+        if (key.key() == Qt::Key_Shift)
+            ShiftHeld = true;
+        else if (!(key.modifiers() & Qt::ShiftModifier))
+            ShiftHeld = false; // a release missed while the focus was elsewhere
+        if (ShiftHeld && (key.key() == Qt::Key_F2 || key.key() == Qt::Key_Escape))
+            return true;
+    }
     if (isKey(key, Qt::Key_F2)) {
         InBankGrid = true;
         focusNextChild(); // leaving the box goes on to the bank grid
@@ -330,6 +339,18 @@ bool TFrmGCF::DBEditN3KeyDown(QKeyEvent &key)
         return true;
     }
     return false;
+}
+
+void TFrmGCF::DBEditN3KeyUp()
+{
+    ShiftHeld = false;
+}
+
+bool TFrmGCF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBEditN3 && event->type() == QEvent::KeyRelease)
+        DBEditN3KeyUp();
+    return GuardedDialog::eventFilter(watched, event);
 }
 
 void TFrmGCF::edDSTEnter()
