@@ -361,7 +361,9 @@ void TDmQuietanze::AppendBillRows(const QVariantList &key, const QString &reason
         TbTitoli.setValue(QStringLiteral("DataRegistrazione"), key[2]);
         for (const char *f : {"Polizza", "Quietanza", "Ramo", "Scadenza", "Zona", "NumeroIP"})
             TbTitoli.setValue(QString::fromLatin1(f), TbTitoliTmp.value(QString::fromLatin1(f)));
-        TbTitoli.setValue(QStringLiteral("DataIncasso"), m_screen->CollectionDate());
+        // A collection date never typed stays empty rather than stopping the posting.
+        const QDate collected = m_screen->CollectionDate();
+        TbTitoli.setValue(QStringLiteral("DataIncasso"), collected.isValid() ? QVariant(collected) : QVariant());
         TbTitoli.setValue(QStringLiteral("Premio"), premium);
         TbTitoli.setValue(QStringLiteral("Mora"), TbTitoliTmp.fieldByName(QStringLiteral("Mora")).asFloat());
         TbTitoli.setValue(QStringLiteral("Cognome"), payer);
