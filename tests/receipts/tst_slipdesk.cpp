@@ -290,6 +290,39 @@ private Q_SLOTS:
                  (QList<QVariantList>{{"030601600", "1000", 1, 120.0}}));
     }
 
+    // In the financial transfer, Shift+Tab from the cheques-Lire box goes back to the cheques-Euro
+    // box instead of on to the bank grid; Tab goes on to the grid.
+    void shiftTabLeavesTheChequesBackwards()
+    {
+        SlipDeskFixture f;
+        ModalAnswerer answers;
+        f.typeHeader();
+        f.typePolicy(answers, "ROSSI MARIO", "1111", {{"13", "1", "120", "I"}});
+        QStringList seen;
+        answers.then([&seen](QWidget *window) {
+            const auto step = [window](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+                QTest::keyClick(window->focusWidget(), key, modifiers);
+                QCoreApplication::processEvents();
+            };
+            QTest::keyClicks(window->focusWidget(), "120");
+            for (int i = 0; i < 4; ++i) // cash Lire, cheque flag "N", cheques Euro, cheques Lire
+                step(Qt::Key_Tab);
+            seen << window->focusWidget()->objectName();
+            step(Qt::Key_Backtab, Qt::ShiftModifier);
+            seen << window->focusWidget()->objectName();
+            step(Qt::Key_Tab);
+            step(Qt::Key_Tab); // now forward: on to the bank grid
+            seen << window->focusWidget()->objectName();
+            step(Qt::Key_F2);
+        });
+        f.key(Qt::Key_F2);
+        QCOMPARE(seen, (QStringList{"DBEditN3", "DBEditN2", "DBEditN5"}));
+        QCOMPARE(f.text("Legenda"), ConfirmLegend);
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Movimenti", 42), 1);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 120.0);
+    }
+
     // With the accounting link on, each agents'-column row of a posted registration (advances and
     // the compensation) becomes one ledger entry.
     void agentsColumnRowsBecomeLedgerEntries_data()
