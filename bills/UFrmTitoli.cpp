@@ -55,9 +55,9 @@ TFrmTitoli::~TFrmTitoli()
 void TFrmTitoli::BuildGrid()
 {
     const QList<std::tuple<const char *, int, int>> headings{
-        {"Polizza", 4, 80},     {"Rm", 88, 30},       {"Giacenza", 122, 100},
-        {"Scadente", 226, 96},  {"Importo", 326, 120}, {"di cui Mora", 466, 110},
-        {"E", 596, 24},         {"Col.", 624, 50}};
+        {"Polizza", 4, 80},    {"Rm", 88, 30},        {"Giacenza", 122, 100},
+        {"Scadente", 226, 96}, {"Importo", 326, 120}, {"di cui Mora", 466, 110},
+        {"E", 596, 24},        {"Col.", 624, 50}};
     for (const auto &[text, left, width] : headings) {
         auto *heading = new QLabel(QString::fromLatin1(text), this);
         heading->setGeometry(8 + left, 8, width, 18);
@@ -101,10 +101,12 @@ void TFrmTitoli::BuildGrid()
         amount->setAlignment(Qt::AlignRight);
     GrigliaPolizze->setTable(&bills);
 
-    Legenda = new QLabel(QStringLiteral("GIACENZE DELLA POLIZZA: F2 = Termina - ESC = Abbandona"), this);
+    Legenda =
+        new QLabel(QStringLiteral("GIACENZE DELLA POLIZZA: F2 = Termina - ESC = Abbandona"), this);
     Legenda->setObjectName(QStringLiteral("Legenda"));
     Legenda->setGeometry(8, 300, 500, 20);
-    stesito = new QLabel(QStringLiteral("Digitare: A = Anticipo, I = Incasso, P = Provvisorio"), this);
+    stesito =
+        new QLabel(QStringLiteral("Digitare: A = Anticipo, I = Incasso, P = Provvisorio"), this);
     stesito->setObjectName(QStringLiteral("stesito"));
     stesito->setGeometry(8, 324, 500, 20);
     stesito->hide();
@@ -213,7 +215,8 @@ void TFrmTitoli::DBEditN2Enter()
     if (!bills.isEditing())
         bills.edit();
     const double fee = bills.fieldByName(QStringLiteral("Mora")).asFloat();
-    bills.setValue(QStringLiteral("Premio"), bills.fieldByName(QStringLiteral("Premio")).asFloat() - fee);
+    bills.setValue(QStringLiteral("Premio"),
+                   bills.fieldByName(QStringLiteral("Premio")).asFloat() - fee);
     bills.setValue(QStringLiteral("Mora"), 0.0);
     m_lateFeeOut = true;
 }
@@ -224,8 +227,9 @@ void TFrmTitoli::DBEditN2Exit()
     if (!m_lateFeeOut || !bills.isEditing())
         return;
     m_lateFeeOut = false;
-    bills.setValue(QStringLiteral("Premio"), bills.fieldByName(QStringLiteral("Premio")).asFloat() +
-                                                 bills.fieldByName(QStringLiteral("Mora")).asFloat());
+    bills.setValue(QStringLiteral("Premio"),
+                   bills.fieldByName(QStringLiteral("Premio")).asFloat() +
+                       bills.fieldByName(QStringLiteral("Mora")).asFloat());
 }
 
 void TFrmTitoli::DBEditN4Enter()
@@ -249,8 +253,10 @@ void TFrmTitoli::DBEditN4Exit()
         DBEditN4->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const bool ordinary = bills.fieldByName(QStringLiteral("Ramo")).asString() == QLatin1String("00");
-    bills.setValue(QStringLiteral("Colonna"), ordinary ? QStringLiteral("IORD") : QStringLiteral("ASSI"));
+    const bool ordinary =
+        bills.fieldByName(QStringLiteral("Ramo")).asString() == QLatin1String("00");
+    bills.setValue(QStringLiteral("Colonna"),
+                   ordinary ? QStringLiteral("IORD") : QStringLiteral("ASSI"));
     stesito->hide();
 }
 

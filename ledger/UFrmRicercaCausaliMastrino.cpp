@@ -18,8 +18,9 @@ TFrmRicercaCausaliMastrino::TFrmRicercaCausaliMastrino(store::Table &reasons, st
     resize(560, 320);
     DBGrid1 = new controls::DataGrid(this);
     m_reasons.open();
-    DBGrid1->setTable(&m_reasons, {{QStringLiteral("Causale"), QStringLiteral("Causale"), 70},
-                                   {QStringLiteral("Descrizione"), QStringLiteral("Descrizione"), 400}});
+    DBGrid1->setTable(&m_reasons,
+                      {{QStringLiteral("Causale"), QStringLiteral("Causale"), 70},
+                       {QStringLiteral("Descrizione"), QStringLiteral("Descrizione"), 400}});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DBGrid1);
@@ -31,8 +32,10 @@ TFrmRicercaCausaliMastrino::TFrmRicercaCausaliMastrino(store::Table &reasons, st
 void TFrmRicercaCausaliMastrino::Choose()
 {
     if (!m_reasons.isEmpty()) {
-        m_header.setValue(QStringLiteral("CausaleMastrino"), m_reasons.value(QStringLiteral("Causale")));
-        m_reasonDescription.setText(m_reasons.fieldByName(QStringLiteral("Descrizione")).asString());
+        m_header.setValue(QStringLiteral("CausaleMastrino"),
+                          m_reasons.value(QStringLiteral("Causale")));
+        m_reasonDescription.setText(
+            m_reasons.fieldByName(QStringLiteral("Descrizione")).asString());
     }
     accept();
 }

@@ -42,12 +42,14 @@ TDmQuietanze::TDmQuietanze(QObject *parent)
       CassettoTmp(FondoDatLocale, "CassettoTmp.db"),
       TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
       TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"),
-      QTotalePolizza(FondoDatLocale,
-                     QStringLiteral("Select Sum(Premio) as Tot from TitoliTmp where Polizza = :Polizza")),
+      QTotalePolizza(
+          FondoDatLocale,
+          QStringLiteral("Select Sum(Premio) as Tot from TitoliTmp where Polizza = :Polizza")),
       QPostPolizza(FondoDatLocale, QString()),
-      QPerCoge(FondoDat, QStringLiteral("Select * from Colonne where Cassa = :Cassa and "
-                                        "NumeroRegistrazione = :Numero And DataRegistrazione = :Data "
-                                        "and Colonna = 'AGEN' order by RecId"))
+      QPerCoge(FondoDat,
+               QStringLiteral("Select * from Colonne where Cassa = :Cassa and "
+                              "NumeroRegistrazione = :Numero And DataRegistrazione = :Data "
+                              "and Colonna = 'AGEN' order by RecId"))
 {
     TbDsColonne.setIndexName(QStringLiteral("IdxColonna"));
     LinkBills(QString());
@@ -295,7 +297,8 @@ int TDmQuietanze::WriteRegistration(int choice, const QString &description, doub
     TbMovimenti.setValue(QStringLiteral("NumeroRegistrazione"), number);
     TbMovimenti.setValue(QStringLiteral("DataRegistrazione"), date);
     for (const char *f : {"Agente", "Zona", "CausaleMastrino", "CausaleC", "ImpR", "AliR"})
-        TbMovimenti.setValue(QString::fromLatin1(f), header.fieldByName(QString::fromLatin1(f)).asString());
+        TbMovimenti.setValue(QString::fromLatin1(f),
+                             header.fieldByName(QString::fromLatin1(f)).asString());
     TbMovimenti.setValue(QStringLiteral("TotaleOperazione"), total);
     TbMovimenti.setValue(QStringLiteral("DataOperazione"), QDate::currentDate());
     TbMovimenti.setValue(QStringLiteral("OraOperazione"), QTime::currentTime());
@@ -342,7 +345,8 @@ void TDmQuietanze::AppendBillRows(const QVariantList &key, const QString &reason
         TbColonne.setValue(QStringLiteral("DataRegistrazione"), key[2]);
         TbColonne.setValue(QStringLiteral("Colonna"), column);
         TbColonne.setValue(QStringLiteral("Polizza"), TbTitoliTmp.value(QStringLiteral("Polizza")));
-        TbColonne.setValue(QStringLiteral("Quietanza"), TbTitoliTmp.value(QStringLiteral("Quietanza")));
+        TbColonne.setValue(QStringLiteral("Quietanza"),
+                           TbTitoliTmp.value(QStringLiteral("Quietanza")));
         TbColonne.setValue(QStringLiteral("DescrizioneOperazione"), payer);
         TbColonne.setValue(QStringLiteral("ColonnaEntrata"), in);
         TbColonne.setValue(QStringLiteral("ColonnaUscita"), out);
@@ -363,9 +367,11 @@ void TDmQuietanze::AppendBillRows(const QVariantList &key, const QString &reason
             TbTitoli.setValue(QString::fromLatin1(f), TbTitoliTmp.value(QString::fromLatin1(f)));
         // A collection date never typed stays empty rather than stopping the posting.
         const QDate collected = m_screen->CollectionDate();
-        TbTitoli.setValue(QStringLiteral("DataIncasso"), collected.isValid() ? QVariant(collected) : QVariant());
+        TbTitoli.setValue(QStringLiteral("DataIncasso"),
+                          collected.isValid() ? QVariant(collected) : QVariant());
         TbTitoli.setValue(QStringLiteral("Premio"), premium);
-        TbTitoli.setValue(QStringLiteral("Mora"), TbTitoliTmp.fieldByName(QStringLiteral("Mora")).asFloat());
+        TbTitoli.setValue(QStringLiteral("Mora"),
+                          TbTitoliTmp.fieldByName(QStringLiteral("Mora")).asFloat());
         TbTitoli.setValue(QStringLiteral("Cognome"), payer);
         TbTitoli.setValue(QStringLiteral("Esito"), outcome);
         TbTitoli.post();
@@ -405,13 +411,14 @@ void TDmQuietanze::LinkLedgerEntries(int cassa, int number, const QDate &date)
     QPerCoge.bind(QStringLiteral("Numero"), number);
     QPerCoge.bind(QStringLiteral("Data"), date);
     QPerCoge.open();
-    for (bool row = QPerCoge.value(QStringLiteral("Colonna")).isValid(); row; row = QPerCoge.next()) {
+    for (bool row = QPerCoge.value(QStringLiteral("Colonna")).isValid(); row;
+         row = QPerCoge.next()) {
         const double in = QPerCoge.number(QStringLiteral("ColonnaEntrata"));
         const double out = QPerCoge.number(QStringLiteral("ColonnaUscita"));
         if (QPerCoge.text(QStringLiteral("Colonna")) != AgentsColumn || (in == 0.0 && out == 0.0))
             continue;
-        const bool compensation =
-            QPerCoge.text(QStringLiteral("DescrizioneOperazione")).contains(QLatin1String("(Acc/Add)"));
+        const bool compensation = QPerCoge.text(QStringLiteral("DescrizioneOperazione"))
+                                      .contains(QLatin1String("(Acc/Add)"));
         movements.append({in, out, compensation ? QString() : agent});
     }
     QPerCoge.close();

@@ -35,7 +35,8 @@ public:
     virtual QDate DateShown() const = 0;
     virtual QDate CollectionDate() const = 0; // datatitoli
     virtual void FocusPolicyNumber() = 0;     // DBEditN6
-    virtual void ShowBillTotals(const QString &count, const QString &total) = 0; // stquante, stTotale
+    virtual void ShowBillTotals(const QString &count,
+                                const QString &total) = 0; // stquante, stTotale
     // After a posting: collection date, bill count, total and payer emptied, squaring "0".
     virtual void ClearDisplay() = 0;
     virtual QWidget *Window() = 0;

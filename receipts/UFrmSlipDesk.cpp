@@ -74,10 +74,12 @@ TFrmSlipDesk::TFrmSlipDesk(TDmQuietanze &dm, QWidget *parent)
       QtitTmp(FondoDatLocale, QStringLiteral("Select Sum(Premio) as TotEntrate From TitoliTmp")),
       QTitaTmp(FondoDatLocale,
                QStringLiteral("Select Sum(Premio) as TotUscite From TitoliTmp Where Esito = 'A'")),
-      QSFinTmp(FondoDatLocale, QStringLiteral("Select Sum(ContanteEuro) as FCE  from FinanziarioTmp")),
-      QSCasTmp(FondoDatLocale, QStringLiteral("Select Sum(ContanteLire) as CCL, Sum(ContanteEuro) as CCE, "
-                                               "Sum(AssegnoLire) as CAL, Sum(AssegnoEuro) as CAE  "
-                                               "from CassettoTmp"))
+      QSFinTmp(FondoDatLocale,
+               QStringLiteral("Select Sum(ContanteEuro) as FCE  from FinanziarioTmp")),
+      QSCasTmp(FondoDatLocale,
+               QStringLiteral("Select Sum(ContanteLire) as CCL, Sum(ContanteEuro) as CCE, "
+                              "Sum(AssegnoLire) as CAL, Sum(AssegnoEuro) as CAE  "
+                              "from CassettoTmp"))
 {
     m_dm.SetScreen(this);
     BuildWindow();
@@ -210,13 +212,22 @@ void TFrmSlipDesk::BuildWindow()
     layout->addLayout(bottom);
 
     // Object names as the screen knows them, for the tests and for anyone inspecting the window.
-    const QList<std::pair<QWidget *, const char *>> names{
-        {Panel2, "Panel2"},       {LbNumero, "LbNumero"},   {LbData, "LbData"},
-        {DbCM, "DbCM"},           {edCM, "edCM"},           {htCausale, "htCausale"},
-        {edSquadratura, "edSquadratura"}, {datatitoli, "datatitoli"},
-        {GrigliaPolizze, "GrigliaPolizze"}, {DBEditN3, "DBEditN3"}, {DBEditN6, "DBEditN6"},
-        {DBEditN7, "DBEditN7"},   {stquante, "stquante"},   {stTotale, "stTotale"},
-        {TF8, "TF8"},             {Legenda, "Legenda"}};
+    const QList<std::pair<QWidget *, const char *>> names{{Panel2, "Panel2"},
+                                                          {LbNumero, "LbNumero"},
+                                                          {LbData, "LbData"},
+                                                          {DbCM, "DbCM"},
+                                                          {edCM, "edCM"},
+                                                          {htCausale, "htCausale"},
+                                                          {edSquadratura, "edSquadratura"},
+                                                          {datatitoli, "datatitoli"},
+                                                          {GrigliaPolizze, "GrigliaPolizze"},
+                                                          {DBEditN3, "DBEditN3"},
+                                                          {DBEditN6, "DBEditN6"},
+                                                          {DBEditN7, "DBEditN7"},
+                                                          {stquante, "stquante"},
+                                                          {stTotale, "stTotale"},
+                                                          {TF8, "TF8"},
+                                                          {Legenda, "Legenda"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QString::fromLatin1(name));
 
@@ -269,9 +280,18 @@ void TFrmSlipDesk::ShowRegistration(const QString &number, const QDate &date)
     LbData->setText(formatShortDate(date));
 }
 
-QString TFrmSlipDesk::NumberText() const { return LbNumero->text(); }
-QDate TFrmSlipDesk::DateShown() const { return parseShortDate(LbData->text()); }
-QDate TFrmSlipDesk::CollectionDate() const { return datatitoli->date(); }
+QString TFrmSlipDesk::NumberText() const
+{
+    return LbNumero->text();
+}
+QDate TFrmSlipDesk::DateShown() const
+{
+    return parseShortDate(LbData->text());
+}
+QDate TFrmSlipDesk::CollectionDate() const
+{
+    return datatitoli->date();
+}
 
 void TFrmSlipDesk::FocusPolicyNumber()
 {
@@ -301,9 +321,10 @@ double TFrmSlipDesk::ComputeSquaring()
     for (Query *q : {&QtitTmp, &QTitaTmp, &QSFinTmp, &QSCasTmp})
         q->open();
     const double squaring = suite::RoundAmount(
-        QtitTmp.number(QStringLiteral("TotEntrate")) - QTitaTmp.number(QStringLiteral("TotUscite")) -
-        QSFinTmp.number(QStringLiteral("FCE")) - QSCasTmp.number(QStringLiteral("CCE")) -
-        QSCasTmp.number(QStringLiteral("CAE")) - QSCasTmp.number(QStringLiteral("CCL")) / m_euroRate -
+        QtitTmp.number(QStringLiteral("TotEntrate")) -
+        QTitaTmp.number(QStringLiteral("TotUscite")) - QSFinTmp.number(QStringLiteral("FCE")) -
+        QSCasTmp.number(QStringLiteral("CCE")) - QSCasTmp.number(QStringLiteral("CAE")) -
+        QSCasTmp.number(QStringLiteral("CCL")) / m_euroRate -
         QSCasTmp.number(QStringLiteral("CAL")) / m_euroRate);
     for (Query *q : {&QtitTmp, &QTitaTmp, &QSFinTmp, &QSCasTmp})
         q->close();
@@ -323,7 +344,10 @@ void TFrmSlipDesk::EnterConfirmMode()
     TF8->setFocus(Qt::OtherFocusReason);
 }
 
-void TFrmSlipDesk::ShowSquaringText(const QString &text) { edSquadratura->setText(text); }
+void TFrmSlipDesk::ShowSquaringText(const QString &text)
+{
+    edSquadratura->setText(text);
+}
 
 int TFrmSlipDesk::SettlementTop() const
 {
@@ -374,9 +398,10 @@ void TFrmSlipDesk::DbCMExit()
     }
     if (code == CarryForward) {
         FocusEvents::afterFocusChange(this, [this] {
-            suite::ShowWarning(QStringLiteral("Impossibile effettuare una registrazione di Riporto "
-                                              "Saldi con questo Programma!\rUtilizzare il programma "
-                                              "'Operazioni sulle Colonne'."));
+            suite::ShowWarning(
+                QStringLiteral("Impossibile effettuare una registrazione di Riporto "
+                               "Saldi con questo Programma!\rUtilizzare il programma "
+                               "'Operazioni sulle Colonne'."));
             DbCM->setFocus(Qt::OtherFocusReason);
         });
         return;

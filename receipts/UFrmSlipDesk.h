@@ -22,7 +22,9 @@ namespace desk::receipts {
 // The main window of slipdesk: one registration of premium bills at a time, from the ledger
 // reason and the collection date through the policies paid (their bills typed in the premium-bill
 // window) to the settlement and the posting.
-class TFrmSlipDesk : public suite::MainFrame, public ReceiptScreen, public settlement::SettlementHost
+class TFrmSlipDesk : public suite::MainFrame,
+                     public ReceiptScreen,
+                     public settlement::SettlementHost
 {
     Q_OBJECT
 public:

@@ -61,8 +61,8 @@ void appendChequeRows(const RegistrationKey &key, Table &cheques, Table &assegni
     for (cheques.first(); !cheques.eof(); cheques.next()) {
         assegni.append();
         setKey(assegni, key);
-        for (const char *f : {"ABI", "CAB", "NumeroAssegno", "TipoPagamento", "DataAssegno", "Banca",
-                              "Filiale"})
+        for (const char *f :
+             {"ABI", "CAB", "NumeroAssegno", "TipoPagamento", "DataAssegno", "Banca", "Filiale"})
             assegni.setValue(QString::fromLatin1(f), cheques.value(QString::fromLatin1(f)));
         for (const char *f : {"ImportoLire", "ImportoEuro"})
             assegni.setValue(QString::fromLatin1(f),

@@ -29,7 +29,8 @@ public:
         bills.setFilter({fieldEquals(QStringLiteral("Polizza"), Policy)});
         bills.onNewRecord = [](Table &t) { t.setValue(QStringLiteral("Polizza"), Policy); };
         bills.beforePost = [this](Table &t) {
-            return abandoning || t.value(QStringLiteral("Colonna")).toString() != QLatin1String("XXXX");
+            return abandoning ||
+                   t.value(QStringLiteral("Colonna")).toString() != QLatin1String("XXXX");
         };
         bills.afterPost = [](Table &t) { t.append(); };
     }
@@ -130,11 +131,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedBranch");
         QTest::addColumn<QString>("storedNumber");
         QTest::addColumn<QString>("column");
-        QTest::newRow("empty branch, ordinary column") << "" << "123" << "i" << "00" << "0000000123"
+        QTest::newRow("empty branch, ordinary column") << ""
+                                                       << "123"
+                                                       << "i"
+                                                       << "00"
+                                                       << "0000000123"
                                                        << "IORD";
-        QTest::newRow("branch 13, insurance column") << "13" << "4567" << "a" << "13" << "0000004567"
+        QTest::newRow("branch 13, insurance column") << "13"
+                                                     << "4567"
+                                                     << "a"
+                                                     << "13"
+                                                     << "0000004567"
                                                      << "ASSI";
-        QTest::newRow("full bill number") << "00" << "1234567890" << "P" << "00" << "1234567890"
+        QTest::newRow("full bill number") << "00"
+                                          << "1234567890"
+                                          << "P"
+                                          << "00"
+                                          << "1234567890"
                                           << "IORD";
     }
     void completeBillIsStoredAndEndsTheList()
@@ -212,12 +225,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("x refused") << "x" << "";
-        QTest::newRow("blank refused") << " " << "";
-        QTest::newRow("digit refused") << "1" << "";
-        QTest::newRow("a in upper case") << "a" << "A";
-        QTest::newRow("p") << "p" << "P";
-        QTest::newRow("I") << "I" << "I";
+        QTest::newRow("x refused") << "x"
+                                   << "";
+        QTest::newRow("blank refused") << " "
+                                       << "";
+        QTest::newRow("digit refused") << "1"
+                                       << "";
+        QTest::newRow("a in upper case") << "a"
+                                         << "A";
+        QTest::newRow("p") << "p"
+                           << "P";
+        QTest::newRow("I") << "I"
+                           << "I";
     }
     void outcomeTakesOnlyItsLetters()
     {
@@ -239,8 +258,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letters and blanks") << "1a 2" << "12";
-        QTest::newRow("second minus") << "-1-2" << "-12";
+        QTest::newRow("letters and blanks") << "1a 2"
+                                            << "12";
+        QTest::newRow("second minus") << "-1-2"
+                                      << "-12";
     }
     void codeBoxesTakeOnlyNumbers()
     {
@@ -259,10 +280,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<bool>("inColumnBox");
         QTest::addColumn<QString>("column");
-        QTest::newRow("no bill yet") << "" << "" << false << "";
-        QTest::newRow("no bill number") << "100" << "" << false << "";
-        QTest::newRow("in the column box") << "100" << "I" << true << "";
-        QTest::newRow("column refused") << "100" << "I" << false << "XXXX";
+        QTest::newRow("no bill yet") << ""
+                                     << "" << false << "";
+        QTest::newRow("no bill number") << "100"
+                                        << "" << false << "";
+        QTest::newRow("in the column box") << "100"
+                                           << "I" << true << "";
+        QTest::newRow("column refused") << "100"
+                                        << "I" << false << "XXXX";
     }
     void f2KeepsTheWindowOpen()
     {

@@ -29,16 +29,24 @@ SlipDeskFixture::SlipDeskFixture(const QString &flagCoge)
 {
     m_aliases.addAgency(1, 41, flagCoge);
     const QList<std::tuple<const char *, const char *, int>> columns{
-        {"AGEN", "AGENZIA GENERALE", 1}, {"IORD", "INCASSI ORDINARI", 2}, {"ASSI", "ASSICURAZIONI", 3}};
+        {"AGEN", "AGENZIA GENERALE", 1},
+        {"IORD", "INCASSI ORDINARI", 2},
+        {"ASSI", "ASSICURAZIONI", 3}};
     for (const auto &[code, name, position] : columns)
-        m_aliases.insert("DsColonne", {{"Colonna", code}, {"Descrizione", name}, {"Visualizzazione", position}});
+        m_aliases.insert("DsColonne",
+                         {{"Colonna", code}, {"Descrizione", name}, {"Visualizzazione", position}});
     m_aliases.insert("CausaliMastrino", {{"Causale", "MO01"}, {"Descrizione", "RIPORTO SALDI"}});
-    m_aliases.insert("CausaliMastrino", {{"Causale", "MO30"}, {"Descrizione", "INCASSO QUIETANZE"}});
-    m_aliases.insert("CausaliMastrino", {{"Causale", "MO31"}, {"Descrizione", "INCASSO ARRETRATI"}});
+    m_aliases.insert("CausaliMastrino",
+                     {{"Causale", "MO30"}, {"Descrizione", "INCASSO QUIETANZE"}});
+    m_aliases.insert("CausaliMastrino",
+                     {{"Causale", "MO31"}, {"Descrizione", "INCASSO ARRETRATI"}});
     m_aliases.insert("Abi", {{"ABI", "0306"}, {"CAB", "00000"}, {"Banca", "BANCA INTESA"}});
     m_aliases.insert("Abi", {{"ABI", "0306"}, {"CAB", "01600"}, {"Filiale", "MILANO CENTRO"}});
-    m_aliases.insert("ContiCorrentiBancari", {{"NumeroCC", "1000"}, {"ABI", "0306"}, {"CAB", "01600"},
-                                              {"Descrizione", "CONTO AGENZIA"}, {"Ragioneria", 2}});
+    m_aliases.insert("ContiCorrentiBancari", {{"NumeroCC", "1000"},
+                                              {"ABI", "0306"},
+                                              {"CAB", "01600"},
+                                              {"Descrizione", "CONTO AGENZIA"},
+                                              {"Ragioneria", 2}});
     m_dm = std::make_unique<receipts::TDmQuietanze>();
     m_screen = std::make_unique<receipts::TFrmSlipDesk>(*m_dm);
     m_screen->show();
@@ -112,9 +120,9 @@ ModalAnswerer::Answer SlipDeskFixture::billsAnswer(const QList<Bill> &bills, boo
             typeInto(window, b.number);
             typeInto(window, QStringLiteral("10"));
             typeInto(window, b.amount);
-            typeInto(window, QString());   // no late fee
-            typeInto(window, b.outcome);   // the column is proposed
-            typeInto(window, QString());   // on to the next bill
+            typeInto(window, QString()); // no late fee
+            typeInto(window, b.outcome); // the column is proposed
+            typeInto(window, QString()); // on to the next bill
         }
         QTest::keyClick(window->focusWidget(), abandon ? Qt::Key_Escape : Qt::Key_F2);
     };
@@ -130,8 +138,8 @@ ModalAnswerer::Answer SlipDeskFixture::cashAnswer(const QString &euro)
     };
 }
 
-void SlipDeskFixture::typePolicy(ModalAnswerer &answers, const QString &payer, const QString &policy,
-                                 const QList<Bill> &bills, bool abandon)
+void SlipDeskFixture::typePolicy(ModalAnswerer &answers, const QString &payer,
+                                 const QString &policy, const QList<Bill> &bills, bool abandon)
 {
     typeAndTab(payer);
     answers.then(billsAnswer(bills, abandon));

@@ -91,11 +91,14 @@ private Q_SLOTS:
     void twoWorkstationsNeverShareANumber()
     {
         QFETCH(desk::test::TempAliases::Engine, engine);
-        if (engine == desk::test::TempAliases::Engine::Postgres && !desk::test::TempAliases::postgresAvailable())
+        if (engine == desk::test::TempAliases::Engine::Postgres &&
+            !desk::test::TempAliases::postgresAvailable())
             QSKIP("PostgreSQL: nessun server di prova disponibile, caso saltato");
         desk::test::TempAliases aliases(engine);
         aliases.addAgency(1, 0);
-        aliases.insert("DsColonne", {{"Colonna", "ASSI"}, {"Descrizione", "ASSICURAZIONI"}, {"Visualizzazione", 1}});
+        aliases.insert(
+            "DsColonne",
+            {{"Colonna", "ASSI"}, {"Descrizione", "ASSICURAZIONI"}, {"Visualizzazione", 1}});
         Database::closeAll();
 
         QList<QProcess *> workstations;
@@ -115,7 +118,8 @@ private Q_SLOTS:
         }
         // Each workstation creates its own work tables before the race starts.
         for (QProcess *p : workstations)
-            p->start(QCoreApplication::applicationFilePath(), {"--post", QString::number(PerWorkstation)});
+            p->start(QCoreApplication::applicationFilePath(),
+                     {"--post", QString::number(PerWorkstation)});
         for (QProcess *p : workstations) {
             QVERIFY(p->waitForFinished(600000));
             QCOMPARE(p->exitCode(), 0);
@@ -123,8 +127,9 @@ private Q_SLOTS:
         qDeleteAll(folders);
 
         QSqlQuery q(Database::of(FondoDat).connection());
-        QVERIFY(q.exec("SELECT COUNT(*), COUNT(DISTINCT NumeroRegistrazione), MIN(NumeroRegistrazione), "
-                       "MAX(NumeroRegistrazione) FROM Movimenti"));
+        QVERIFY(q.exec(
+            "SELECT COUNT(*), COUNT(DISTINCT NumeroRegistrazione), MIN(NumeroRegistrazione), "
+            "MAX(NumeroRegistrazione) FROM Movimenti"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 2 * PerWorkstation);
         QCOMPARE(q.value(1).toInt(), 2 * PerWorkstation);

@@ -59,7 +59,8 @@ private Q_SLOTS:
         f.typeAndTab("MO01");
         QVERIFY(answers.waitForCount(1));
         QCOMPARE(answers.seen().at(0).title, QString("Attenzione"));
-        QVERIFY(answers.seen().at(0).text.startsWith("Impossibile effettuare una registrazione di Riporto"));
+        QVERIFY(answers.seen().at(0).text.startsWith(
+            "Impossibile effettuare una registrazione di Riporto"));
         QTRY_COMPARE(f.focused(), f.box("DbCM"));
     }
 
@@ -106,8 +107,8 @@ private Q_SLOTS:
         SlipDeskFixture f;
         ModalAnswerer answers;
         f.typeHeader();
-        f.typePolicy(answers, "ROSSI MARIO", "777", {{"13", "1", "50", "I"}, {"13", "2", "60", "I"}},
-                     true);
+        f.typePolicy(answers, "ROSSI MARIO", "777",
+                     {{"13", "1", "50", "I"}, {"13", "2", "60", "I"}}, true);
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(workRows("PolizzeTmp"), 0);
         QCOMPARE(workRows("TitoliTmp"), 0);
@@ -212,10 +213,11 @@ private Q_SLOTS:
         QCOMPARE(f.value("Movimenti", "DescrizioneOperazione", 42).toString(),
                  QString("Inc.Quiet.ROSSI MARIO"));
         QCOMPARE(f.value("Movimenti", "CausaleMastrino", 42).toString(), QString("MO30"));
-        QCOMPARE(f.rows("SELECT Colonna, Polizza, DescrizioneOperazione, ColonnaEntrata FROM Colonne "
-                        "ORDER BY RecId"),
-                 (QList<QVariantList>{{"ASSI", "00001111", "ROSSI MARIO", 50.0},
-                                      {"IORD", "00002222", "BIANCHI LUCA", 70.0}}));
+        QCOMPARE(
+            f.rows("SELECT Colonna, Polizza, DescrizioneOperazione, ColonnaEntrata FROM Colonne "
+                   "ORDER BY RecId"),
+            (QList<QVariantList>{{"ASSI", "00001111", "ROSSI MARIO", 50.0},
+                                 {"IORD", "00002222", "BIANCHI LUCA", 70.0}}));
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 120.0);
     }
 
@@ -230,11 +232,13 @@ private Q_SLOTS:
         const QVariantList first{"ASSI", "00001111", 50.0, 0.0};
         const QVariantList second{"IORD", "00002222", 70.0, 0.0};
         QTest::newRow("Torna") << int(Qt::Key_T) << 0 << 0.0 << QList<QVariantList>{};
-        QTest::newRow("Resto") << int(Qt::Key_R) << 1 << 120.0 << QList<QVariantList>{first, second};
-        QTest::newRow("Compensa")
-            << int(Qt::Key_C) << 1 << 100.0
-            << QList<QVariantList>{first, {"AGEN", "99999999", 0.0, 20.0}, second};
-        QTest::newRow("Forza") << int(Qt::Key_F) << 1 << 100.0 << QList<QVariantList>{first, second};
+        QTest::newRow("Resto") << int(Qt::Key_R) << 1 << 120.0
+                               << QList<QVariantList>{first, second};
+        QTest::newRow("Compensa") << int(Qt::Key_C) << 1 << 100.0
+                                  << QList<QVariantList>{
+                                         first, {"AGEN", "99999999", 0.0, 20.0}, second};
+        QTest::newRow("Forza") << int(Qt::Key_F) << 1 << 100.0
+                               << QList<QVariantList>{first, second};
     }
     void squaringChoices()
     {
@@ -252,7 +256,8 @@ private Q_SLOTS:
         answers.thenKey(Qt::Key(key));
         f.key(Qt::Key_F9);
         QCOMPARE(answers.seen().size(), 4);
-        QCOMPARE(answers.seen().at(3).title, key == Qt::Key_R ? QString("€uro 10") : QString("€uro 20"));
+        QCOMPARE(answers.seen().at(3).title,
+                 key == Qt::Key_R ? QString("€uro 10") : QString("€uro 20"));
         QCOMPARE(f.count("Movimenti"), movements);
         QCOMPARE(f.rows("SELECT Colonna, Polizza, ColonnaEntrata, ColonnaUscita FROM Colonne "
                         "ORDER BY RecId"),
@@ -266,8 +271,9 @@ private Q_SLOTS:
             QCOMPARE(f.focused(), f.box("DbCM"));
         }
         if (key == Qt::Key_C)
-            QCOMPARE(f.value("Colonne", "DescrizioneOperazione", 42, "Polizza = '99999999'").toString(),
-                     desk::suite::FixedWidthDescription("ROSSI MARIO"));
+            QCOMPARE(
+                f.value("Colonne", "DescrizioneOperazione", 42, "Polizza = '99999999'").toString(),
+                desk::suite::FixedWidthDescription("ROSSI MARIO"));
     }
 
     void transferIsPostedOnTheAgencysCash()
@@ -300,7 +306,8 @@ private Q_SLOTS:
         f.typePolicy(answers, "ROSSI MARIO", "1111", {{"13", "1", "120", "I"}});
         QStringList seen;
         answers.then([&seen](QWidget *window) {
-            const auto step = [window](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            const auto step = [window](Qt::Key key,
+                                       Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
                 QTest::keyClick(window->focusWidget(), key, modifiers);
                 QCoreApplication::processEvents();
             };
@@ -331,10 +338,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<bool>("compensate");
         QTest::addColumn<int>("screens");
-        QTest::newRow("link off") << "NO" << "A" << false << 0;
-        QTest::newRow("advance") << "SI" << "A" << false << 1;
-        QTest::newRow("advance and compensation") << "SI" << "A" << true << 2;
-        QTest::newRow("collection only") << "SI" << "I" << false << 0;
+        QTest::newRow("link off") << "NO"
+                                  << "A" << false << 0;
+        QTest::newRow("advance") << "SI"
+                                 << "A" << false << 1;
+        QTest::newRow("advance and compensation") << "SI"
+                                                  << "A" << true << 2;
+        QTest::newRow("collection only") << "SI"
+                                         << "I" << false << 0;
     }
     void agentsColumnRowsBecomeLedgerEntries()
     {
@@ -343,10 +354,15 @@ private Q_SLOTS:
         QFETCH(bool, compensate);
         QFETCH(int, screens);
         SlipDeskFixture f(flagCoge);
-        f.aliases().insert("CausaliCoge", {{"Codice", "V01"}, {"Classe", "1"}, {"Descrizione", "ANTICIPO"},
-                                           {"DaAv1", "d"}, {"Conto1", "20010000"}, {"DaAv2", "a"},
+        f.aliases().insert("CausaliCoge", {{"Codice", "V01"},
+                                           {"Classe", "1"},
+                                           {"Descrizione", "ANTICIPO"},
+                                           {"DaAv1", "d"},
+                                           {"Conto1", "20010000"},
+                                           {"DaAv2", "a"},
                                            {"Conto2", "10010001"}});
-        f.aliases().insert("PianoConti", {{"Mastro", "10"}, {"Conto", "010001"}, {"Descrizione", "CASSA"}});
+        f.aliases().insert("PianoConti",
+                           {{"Mastro", "10"}, {"Conto", "010001"}, {"Descrizione", "CASSA"}});
         ModalAnswerer answers;
         f.typeHeader();
         f.typePolicy(answers, "ROSSI MARIO", "1111", {{"13", "1", "100", outcome}});
