@@ -7,6 +7,7 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "settlement/SettlementHost.h"
+#include "settlement/SettlementPosting.h"
 #include "settlement/SettlementRules.h"
 
 using namespace desk::store;
@@ -223,13 +224,7 @@ int TDmColonne::PostRegistration(double operationTotal)
     const int number = WriteRegistration(operationTotal);
     // With several workstations on one cash desk this happens on most postings: the operator is
     // told where the eye already is, and the work goes on.
-    const bool overtaken = number != 0 && number != shown.toInt();
-    m_screen->ShowPostingNotice(
-        overtaken ? QStringLiteral("Il numero %1 è stato usato nel frattempo da un'altra "
-                                   "postazione: la registrazione è stata registrata "
-                                   "con il numero %2.")
-                        .arg(shown, formatNumber(number, QStringLiteral("00000")))
-                  : QString());
+    m_screen->ShowPostingNotice(suite::PostedNumberNotice(shown, number));
     if (m_screen->AccountingLinkOn() && number != 0)
         LinkLedgerEntries(number);
     // The work tables are emptied and the next registration laid out in one go.
@@ -309,53 +304,9 @@ int TDmColonne::WriteRegistration(double operationTotal)
     }
     TbColonne.close();
 
-    const QStringList drawerAmounts{"ContanteLire", "ContanteEuro", "AssegnoLire", "AssegnoEuro"};
-    TbFinanziario.open();
-    bool drawerMoved = false;
-    for (const QString &f : drawerAmounts)
-        drawerMoved = drawerMoved || CassettoTmp.fieldByName(f).asFloat() != 0.0;
-    if (drawerMoved) {
-        TbFinanziario.append();
-        setKey(TbFinanziario);
-        TbFinanziario.setValue(QStringLiteral("ABICAB"), QStringLiteral("000000001"));
-        TbFinanziario.setValue(QStringLiteral("NumeroCC"), QStringLiteral("00000000000000000000"));
-        TbFinanziario.setValue(QStringLiteral("Ragioneria"), 1);
-        TbFinanziario.setValue(QStringLiteral("CausaleMastrino"), reason);
-        TbFinanziario.setValue(QStringLiteral("DataValuta"), today);
-        TbFinanziario.setValue(QStringLiteral("DataEC"), today);
-        for (const QString &f : drawerAmounts)
-            TbFinanziario.setValue(f, CassettoTmp.fieldByName(f).asFloat());
-        TbFinanziario.post();
-    }
-    for (TbFinanziarioTmp.first(); !TbFinanziarioTmp.eof(); TbFinanziarioTmp.next()) {
-        TbFinanziario.append();
-        setKey(TbFinanziario);
-        TbFinanziario.setValue(QStringLiteral("ABICAB"), TbFinanziarioTmp.value(QStringLiteral("ABICAB")));
-        TbFinanziario.setValue(QStringLiteral("NumeroCC"), TbFinanziarioTmp.value(QStringLiteral("NumeroCC")));
-        TbFinanziario.setValue(QStringLiteral("Ragioneria"), 1);
-        TbFinanziario.setValue(QStringLiteral("CausaleMastrino"), reason);
-        TbFinanziario.setValue(QStringLiteral("DataValuta"), TbFinanziarioTmp.value(QStringLiteral("DataValuta")));
-        TbFinanziario.setValue(QStringLiteral("DataEC"), TbFinanziarioTmp.value(QStringLiteral("DataEC")));
-        TbFinanziario.setValue(QStringLiteral("ContanteEuro"),
-                               TbFinanziarioTmp.fieldByName(QStringLiteral("ContanteEuro")).asFloat());
-        for (const char *f : {"ContanteLire", "AssegnoLire", "AssegnoEuro"})
-            TbFinanziario.setValue(QString::fromLatin1(f), 0.0);
-        TbFinanziario.post();
-    }
-    TbFinanziario.close();
-
-    TbAssegni.open();
-    for (TbAssegniTmp.first(); !TbAssegniTmp.eof(); TbAssegniTmp.next()) {
-        TbAssegni.append();
-        setKey(TbAssegni);
-        for (const char *f : {"ABI", "CAB", "NumeroAssegno", "TipoPagamento", "DataAssegno", "Banca", "Filiale"})
-            TbAssegni.setValue(QString::fromLatin1(f), TbAssegniTmp.value(QString::fromLatin1(f)));
-        for (const char *f : {"ImportoLire", "ImportoEuro"})
-            TbAssegni.setValue(QString::fromLatin1(f), TbAssegniTmp.fieldByName(QString::fromLatin1(f)).asFloat());
-        TbAssegni.setValue(QStringLiteral("FlagDistinta"), QStringLiteral("0"));
-        TbAssegni.post();
-    }
-    TbAssegni.close();
+    settlement::AppendSettlementRows(
+        {cassa.toInt(), number, date.toDate(), reason},
+        {CassettoTmp, TbFinanziarioTmp, TbAssegniTmp, TbFinanziario, TbAssegni});
 
     if (!carryForward) {
         agency.setValue(counterField, number);

@@ -1,6 +1,5 @@
 #include "UFrmRowDesk.h"
 
-#include "UFrmRicercaCausaliMastrinoDaColonne.h"
 #include "UFrmRicercaZoneDaColonne.h"
 
 #include "runtime/controls/DbEdit.h"
@@ -13,6 +12,7 @@
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
+#include "ledger/UFrmRicercaCausaliMastrino.h"
 #include "settlement/UFrmConfermaReg.h"
 #include "settlement/UFrmGCF.h"
 
@@ -389,7 +389,7 @@ bool TFrmRowDesk::DbCMKeyDown(QKeyEvent *key)
     switch (key->key()) {
     case Qt::Key_F4: {
         htCausale->hide();
-        TFrmRicercaCausaliMastrinoDaColonne lookup(m_dm, *edCM, this);
+        ledger::TFrmRicercaCausaliMastrino lookup(m_dm.TbCausaliMastrino, m_dm.TbMovimentiTmp, *edCM, this);
         const QPoint below = DbCM->mapToGlobal(QPoint(0, DbCM->height() + 15));
         lookup.move(below);
         lookup.exec();

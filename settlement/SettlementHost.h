@@ -29,6 +29,9 @@ public:
     virtual void ShowSquaringText(const QString &text) = 0;
     // Top edge, in screen coordinates, for the financial transfer window.
     virtual int SettlementTop() const = 0;
+    // Whether Shift+Tab from the cheques-Lire box of the financial transfer goes back to the
+    // cheques-Euro box (slipdesk) instead of on to the bank grid (rowdesk).
+    virtual bool ChequesLireTracksShift() const { return false; }
 
     // Work tables of the data module (FondoDatLocale) and the shared tables the windows read.
     virtual store::Table &HeaderTable() = 0;   // MovimentiTmp

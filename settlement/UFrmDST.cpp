@@ -1,6 +1,5 @@
 #include "UFrmDST.h"
 
-#include "KeyPress.h"
 #include "SettlementHost.h"
 #include "SettlementRules.h"
 #include "UFrmGCF.h"
@@ -8,6 +7,7 @@
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/store/Database.h"
 #include "runtime/suite/MessageBoxes.h"
@@ -23,7 +23,10 @@ namespace desk::settlement {
 
 using controls::DateEdit;
 using controls::DbEdit;
+using controls::AmountKeyPress;
 using controls::FocusEvents;
+using controls::KeyFilter;
+using controls::TypesCharacter;
 using store::Table;
 
 namespace {

@@ -1,6 +1,5 @@
 #include "UFrmGCF.h"
 
-#include "KeyPress.h"
 #include "SettlementHost.h"
 #include "UFrmDST.h"
 #include "UFrmRicercaCCBancari.h"
@@ -8,6 +7,7 @@
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Table.h"
@@ -23,7 +23,9 @@ namespace desk::settlement {
 using controls::DateEdit;
 using controls::DbEdit;
 using controls::Edit;
+using controls::AmountKeyPress;
 using controls::FocusEvents;
+using controls::KeyFilter;
 using store::Table;
 
 namespace {
@@ -131,6 +133,7 @@ void TFrmGCF::buildDrawer()
         });
     }
     FocusEvents::onExit(DBEditN3, [this] { DBEditN3Exit(); });
+    DBEditN3->installEventFilter(this);
     KeyFilter::install(DBEditN3, [this](QKeyEvent &key) {
         return DBEditN3KeyDown(key) || AmountKeyPress(*DBEditN3, key);
     });
@@ -291,7 +294,7 @@ void TFrmGCF::DBEditN4Exit()
 // The end of the cash drawer: on to the bank grid.
 void TFrmGCF::DBEditN3Exit()
 {
-    if (CanClose)
+    if (CanClose || ShiftHeld)
         return;
     ReadyBankGrid();
 }
@@ -326,6 +329,14 @@ bool TFrmGCF::DBEditN4KeyDown(QKeyEvent &key)
 
 bool TFrmGCF::DBEditN3KeyDown(QKeyEvent &key)
 {
+    if (m_host.ChequesLireTracksShift()) {
+        if (key.key() == Qt::Key_Shift)
+            ShiftHeld = true;
+        else if (!(key.modifiers() & Qt::ShiftModifier))
+            ShiftHeld = false; // a release missed while the focus was elsewhere
+        if (ShiftHeld && (key.key() == Qt::Key_F2 || key.key() == Qt::Key_Escape))
+            return true;
+    }
     if (isKey(key, Qt::Key_F2)) {
         InBankGrid = true;
         focusNextChild(); // leaving the box goes on to the bank grid
@@ -336,6 +347,18 @@ bool TFrmGCF::DBEditN3KeyDown(QKeyEvent &key)
         return true;
     }
     return false;
+}
+
+void TFrmGCF::DBEditN3KeyUp()
+{
+    ShiftHeld = false;
+}
+
+bool TFrmGCF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBEditN3 && event->type() == QEvent::KeyRelease)
+        DBEditN3KeyUp();
+    return GuardedDialog::eventFilter(watched, event);
 }
 
 void TFrmGCF::edDSTEnter()

@@ -49,6 +49,9 @@ public:
     double OperationTotal = 0.0;
     double Squaring = 0.0;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildDrawer();
     void buildBankGrid();
@@ -61,6 +64,7 @@ private:
     void ReadyBankGrid();
     bool DBEditN4KeyDown(QKeyEvent &key);
     bool DBEditN3KeyDown(QKeyEvent &key);
+    void DBEditN3KeyUp();
     void edDSTEnter();
     void edDSTExit();
     void OpenChequeList();
@@ -80,6 +84,9 @@ private:
     SettlementHost &m_host;
     bool InBankGrid = false;
     bool HadCheques = false;
+    // Shift alone held in the cheques-Lire box (when the host asks for it): leaving the box
+    // backwards does not go on to the bank grid.
+    bool ShiftHeld = false;
     const QString DrawerKeys;
     const QString BankKeys;
 

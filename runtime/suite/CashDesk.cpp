@@ -1,6 +1,9 @@
 #include "CashDesk.h"
 
+#include "MessageBoxes.h"
+
 #include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
 #include "runtime/store/Table.h"
 
 namespace desk::suite {
@@ -54,6 +57,15 @@ QDate WorkingDate(int cashDesk)
     const QDate date = agency.fieldByName(field).asDate();
     agency.close();
     return date;
+}
+
+QString PostedNumberNotice(const QString &shownNumber, int postedNumber)
+{
+    if (postedNumber == 0 || postedNumber == shownNumber.toInt())
+        return {};
+    return QStringLiteral("Il numero %1 è stato usato nel frattempo da un'altra postazione: "
+                          "la registrazione è stata registrata con il numero %2.")
+        .arg(shownNumber, store::formatNumber(postedNumber, QStringLiteral("00000")));
 }
 
 } // namespace desk::suite

@@ -15,6 +15,10 @@ int NextRegistrationNumber(int cashDesk);
 // a caller's transaction on FondoDat it joins it, so the posting and the counter commit together.
 int AdvanceRegistrationCounter(int cashDesk);
 
+// What the operator is told when a registration was posted under another number than the one
+// shown (another workstation posted in between); empty otherwise.
+QString PostedNumberNotice(const QString &shownNumber, int postedNumber);
+
 // The desk's working date: desks 4 and 9 keep their own, every other desk uses DataDiLavoro.
 QDate WorkingDate(int cashDesk);
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QLocale>
 
-namespace desk::settlement {
+namespace desk::controls {
 
 KeyFilter::KeyFilter(QWidget *widget, Handler handler)
     : QObject(widget), m_handler(std::move(handler))
@@ -50,4 +50,4 @@ bool AmountKeyPress(QLineEdit &box, const QKeyEvent &key)
     return true;
 }
 
-} // namespace desk::settlement
+} // namespace desk::controls

@@ -8,7 +8,7 @@ class QKeyEvent;
 class QLineEdit;
 class QWidget;
 
-namespace desk::settlement {
+namespace desk::controls {
 
 // Runs a screen's key handler on every key pressed in a widget, before the widget sees it.
 class KeyFilter : public QObject
@@ -31,9 +31,10 @@ private:
 // character or Backspace. Navigation and function keys type none.
 bool TypesCharacter(const QKeyEvent &key);
 
-// The amount key filter of the settlement windows: of the characters typed, only Backspace,
-// digits, one minus sign and one decimal separator are entered, "," and "." both typing the
+// The numeric key filter of amount and code boxes: of the characters typed, only Backspace,
+// digits, one minus sign and one decimal separator are entered (and "#", "$", "%" and the
+// apostrophe, which a number field refuses itself), "," and "." both typing the
 // locale's separator. true: the key was discarded or entered here.
 bool AmountKeyPress(QLineEdit &box, const QKeyEvent &key);
 
-} // namespace desk::settlement
+} // namespace desk::controls

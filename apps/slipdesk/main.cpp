@@ -1,0 +1,14 @@
+#include "receipts/UDmQuietanze.h"
+#include "receipts/UFrmSlipDesk.h"
+#include "runtime/suite/DeskApplication.h"
+#include "runtime/suite/StartSequence.h"
+
+int main(int argc, char *argv[])
+{
+    desk::suite::DeskApplication app(argc, argv);
+    return desk::suite::RunProgram(desk::suite::SlipDesk, [] {
+        auto dm = std::make_unique<desk::receipts::TDmQuietanze>();
+        auto form = std::make_unique<desk::receipts::TFrmSlipDesk>(*dm);
+        return desk::suite::ProgramParts{std::move(dm), std::move(form)};
+    });
+}

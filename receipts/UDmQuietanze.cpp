@@ -1,0 +1,439 @@
+#include "UDmQuietanze.h"
+
+#include "bills/UFrmTitoli.h"
+#include "ledger/UFrmTrasferimentoCoge.h"
+#include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
+#include "runtime/store/StoreError.h"
+#include "runtime/suite/CashDesk.h"
+#include "runtime/suite/MessageBoxes.h"
+#include "settlement/SettlementHost.h"
+#include "settlement/SettlementPosting.h"
+#include "settlement/SettlementRules.h"
+
+#include <QTime>
+
+using namespace desk::store;
+
+namespace desk::receipts {
+
+namespace {
+
+const QString Advance = QStringLiteral("A");
+const QString AgentsColumn = QStringLiteral("AGEN");
+
+void closeAndEmpty(Table &t)
+{
+    t.close();
+    t.emptyTable();
+}
+
+} // namespace
+
+TDmQuietanze::TDmQuietanze(QObject *parent)
+    : QObject(parent), TbMovimenti(FondoDat, "Movimenti.db"), TbColonne(FondoDat, "Colonne.db"),
+      TbTitoli(FondoDat, "Titoli.DB"), TbFinanziario(FondoDat, "Finanziario.db"),
+      TbAssegni(FondoDat, "Assegni.db"), TbDsColonne(FondoDat, "DsColonne.DB"),
+      TbCausaliMastrino(FondoDat, "CausaliMastrino.DB"), TbAbi(FondoDat, "Abi.DB"),
+      TbBanche(FondoDat, "ContiCorrentiBancari.DB"), TbZone(FondoDat, "Zone.db"),
+      TbMovimentiTmp(FondoDatLocale, "MovimentiTmp.db"),
+      TbPolizzeTmp(FondoDatLocale, "PolizzeTmp.DB"), TbPolizze2Tmp(FondoDatLocale, "PolizzeTmp.DB"),
+      TbTitoliTmp(FondoDatLocale, "TitoliTmp.DB"), TbColonneTmp(FondoDatLocale, "ColonneTmp.DB"),
+      CassettoTmp(FondoDatLocale, "CassettoTmp.db"),
+      TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
+      TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"),
+      QTotalePolizza(
+          FondoDatLocale,
+          QStringLiteral("Select Sum(Premio) as Tot from TitoliTmp where Polizza = :Polizza")),
+      QPostPolizza(FondoDatLocale, QString()),
+      QPerCoge(FondoDat,
+               QStringLiteral("Select * from Colonne where Cassa = :Cassa and "
+                              "NumeroRegistrazione = :Numero And DataRegistrazione = :Data "
+                              "and Colonna = 'AGEN' order by RecId"))
+{
+    TbDsColonne.setIndexName(QStringLiteral("IdxColonna"));
+    LinkBills(QString());
+    connect(&TbPolizzeTmp, &Table::recordChanged, this, &TDmQuietanze::LinkBillsToCurrentPolicy);
+    connect(&TbPolizzeTmp, &Table::stateChanged, this, &TDmQuietanze::LinkBillsToCurrentPolicy);
+
+    TbMovimentiTmp.onNewRecord = [this](Table &t) { TbMovimentiTmpNewRecord(t); };
+    TbPolizzeTmp.beforePost = [this](Table &t) { return TbPolizzeTmpBeforePost(t); };
+    TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
+    TbTitoliTmp.onNewRecord = [this](Table &t) { TbTitoliTmpNewRecord(t); };
+    TbTitoliTmp.beforePost = [this](Table &t) { return TbTitoliTmpBeforePost(t); };
+    TbTitoliTmp.afterPost = [](Table &t) { t.append(); };
+
+    // The settlement rows follow the rules the settlement windows rely on.
+    TbAssegniTmp.onNewRecord = [](Table &t) { settlement::ChequeNewRecord(t); };
+    TbAssegniTmp.beforePost = [this](Table &t) {
+        settlement::ChequeBeforePost(t, TbAbi);
+        return true;
+    };
+    TbAssegniTmp.afterPost = [this](Table &t) { settlement::ChequeAfterPost(t, m_screen->Host()); };
+    TbFinanziarioTmp.onNewRecord = [this](Table &t) {
+        settlement::TransferNewRecord(t, m_screen->Host());
+    };
+    TbFinanziarioTmp.afterPost = [](Table &t) { settlement::TransferAfterPost(t); };
+
+    CreateDrawerTable();
+}
+
+TDmQuietanze::~TDmQuietanze()
+{
+    try {
+        DeleteDrawerFiles();
+    } catch (const StoreError &) {
+        // the next start re-creates the drawer anyway
+    }
+}
+
+void TDmQuietanze::DeleteDrawerFiles()
+{
+    CassettoTmp.close();
+    Database::of(FondoDatLocale).exec(QStringLiteral("DROP TABLE IF EXISTS CassettoTmp"));
+}
+
+void TDmQuietanze::CreateDrawerTable()
+{
+    try {
+        DeleteDrawerFiles();
+    } catch (const StoreError &) {
+        // a drawer that cannot be dropped is left to the creation below to report
+    }
+    Schema::recreate(Database::of(FondoDatLocale), *Schema::find(QStringLiteral("CassettoTmp")));
+}
+
+void TDmQuietanze::PrepareWorkTables()
+{
+    TbMovimentiTmp.emptyTable();
+    TbMovimentiTmp.open();
+    TbCausaliMastrino.open();
+    TbZone.open();
+    TbFinanziarioTmp.emptyTable();
+    TbPolizzeTmp.open();
+}
+
+QString TDmQuietanze::ReasonDescription(const QString &code)
+{
+    TbCausaliMastrino.open();
+    TbCausaliMastrino.findKey({code});
+    return TbCausaliMastrino.fieldByName(QStringLiteral("Descrizione")).asString();
+}
+
+void TDmQuietanze::EmptyRegistrationTables()
+{
+    for (Table *t : {&TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp, &TbPolizzeTmp, &TbTitoliTmp})
+        closeAndEmpty(*t);
+}
+
+double TDmQuietanze::PolicyPremiumTotal(const QString &policy)
+{
+    QTotalePolizza.bind(QStringLiteral("Polizza"), policy);
+    QTotalePolizza.open();
+    const double total = QTotalePolizza.number(QStringLiteral("Tot"));
+    QTotalePolizza.close();
+    return total;
+}
+
+void TDmQuietanze::RefreshBillTotals()
+{
+    QPostPolizza.setSql(QStringLiteral("Select Count(Quietanza) as Quanti From TitoliTmp"));
+    QPostPolizza.open();
+    const QString count = QString::number(QPostPolizza.integer(QStringLiteral("Quanti")));
+    QPostPolizza.close();
+    QPostPolizza.setSql(
+        QStringLiteral("Select Sum(Premio) as Totale From TitoliTmp Where Esito <> 'A'"));
+    QPostPolizza.open();
+    RegistrationTotal = QPostPolizza.number(QStringLiteral("Totale"));
+    QPostPolizza.close();
+    m_screen->ShowBillTotals(count, formatNumber(RegistrationTotal, QStringLiteral("#,##0.00")));
+}
+
+// --- row rules -------------------------------------------------------------------------------
+
+void TDmQuietanze::TbMovimentiTmpNewRecord(Table &t)
+{
+    const int cashDesk = m_screen->CashDesk();
+    m_screen->ShowRegistration(
+        formatNumber(suite::NextRegistrationNumber(cashDesk), QStringLiteral("00000")),
+        suite::WorkingDate(cashDesk));
+    t.setValue(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt());
+    t.setValue(QStringLiteral("DataRegistrazione"), m_screen->DateShown());
+    t.setValue(QStringLiteral("Cassa"), cashDesk);
+    EmptyRegistrationTables();
+    // A new registration owes nothing yet.
+    RegistrationTotal = 0.0;
+}
+
+bool TDmQuietanze::TbPolizzeTmpBeforePost(Table &t)
+{
+    QString policy = t.fieldByName(QStringLiteral("Polizza")).asString().trimmed();
+    if (policy.isEmpty()) {
+        if (m_screen->IsListClosed()) {
+            t.cancel();
+            return false;
+        }
+        m_screen->FocusPolicyNumber();
+        return false;
+    }
+    policy = policy.rightJustified(8, QLatin1Char('0'));
+    t.setValue(QStringLiteral("Polizza"), policy);
+    if (!m_screen->IsModifyingRow()) {
+        TbPolizze2Tmp.open();
+        const bool duplicate = TbPolizze2Tmp.findKey({policy});
+        TbPolizze2Tmp.close();
+        if (duplicate) {
+            suite::ShowWarning(QStringLiteral("Polizza già inserita in questa registrazione!"));
+            m_screen->FocusPolicyNumber();
+            return false;
+        }
+    }
+    LinkBills(policy);
+    {
+        bills::TFrmTitoli window(*this, m_screen->Window());
+        window.exec();
+    }
+    t.setValue(QStringLiteral("Importo"), PolicyPremiumTotal(policy));
+    return TbTitoliTmp.recordCount() > 0;
+}
+
+void TDmQuietanze::TbPolizzeTmpAfterPost(Table &t)
+{
+    RefreshBillTotals();
+    t.append();
+}
+
+void TDmQuietanze::TbTitoliTmpNewRecord(Table &t)
+{
+    t.setValue(QStringLiteral("Polizza"), m_linkedPolicy);
+}
+
+bool TDmQuietanze::TbTitoliTmpBeforePost(Table &t)
+{
+    if (m_billsAbandoning)
+        return true;
+    if (t.fieldByName(QStringLiteral("Esito")).asString() == QLatin1String("P"))
+        t.setValue(QStringLiteral("NumeroIP"), t.value(QStringLiteral("Polizza")));
+    TbDsColonne.open();
+    return TbDsColonne.findKey({t.fieldByName(QStringLiteral("Colonna")).asString()});
+}
+
+void TDmQuietanze::LinkBills(const QString &policy)
+{
+    if (policy == m_linkedPolicy && !TbTitoliTmp.filter().isEmpty())
+        return;
+    m_linkedPolicy = policy;
+    TbTitoliTmp.setFilter({fieldEquals(QStringLiteral("Polizza"), policy)});
+}
+
+void TDmQuietanze::LinkBillsToCurrentPolicy()
+{
+    // A new row has no stored number yet; an edited row keeps the one it was stored with.
+    const bool stored = TbPolizzeTmp.isOpen() && TbPolizzeTmp.state() != Table::State::Insert &&
+                        TbPolizzeTmp.recNo() > 0;
+    if (!stored) {
+        LinkBills(QString());
+        return;
+    }
+    if (TbPolizzeTmp.state() == Table::State::Browse)
+        LinkBills(TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString());
+}
+
+// --- posting ---------------------------------------------------------------------------------
+
+int TDmQuietanze::PostRegistration(int choice, const QString &description, double total)
+{
+    const QString shown = m_screen->NumberText();
+    const int number = WriteRegistration(choice, description, total);
+    m_screen->ShowPostingNotice(suite::PostedNumberNotice(shown, number));
+    if (m_screen->AccountingLinkOn() && number != 0)
+        LinkLedgerEntries(TbMovimentiTmp.fieldByName(QStringLiteral("Cassa")).asInteger(), number,
+                          TbMovimentiTmp.fieldByName(QStringLiteral("DataRegistrazione")).asDate());
+    // The work tables are emptied and the next registration laid out in one go.
+    Transaction workTables(FondoDatLocale);
+    for (Table *t : {&TbColonneTmp, &TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp})
+        closeAndEmpty(*t);
+    m_screen->ClearDisplay();
+    OpenNextRegistration();
+    workTables.commit();
+    return number;
+}
+
+// The whole registration is one transaction: the number is taken under the lock of the agency
+// record, so two workstations never post the same one, and a failure leaves nothing behind.
+int TDmQuietanze::WriteRegistration(int choice, const QString &description, double total)
+{
+    Table &header = TbMovimentiTmp;
+    header.open();
+    header.post();
+    // A policy row or a bill still being typed is no part of the registration.
+    for (Table *t : {&TbPolizzeTmp, &TbTitoliTmp}) {
+        t->open();
+        t->cancel();
+    }
+    for (Table *t : {&CassettoTmp, &TbFinanziarioTmp, &TbAssegniTmp}) {
+        t->open();
+        t->first(); // saves a changed pending row, drops an untouched one
+    }
+    // A posting that failed left its rows pending in these cursors: they start clean.
+    for (Table *t : {&TbMovimenti, &TbColonne, &TbTitoli, &TbFinanziario, &TbAssegni})
+        t->close();
+
+    Transaction transaction(FondoDat);
+    const int cashDesk = m_screen->CashDesk();
+    const QString counterField = QStringLiteral("NumRegCassa%1").arg(cashDesk);
+    Table agency(FondoDat, QStringLiteral("IntestazioneAgenzia.DB"));
+    agency.open();
+    agency.edit();
+    const int number = agency.fieldByName(counterField).asInteger() + 1;
+    const QVariant cassa = header.value(QStringLiteral("Cassa"));
+    const QDate date = header.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
+    const QString reason = header.fieldByName(QStringLiteral("CausaleMastrino")).asString();
+    const QVariantList key{cassa, number, date};
+
+    TbMovimenti.open();
+    TbMovimenti.append();
+    TbMovimenti.setValue(QStringLiteral("Cassa"), cassa);
+    TbMovimenti.setValue(QStringLiteral("NumeroRegistrazione"), number);
+    TbMovimenti.setValue(QStringLiteral("DataRegistrazione"), date);
+    for (const char *f : {"Agente", "Zona", "CausaleMastrino", "CausaleC", "ImpR", "AliR"})
+        TbMovimenti.setValue(QString::fromLatin1(f),
+                             header.fieldByName(QString::fromLatin1(f)).asString());
+    TbMovimenti.setValue(QStringLiteral("TotaleOperazione"), total);
+    TbMovimenti.setValue(QStringLiteral("DataOperazione"), QDate::currentDate());
+    TbMovimenti.setValue(QStringLiteral("OraOperazione"), QTime::currentTime());
+    TbMovimenti.setValue(QStringLiteral("Storno"), false);
+    TbMovimenti.setValue(QStringLiteral("Stornato"), false);
+    TbPolizzeTmp.first();
+    TbMovimenti.setValue(QStringLiteral("DescrizioneOperazione"),
+                         QStringLiteral("Inc.Quiet.") +
+                             TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString());
+    TbMovimenti.post();
+    TbMovimenti.close();
+
+    TbColonne.open();
+    TbTitoli.open();
+    bool firstPolicy = true;
+    for (TbPolizzeTmp.first(); !TbPolizzeTmp.eof(); TbPolizzeTmp.next()) {
+        AppendBillRows(key, reason);
+        if (firstPolicy && choice == 2)
+            AppendCompensationRow(key, reason, description);
+        firstPolicy = false;
+    }
+    TbColonne.close();
+    TbTitoli.close();
+
+    settlement::AppendSettlementRows(
+        {cassa.toInt(), number, date, reason},
+        {CassettoTmp, TbFinanziarioTmp, TbAssegniTmp, TbFinanziario, TbAssegni});
+
+    agency.setValue(counterField, number);
+    agency.post();
+    transaction.commit();
+    return number;
+}
+
+// The column rows and the bill row of every bill of the current policy row: the bill's amount
+// enters its column; an advance also leaves the agents' column.
+void TDmQuietanze::AppendBillRows(const QVariantList &key, const QString &reason)
+{
+    const QString payer = TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString();
+    const auto columnRow = [&](const QString &column, double in, double out) {
+        TbColonne.append();
+        TbColonne.setValue(QStringLiteral("Cassa"), key[0]);
+        TbColonne.setValue(QStringLiteral("NumeroRegistrazione"), key[1]);
+        TbColonne.setValue(QStringLiteral("DataRegistrazione"), key[2]);
+        TbColonne.setValue(QStringLiteral("Colonna"), column);
+        TbColonne.setValue(QStringLiteral("Polizza"), TbTitoliTmp.value(QStringLiteral("Polizza")));
+        TbColonne.setValue(QStringLiteral("Quietanza"),
+                           TbTitoliTmp.value(QStringLiteral("Quietanza")));
+        TbColonne.setValue(QStringLiteral("DescrizioneOperazione"), payer);
+        TbColonne.setValue(QStringLiteral("ColonnaEntrata"), in);
+        TbColonne.setValue(QStringLiteral("ColonnaUscita"), out);
+        TbColonne.setValue(QStringLiteral("CausaleMastrino"), reason);
+        TbColonne.post();
+    };
+    for (TbTitoliTmp.first(); !TbTitoliTmp.eof(); TbTitoliTmp.next()) {
+        const double premium = TbTitoliTmp.fieldByName(QStringLiteral("Premio")).asFloat();
+        const QString outcome = TbTitoliTmp.fieldByName(QStringLiteral("Esito")).asString();
+        columnRow(TbTitoliTmp.fieldByName(QStringLiteral("Colonna")).asString(), premium, 0.0);
+        if (outcome == Advance)
+            columnRow(AgentsColumn, 0.0, premium);
+        TbTitoli.append();
+        TbTitoli.setValue(QStringLiteral("Cassa"), key[0]);
+        TbTitoli.setValue(QStringLiteral("NumeroRegistrazione"), key[1]);
+        TbTitoli.setValue(QStringLiteral("DataRegistrazione"), key[2]);
+        for (const char *f : {"Polizza", "Quietanza", "Ramo", "Scadenza", "Zona", "NumeroIP"})
+            TbTitoli.setValue(QString::fromLatin1(f), TbTitoliTmp.value(QString::fromLatin1(f)));
+        // A collection date never typed stays empty rather than stopping the posting.
+        const QDate collected = m_screen->CollectionDate();
+        TbTitoli.setValue(QStringLiteral("DataIncasso"),
+                          collected.isValid() ? QVariant(collected) : QVariant());
+        TbTitoli.setValue(QStringLiteral("Premio"), premium);
+        TbTitoli.setValue(QStringLiteral("Mora"),
+                          TbTitoliTmp.fieldByName(QStringLiteral("Mora")).asFloat());
+        TbTitoli.setValue(QStringLiteral("Cognome"), payer);
+        TbTitoli.setValue(QStringLiteral("Esito"), outcome);
+        TbTitoli.post();
+    }
+}
+
+void TDmQuietanze::AppendCompensationRow(const QVariantList &key, const QString &reason,
+                                         const QString &description)
+{
+    TbColonne.append();
+    TbColonne.setValue(QStringLiteral("Cassa"), key[0]);
+    TbColonne.setValue(QStringLiteral("NumeroRegistrazione"), key[1]);
+    TbColonne.setValue(QStringLiteral("DataRegistrazione"), key[2]);
+    TbColonne.setValue(QStringLiteral("Colonna"), AgentsColumn);
+    TbColonne.setValue(QStringLiteral("ColonnaEntrata"), 0.0);
+    TbColonne.setValue(QStringLiteral("ColonnaUscita"), m_screen->LastSquaring());
+    TbColonne.setValue(QStringLiteral("DescrizioneOperazione"), description);
+    TbColonne.setValue(QStringLiteral("Polizza"), QStringLiteral("99999999"));
+    TbColonne.setValue(QStringLiteral("Quietanza"), QStringLiteral("9999999999"));
+    TbColonne.setValue(QStringLiteral("CausaleMastrino"), reason);
+    TbColonne.post();
+}
+
+// Each agents'-column movement of the posted registration becomes one ledger entry, made after
+// the registration is safe.
+void TDmQuietanze::LinkLedgerEntries(int cassa, int number, const QDate &date)
+{
+    struct Movement
+    {
+        double in;
+        double out;
+        QString agent;
+    };
+    const QString agent = TbMovimentiTmp.fieldByName(QStringLiteral("Agente")).asString();
+    QList<Movement> movements;
+    QPerCoge.bind(QStringLiteral("Cassa"), cassa);
+    QPerCoge.bind(QStringLiteral("Numero"), number);
+    QPerCoge.bind(QStringLiteral("Data"), date);
+    QPerCoge.open();
+    for (bool row = QPerCoge.value(QStringLiteral("Colonna")).isValid(); row;
+         row = QPerCoge.next()) {
+        const double in = QPerCoge.number(QStringLiteral("ColonnaEntrata"));
+        const double out = QPerCoge.number(QStringLiteral("ColonnaUscita"));
+        if (QPerCoge.text(QStringLiteral("Colonna")) != AgentsColumn || (in == 0.0 && out == 0.0))
+            continue;
+        const bool compensation = QPerCoge.text(QStringLiteral("DescrizioneOperazione"))
+                                      .contains(QLatin1String("(Acc/Add)"));
+        movements.append({in, out, compensation ? QString() : agent});
+    }
+    QPerCoge.close();
+    for (const Movement &m : std::as_const(movements)) {
+        LinkAgent = m.agent;
+        ledger::LinkLedgerEntry(cassa, number, date, m.in, m.out, LinkAgent);
+    }
+}
+
+void TDmQuietanze::OpenNextRegistration()
+{
+    TbMovimentiTmp.close();
+    TbMovimentiTmp.emptyTable();
+    TbMovimentiTmp.open();
+    TbMovimentiTmp.append();
+}
+
+} // namespace desk::receipts
