@@ -24,7 +24,6 @@ class Table;
 } // namespace desk::store
 
 class QSqlQuery;
-class QSqlRecord;
 
 namespace desk::store {
 
@@ -88,6 +87,10 @@ public:
     void setMasterLink(Table *master, const QString &masterField, const QString &detailField);
 
     void open();
+    // Opens without reading a row, for a cursor that only appends (the books during a posting).
+    // Its rows are written without reading their identity back: after a post it has no current
+    // row, though the buffer still holds what was written.
+    void openForAppend();
     void close(); // a pending change is dropped
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
@@ -147,6 +150,20 @@ public:
     std::function<void(Table &)> beforeScroll;
     std::function<void(Table &)> afterScroll;
 
+    // While a batch is alive the table's notices are held and sent once when the outermost batch
+    // ends, so bound grids and boxes repaint once for a whole list of rows.
+    class Batch
+    {
+    public:
+        explicit Batch(Table &table);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        Table &m_table;
+    };
+
     // Controls that write a field check this before typing starts.
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -172,7 +189,10 @@ private:
     void bindAll(QSqlQuery &q, const QVariantList &binds) const;
     void requireOpen() const;
     bool checkBrowseMode();
-    void loadRow(const QSqlRecord &rec, qint64 *recId, Row *row) const;
+    void loadRow(const QSqlQuery &q, qint64 *recId, Row *row) const;
+    enum Notice { StateNotice = 1, RecordNotice = 2, ContentNotice = 4 };
+    void notify(int notices);
+    void releaseNotices();
     bool fetchFirst(bool fromEnd);
     bool fetchNeighbour(bool forward);
     void setCurrent(qint64 recId, const Row &row, int recNo);
@@ -201,6 +221,9 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     bool m_inNewRecord = false;
+    bool m_appendOnly = false;
+    int m_batchDepth = 0;
+    int m_heldNotices = 0;
 
     qint64 m_recId = -1; // current row; -1 none
     Row m_row;           // record buffer
@@ -212,7 +235,7 @@ private:
     // Statements are prepared once per text: searches and postings repeat the same few.
     mutable std::map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
     std::unique_ptr<QSqlQuery> m_insert;
-    std::unique_ptr<QSqlQuery> m_update;
+    bool m_insertReturnsId = false;
     std::deque<std::pair<qint64, Row>> m_ahead; // prefetched rows after the current one
 
     QHash<int, QString> m_displayFormats;
