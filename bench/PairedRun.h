@@ -72,7 +72,8 @@ struct PairTimes
 };
 
 // Runs the measured work and its baseline in pairs, alternating which goes first, so that the load
-// of a shared machine falls on both alike; prepare runs untimed before each pair. Each side
+// of a shared machine falls on both alike; prepare runs untimed right before each measured run
+// (after the baseline, when that goes first, so the baseline cannot undo it). Each side
 // reports its own times (a child process' CPU time is not the caller's). Medians keep one stall
 // from deciding the figure.
 inline PairTimes runSampledPairs(int pairs, const std::function<void()> &prepare,
@@ -80,15 +81,18 @@ inline PairTimes runSampledPairs(int pairs, const std::function<void()> &prepare
                                  const std::function<Sample()> &baseline)
 {
     PairTimes times;
-    for (int i = 0; i < pairs; ++i) {
+    const auto measuredRun = [&] {
         if (prepare)
             prepare();
+        times.measured.push_back(measured());
+    };
+    for (int i = 0; i < pairs; ++i) {
         if (i % 2 == 0) {
-            times.measured.push_back(measured());
+            measuredRun();
             times.baseline.push_back(baseline());
         } else {
             times.baseline.push_back(baseline());
-            times.measured.push_back(measured());
+            measuredRun();
         }
     }
     return times;
