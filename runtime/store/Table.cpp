@@ -176,6 +176,10 @@ Table::Table(const QString &alias, const QString &tableFile, QObject *parent)
                          StoreError::Kind::TableMissing);
     m_def = *def;
     m_row.resize(m_def.fields.size());
+    QStringList columns{QStringLiteral("RecId")};
+    for (const FieldDef &f : m_def.fields)
+        columns << f.name;
+    m_selectColumns = columns.join(QLatin1String(", "));
     // Amounts show as the classic money formats: Lire without decimals, everything else in Euro.
     for (int i = 0; i < m_def.fields.size(); ++i) {
         const FieldDef &f = m_def.fields[i];
@@ -196,7 +200,12 @@ Database &Table::database() const { return Database::of(m_alias); }
 
 int Table::fieldIndex(const QString &name) const
 {
+    const auto known = m_fieldIndexes.constFind(name);
+    if (known != m_fieldIndexes.constEnd())
+        return *known;
     const int i = m_def.indexOf(name);
+    if (i >= 0)
+        m_fieldIndexes.insert(name, i);
     if (i < 0)
         throw StoreError(QStringLiteral("Campo inesistente: %1 (tabella %2)").arg(name, m_def.name),
                          StoreError::Kind::UnknownField);
@@ -333,10 +342,7 @@ QString Table::orderSql() const
 
 QString Table::selectColumns() const
 {
-    QStringList cols{QStringLiteral("RecId")};
-    for (const FieldDef &f : m_def.fields)
-        cols << f.name;
-    return cols.join(QLatin1String(", "));
+    return m_selectColumns;
 }
 
 QString Table::whereSql(QVariantList &binds) const

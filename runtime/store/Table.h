@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <functional>
 
@@ -233,7 +234,9 @@ private:
     int m_count = -1; // cached record count, -1 unknown
     quint64 m_countGeneration = 0;
     // Statements are prepared once per text: searches and postings repeat the same few.
-    mutable std::map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    QString m_selectColumns;                  // built once: every read names all the fields
+    mutable QHash<QString, int> m_fieldIndexes; // names as callers spell them
     std::unique_ptr<QSqlQuery> m_insert;
     bool m_insertReturnsId = false;
     std::deque<std::pair<qint64, Row>> m_ahead; // prefetched rows after the current one
