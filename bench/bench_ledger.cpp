@@ -1,7 +1,7 @@
 // Opening the accounting screen: the data module empties the entry, rebuilds the reason search
 // (two rows and two chart lookups per reason) and reads the agents' prefix, then the screen is
 // built. 1,000 accounting reasons over a 20,000-account chart, against the bare SQLite statements
-// that do the same reads and writes in the same run; the run ends with the ratio.
+// that do the same reads and writes, in pairs within one run. Arguments: [pairs].
 
 #include "ledger/UDMCoge.h"
 #include "ledger/UFrmTrasferimentoCoge.h"
@@ -10,14 +10,14 @@
 #include "runtime/suite/DeskApplication.h"
 #include "tests/support/TempAliases.h"
 
-#include "RatioReporter.h"
-
-#include <benchmark/benchmark.h>
+#include "PairedRun.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace desk::store;
@@ -84,46 +84,37 @@ desk::test::TempAliases &books()
     return *aliases;
 }
 
-void BM_OpenLedgerScreen(benchmark::State &state)
+void openLedgerScreen()
 {
-    books();
-    for (auto _ : state) {
-        desk::ledger::TDmCoge dataModule;
-        desk::ledger::TFrmTrasferimentoCoge screen;
-        benchmark::DoNotOptimize(dataModule.TbRCau.recNo());
-    }
+    desk::ledger::TDmCoge dataModule;
+    desk::ledger::TFrmTrasferimentoCoge screen;
+    if (dataModule.TbRCau.recNo() != 1)
+        qFatal("the reason search does not start on its first row");
 }
 
 // The same work as bare statements prepared once: empty the two work tables, read the reasons in
 // key order, look both accounts up and append the two search rows per reason in one transaction,
 // read the agents' prefix.
-void BM_BareSqliteReads(benchmark::State &state)
+class BareReads
 {
-    books();
-    Database &shared = Database::of(FondoDat);
-    Database &work = Database::of(FondoDatLocale);
-    QSqlQuery reasons(shared.connection()), lookup(shared.connection()),
-        prefix(shared.connection());
-    QSqlQuery append(work.connection());
-    reasons.setForwardOnly(true);
-    reasons.prepare(
-        "SELECT Codice, Classe, Descrizione, DaAv1, Conto1, DaAv2, Conto2 FROM CausaliCoge "
-        "ORDER BY Codice");
-    lookup.prepare("SELECT Descrizione FROM PianoConti WHERE Mastro = ? AND Conto = ?");
-    prefix.prepare("SELECT MastroContoAgenti FROM IntestazioneAgenzia ORDER BY RecId LIMIT 1");
-    append.prepare(
-        "INSERT INTO RicercaCausaliCoge (Codice, Classe, Descrizione, DaAv1, Conto1, DsConto) "
-        "VALUES (?, ?, ?, ?, ?, ?)");
-    const auto describe = [&](const QString &account) {
-        lookup.bindValue(0, account.left(2));
-        lookup.bindValue(1, account.mid(2, 6));
-        exec(lookup);
-        const QString text =
-            lookup.next() ? lookup.value(0).toString() : QStringLiteral("Libero ..");
-        lookup.finish();
-        return text;
-    };
-    for (auto _ : state) {
+public:
+    BareReads()
+        : shared(Database::of(FondoDat)), work(Database::of(FondoDatLocale)), reasons(shared.connection()),
+          lookup(shared.connection()), prefix(shared.connection()), append(work.connection())
+    {
+        reasons.setForwardOnly(true);
+        reasons.prepare(
+            "SELECT Codice, Classe, Descrizione, DaAv1, Conto1, DaAv2, Conto2 FROM CausaliCoge "
+            "ORDER BY Codice");
+        lookup.prepare("SELECT Descrizione FROM PianoConti WHERE Mastro = ? AND Conto = ?");
+        prefix.prepare("SELECT MastroContoAgenti FROM IntestazioneAgenzia ORDER BY RecId LIMIT 1");
+        append.prepare(
+            "INSERT INTO RicercaCausaliCoge (Codice, Classe, Descrizione, DaAv1, Conto1, DsConto) "
+            "VALUES (?, ?, ?, ?, ?, ?)");
+    }
+
+    void run()
+    {
         work.exec("DELETE FROM CogeTmp");
         work.exec("DELETE FROM RicercaCausaliCoge");
         Transaction t(work);
@@ -146,13 +137,26 @@ void BM_BareSqliteReads(benchmark::State &state)
         t.commit();
         exec(prefix);
         prefix.next();
-        benchmark::DoNotOptimize(prefix.value(0).toString());
+        if (prefix.value(0).toString().isEmpty())
+            qFatal("no agents' prefix");
         prefix.finish();
     }
-}
 
-BENCHMARK(BM_OpenLedgerScreen)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_BareSqliteReads)->Unit(benchmark::kMillisecond)->Iterations(30);
+private:
+    QString describe(const QString &account)
+    {
+        lookup.bindValue(0, account.left(2));
+        lookup.bindValue(1, account.mid(2, 6));
+        exec(lookup);
+        const QString text = lookup.next() ? lookup.value(0).toString() : QStringLiteral("Libero ..");
+        lookup.finish();
+        return text;
+    }
+
+    Database &shared;
+    Database &work;
+    QSqlQuery reasons, lookup, prefix, append;
+};
 
 } // namespace
 
@@ -160,11 +164,18 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     desk::suite::DeskApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    desk::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("opening the accounting screen / bare SQLite reads", "BM_OpenLedgerScreen/iterations:30",
-                        "BM_BareSqliteReads/iterations:30");
-    benchmark::Shutdown();
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    books();
+    BareReads bare;
+    openLedgerScreen(); // statements prepared and pages warm on both sides
+    bare.run();
+    const desk::bench::PairTimes times = desk::bench::runPairs(pairs, nullptr, openLedgerScreen, [&] { bare.run(); });
+    std::printf("%d reasons, %d accounts, %d pairs\n", Reasons, Accounts, pairs);
+    desk::bench::printTimes("opening the accounting screen", times.measured);
+    desk::bench::printTimes("bare SQLite statements", times.baseline);
+    desk::bench::printAim("opening the accounting screen / bare SQLite statements, CPU", 1.5, true,
+                          times.ratio(&desk::bench::Sample::cpu));
+    desk::bench::printAim("opening the accounting screen / bare SQLite statements, wall", 1.5, true,
+                          times.ratio(&desk::bench::Sample::wall));
     return 0;
 }

@@ -112,6 +112,8 @@ void TDmColonne::PrepareWorkTables()
 
 void TDmColonne::BuildColumnList()
 {
+    // The grid repaints once for the whole list, not once per row.
+    const Table::Batch batch(TbColonneTmp);
     closeAndEmpty(TbColonneTmp);
     TbColonneTmp.open();
     TbDsColonne.open();

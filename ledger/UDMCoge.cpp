@@ -71,6 +71,7 @@ void TDmCoge::BuildReasonSearch()
     // The rows are rebuilt for every entry: one commit for all of them instead of one per row,
     // and no pair navigation while they are appended.
     store::Transaction transaction(FondoDatLocale);
+    const Table::Batch batch(TbRCau);
     const QScopedValueRollback rebuilding(m_rebuilding, true);
     const auto describe = [this] {
         const QString account = TbRCau.valueAt(SearchAccount).toString();

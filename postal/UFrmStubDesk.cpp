@@ -9,7 +9,7 @@
 #include "runtime/store/Formats.h"
 #include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
-#include "settlement/KeyPress.h"
+#include "runtime/controls/KeyPress.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -406,7 +406,7 @@ bool TFrmStubDesk::DBEditN6KeyPress(QKeyEvent *key)
             QStringLiteral("Le funzioni possibili sono F3 Modifica Riga e F5 Cancella Riga"));
         return true;
     }
-    return settlement::AmountKeyPress(*DBEditN6, *key);
+    return controls::AmountKeyPress(*DBEditN6, *key);
 }
 
 bool TFrmStubDesk::GrigliaPolizzeKeyDown(QKeyEvent *key)

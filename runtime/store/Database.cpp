@@ -170,6 +170,7 @@ Database::Database(const AliasSettings &settings, const QString &connectionName)
 
 Database::~Database()
 {
+    m_kept.clear(); // statements go before their connection
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())
@@ -228,6 +229,19 @@ void Database::exec(const QString &sql)
     QSqlQuery q(connection());
     if (!q.exec(sql))
         fail(sql, q.lastError());
+}
+
+QSqlQuery &Database::kept(const QString &sql)
+{
+    auto it = m_kept.find(sql);
+    if (it == m_kept.end()) {
+        auto q = std::make_unique<QSqlQuery>(connection());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            fail(sql, q->lastError());
+        it = m_kept.emplace(sql, std::move(q)).first;
+    }
+    return *it->second;
 }
 
 QString Database::columnType(const FieldDef &f) const

@@ -7,7 +7,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <map>
+#include <memory>
+
 class QSqlError;
+class QSqlQuery;
 
 namespace desk::store {
 
@@ -53,6 +57,9 @@ public:
 
     bool tableExists(const QString &table) const;
     void exec(const QString &sql); // throws StoreError
+    // A statement prepared once on this connection and kept while it is open, for the few that
+    // run on every posting; the caller finishes it after reading. Throws StoreError.
+    QSqlQuery &kept(const QString &sql);
     bool inTransaction() const { return m_transactionDepth > 0; }
     // Bumped by every write through this connection, so cursors know when cached counts are stale.
     quint64 generation() const { return m_generation; }
@@ -89,6 +96,7 @@ private:
     int m_transactionDepth = 0;
     quint64 m_generation = 0;
     mutable QSet<QString> m_knownTables; // lower-case names seen to exist
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_kept;
 };
 
 // A write transaction: rolled back when destroyed uncommitted. Nesting joins the outer one.

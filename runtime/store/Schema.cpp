@@ -134,6 +134,7 @@ QList<TableDef> buildShared()
               {integer("Codice"), text("Nominativo", 40), text("Citta", 30), real("Ritenuta")},
               {"Codice"},
               {}});
+    t.last().prefixSearched = QStringList{"Codice", "Nominativo"}; // the agent search
     t.append({"Zone", {text("Zona", 4), text("Descrizione", 30)}, {"Zona"}, {}});
     t.append({"Abi",
               {text("ABI", 4), text("CAB", 5), text("Banca", 40), text("Filiale", 40)},
@@ -227,6 +228,22 @@ QString createSql(const Database &db, const TableDef &def)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(def.name, columns.join(QLatin1String(", ")));
 }
 
+QString foldedExpression(const FieldDef &field)
+{
+    return (field.type == FieldType::Text ? QStringLiteral("lower(%1)") : QStringLiteral("CAST(%1 AS TEXT)"))
+        .arg(field.name);
+}
+
+void createPrefixIndexes(Database &db, const TableDef &def)
+{
+    const bool pg = db.driver() == Driver::Postgres;
+    for (const QString &name : def.prefixSearched) {
+        const QString folded = foldedExpression(*def.field(name));
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2_prefix ON %1 (%3)")
+                    .arg(def.name, name, pg ? QStringLiteral("(%1) COLLATE \"C\"").arg(folded) : folded));
+    }
+}
+
 void createIndexes(Database &db, const TableDef &def)
 {
     if (!def.primaryKey.isEmpty())
@@ -235,6 +252,7 @@ void createIndexes(Database &db, const TableDef &def)
     for (const IndexDef &idx : def.indexes)
         db.exec(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%3)")
                     .arg(def.name, idx.name, idx.fields.join(QLatin1String(", "))));
+    createPrefixIndexes(db, def);
 }
 
 void create(Database &db, const TableDef &def)
@@ -286,11 +304,32 @@ QString aliasOf(const QString &tableFile)
     return QString::fromLatin1(FondoDat);
 }
 
+QString foldedColumn(const Database &db, const FieldDef &field)
+{
+    const QString folded = foldedExpression(field);
+    return db.driver() == Driver::Postgres ? folded + QLatin1String(" COLLATE \"C\"") : folded;
+}
+
+QString foldedText(const Database &db, const QString &text)
+{
+    if (db.driver() == Driver::Postgres)
+        return text.toLower();
+    // SQLite's lower() folds ASCII letters only.
+    QString folded = text;
+    for (QChar &c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return folded;
+}
+
 void createMissing(Database &db, AliasKind kind)
 {
-    for (const TableDef &def : kind == AliasKind::Shared ? sharedTables() : workTables())
+    for (const TableDef &def : kind == AliasKind::Shared ? sharedTables() : workTables()) {
         if (!db.tableExists(def.name))
             create(db, def);
+        else
+            createPrefixIndexes(db, def);
+    }
 }
 
 void recreate(Database &db, const TableDef &def)

@@ -32,6 +32,7 @@ struct TableDef
     QStringList primaryKey; // unique; empty = rows in insertion order
     QList<IndexDef> indexes;
     bool keyedOrder = true; // false: the primary index does not order the rows (nullable parts)
+    QStringList prefixSearched; // fields found by their first letters, ignoring case (indexed)
 
     int indexOf(const QString &field) const; // case-insensitive, -1 when absent
     const FieldDef *field(const QString &name) const;
@@ -53,7 +54,13 @@ const QList<TableDef> &workTables();   // FondoDatLocale, CassettoTmp included
 // The alias a table lives under: the work tables under FondoDatLocale, the others under FondoDat.
 QString aliasOf(const QString &tableFile);
 
-// Creates each missing table of the alias' kind; existing tables and their rows are left alone.
+// The form of a field that a case-insensitive prefix search compares, and of the searched text:
+// lower case, ordered by code point on both engines, so a prefix is a range of an index.
+QString foldedColumn(const Database &db, const FieldDef &field);
+QString foldedText(const Database &db, const QString &text);
+
+// Creates each missing table of the alias' kind and the prefix-search indexes that an older
+// table lacks; existing tables and their rows are left alone.
 void createMissing(Database &db, AliasKind kind);
 
 // Drops and re-creates one table (used for CassettoTmp).

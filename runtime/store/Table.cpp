@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace desk::store {
 
@@ -28,13 +27,18 @@ QString opSql(Condition::Op op)
     return QStringLiteral("=");
 }
 
-QString likePattern(const QString &text)
+// The smallest text above every text that starts with prefix; empty when there is none.
+QString prefixSuccessor(QString prefix)
 {
-    QString escaped = text.toLower();
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return escaped;
+    while (!prefix.isEmpty()) {
+        const char16_t last = prefix.back().unicode();
+        prefix.chop(1);
+        if (last < 0xFFFF) {
+            prefix.append(QChar(char16_t(last + 1)));
+            return prefix;
+        }
+    }
+    return prefix;
 }
 
 // Resets a cached statement when a read is done, so SQLite's read snapshot is released.
@@ -172,6 +176,10 @@ Table::Table(const QString &alias, const QString &tableFile, QObject *parent)
                          StoreError::Kind::TableMissing);
     m_def = *def;
     m_row.resize(m_def.fields.size());
+    QStringList columns{QStringLiteral("RecId")};
+    for (const FieldDef &f : m_def.fields)
+        columns << f.name;
+    m_selectColumns = columns.join(QLatin1String(", "));
     // Amounts show as the classic money formats: Lire without decimals, everything else in Euro.
     for (int i = 0; i < m_def.fields.size(); ++i) {
         const FieldDef &f = m_def.fields[i];
@@ -192,7 +200,12 @@ Database &Table::database() const { return Database::of(m_alias); }
 
 int Table::fieldIndex(const QString &name) const
 {
+    const auto known = m_fieldIndexes.constFind(name);
+    if (known != m_fieldIndexes.constEnd())
+        return *known;
     const int i = m_def.indexOf(name);
+    if (i >= 0)
+        m_fieldIndexes.insert(name, i);
     if (i < 0)
         throw StoreError(QStringLiteral("Campo inesistente: %1 (tabella %2)").arg(name, m_def.name),
                          StoreError::Kind::UnknownField);
@@ -222,7 +235,7 @@ void Table::setIndexName(const QString &indexName)
     invalidateCaches();
     if (isOpen()) {
         first();
-        emit contentChanged();
+        notify(ContentNotice);
     }
 }
 
@@ -234,7 +247,7 @@ void Table::setFilter(const Filter &filter)
     invalidateCaches();
     if (isOpen()) {
         first();
-        emit contentChanged();
+        notify(ContentNotice);
     }
 }
 
@@ -249,7 +262,7 @@ void Table::setMasterLink(Table *master, const QString &masterField, const QStri
             if (isOpen() && !isEditing()) {
                 invalidateCaches();
                 first();
-                emit contentChanged();
+                notify(ContentNotice);
             }
         });
 }
@@ -278,8 +291,22 @@ void Table::open()
     m_state = State::Browse;
     m_count = -1;
     fetchFirst(false);
-    emit stateChanged();
-    emit recordChanged();
+    notify(StateNotice | RecordNotice);
+}
+
+void Table::openForAppend()
+{
+    if (isOpen())
+        return;
+    if (!database().tableExists(m_def.name))
+        throw StoreError(QStringLiteral("Tabella inesistente: %1 (alias %2)").arg(m_def.name, m_alias),
+                         StoreError::Kind::TableMissing);
+    m_state = State::Browse;
+    m_appendOnly = true;
+    invalidateCaches();
+    setNoRow();
+    m_eof = m_bof = true;
+    notify(StateNotice | RecordNotice);
 }
 
 void Table::close()
@@ -288,9 +315,9 @@ void Table::close()
         return;
     m_state = State::Inactive;
     m_modified = false;
+    m_appendOnly = false;
     setNoRow();
-    emit stateChanged();
-    emit recordChanged();
+    notify(StateNotice | RecordNotice);
 }
 
 // --- SQL pieces ------------------------------------------------------------------------------
@@ -315,10 +342,7 @@ QString Table::orderSql() const
 
 QString Table::selectColumns() const
 {
-    QStringList cols{QStringLiteral("RecId")};
-    for (const FieldDef &f : m_def.fields)
-        cols << f.name;
-    return cols.join(QLatin1String(", "));
+    return m_selectColumns;
 }
 
 QString Table::whereSql(QVariantList &binds) const
@@ -366,13 +390,15 @@ void Table::bindAll(QSqlQuery &q, const QVariantList &binds) const
         q.bindValue(i, binds[i]);
 }
 
-void Table::loadRow(const QSqlRecord &rec, qint64 *recId, Row *row) const
+// Values are taken from the statement one by one: a record object per row costs more than the
+// row itself.
+void Table::loadRow(const QSqlQuery &q, qint64 *recId, Row *row) const
 {
     const Database &db = database();
-    *recId = rec.value(0).toLongLong();
+    *recId = q.value(0).toLongLong();
     row->resize(m_def.fields.size());
     for (int i = 0; i < m_def.fields.size(); ++i)
-        (*row)[i] = db.fromStored(m_def.fields[i], rec.value(i + 1));
+        (*row)[i] = db.fromStored(m_def.fields[i], q.value(i + 1));
 }
 
 // --- positioning -----------------------------------------------------------------------------
@@ -426,7 +452,7 @@ bool Table::fetchFirst(bool fromEnd)
     }
     qint64 id;
     Row row;
-    loadRow(q.record(), &id, &row);
+    loadRow(q, &id, &row);
     setCurrent(id, row, fromEnd ? recordCount() : 1);
     m_eof = fromEnd;
     m_bof = !fromEnd;
@@ -462,11 +488,11 @@ bool Table::fetchNeighbour(bool forward)
         return false;
     qint64 id;
     Row row;
-    loadRow(q.record(), &id, &row);
+    loadRow(q, &id, &row);
     setCurrent(id, row, offset + 1);
     m_ahead.clear();
     while (forward && q.next()) {
-        loadRow(q.record(), &id, &row);
+        loadRow(q, &id, &row);
         m_ahead.emplace_back(id, row);
     }
     return true;
@@ -550,7 +576,7 @@ QVector<Table::Row> Table::peekRows(int fromRecNo, int count)
     while (q.next()) {
         qint64 id;
         Row row;
-        loadRow(q.record(), &id, &row);
+        loadRow(q, &id, &row);
         rows.append(row);
     }
     return rows;
@@ -572,7 +598,39 @@ void Table::doAfterScroll()
 
 void Table::emitMoved()
 {
-    emit recordChanged();
+    notify(RecordNotice);
+}
+
+void Table::notify(int notices)
+{
+    if (m_batchDepth > 0) {
+        m_heldNotices |= notices;
+        return;
+    }
+    if (notices & StateNotice)
+        Q_EMIT stateChanged();
+    if (notices & ContentNotice)
+        Q_EMIT contentChanged();
+    if (notices & RecordNotice)
+        Q_EMIT recordChanged();
+}
+
+void Table::releaseNotices()
+{
+    const int held = m_heldNotices;
+    m_heldNotices = 0;
+    notify(held);
+}
+
+Table::Batch::Batch(Table &table) : m_table(table)
+{
+    ++m_table.m_batchDepth;
+}
+
+Table::Batch::~Batch()
+{
+    if (--m_table.m_batchDepth == 0)
+        m_table.releaseNotices();
 }
 
 // A pending change is posted when modified; an untouched new row is dropped.
@@ -591,7 +649,7 @@ bool Table::checkBrowseMode()
         cancel();
     } else {
         m_state = State::Browse;
-        emit stateChanged();
+        notify(StateNotice);
     }
     return true;
 }
@@ -684,11 +742,11 @@ bool Table::moveTo(int target)
         return false;
     qint64 id;
     Row row;
-    loadRow(q.record(), &id, &row);
+    loadRow(q, &id, &row);
     setCurrent(id, row, target);
     m_ahead.clear();
     while (q.next()) {
-        loadRow(q.record(), &id, &row);
+        loadRow(q, &id, &row);
         m_ahead.emplace_back(id, row);
     }
     m_eof = m_bof = false;
@@ -727,7 +785,7 @@ bool Table::findKey(const QVariantList &keyValues)
     doBeforeScroll();
     qint64 id;
     Row row;
-    loadRow(q.record(), &id, &row);
+    loadRow(q, &id, &row);
     setCurrent(id, row, 0);
     m_ahead.clear();
     m_eof = m_bof = false;
@@ -745,10 +803,23 @@ bool Table::locate(const QString &fieldName, const QString &text, bool partial)
     const Database &db = database();
     QVariantList binds;
     QString where = whereSql(binds);
-    const QString column = QStringLiteral("lower(CAST(%1 AS %2))")
-                               .arg(f.name, db.driver() == Driver::Postgres ? "text" : "TEXT");
-    const QString cond = partial ? column + QLatin1String(" LIKE ? ESCAPE '\\'") : column + QLatin1String(" = ?");
-    binds << (partial ? likePattern(text) + QLatin1Char('%') : text.toLower());
+    // A prefix is a range on the lower-case form, which the schema indexes for the fields that
+    // the searches locate on; a LIKE would read the whole table.
+    const QString column = Schema::foldedColumn(db, f);
+    const QString key = Schema::foldedText(db, text);
+    QString cond;
+    if (!partial) {
+        cond = column + QLatin1String(" = ?");
+        binds << key;
+    } else {
+        const QString end = prefixSuccessor(key);
+        cond = column + QLatin1String(" >= ?");
+        binds << key;
+        if (!end.isEmpty()) {
+            cond += QLatin1String(" AND ") + column + QLatin1String(" < ?");
+            binds << end;
+        }
+    }
     where = where.isEmpty() ? cond : where + " AND " + cond;
     QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
                   .arg(selectColumns(), m_def.name, where, orderSql()));
@@ -761,7 +832,7 @@ bool Table::locate(const QString &fieldName, const QString &text, bool partial)
     doBeforeScroll();
     qint64 id;
     Row row;
-    loadRow(q.record(), &id, &row);
+    loadRow(q, &id, &row);
     setCurrent(id, row, 0);
     m_ahead.clear();
     m_eof = m_bof = false;
@@ -787,7 +858,7 @@ void Table::refresh()
         if (q.next()) {
             qint64 id;
             Row row;
-            loadRow(q.record(), &id, &row);
+            loadRow(q, &id, &row);
             setCurrent(id, row, 0);
         } else {
             fetchFirst(false);
@@ -869,7 +940,10 @@ void Table::setValueAt(int index, const QVariant &value)
     m_row[index] = v;
     if (!m_inNewRecord)
         m_modified = true;
-    emit fieldChanged(index);
+    if (m_batchDepth > 0)
+        m_heldNotices |= RecordNotice;
+    else
+        Q_EMIT fieldChanged(index);
 }
 
 void Table::append()
@@ -896,7 +970,7 @@ void Table::append()
     }
     m_inNewRecord = false;
     m_modified = false;
-    emit stateChanged();
+    notify(StateNotice);
     emitMoved();
     doAfterScroll();
 }
@@ -920,13 +994,13 @@ void Table::edit()
             db.fail(m_def.name, q.lastError());
         if (q.next()) {
             qint64 id;
-            loadRow(q.record(), &id, &m_row);
+            loadRow(q, &id, &m_row);
         }
     }
     m_saved = m_row;
     m_state = State::Edit;
     m_modified = false;
-    emit stateChanged();
+    notify(StateNotice);
 }
 
 QVariant Table::nextAutoInc(int index) const
@@ -938,21 +1012,26 @@ QVariant Table::nextAutoInc(int index) const
     return q.value(0).toInt();
 }
 
+// SQLite hands the new row's identity over for free; PostgreSQL returns it with the insert,
+// unless the cursor only appends and never comes back to the row.
 void Table::writeInsert()
 {
     Database &db = database();
     for (int i = 0; i < m_def.fields.size(); ++i)
         if (m_def.fields[i].type == FieldType::AutoInc && m_row[i].isNull())
             m_row[i] = nextAutoInc(i);
-    if (!m_insert) {
+    const bool returning = db.driver() == Driver::Postgres && !m_appendOnly;
+    if (!m_insert || m_insertReturnsId != returning) {
         QStringList names, marks;
         for (const FieldDef &f : m_def.fields) {
             names << f.name;
             marks << QStringLiteral("?");
         }
         m_insert = std::make_unique<QSqlQuery>(db.connection());
-        if (!m_insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING RecId")
-                                   .arg(m_def.name, names.join(", "), marks.join(", ")))) {
+        m_insertReturnsId = returning;
+        if (!m_insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                                   .arg(m_def.name, names.join(", "), marks.join(", "),
+                                        returning ? QStringLiteral(" RETURNING RecId") : QString()))) {
             const QSqlError error = m_insert->lastError();
             m_insert.reset();
             db.fail(m_def.name, error);
@@ -960,37 +1039,41 @@ void Table::writeInsert()
     }
     for (int i = 0; i < m_def.fields.size(); ++i)
         m_insert->bindValue(i, db.toStored(m_def.fields[i], m_row[i]));
-    if (!m_insert->exec() || !m_insert->next()) {
+    if (!m_insert->exec() || (returning && !m_insert->next())) {
         const QSqlError error = m_insert->lastError();
         m_insert->finish();
         db.fail(QStringLiteral("INSERT %1").arg(m_def.name), error);
     }
-    m_recId = m_insert->value(0).toLongLong();
+    if (returning)
+        m_recId = m_insert->value(0).toLongLong();
+    else if (m_appendOnly)
+        m_recId = -1;
+    else
+        m_recId = m_insert->lastInsertId().toLongLong();
     m_insert->finish();
 }
 
+// Only the fields changed since edit() are written: a counter moved in the agency record does
+// not rewrite its other twenty-odd fields.
 void Table::writeUpdate()
 {
     Database &db = database();
-    if (!m_update) {
-        QStringList sets;
-        for (const FieldDef &f : m_def.fields)
-            sets << f.name + QLatin1String(" = ?");
-        m_update = std::make_unique<QSqlQuery>(db.connection());
-        if (!m_update->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE RecId = ?").arg(m_def.name, sets.join(", ")))) {
-            const QSqlError error = m_update->lastError();
-            m_update.reset();
-            db.fail(m_def.name, error);
-        }
+    QStringList sets;
+    QVariantList binds;
+    for (int i = 0; i < m_def.fields.size(); ++i) {
+        if (i < m_saved.size() && m_saved[i] == m_row[i] && m_saved[i].isNull() == m_row[i].isNull())
+            continue;
+        sets << m_def.fields[i].name + QLatin1String(" = ?");
+        binds << db.toStored(m_def.fields[i], m_row[i]);
     }
-    int i = 0;
-    for (; i < m_def.fields.size(); ++i)
-        m_update->bindValue(i, db.toStored(m_def.fields[i], m_row[i]));
-    m_update->bindValue(i, m_recId);
-    if (!m_update->exec()) {
-        const QSqlError error = m_update->lastError();
-        db.fail(QStringLiteral("UPDATE %1").arg(m_def.name), error);
-    }
+    if (sets.isEmpty())
+        return;
+    binds << m_recId;
+    QSqlQuery &q = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE RecId = ?").arg(m_def.name, sets.join(", ")));
+    const Finisher done{q};
+    bindAll(q, binds);
+    if (!q.exec())
+        db.fail(QStringLiteral("UPDATE %1").arg(m_def.name), q.lastError());
 }
 
 bool Table::post()
@@ -1017,8 +1100,8 @@ bool Table::post()
     invalidateCaches();
     m_recNo = 0;
     m_eof = m_bof = false;
-    emit stateChanged();
-    emit contentChanged();
+    notify(StateNotice);
+    notify(ContentNotice);
     emitMoved();
     if (afterPost)
         afterPost(*this);
@@ -1043,7 +1126,7 @@ void Table::cancel()
     } else {
         m_row = m_saved;
     }
-    emit stateChanged();
+    notify(StateNotice);
     emitMoved();
 }
 
@@ -1070,8 +1153,8 @@ void Table::remove()
     const int count = recordCount();
     if (count > 0)
         moveTo(std::min(at, count));
-    emit stateChanged();
-    emit contentChanged();
+    notify(StateNotice);
+    notify(ContentNotice);
     emitMoved();
 }
 
@@ -1089,8 +1172,8 @@ void Table::emptyTable()
         m_state = State::Browse;
         m_modified = false;
         m_eof = m_bof = true;
-        emit stateChanged();
-        emit contentChanged();
+        notify(StateNotice);
+        notify(ContentNotice);
         emitMoved();
     }
 }

@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <functional>
 
@@ -24,7 +25,6 @@ class Table;
 } // namespace desk::store
 
 class QSqlQuery;
-class QSqlRecord;
 
 namespace desk::store {
 
@@ -88,6 +88,10 @@ public:
     void setMasterLink(Table *master, const QString &masterField, const QString &detailField);
 
     void open();
+    // Opens without reading a row, for a cursor that only appends (the books during a posting).
+    // Its rows are written without reading their identity back: after a post it has no current
+    // row, though the buffer still holds what was written.
+    void openForAppend();
     void close(); // a pending change is dropped
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
@@ -147,6 +151,20 @@ public:
     std::function<void(Table &)> beforeScroll;
     std::function<void(Table &)> afterScroll;
 
+    // While a batch is alive the table's notices are held and sent once when the outermost batch
+    // ends, so bound grids and boxes repaint once for a whole list of rows.
+    class Batch
+    {
+    public:
+        explicit Batch(Table &table);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        Table &m_table;
+    };
+
     // Controls that write a field check this before typing starts.
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -172,7 +190,10 @@ private:
     void bindAll(QSqlQuery &q, const QVariantList &binds) const;
     void requireOpen() const;
     bool checkBrowseMode();
-    void loadRow(const QSqlRecord &rec, qint64 *recId, Row *row) const;
+    void loadRow(const QSqlQuery &q, qint64 *recId, Row *row) const;
+    enum Notice { StateNotice = 1, RecordNotice = 2, ContentNotice = 4 };
+    void notify(int notices);
+    void releaseNotices();
     bool fetchFirst(bool fromEnd);
     bool fetchNeighbour(bool forward);
     void setCurrent(qint64 recId, const Row &row, int recNo);
@@ -201,6 +222,9 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     bool m_inNewRecord = false;
+    bool m_appendOnly = false;
+    int m_batchDepth = 0;
+    int m_heldNotices = 0;
 
     qint64 m_recId = -1; // current row; -1 none
     Row m_row;           // record buffer
@@ -210,9 +234,11 @@ private:
     int m_count = -1; // cached record count, -1 unknown
     quint64 m_countGeneration = 0;
     // Statements are prepared once per text: searches and postings repeat the same few.
-    mutable std::map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    QString m_selectColumns;                  // built once: every read names all the fields
+    mutable QHash<QString, int> m_fieldIndexes; // names as callers spell them
     std::unique_ptr<QSqlQuery> m_insert;
-    std::unique_ptr<QSqlQuery> m_update;
+    bool m_insertReturnsId = false;
     std::deque<std::pair<qint64, Row>> m_ahead; // prefetched rows after the current one
 
     QHash<int, QString> m_displayFormats;

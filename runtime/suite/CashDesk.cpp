@@ -1,10 +1,12 @@
 #include "CashDesk.h"
 
-#include "MessageBoxes.h"
-
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
+#include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace desk::suite {
 
@@ -20,15 +22,37 @@ QString counterField(int cashDesk)
     return QStringLiteral("NumRegCassa") + QString::number(cashDesk);
 }
 
+const store::FieldDef &agencyField(const QString &field)
+{
+    const store::FieldDef *def = store::Schema::find(QString::fromLatin1(AgencyTable))->field(field);
+    if (!def)
+        throw store::StoreError(QStringLiteral("Campo inesistente: %1 (tabella %2)").arg(field, AgencyTable),
+                                store::StoreError::Kind::UnknownField);
+    return *def;
+}
+
+// One field of the agency record through a kept statement: every new registration reads two,
+// and a cursor would read all twenty-three. An empty table reads as an empty field.
+QVariant agencyValue(const QString &field)
+{
+    const store::FieldDef &def = agencyField(field);
+    store::Database &db = store::Database::of(FondoDat);
+    QSqlQuery &q = db.kept(QStringLiteral("SELECT %1 FROM %2 ORDER BY RecId LIMIT 1").arg(field, AgencyTable));
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        db.fail(QStringLiteral("SELECT %1").arg(AgencyTable), error);
+    }
+    const QVariant value = q.next() ? db.fromStored(def, q.value(0)) : QVariant();
+    q.finish();
+    return value;
+}
+
 } // namespace
 
 int NextRegistrationNumber(int cashDesk)
 {
-    Table agency(FondoDat, AgencyTable);
-    agency.open();
-    const int last = agency.fieldByName(counterField(cashDesk)).asInteger();
-    agency.close();
-    return last + 1;
+    return agencyValue(counterField(cashDesk)).toInt() + 1;
 }
 
 int AdvanceRegistrationCounter(int cashDesk)
@@ -47,16 +71,31 @@ int AdvanceRegistrationCounter(int cashDesk)
     return advanced;
 }
 
+int TakeRegistrationNumber(int cashDesk)
+{
+    const QString field = counterField(cashDesk);
+    agencyField(field);
+    store::Database &db = store::Database::of(FondoDat);
+    // Kept prepared: the posting runs it under the lock, where every round trip counts.
+    QSqlQuery &q = db.kept(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2").arg(AgencyTable, field));
+    db.touch();
+    const bool taken = q.exec() && q.next();
+    const QSqlError error = q.lastError();
+    const int number = taken ? q.value(0).toInt() : 0;
+    q.finish();
+    if (error.isValid())
+        db.fail(QStringLiteral("UPDATE %1").arg(AgencyTable), error);
+    if (!taken)
+        throw store::StoreError(QStringLiteral("Manca l'intestazione dell'agenzia (tabella %1).").arg(AgencyTable));
+    return number;
+}
+
 QDate WorkingDate(int cashDesk)
 {
-    Table agency(FondoDat, AgencyTable);
-    agency.open();
-    const QString field = cashDesk == 4   ? QStringLiteral("DataCassa4")
-                          : cashDesk == 9 ? QStringLiteral("DataCassa9")
-                                          : QStringLiteral("DataDiLavoro");
-    const QDate date = agency.fieldByName(field).asDate();
-    agency.close();
-    return date;
+    return agencyValue(cashDesk == 4   ? QStringLiteral("DataCassa4")
+                       : cashDesk == 9 ? QStringLiteral("DataCassa9")
+                                       : QStringLiteral("DataDiLavoro"))
+        .toDate();
 }
 
 QString PostedNumberNotice(const QString &shownNumber, int postedNumber)

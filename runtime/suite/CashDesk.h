@@ -4,9 +4,9 @@
 
 namespace desk::suite {
 
-// The cash desks' registration counters and working dates, kept in the agency record. Each call
-// opens the agency table, works on its record and closes it again. Desks 1, 2, 3, 4 and 9 have
-// counters; any other desk fails with the store's unknown-field error.
+// The cash desks' registration counters and working dates, kept in the agency record; each call
+// reads the record as it is now. Desks 1, 2, 3, 4 and 9 have counters; any other desk fails with
+// the store's unknown-field error.
 
 // The number the desk's next registration takes; the record is not changed.
 int NextRegistrationNumber(int cashDesk);
@@ -18,6 +18,11 @@ int AdvanceRegistrationCounter(int cashDesk);
 // What the operator is told when a registration was posted under another number than the one
 // shown (another workstation posted in between); empty otherwise.
 QString PostedNumberNotice(const QString &shownNumber, int postedNumber);
+
+// Moves the desk's counter on by one and returns the new value, in one statement that locks the
+// agency record until the caller's transaction ends: the number a posting takes inside it. A
+// missing agency record fails with the store's error.
+int TakeRegistrationNumber(int cashDesk);
 
 // The desk's working date: desks 4 and 9 keep their own, every other desk uses DataDiLavoro.
 QDate WorkingDate(int cashDesk);

@@ -7,8 +7,34 @@
 #include "runtime/platform/WindowTitleRegistry.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace desk::suite {
+
+namespace {
+
+// With DESK_EXIT_AFTER_PAINT set, the program ends as soon as its main form has been painted
+// once: the start-up benchmark times the whole process up to what the operator first sees.
+class ExitAfterFirstPaint : public QObject
+{
+public:
+    explicit ExitAfterFirstPaint(QWidget *form) : m_form(form) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget *>(watched)->window() == m_form) {
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_form;
+};
+
+} // namespace
 
 int RunProgram(const ProgramInfo &program, const ProgramFactory &create)
 {
@@ -29,6 +55,9 @@ int RunProgram(const ProgramInfo &program, const ProgramFactory &create)
         ShowCurrentException();
         return 1;
     }
+    std::unique_ptr<ExitAfterFirstPaint> exitAfterPaint;
+    if (qEnvironmentVariableIsSet("DESK_EXIT_AFTER_PAINT"))
+        exitAfterPaint = std::make_unique<ExitAfterFirstPaint>(parts.mainForm.get());
     return QApplication::exec();
 }
 

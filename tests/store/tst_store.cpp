@@ -300,6 +300,124 @@ private Q_SLOTS:
         QVERIFY(!t.locate("Nominativo", "_ossi"));
     }
 
+    // A prefix is a range: its ends, a whole text, a number field and the current order.
+    void locateFindsTheFirstRowOfARange_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<int>("found"); // 0 = nothing
+        QTest::newRow("prefix up to its last letter") << "Nominativo" << "rossi" << true << 2;
+        QTest::newRow("next letter excluded") << "Nominativo" << "rossj" << true << 0;
+        QTest::newRow("a later row of the order") << "Nominativo" << "rossz" << true << 12;
+        QTest::newRow("text after every row") << "Nominativo" << "rosszz" << true << 0;
+        QTest::newRow("whole text") << "Nominativo" << "rossi mario" << false << 3;
+        QTest::newRow("whole text, not a prefix") << "Nominativo" << "rossi" << false << 0;
+        QTest::newRow("empty text takes the first row") << "Nominativo" << "" << true << 1;
+        QTest::newRow("digits of a number") << "Codice" << "1" << true << 1;
+        QTest::newRow("number by its digits") << "Codice" << "12" << true << 12;
+    }
+    void locateFindsTheFirstRowOfARange()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, partial);
+        QFETCH(int, found);
+        addAgent(1, "BIANCHI");
+        addAgent(2, "ROSSINI");
+        addAgent(3, "Rossi Mario");
+        addAgent(12, "ROSSZ");
+        addAgent(20, "ROSS");
+        Table t(FondoDat, "Produttori.DB");
+        t.open();
+        t.last();
+        QCOMPARE(t.locate(field, text, partial), found != 0);
+        QCOMPARE(t.fieldByName("Codice").asInteger(), found != 0 ? found : 20);
+    }
+
+    void appendOnlyCursorWritesWithoutReading()
+    {
+        addAgent(1, "BIANCHI");
+        Table t(FondoDat, "Produttori.DB");
+        t.openForAppend();
+        QCOMPARE(t.state(), Table::State::Browse);
+        QVERIFY(t.eof());
+        QCOMPARE(t.fieldByName("Codice").isNull(), true); // no row was read
+        for (int code : {2, 3}) {
+            t.append();
+            t.setValue("Codice", code);
+            t.setValue("Nominativo", "NUOVO");
+            QVERIFY(t.post());
+        }
+        QCOMPARE(t.fieldByName("Codice").asInteger(), 3); // the buffer keeps what was written
+        t.close();
+        t.open();
+        QCOMPARE(t.recordCount(), 3);
+        // An ordinary cursor stays on the row it wrote.
+        t.append();
+        t.setValue("Codice", 4);
+        t.post();
+        t.edit();
+        t.setValue("Nominativo", "CAMBIATO");
+        t.post();
+        QVERIFY(t.findKey({4}));
+        QCOMPARE(t.fieldByName("Nominativo").asString(), QString("CAMBIATO"));
+        QVERIFY(t.findKey({3}));
+        QCOMPARE(t.fieldByName("Nominativo").asString(), QString("NUOVO"));
+    }
+
+    // Two cursors on the agency record: each write keeps what the other changed.
+    void updateWritesOnlyChangedFields()
+    {
+        m_aliases->addAgency(1, 41);
+        Table first(FondoDat, "IntestazioneAgenzia.DB");
+        Table second(FondoDat, "IntestazioneAgenzia.DB");
+        first.open();
+        second.open();
+        first.edit();
+        first.setValue("NumRegCassa1", 42);
+        first.post();
+        second.edit();
+        second.setValue("NumRegCassa2", 50);
+        second.setValue("NumRegCassa3", 41); // set to the value it had: not written
+        second.post();
+        Table check(FondoDat, "IntestazioneAgenzia.DB");
+        check.open();
+        QCOMPARE(check.fieldByName("NumRegCassa1").asInteger(), 42);
+        QCOMPARE(check.fieldByName("NumRegCassa2").asInteger(), 50);
+        QCOMPARE(check.fieldByName("NumRegCassa3").asInteger(), 41);
+    }
+
+    void batchSendsItsNoticesOnce()
+    {
+        Table t(FondoDatLocale, "ColonneTmp.DB");
+        t.open();
+        QSignalSpy content(&t, &Table::contentChanged);
+        QSignalSpy moved(&t, &Table::recordChanged);
+        QSignalSpy state(&t, &Table::stateChanged);
+        QSignalSpy field(&t, &Table::fieldChanged);
+        {
+            Table::Batch outer(t);
+            for (int i = 0; i < 3; ++i) {
+                Table::Batch inner(t);
+                t.append();
+                t.setValue("Colonna", QString("C%1").arg(i));
+                t.post();
+            }
+            t.first();
+            QCOMPARE(content.count() + moved.count() + state.count() + field.count(), 0);
+        }
+        QCOMPARE(content.count(), 1);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(field.count(), 0);
+        QCOMPARE(t.recordCount(), 3);
+        QCOMPARE(t.fieldByName("Colonna").asString(), QString("C0"));
+        t.edit(); // outside a batch every change is told at once
+        t.setValue("Colonna", "X");
+        QCOMPARE(field.count(), 1);
+    }
+
     void filterValuesAreData()
     {
         m_aliases->insert("CausaliMastrino", {{"Causale", "MO01"}, {"Descrizione", "L'AGENZIA"}});

@@ -118,6 +118,50 @@ private Q_SLOTS:
         QCOMPARE(agencyValue("NumRegCassa2").toInt(), commit ? 43 : 41);
     }
 
+    void takeMovesTheCounterInsideTheTransaction_data()
+    {
+        QTest::addColumn<TempAliases::Engine>("engine");
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("sqlite, committed") << TempAliases::Engine::Sqlite << true;
+        QTest::newRow("sqlite, rolled back") << TempAliases::Engine::Sqlite << false;
+        if (TempAliases::postgresAvailable()) {
+            QTest::newRow("postgres, committed") << TempAliases::Engine::Postgres << true;
+            QTest::newRow("postgres, rolled back") << TempAliases::Engine::Postgres << false;
+        }
+    }
+    void takeMovesTheCounterInsideTheTransaction()
+    {
+        QFETCH(TempAliases::Engine, engine);
+        QFETCH(bool, commit);
+        TempAliases aliases(engine);
+        aliases.addAgency(2, 41);
+        setAgencyValue("NumRegCassa9", QVariant()); // a desk that never posted
+        {
+            desk::store::Transaction posting(FondoDat);
+            QCOMPARE(TakeRegistrationNumber(2), 42);
+            QCOMPARE(TakeRegistrationNumber(2), 43);
+            QCOMPARE(TakeRegistrationNumber(9), 1);
+            if (commit)
+                posting.commit();
+        }
+        QCOMPARE(agencyValue("NumRegCassa2").toInt(), commit ? 43 : 41);
+        QCOMPARE(agencyValue("NumRegCassa9").isNull(), !commit);
+        for (int other : {1, 3, 4})
+            QCOMPARE(agencyValue(counterOf(other)).toInt(), 41);
+        QCOMPARE(NextRegistrationNumber(2), commit ? 44 : 42);
+    }
+
+    void takeWithoutAgencyRecordFails()
+    {
+        TempAliases aliases;
+        try {
+            TakeRegistrationNumber(1);
+            QFAIL("a number taken without an agency record");
+        } catch (const StoreError &error) {
+            QVERIFY(error.message().contains("IntestazioneAgenzia"));
+        }
+    }
+
     void deskWithoutCounterFails_data()
     {
         QTest::addColumn<int>("desk");
@@ -129,7 +173,7 @@ private Q_SLOTS:
         QFETCH(int, desk);
         TempAliases aliases;
         aliases.addAgency(1, 41);
-        for (const auto &call : {NextRegistrationNumber, AdvanceRegistrationCounter}) {
+        for (const auto &call : {NextRegistrationNumber, AdvanceRegistrationCounter, TakeRegistrationNumber}) {
             try {
                 call(desk);
                 QFAIL("no error for a desk without counter");

@@ -1,0 +1,55 @@
+#pragma once
+
+// One rowdesk registration typed into the work tables, for the posting benchmarks: five moved
+// columns, a drawer, two transfers, three cheques, on cash desk 1.
+
+#include "columns/UDmColonne.h"
+#include "runtime/store/Table.h"
+#include "runtime/suite/CashDesk.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace desk::bench {
+
+inline void composeRegistration(columns::TDmColonne &dm, QWidget &screen)
+{
+    // Another writer moved the desk's counter since this registration was laid out: show the
+    // number it will take, as a fresh layout would, so the posting has nothing to tell.
+    const int next = suite::NextRegistrationNumber(1);
+    screen.findChild<QLabel *>(QStringLiteral("LbNumero"))->setText(QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0')));
+    store::Table &header = dm.TbMovimentiTmp;
+    header.setValue("NumeroRegistrazione", next);
+    header.setValue("CausaleMastrino", "VS01");
+    header.setValue("DescrizioneOperazione", "BENCH");
+    store::Table &rows = dm.TbColonneTmp;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        rows.edit();
+        rows.setValue("ColonnaEntrata", 100.0);
+        rows.post();
+    }
+    store::Table &drawer = dm.CassettoTmp;
+    drawer.open();
+    drawer.edit();
+    drawer.setValue("ContanteEuro", 50.0);
+    drawer.post();
+    store::Table &transfers = dm.TbFinanziarioTmp;
+    transfers.open();
+    for (int i = 0; i < 2; ++i) {
+        transfers.append();
+        transfers.setValue("NumeroCC", "1000");
+        transfers.setValue("ABICAB", "030601600");
+        transfers.post();
+    }
+    store::Table &cheques = dm.TbAssegniTmp;
+    cheques.open();
+    for (int i = 0; i < 3; ++i) {
+        cheques.append();
+        cheques.setValue("ABI", "0306");
+        cheques.setValue("CAB", "01600");
+        cheques.setValue("ImportoEuro", 50.0);
+        cheques.post();
+    }
+}
+
+} // namespace desk::bench

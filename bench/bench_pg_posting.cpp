@@ -1,0 +1,148 @@
+// rowdesk postings per second on a shared PostgreSQL store, from one and from four workstations
+// posting on the same cash desk, beside pgbench's simple-update run on the same server in the same
+// run. Needs the throw-away server of scripts/test-postgres.sh (DESK_TEST_PG_*); each workstation
+// is a process of its own with its own work tables. Arguments: [seconds per run].
+
+#include "columns/UDmColonne.h"
+#include "columns/UFrmRowDesk.h"
+#include "runtime/store/Database.h"
+#include "runtime/store/StoreError.h"
+#include "runtime/suite/DeskApplication.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TempAliases.h"
+
+#include "PairedRun.h"
+#include "RowDeskWork.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace desk::store;
+
+namespace {
+
+// One workstation: its own work tables beside the shared books, posting for the given seconds.
+// Prints the postings made and the seconds spent inside them.
+int workstation(int seconds)
+{
+    QTemporaryDir local;
+    const QString ini = local.filePath(QStringLiteral("aliases.ini"));
+    {
+        QSettings shared(AliasSettings::aliasFile(), QSettings::IniFormat);
+        QSettings own(ini, QSettings::IniFormat);
+        shared.beginGroup(QStringLiteral("FondoDat"));
+        own.beginGroup(QStringLiteral("FondoDat"));
+        for (const QString &key : shared.childKeys())
+            own.setValue(key, shared.value(key));
+        own.setValue(QStringLiteral("LOCKTIMEOUT"), 30000); // four desks queue on one counter
+        own.endGroup();
+        own.setValue(QStringLiteral("FondoDatLocale/DRIVER"), QStringLiteral("sqlite"));
+        own.setValue(QStringLiteral("FondoDatLocale/PATH"), local.path());
+    }
+    qputenv("DESK_ALIASES", QFile::encodeName(ini));
+    Schema::createMissing(Database::of(FondoDatLocale), AliasKind::Work);
+    int posted = 0;
+    double inside = 0;
+    {
+        desk::test::ModalAnswerer answers; // "number used meanwhile" boxes
+        desk::columns::TDmColonne dm;
+        desk::columns::TFrmRowDesk screen(dm);
+        desk::bench::Stopwatch run;
+        while (run.elapsed().wall < seconds) {
+            desk::bench::composeRegistration(dm, screen);
+            desk::bench::Stopwatch watch;
+            dm.PostRegistration(500.0);
+            inside += watch.elapsed().wall;
+            ++posted;
+        }
+    }
+    std::printf("%d %f\n", posted, inside);
+    return 0;
+}
+
+// Postings per second of n workstations at once.
+double postingsPerSecond(int n, int seconds)
+{
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int i = 0; i < n; ++i) {
+        desks.push_back(std::make_unique<QProcess>());
+        desks.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        desks.back()->start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--workstation"), QString::number(seconds)});
+    }
+    double perSecond = 0;
+    for (auto &desk : desks) {
+        desk->waitForFinished(-1);
+        const QStringList out = QString::fromLatin1(desk->readAllStandardOutput()).split(QLatin1Char(' '));
+        if (desk->exitCode() != 0 || out.size() < 2)
+            qFatal("a workstation failed");
+        perSecond += out[0].toDouble() / out[1].toDouble();
+    }
+    return perSecond;
+}
+
+double pgbenchTps(const QString &database, int clients, int seconds)
+{
+    QProcess pgbench;
+    pgbench.start(QStringLiteral("pgbench"),
+                  {QStringLiteral("-b"), QStringLiteral("simple-update"), QStringLiteral("-c"), QString::number(clients),
+                   QStringLiteral("-j"), QString::number(clients), QStringLiteral("-T"), QString::number(seconds),
+                   QStringLiteral("-n"), database});
+    pgbench.waitForFinished(-1);
+    const QString out = QString::fromLatin1(pgbench.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);
+    if (pgbench.exitCode() != 0 || !m.hasMatch())
+        qFatal("pgbench failed: %s", qPrintable(QString::fromLatin1(pgbench.readAllStandardError())));
+    return m.captured(1).toDouble();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    desk::suite::DeskApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--workstation") == 0)
+        return workstation(std::atoi(argv[2]));
+    if (!desk::test::TempAliases::postgresAvailable()) {
+        std::printf("SKIP: no PostgreSQL test server (source scripts/test-postgres.sh; start_test_postgres)\n");
+        return 0;
+    }
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    desk::test::TempAliases aliases(desk::test::TempAliases::Engine::Postgres);
+    aliases.addAgency(1, 0);
+    for (int i = 0; i < 5; ++i)
+        aliases.insert("DsColonne", {{"Colonna", QString("C%1").arg(i)}, {"Descrizione", "COLONNA"},
+                                     {"Visualizzazione", i + 1}});
+    // pgbench's own tables in a database of their own on the same server.
+    qputenv("PGHOST", qgetenv("DESK_TEST_PG_HOST"));
+    qputenv("PGPORT", qgetenv("DESK_TEST_PG_PORT"));
+    qputenv("PGUSER", qgetenv("DESK_TEST_PG_USER"));
+    const QString pgbenchDb = QStringLiteral("desk_pgbench");
+    Database::of(FondoDat).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(pgbenchDb));
+    Database::of(FondoDat).exec(QStringLiteral("CREATE DATABASE %1").arg(pgbenchDb));
+    if (QProcess::execute(QStringLiteral("pgbench"), {QStringLiteral("-i"), QStringLiteral("-q"), pgbenchDb}) != 0)
+        qFatal("pgbench -i failed");
+    Database::closeAll(); // the workstations hold their own connections
+
+    // Alternated, so a change of load falls on both.
+    const double one = postingsPerSecond(1, seconds);
+    const double pgOne = pgbenchTps(pgbenchDb, 1, seconds);
+    const double pgFour = pgbenchTps(pgbenchDb, 4, seconds);
+    const double four = postingsPerSecond(4, seconds);
+    std::printf("  postings per second: 1 workstation %.1f, 4 workstations %.1f\n", one, four);
+    std::printf("  pgbench simple-update tps: 1 client %.1f, 4 clients %.1f\n", pgOne, pgFour);
+    desk::bench::printAim("1 workstation postings per second / pgbench simple-update tps, 1 client", 0.5, false,
+                          one / pgOne);
+    desk::bench::printAim("4 workstations / 1 workstation, postings per second", 1, false, four / one);
+    Database::of(FondoDat).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(pgbenchDb));
+    Database::closeAll();
+    return 0;
+}

@@ -1,0 +1,84 @@
+// Start-up: each desk program built beside this benchmark, run to its first paint and ended there
+// (DESK_EXIT_AFTER_PAINT), against a plain one-window Qt program, whole processes, in pairs within
+// one run. The programs open a demo agency in a temporary folder; the benchmark holds the suite
+// menu's title so the start guard lets them in. Arguments: [pairs].
+
+#include "runtime/platform/WindowTitleRegistry.h"
+#include "runtime/suite/StartGuard.h"
+#include "tests/support/TempAliases.h"
+
+#include "PairedRun.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+extern char **environ;
+
+namespace {
+
+// Runs a program to its end; CPU time is the child's user and system time.
+desk::bench::Sample runProcess(const QString &program)
+{
+    const QByteArray path = QFile::encodeName(program);
+    char *argv[] = {const_cast<char *>(path.constData()), nullptr};
+    desk::bench::Stopwatch watch;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.constData(), nullptr, nullptr, argv, environ) != 0)
+        qFatal("cannot start %s", path.constData());
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    desk::bench::Sample sample = watch.elapsed();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        qFatal("%s ended with status %d", path.constData(), status);
+    sample.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return sample;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const QDir bin(QCoreApplication::applicationDirPath());
+
+    desk::test::TempAliases aliases; // DESK_ALIASES now names it, for the children too
+    aliases.addAgency();
+    for (int i = 0; i < 8; ++i)
+        aliases.insert("DsColonne", {{"Colonna", QString("C%1").arg(i)}, {"Descrizione", "COLONNA"},
+                                     {"Visualizzazione", i + 1}});
+    desk::store::Database::closeAll();
+    const desk::platform::WindowTitleRegistration menu(QString::fromUtf8(desk::suite::MenuTitle));
+    qputenv("DESK_EXIT_AFTER_PAINT", "1");
+
+    const QString baseline = bin.filePath(QStringLiteral("one_window"));
+    for (const char *name : {"rowdesk", "slipdesk", "stubdesk"}) {
+        const QString program = bin.filePath(QString::fromLatin1(name));
+        if (!QFileInfo(program).isExecutable())
+            continue;
+        runProcess(program); // files in the page cache for both sides
+        runProcess(baseline);
+        const desk::bench::PairTimes times = desk::bench::runSampledPairs(
+            pairs, [] { QCoreApplication::processEvents(); }, [&] { return runProcess(program); },
+            [&] { return runProcess(baseline); });
+        std::printf("%s, %d pairs\n", name, pairs);
+        desk::bench::printTimes(name, times.measured);
+        desk::bench::printTimes("one-window Qt program", times.baseline);
+        desk::bench::printAim(std::string(name) + " start to first paint / one-window Qt program, wall", 1.2,
+                              true, times.ratio(&desk::bench::Sample::wall));
+        desk::bench::printAim(std::string(name) + " start to first paint / one-window Qt program, CPU", 1.2,
+                              true, times.ratio(&desk::bench::Sample::cpu));
+    }
+    return 0;
+}
