@@ -398,7 +398,7 @@ void TFrmStubDesk::DBEditN3Enter()
 
 bool TFrmStubDesk::DBEditN6KeyPress(QKeyEvent *key)
 {
-    if (!settlement::TypesCharacter(*key))
+    if (!controls::TypesCharacter(*key))
         return false;
     const QString policy = m_dm.TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString();
     if (!policy.isEmpty() && m_dm.PolicyBillCount(policy) > 0) {
