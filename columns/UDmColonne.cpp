@@ -124,9 +124,10 @@ void TDmColonne::BuildColumnList()
     if (m_catalogue.empty()) {
         TbDsColonne.open();
         for (TbDsColonne.first(); !TbDsColonne.eof(); TbDsColonne.next())
-            m_catalogue.push_back({TbDsColonne.fieldByName(QStringLiteral("Visualizzazione")).asInteger(),
-                                   TbDsColonne.value(QStringLiteral("Colonna")),
-                                   TbDsColonne.value(QStringLiteral("Descrizione"))});
+            m_catalogue.push_back(
+                {TbDsColonne.fieldByName(QStringLiteral("Visualizzazione")).asInteger(),
+                 TbDsColonne.value(QStringLiteral("Colonna")),
+                 TbDsColonne.value(QStringLiteral("Descrizione"))});
         TbDsColonne.close();
     }
     closeAndEmpty(TbColonneTmp);
@@ -160,7 +161,8 @@ void TDmColonne::ResetColumnRows()
         return db.toStored(def.fields[TbColonneTmp.fieldIndex(field)], value);
     };
     reset.bindValue(0, stored(QStringLiteral("Cassa"), m_screen->CashDesk()));
-    reset.bindValue(1, stored(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt()));
+    reset.bindValue(1,
+                    stored(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt()));
     reset.bindValue(2, stored(QStringLiteral("DataRegistrazione"), m_screen->DateShown()));
     const bool done = reset.exec();
     const QSqlError error = reset.lastError();
@@ -209,7 +211,8 @@ void TDmColonne::TbMovimentiTmpNewRecord(Table &t)
     const int cashDesk = m_screen->CashDesk();
     const int next = m_nextNumber != 0 ? m_nextNumber : suite::NextRegistrationNumber(cashDesk);
     m_nextNumber = 0;
-    m_screen->ShowRegistration(formatNumber(next, QStringLiteral("00000")), suite::WorkingDate(cashDesk));
+    m_screen->ShowRegistration(formatNumber(next, QStringLiteral("00000")),
+                               suite::WorkingDate(cashDesk));
     t.setValue(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt());
     t.setValue(QStringLiteral("DataRegistrazione"), m_screen->DateShown());
     t.setValue(QStringLiteral("Cassa"), cashDesk);
