@@ -10,6 +10,9 @@
 #include "settlement/SettlementPosting.h"
 #include "settlement/SettlementRules.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 using namespace desk::store;
 
 namespace desk::columns {
@@ -114,19 +117,60 @@ void TDmColonne::BuildColumnList()
 {
     // The grid repaints once for the whole list, not once per row.
     const Table::Batch batch(TbColonneTmp);
+    if (m_columnsLaidOut) {
+        ResetColumnRows();
+        return;
+    }
+    if (m_catalogue.empty()) {
+        TbDsColonne.open();
+        for (TbDsColonne.first(); !TbDsColonne.eof(); TbDsColonne.next())
+            m_catalogue.push_back(
+                {TbDsColonne.fieldByName(QStringLiteral("Visualizzazione")).asInteger(),
+                 TbDsColonne.value(QStringLiteral("Colonna")),
+                 TbDsColonne.value(QStringLiteral("Descrizione"))});
+        TbDsColonne.close();
+    }
     closeAndEmpty(TbColonneTmp);
     TbColonneTmp.open();
-    TbDsColonne.open();
-    for (TbDsColonne.first(); !TbDsColonne.eof(); TbDsColonne.next()) {
+    for (const CatalogueColumn &c : m_catalogue) {
         TbColonneTmp.append();
-        TbColonneTmp.setValue(QStringLiteral("Visualizzazione"),
-                              TbDsColonne.fieldByName(QStringLiteral("Visualizzazione")).asInteger());
-        TbColonneTmp.setValue(QStringLiteral("Colonna"), TbDsColonne.value(QStringLiteral("Colonna")));
-        TbColonneTmp.setValue(QStringLiteral("DsCol"), TbDsColonne.value(QStringLiteral("Descrizione")));
+        TbColonneTmp.setValue(QStringLiteral("Visualizzazione"), c.display);
+        TbColonneTmp.setValue(QStringLiteral("Colonna"), c.column);
+        TbColonneTmp.setValue(QStringLiteral("DsCol"), c.description);
         TbColonneTmp.post();
     }
-    TbDsColonne.close();
     TbColonneTmp.first();
+    m_columnsLaidOut = true;
+}
+
+// The catalogue rows are kept and given back what a new row holds; the compensation rows, added
+// for one registration only, go.
+void TDmColonne::ResetColumnRows()
+{
+    Database &db = Database::of(FondoDatLocale);
+    TbColonneTmp.close();
+    db.exec(QStringLiteral("DELETE FROM ColonneTmp WHERE Polizza = '%1' AND Quietanza = '%2'")
+                .arg(CompensationPolicy, CompensationBill));
+    QSqlQuery &reset = db.kept(QStringLiteral(
+        "UPDATE ColonneTmp SET Cassa = ?, NumeroRegistrazione = ?, DataRegistrazione = ?, "
+        "Polizza = '00000000', Quietanza = '0000000000', DescrizioneOperazione = NULL, "
+        "ColonnaEntrata = NULL, ColonnaUscita = NULL, Spef = NULL, CausaleMastrino = NULL, "
+        "SaldoColonna = NULL"));
+    const TableDef &def = TbColonneTmp.def();
+    auto stored = [&](const QString &field, const QVariant &value) {
+        return db.toStored(def.fields[TbColonneTmp.fieldIndex(field)], value);
+    };
+    reset.bindValue(0, stored(QStringLiteral("Cassa"), m_screen->CashDesk()));
+    reset.bindValue(1,
+                    stored(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt()));
+    reset.bindValue(2, stored(QStringLiteral("DataRegistrazione"), m_screen->DateShown()));
+    const bool done = reset.exec();
+    const QSqlError error = reset.lastError();
+    reset.finish();
+    if (!done)
+        db.fail(QStringLiteral("ColonneTmp"), error);
+    db.touch();
+    TbColonneTmp.open();
 }
 
 void TDmColonne::EmptySettlementTables()
@@ -165,7 +209,9 @@ void TDmColonne::TbMovimentiTmpNewRecord(Table &t)
 {
     m_screen->SetReasonPending(true);
     const int cashDesk = m_screen->CashDesk();
-    m_screen->ShowRegistration(formatNumber(suite::NextRegistrationNumber(cashDesk), QStringLiteral("00000")),
+    const int next = m_nextNumber != 0 ? m_nextNumber : suite::NextRegistrationNumber(cashDesk);
+    m_nextNumber = 0;
+    m_screen->ShowRegistration(formatNumber(next, QStringLiteral("00000")),
                                suite::WorkingDate(cashDesk));
     t.setValue(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt());
     t.setValue(QStringLiteral("DataRegistrazione"), m_screen->DateShown());
@@ -229,12 +275,11 @@ int TDmColonne::PostRegistration(double operationTotal)
     m_screen->ShowPostingNotice(suite::PostedNumberNotice(shown, number));
     if (m_screen->AccountingLinkOn() && number != 0)
         LinkLedgerEntries(number);
-    // The work tables are emptied and the next registration laid out in one go.
+    // The work tables are emptied and the next registration laid out in one go. After a carry
+    // forward the counter did not move: the next number is read.
     Transaction workTables(FondoDatLocale);
-    for (Table *t : {&TbColonneTmp, &TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp})
-        closeAndEmpty(*t);
     m_screen->ClearDisplay();
-    OpenNextRegistration();
+    OpenNextRegistration(number != 0 ? number + 1 : 0);
     workTables.commit();
     return number;
 }
@@ -257,14 +302,8 @@ int TDmColonne::WriteRegistration(double operationTotal)
 
     Transaction transaction(FondoDat);
     const bool carryForward = header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0;
-    const QString counterField = QStringLiteral("NumRegCassa%1").arg(m_screen->CashDesk());
-    Table agency(FondoDat, QStringLiteral("IntestazioneAgenzia.DB"));
-    agency.open();
-    int number = 0;
-    if (!carryForward) {
-        agency.edit();
-        number = agency.fieldByName(counterField).asInteger() + 1;
-    }
+    // The carry forward is posted under number 0 and leaves the counter where it is.
+    const int number = carryForward ? 0 : suite::TakeRegistrationNumber(m_screen->CashDesk());
     const QDate today = QDate::currentDate();
     const QVariant cassa = header.value(QStringLiteral("Cassa"));
     const QVariant date = header.value(QStringLiteral("DataRegistrazione"));
@@ -275,7 +314,7 @@ int TDmColonne::WriteRegistration(double operationTotal)
         t.setValue(QStringLiteral("DataRegistrazione"), date);
     };
 
-    TbMovimenti.open();
+    TbMovimenti.openForAppend();
     TbMovimenti.append();
     setKey(TbMovimenti);
     for (const char *f : {"Agente", "Zona", "CausaleMastrino", "CausaleC", "ImpR", "AliR", "DescrizioneOperazione"})
@@ -288,7 +327,7 @@ int TDmColonne::WriteRegistration(double operationTotal)
     TbMovimenti.post();
     TbMovimenti.close();
 
-    TbColonne.open();
+    TbColonne.openForAppend();
     for (TbColonneTmp.first(); !TbColonneTmp.eof(); TbColonneTmp.next()) {
         const double in = TbColonneTmp.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
         const double out = TbColonneTmp.fieldByName(QStringLiteral("ColonnaUscita")).asFloat();
@@ -310,10 +349,6 @@ int TDmColonne::WriteRegistration(double operationTotal)
         {cassa.toInt(), number, date.toDate(), reason},
         {CassettoTmp, TbFinanziarioTmp, TbAssegniTmp, TbFinanziario, TbAssegni});
 
-    if (!carryForward) {
-        agency.setValue(counterField, number);
-        agency.post();
-    }
     transaction.commit();
     return number;
 }
@@ -347,11 +382,12 @@ void TDmColonne::LinkLedgerEntries(int number)
     }
 }
 
-void TDmColonne::OpenNextRegistration()
+// The new header empties the settlement tables (its new-record rule) and shows nextNumber.
+void TDmColonne::OpenNextRegistration(int nextNumber)
 {
-    TbMovimentiTmp.close();
+    const Table::Batch batch(TbMovimentiTmp);
     TbMovimentiTmp.emptyTable();
-    TbMovimentiTmp.open();
+    m_nextNumber = nextNumber;
     TbMovimentiTmp.append();
     BuildColumnList();
 }

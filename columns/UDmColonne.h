@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace desk::settlement {
 class SettlementHost;
@@ -89,7 +90,20 @@ private:
 
     int WriteRegistration(double operationTotal);
     void LinkLedgerEntries(int number);
-    void OpenNextRegistration();
+    void OpenNextRegistration(int nextNumber);
+    void ResetColumnRows();
+
+    // One row of the column catalogue, read once: it does not change while the desk works.
+    struct CatalogueColumn
+    {
+        QVariant display;
+        QVariant column;
+        QVariant description;
+    };
+    std::vector<CatalogueColumn> m_catalogue;
+    bool m_columnsLaidOut = false;
+    // The number the next new header shows when it is already known; 0: read from the counter.
+    int m_nextNumber = 0;
 
     ColumnScreen *m_screen = nullptr;
 };

@@ -76,11 +76,11 @@ void appendChequeRows(const RegistrationKey &key, Table &cheques, Table &assegni
 
 void AppendSettlementRows(const RegistrationKey &key, const SettlementTables &tables)
 {
-    tables.finanziario.open();
+    tables.finanziario.openForAppend();
     appendDrawerRow(key, tables.drawer, tables.finanziario);
     appendTransferRows(key, tables.transfers, tables.finanziario);
     tables.finanziario.close();
-    tables.assegni.open();
+    tables.assegni.openForAppend();
     appendChequeRows(key, tables.cheques, tables.assegni);
     tables.assegni.close();
 }

@@ -214,6 +214,14 @@ private Q_SLOTS:
         if (movements) {
             QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), drawerEuro);
             QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 120.0);
+            // The next registration starts from the bare column list: no amount, no compensation
+            // row, the next number.
+            QCOMPARE(labelText(f, "LbNumero"), QString("00043"));
+            QCOMPARE(f.count("ColonneTmp"), 5);
+            QCOMPARE(f.count("ColonneTmp", 43), 5);
+            QVERIFY(f.value("ColonneTmp", "Colonna", 43,
+                            "(ColonnaEntrata <> 0 OR ColonnaUscita <> 0 OR Polizza <> '00000000')")
+                        .isNull());
         } else {
             QCOMPARE(labelText(f, "LbNumero"), QString("00042")); // the registration is kept
             QCOMPARE(f.dm().TbColonneTmp.recordCount(), 5);
