@@ -463,6 +463,10 @@ void TFrmGCF::DBEditN6Enter()
 
 void TFrmGCF::ShowAccountLookup()
 {
+    // The lookup opened once the focus has settled may find the bank grid already left (F8, F2,
+    // ESC typed meanwhile): the account it picks would have no transfer row to go to.
+    if (CanClose || !InBankGrid || !m_host.TransferTable().isOpen())
+        return;
     TFrmRicercaCCBancari lookup(m_host, *this);
     lookup.exec();
 }
