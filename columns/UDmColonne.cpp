@@ -44,7 +44,8 @@ TDmColonne::TDmColonne(QObject *parent)
       TbFinanziario(FondoDat, "Finanziario.db"), TbAssegni(FondoDat, "Assegni.db"),
       TbDsColonne(FondoDat, "DsColonne.DB"), TbProduttori(FondoDat, "Produttori.DB"),
       TbCausaliMastrino(FondoDat, "CausaliMastrino.DB"), TbAbi(FondoDat, "Abi.DB"),
-      TbBanche(FondoDat, "ContiCorrentiBancari.DB"), TbMovimentiTmp(FondoDatLocale, "MovimentiTmp.db"),
+      TbBanche(FondoDat, "ContiCorrentiBancari.DB"),
+      TbMovimentiTmp(FondoDatLocale, "MovimentiTmp.db"),
       TbColonneTmp(FondoDatLocale, "ColonneTmp.DB"), TbRita(FondoDatLocale, "ColonneTmp.DB"),
       TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
       TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"), CassettoTmp(FondoDatLocale, "CassettoTmp.db")
@@ -57,12 +58,12 @@ TDmColonne::TDmColonne(QObject *parent)
     });
     TbColonneTmp.onNewRecord = [this](Table &t) { TbColonneTmpNewRecord(t); };
     TbColonneTmp.beforePost = [this](Table &t) { return TbColonneTmpBeforePost(t); };
-    TbColonneTmp.setTextRule(QStringLiteral("ColonnaEntrata"), [this](Field &f, const QString &text) {
-        TbColonneTmpColonnaEntrataSetText(f, text);
-    });
-    TbColonneTmp.setTextRule(QStringLiteral("ColonnaUscita"), [this](Field &f, const QString &text) {
-        TbColonneTmpColonnaUscitaSetText(f, text);
-    });
+    TbColonneTmp.setTextRule(
+        QStringLiteral("ColonnaEntrata"),
+        [this](Field &f, const QString &text) { TbColonneTmpColonnaEntrataSetText(f, text); });
+    TbColonneTmp.setTextRule(
+        QStringLiteral("ColonnaUscita"),
+        [this](Field &f, const QString &text) { TbColonneTmpColonnaUscitaSetText(f, text); });
 
     // The settlement rows follow the rules the settlement windows rely on.
     TbAssegniTmp.onNewRecord = [this](Table &t) { settlement::ChequeNewRecord(t); };
@@ -71,7 +72,9 @@ TDmColonne::TDmColonne(QObject *parent)
         return true;
     };
     TbAssegniTmp.afterPost = [this](Table &t) { settlement::ChequeAfterPost(t, m_screen->Host()); };
-    TbFinanziarioTmp.onNewRecord = [this](Table &t) { settlement::TransferNewRecord(t, m_screen->Host()); };
+    TbFinanziarioTmp.onNewRecord = [this](Table &t) {
+        settlement::TransferNewRecord(t, m_screen->Host());
+    };
     TbFinanziarioTmp.afterPost = [](Table &t) { settlement::TransferAfterPost(t); };
 
     CreateDrawerTable();
@@ -117,10 +120,13 @@ void TDmColonne::BuildColumnList()
     TbDsColonne.open();
     for (TbDsColonne.first(); !TbDsColonne.eof(); TbDsColonne.next()) {
         TbColonneTmp.append();
-        TbColonneTmp.setValue(QStringLiteral("Visualizzazione"),
-                              TbDsColonne.fieldByName(QStringLiteral("Visualizzazione")).asInteger());
-        TbColonneTmp.setValue(QStringLiteral("Colonna"), TbDsColonne.value(QStringLiteral("Colonna")));
-        TbColonneTmp.setValue(QStringLiteral("DsCol"), TbDsColonne.value(QStringLiteral("Descrizione")));
+        TbColonneTmp.setValue(
+            QStringLiteral("Visualizzazione"),
+            TbDsColonne.fieldByName(QStringLiteral("Visualizzazione")).asInteger());
+        TbColonneTmp.setValue(QStringLiteral("Colonna"),
+                              TbDsColonne.value(QStringLiteral("Colonna")));
+        TbColonneTmp.setValue(QStringLiteral("DsCol"),
+                              TbDsColonne.value(QStringLiteral("Descrizione")));
         TbColonneTmp.post();
     }
     TbDsColonne.close();
@@ -143,8 +149,9 @@ QString TDmColonne::ReasonDescription(const QString &code)
 bool TDmColonne::CarryForwardDone()
 {
     TbMovimenti.open();
-    const bool found = TbMovimenti.findKey(
-        {TbMovimentiTmp.value(QStringLiteral("Cassa")), 0, TbMovimentiTmp.value(QStringLiteral("DataRegistrazione"))});
+    const bool found =
+        TbMovimenti.findKey({TbMovimentiTmp.value(QStringLiteral("Cassa")), 0,
+                             TbMovimentiTmp.value(QStringLiteral("DataRegistrazione"))});
     TbMovimenti.close();
     return found;
 }
@@ -163,8 +170,9 @@ void TDmColonne::TbMovimentiTmpNewRecord(Table &t)
 {
     m_screen->SetReasonPending(true);
     const int cashDesk = m_screen->CashDesk();
-    m_screen->ShowRegistration(formatNumber(suite::NextRegistrationNumber(cashDesk), QStringLiteral("00000")),
-                               suite::WorkingDate(cashDesk));
+    m_screen->ShowRegistration(
+        formatNumber(suite::NextRegistrationNumber(cashDesk), QStringLiteral("00000")),
+        suite::WorkingDate(cashDesk));
     t.setValue(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt());
     t.setValue(QStringLiteral("DataRegistrazione"), m_screen->DateShown());
     t.setValue(QStringLiteral("Cassa"), cashDesk);
@@ -200,8 +208,9 @@ bool TDmColonne::TbColonneTmpBeforePost(Table &t)
         t.fieldByName(QStringLiteral("Quietanza")).asString() != CompensationBill)
         t.setValue(QStringLiteral("DescrizioneOperazione"), m_screen->DescriptionText());
     t.setValue(QStringLiteral("CausaleMastrino"), m_screen->ReasonText());
-    t.setValue(QStringLiteral("SaldoColonna"), t.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat() -
-                                                   t.fieldByName(QStringLiteral("ColonnaUscita")).asFloat());
+    t.setValue(QStringLiteral("SaldoColonna"),
+               t.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat() -
+                   t.fieldByName(QStringLiteral("ColonnaUscita")).asFloat());
     return true;
 }
 
@@ -254,30 +263,22 @@ int TDmColonne::WriteRegistration(double operationTotal)
         t->close();
 
     Transaction transaction(FondoDat);
-    const bool carryForward = header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0;
-    const QString counterField = QStringLiteral("NumRegCassa%1").arg(m_screen->CashDesk());
-    Table agency(FondoDat, QStringLiteral("IntestazioneAgenzia.DB"));
-    agency.open();
-    int number = 0;
-    if (!carryForward) {
-        agency.edit();
-        number = agency.fieldByName(counterField).asInteger() + 1;
-    }
+    const bool carryForward =
+        header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0;
+    const int number = suite::NumberRegistration(m_screen->CashDesk(), carryForward);
     const QDate today = QDate::currentDate();
-    const QVariant cassa = header.value(QStringLiteral("Cassa"));
-    const QVariant date = header.value(QStringLiteral("DataRegistrazione"));
-    const QString reason = header.fieldByName(QStringLiteral("CausaleMastrino")).asString();
-    auto setKey = [&](Table &t) {
-        t.setValue(QStringLiteral("Cassa"), cassa);
-        t.setValue(QStringLiteral("NumeroRegistrazione"), number);
-        t.setValue(QStringLiteral("DataRegistrazione"), date);
-    };
+    const suite::RegistrationKey key{
+        header.fieldByName(QStringLiteral("Cassa")).asInteger(), number,
+        header.fieldByName(QStringLiteral("DataRegistrazione")).asDate(),
+        header.fieldByName(QStringLiteral("CausaleMastrino")).asString()};
 
     TbMovimenti.open();
     TbMovimenti.append();
-    setKey(TbMovimenti);
-    for (const char *f : {"Agente", "Zona", "CausaleMastrino", "CausaleC", "ImpR", "AliR", "DescrizioneOperazione"})
-        TbMovimenti.setValue(QString::fromLatin1(f), header.fieldByName(QString::fromLatin1(f)).asString());
+    suite::SetRegistrationKey(TbMovimenti, key);
+    for (const char *f :
+         {"Agente", "Zona", "CausaleMastrino", "CausaleC", "ImpR", "AliR", "DescrizioneOperazione"})
+        TbMovimenti.setValue(QString::fromLatin1(f),
+                             header.fieldByName(QString::fromLatin1(f)).asString());
     TbMovimenti.setValue(QStringLiteral("TotaleOperazione"), operationTotal);
     TbMovimenti.setValue(QStringLiteral("DataOperazione"), today);
     TbMovimenti.setValue(QStringLiteral("OraOperazione"), QTime::currentTime());
@@ -295,8 +296,10 @@ int TDmColonne::WriteRegistration(double operationTotal)
         TbColonne.append();
         TbColonne.setValue(QStringLiteral("Cassa"), TbColonneTmp.value(QStringLiteral("Cassa")));
         TbColonne.setValue(QStringLiteral("NumeroRegistrazione"), number);
-        TbColonne.setValue(QStringLiteral("DataRegistrazione"), TbColonneTmp.value(QStringLiteral("DataRegistrazione")));
-        for (const char *f : {"Colonna", "Polizza", "Quietanza", "DescrizioneOperazione", "Spef", "CausaleMastrino"})
+        TbColonne.setValue(QStringLiteral("DataRegistrazione"),
+                           TbColonneTmp.value(QStringLiteral("DataRegistrazione")));
+        for (const char *f : {"Colonna", "Polizza", "Quietanza", "DescrizioneOperazione", "Spef",
+                              "CausaleMastrino"})
             TbColonne.setValue(QString::fromLatin1(f), TbColonneTmp.value(QString::fromLatin1(f)));
         TbColonne.setValue(QStringLiteral("ColonnaEntrata"), in); // an amount never typed is 0
         TbColonne.setValue(QStringLiteral("ColonnaUscita"), out);
@@ -305,13 +308,8 @@ int TDmColonne::WriteRegistration(double operationTotal)
     TbColonne.close();
 
     settlement::AppendSettlementRows(
-        {cassa.toInt(), number, date.toDate(), reason},
-        {CassettoTmp, TbFinanziarioTmp, TbAssegniTmp, TbFinanziario, TbAssegni});
+        key, {CassettoTmp, TbFinanziarioTmp, TbAssegniTmp, TbFinanziario, TbAssegni});
 
-    if (!carryForward) {
-        agency.setValue(counterField, number);
-        agency.post();
-    }
     transaction.commit();
     return number;
 }
@@ -326,17 +324,21 @@ void TDmColonne::LinkLedgerEntries(int number)
     for (TbColonneTmp.first(); !TbColonneTmp.eof(); TbColonneTmp.next()) {
         const double in = TbColonneTmp.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
         const double out = TbColonneTmp.fieldByName(QStringLiteral("ColonnaUscita")).asFloat();
-        if (TbColonneTmp.fieldByName(QStringLiteral("Colonna")).asString() != QLatin1String("AGEN") ||
+        if (TbColonneTmp.fieldByName(QStringLiteral("Colonna")).asString() !=
+                QLatin1String("AGEN") ||
             (in == 0.0 && out == 0.0))
             continue;
-        if (TbColonneTmp.fieldByName(QStringLiteral("DescrizioneOperazione")).asString().contains(
-                QLatin1String("(Acc/Add)"))) {
+        if (TbColonneTmp.fieldByName(QStringLiteral("DescrizioneOperazione"))
+                .asString()
+                .contains(QLatin1String("(Acc/Add)"))) {
             LinkAgent.clear();
             Withholding = 0.0;
         } else {
             LinkAgent = agent;
             TbRita.open();
-            Withholding = TbRita.isEmpty() ? 0.0 : TbRita.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
+            Withholding = TbRita.isEmpty()
+                              ? 0.0
+                              : TbRita.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
             TbRita.close();
         }
         const int at = TbColonneTmp.recNo();

@@ -47,6 +47,11 @@ int AdvanceRegistrationCounter(int cashDesk)
     return advanced;
 }
 
+int NumberRegistration(int cashDesk, bool carryForward)
+{
+    return carryForward ? 0 : AdvanceRegistrationCounter(cashDesk);
+}
+
 QDate WorkingDate(int cashDesk)
 {
     Table agency(FondoDat, AgencyTable);
