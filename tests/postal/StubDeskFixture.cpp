@@ -115,6 +115,11 @@ ModalAnswerer::Answer StubDeskFixture::billsAnswer(const QList<Bill> &bills,
             QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
             QCoreApplication::processEvents();
         };
+        // The window opens on the first bill stored: the new ones go after the last.
+        for (int row = 0; row < m_lastFound && !bills.isEmpty(); ++row) {
+            QTest::keyClick(window->focusWidget(), Qt::Key_Down);
+            QCoreApplication::processEvents();
+        }
         for (const Bill &bill : bills) {
             type(bill.ramo);
             type(bill.quietanza);
