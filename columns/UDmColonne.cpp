@@ -6,6 +6,7 @@
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
+#include "settlement/DrawerTable.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementPosting.h"
 #include "settlement/SettlementRules.h"
@@ -82,27 +83,17 @@ TDmColonne::TDmColonne(QObject *parent)
 
 TDmColonne::~TDmColonne()
 {
-    try {
-        DeleteDrawerFiles();
-    } catch (const StoreError &) {
-        // the next start re-creates the drawer anyway
-    }
+    settlement::DropDrawerTableAtEnd(CassettoTmp);
 }
 
 void TDmColonne::DeleteDrawerFiles()
 {
-    CassettoTmp.close();
-    Database::of(FondoDatLocale).exec(QStringLiteral("DROP TABLE IF EXISTS CassettoTmp"));
+    settlement::DropDrawerTable(CassettoTmp);
 }
 
 void TDmColonne::CreateDrawerTable()
 {
-    try {
-        DeleteDrawerFiles();
-    } catch (const StoreError &) {
-        // a drawer that cannot be dropped is left to the creation below to report
-    }
-    Schema::recreate(Database::of(FondoDatLocale), *Schema::find(QStringLiteral("CassettoTmp")));
+    settlement::RecreateDrawerTable(CassettoTmp);
 }
 
 void TDmColonne::PrepareWorkTables()

@@ -5,9 +5,9 @@
 #include "ledger/UFrmTrasferimentoCoge.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
-#include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/MessageBoxes.h"
+#include "settlement/DrawerTable.h"
 #include "settlement/SettlementPosting.h"
 
 using namespace desk::store;
@@ -60,27 +60,17 @@ TDmCCPostali::TDmCCPostali(QObject *parent)
 
 TDmCCPostali::~TDmCCPostali()
 {
-    try {
-        DeleteDrawerFiles(); // DmQuietanzeDestroy
-    } catch (const StoreError &) {
-        // the next start re-creates the drawer anyway
-    }
+    settlement::DropDrawerTableAtEnd(CassettoTmp);
 }
 
 void TDmCCPostali::DeleteDrawerFiles()
 {
-    CassettoTmp.close();
-    Database::of(FondoDatLocale).exec(QStringLiteral("DROP TABLE IF EXISTS CassettoTmp"));
+    settlement::DropDrawerTable(CassettoTmp);
 }
 
 void TDmCCPostali::CreateDrawerTable()
 {
-    try {
-        DeleteDrawerFiles();
-    } catch (const StoreError &) {
-        // a drawer that cannot be dropped is left to the creation below to report
-    }
-    Schema::recreate(Database::of(FondoDatLocale), *Schema::find(QStringLiteral("CassettoTmp")));
+    settlement::RecreateDrawerTable(CassettoTmp);
 }
 
 void TDmCCPostali::PrepareWorkTables()

@@ -5,9 +5,9 @@
 #include "ledger/UFrmTrasferimentoCoge.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
-#include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/MessageBoxes.h"
+#include "settlement/DrawerTable.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementPosting.h"
 #include "settlement/SettlementRules.h"
@@ -73,27 +73,17 @@ TDmQuietanze::TDmQuietanze(QObject *parent)
 
 TDmQuietanze::~TDmQuietanze()
 {
-    try {
-        DeleteDrawerFiles();
-    } catch (const StoreError &) {
-        // the next start re-creates the drawer anyway
-    }
+    settlement::DropDrawerTableAtEnd(CassettoTmp);
 }
 
 void TDmQuietanze::DeleteDrawerFiles()
 {
-    CassettoTmp.close();
-    Database::of(FondoDatLocale).exec(QStringLiteral("DROP TABLE IF EXISTS CassettoTmp"));
+    settlement::DropDrawerTable(CassettoTmp);
 }
 
 void TDmQuietanze::CreateDrawerTable()
 {
-    try {
-        DeleteDrawerFiles();
-    } catch (const StoreError &) {
-        // a drawer that cannot be dropped is left to the creation below to report
-    }
-    Schema::recreate(Database::of(FondoDatLocale), *Schema::find(QStringLiteral("CassettoTmp")));
+    settlement::RecreateDrawerTable(CassettoTmp);
 }
 
 void TDmQuietanze::PrepareWorkTables()
