@@ -57,16 +57,9 @@ TDmQuietanze::TDmQuietanze(QObject *parent)
     TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
 
     // The settlement rows follow the rules the settlement windows rely on.
-    TbAssegniTmp.onNewRecord = [](Table &t) { settlement::ChequeNewRecord(t); };
-    TbAssegniTmp.beforePost = [this](Table &t) {
-        settlement::ChequeBeforePost(t, TbAbi);
-        return true;
-    };
-    TbAssegniTmp.afterPost = [this](Table &t) { settlement::ChequeAfterPost(t, m_screen->Host()); };
-    TbFinanziarioTmp.onNewRecord = [this](Table &t) {
-        settlement::TransferNewRecord(t, m_screen->Host());
-    };
-    TbFinanziarioTmp.afterPost = [](Table &t) { settlement::TransferAfterPost(t); };
+    settlement::InstallSettlementRules(
+        TbAssegniTmp, TbFinanziarioTmp, TbAbi,
+        [this]() -> settlement::SettlementHost & { return m_screen->Host(); });
 
     CreateDrawerTable();
 }
