@@ -83,6 +83,7 @@ void TFrmTitoli::BuildGrid()
     DBEditN1 = box(new DbEdit(row), "DBEditN1", QStringLiteral("Quietanza"), 122, 100);
     DBDateEdit1 = static_cast<DateEdit *>(
         box(new DateEdit(row), "DBDateEdit1", QStringLiteral("Scadenza"), 226, 96));
+    DBDateEdit1->setCompletedByScreen(true); // a partial date is completed on leaving the box
     DBEditN7 = box(new DbEdit(row), "DBEditN7", QStringLiteral("Premio"), 326, 120);
     (new QLabel(QStringLiteral("€"), row))->setGeometry(450, 4, 12, 22);
     DBEditN2 = box(new DbEdit(row), "DBEditN2", QStringLiteral("Mora"), 466, 110);

@@ -6,6 +6,7 @@
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
+#include "settlement/DrawerTable.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementPosting.h"
 #include "settlement/SettlementRules.h"
@@ -47,7 +48,8 @@ TDmColonne::TDmColonne(QObject *parent)
       TbFinanziario(FondoDat, "Finanziario.db"), TbAssegni(FondoDat, "Assegni.db"),
       TbDsColonne(FondoDat, "DsColonne.DB"), TbProduttori(FondoDat, "Produttori.DB"),
       TbCausaliMastrino(FondoDat, "CausaliMastrino.DB"), TbAbi(FondoDat, "Abi.DB"),
-      TbBanche(FondoDat, "ContiCorrentiBancari.DB"), TbMovimentiTmp(FondoDatLocale, "MovimentiTmp.db"),
+      TbBanche(FondoDat, "ContiCorrentiBancari.DB"),
+      TbMovimentiTmp(FondoDatLocale, "MovimentiTmp.db"),
       TbColonneTmp(FondoDatLocale, "ColonneTmp.DB"), TbRita(FondoDatLocale, "ColonneTmp.DB"),
       TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
       TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"), CassettoTmp(FondoDatLocale, "CassettoTmp.db")
@@ -60,49 +62,34 @@ TDmColonne::TDmColonne(QObject *parent)
     });
     TbColonneTmp.onNewRecord = [this](Table &t) { TbColonneTmpNewRecord(t); };
     TbColonneTmp.beforePost = [this](Table &t) { return TbColonneTmpBeforePost(t); };
-    TbColonneTmp.setTextRule(QStringLiteral("ColonnaEntrata"), [this](Field &f, const QString &text) {
-        TbColonneTmpColonnaEntrataSetText(f, text);
-    });
-    TbColonneTmp.setTextRule(QStringLiteral("ColonnaUscita"), [this](Field &f, const QString &text) {
-        TbColonneTmpColonnaUscitaSetText(f, text);
-    });
+    TbColonneTmp.setTextRule(
+        QStringLiteral("ColonnaEntrata"),
+        [this](Field &f, const QString &text) { TbColonneTmpColonnaEntrataSetText(f, text); });
+    TbColonneTmp.setTextRule(
+        QStringLiteral("ColonnaUscita"),
+        [this](Field &f, const QString &text) { TbColonneTmpColonnaUscitaSetText(f, text); });
 
     // The settlement rows follow the rules the settlement windows rely on.
-    TbAssegniTmp.onNewRecord = [this](Table &t) { settlement::ChequeNewRecord(t); };
-    TbAssegniTmp.beforePost = [this](Table &t) {
-        settlement::ChequeBeforePost(t, TbAbi);
-        return true;
-    };
-    TbAssegniTmp.afterPost = [this](Table &t) { settlement::ChequeAfterPost(t, m_screen->Host()); };
-    TbFinanziarioTmp.onNewRecord = [this](Table &t) { settlement::TransferNewRecord(t, m_screen->Host()); };
-    TbFinanziarioTmp.afterPost = [](Table &t) { settlement::TransferAfterPost(t); };
+    settlement::InstallSettlementRules(
+        TbAssegniTmp, TbFinanziarioTmp, TbAbi,
+        [this]() -> settlement::SettlementHost & { return m_screen->Host(); });
 
     CreateDrawerTable();
 }
 
 TDmColonne::~TDmColonne()
 {
-    try {
-        DeleteDrawerFiles();
-    } catch (const StoreError &) {
-        // the next start re-creates the drawer anyway
-    }
+    settlement::DropDrawerTableAtEnd(CassettoTmp);
 }
 
 void TDmColonne::DeleteDrawerFiles()
 {
-    CassettoTmp.close();
-    Database::of(FondoDatLocale).exec(QStringLiteral("DROP TABLE IF EXISTS CassettoTmp"));
+    settlement::DropDrawerTable(CassettoTmp);
 }
 
 void TDmColonne::CreateDrawerTable()
 {
-    try {
-        DeleteDrawerFiles();
-    } catch (const StoreError &) {
-        // a drawer that cannot be dropped is left to the creation below to report
-    }
-    Schema::recreate(Database::of(FondoDatLocale), *Schema::find(QStringLiteral("CassettoTmp")));
+    settlement::RecreateDrawerTable(CassettoTmp);
 }
 
 void TDmColonne::PrepareWorkTables()
@@ -189,8 +176,9 @@ QString TDmColonne::ReasonDescription(const QString &code)
 bool TDmColonne::CarryForwardDone()
 {
     TbMovimenti.open();
-    const bool found = TbMovimenti.findKey(
-        {TbMovimentiTmp.value(QStringLiteral("Cassa")), 0, TbMovimentiTmp.value(QStringLiteral("DataRegistrazione"))});
+    const bool found =
+        TbMovimenti.findKey({TbMovimentiTmp.value(QStringLiteral("Cassa")), 0,
+                             TbMovimentiTmp.value(QStringLiteral("DataRegistrazione"))});
     TbMovimenti.close();
     return found;
 }
@@ -248,8 +236,9 @@ bool TDmColonne::TbColonneTmpBeforePost(Table &t)
         t.fieldByName(QStringLiteral("Quietanza")).asString() != CompensationBill)
         t.setValue(QStringLiteral("DescrizioneOperazione"), m_screen->DescriptionText());
     t.setValue(QStringLiteral("CausaleMastrino"), m_screen->ReasonText());
-    t.setValue(QStringLiteral("SaldoColonna"), t.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat() -
-                                                   t.fieldByName(QStringLiteral("ColonnaUscita")).asFloat());
+    t.setValue(QStringLiteral("SaldoColonna"),
+               t.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat() -
+                   t.fieldByName(QStringLiteral("ColonnaUscita")).asFloat());
     return true;
 }
 
@@ -301,24 +290,22 @@ int TDmColonne::WriteRegistration(double operationTotal)
         t->close();
 
     Transaction transaction(FondoDat);
-    const bool carryForward = header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0;
-    // The carry forward is posted under number 0 and leaves the counter where it is.
-    const int number = carryForward ? 0 : suite::TakeRegistrationNumber(m_screen->CashDesk());
+    const bool carryForward =
+        header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0;
+    const int number = suite::NumberRegistration(m_screen->CashDesk(), carryForward);
     const QDate today = QDate::currentDate();
-    const QVariant cassa = header.value(QStringLiteral("Cassa"));
-    const QVariant date = header.value(QStringLiteral("DataRegistrazione"));
-    const QString reason = header.fieldByName(QStringLiteral("CausaleMastrino")).asString();
-    auto setKey = [&](Table &t) {
-        t.setValue(QStringLiteral("Cassa"), cassa);
-        t.setValue(QStringLiteral("NumeroRegistrazione"), number);
-        t.setValue(QStringLiteral("DataRegistrazione"), date);
-    };
+    const suite::RegistrationKey key{
+        header.fieldByName(QStringLiteral("Cassa")).asInteger(), number,
+        header.fieldByName(QStringLiteral("DataRegistrazione")).asDate(),
+        header.fieldByName(QStringLiteral("CausaleMastrino")).asString()};
 
     TbMovimenti.openForAppend();
     TbMovimenti.append();
-    setKey(TbMovimenti);
-    for (const char *f : {"Agente", "Zona", "CausaleMastrino", "CausaleC", "ImpR", "AliR", "DescrizioneOperazione"})
-        TbMovimenti.setValue(QString::fromLatin1(f), header.fieldByName(QString::fromLatin1(f)).asString());
+    suite::SetRegistrationKey(TbMovimenti, key);
+    for (const char *f :
+         {"Agente", "Zona", "CausaleMastrino", "CausaleC", "ImpR", "AliR", "DescrizioneOperazione"})
+        TbMovimenti.setValue(QString::fromLatin1(f),
+                             header.fieldByName(QString::fromLatin1(f)).asString());
     TbMovimenti.setValue(QStringLiteral("TotaleOperazione"), operationTotal);
     TbMovimenti.setValue(QStringLiteral("DataOperazione"), today);
     TbMovimenti.setValue(QStringLiteral("OraOperazione"), QTime::currentTime());
@@ -336,8 +323,10 @@ int TDmColonne::WriteRegistration(double operationTotal)
         TbColonne.append();
         TbColonne.setValue(QStringLiteral("Cassa"), TbColonneTmp.value(QStringLiteral("Cassa")));
         TbColonne.setValue(QStringLiteral("NumeroRegistrazione"), number);
-        TbColonne.setValue(QStringLiteral("DataRegistrazione"), TbColonneTmp.value(QStringLiteral("DataRegistrazione")));
-        for (const char *f : {"Colonna", "Polizza", "Quietanza", "DescrizioneOperazione", "Spef", "CausaleMastrino"})
+        TbColonne.setValue(QStringLiteral("DataRegistrazione"),
+                           TbColonneTmp.value(QStringLiteral("DataRegistrazione")));
+        for (const char *f : {"Colonna", "Polizza", "Quietanza", "DescrizioneOperazione", "Spef",
+                              "CausaleMastrino"})
             TbColonne.setValue(QString::fromLatin1(f), TbColonneTmp.value(QString::fromLatin1(f)));
         TbColonne.setValue(QStringLiteral("ColonnaEntrata"), in); // an amount never typed is 0
         TbColonne.setValue(QStringLiteral("ColonnaUscita"), out);
@@ -346,8 +335,7 @@ int TDmColonne::WriteRegistration(double operationTotal)
     TbColonne.close();
 
     settlement::AppendSettlementRows(
-        {cassa.toInt(), number, date.toDate(), reason},
-        {CassettoTmp, TbFinanziarioTmp, TbAssegniTmp, TbFinanziario, TbAssegni});
+        key, {CassettoTmp, TbFinanziarioTmp, TbAssegniTmp, TbFinanziario, TbAssegni});
 
     transaction.commit();
     return number;
@@ -363,17 +351,21 @@ void TDmColonne::LinkLedgerEntries(int number)
     for (TbColonneTmp.first(); !TbColonneTmp.eof(); TbColonneTmp.next()) {
         const double in = TbColonneTmp.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
         const double out = TbColonneTmp.fieldByName(QStringLiteral("ColonnaUscita")).asFloat();
-        if (TbColonneTmp.fieldByName(QStringLiteral("Colonna")).asString() != QLatin1String("AGEN") ||
+        if (TbColonneTmp.fieldByName(QStringLiteral("Colonna")).asString() !=
+                QLatin1String("AGEN") ||
             (in == 0.0 && out == 0.0))
             continue;
-        if (TbColonneTmp.fieldByName(QStringLiteral("DescrizioneOperazione")).asString().contains(
-                QLatin1String("(Acc/Add)"))) {
+        if (TbColonneTmp.fieldByName(QStringLiteral("DescrizioneOperazione"))
+                .asString()
+                .contains(QLatin1String("(Acc/Add)"))) {
             LinkAgent.clear();
             Withholding = 0.0;
         } else {
             LinkAgent = agent;
             TbRita.open();
-            Withholding = TbRita.isEmpty() ? 0.0 : TbRita.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
+            Withholding = TbRita.isEmpty()
+                              ? 0.0
+                              : TbRita.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
             TbRita.close();
         }
         const int at = TbColonneTmp.recNo();

@@ -1,15 +1,14 @@
 #include "UDmCCPostali.h"
 
-#include "PremiumBillPosting.h"
-
+#include "bills/PremiumBillPosting.h"
+#include "bills/UFrmTitoli.h"
 #include "ledger/UFrmTrasferimentoCoge.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
-#include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/MessageBoxes.h"
-
-#include <QTime>
+#include "settlement/DrawerTable.h"
+#include "settlement/SettlementPosting.h"
 
 using namespace desk::store;
 
@@ -39,6 +38,8 @@ TDmCCPostali::TDmCCPostali(QObject *parent)
       CassettoTmp(FondoDatLocale, "CassettoTmp.db"),
       TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
       TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"),
+      m_billRules(TbTitoliTmp, TbDsColonne,
+                  [this] { return TbPolizzeTmp.value(QStringLiteral("Polizza")); }),
       QTotalePolizza(
           FondoDatLocale,
           QStringLiteral("Select Sum(Premio) as Tot From TitoliTmp Where Polizza = :Polizza")),
@@ -52,9 +53,6 @@ TDmCCPostali::TDmCCPostali(QObject *parent)
     TbMovimentiTmp.onNewRecord = [this](Table &t) { TbMovimentiTmpNewRecord(t); };
     TbPolizzeTmp.beforePost = [this](Table &t) { return TbPolizzeTmpBeforePost(t); };
     TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
-    TbTitoliTmp.onNewRecord = [this](Table &t) { TbTitoliTmpNewRecord(t); };
-    TbTitoliTmp.beforePost = [this](Table &t) { return TbTitoliTmpBeforePost(t); };
-    TbTitoliTmp.afterPost = [this](Table &t) { TbTitoliTmpAfterPost(t); };
     TbFinanziarioTmp.onNewRecord = [this](Table &t) { TbFinanziarioTmpNewRecord(t); };
 
     CreateDrawerTable(); // DmQuietanzeCreate
@@ -62,27 +60,17 @@ TDmCCPostali::TDmCCPostali(QObject *parent)
 
 TDmCCPostali::~TDmCCPostali()
 {
-    try {
-        DeleteDrawerFiles(); // DmQuietanzeDestroy
-    } catch (const StoreError &) {
-        // the next start re-creates the drawer anyway
-    }
+    settlement::DropDrawerTableAtEnd(CassettoTmp);
 }
 
 void TDmCCPostali::DeleteDrawerFiles()
 {
-    CassettoTmp.close();
-    Database::of(FondoDatLocale).exec(QStringLiteral("DROP TABLE IF EXISTS CassettoTmp"));
+    settlement::DropDrawerTable(CassettoTmp);
 }
 
 void TDmCCPostali::CreateDrawerTable()
 {
-    try {
-        DeleteDrawerFiles();
-    } catch (const StoreError &) {
-        // a drawer that cannot be dropped is left to the creation below to report
-    }
-    Schema::recreate(Database::of(FondoDatLocale), *Schema::find(QStringLiteral("CassettoTmp")));
+    settlement::RecreateDrawerTable(CassettoTmp);
 }
 
 void TDmCCPostali::PrepareWorkTables()
@@ -130,16 +118,10 @@ int TDmCCPostali::PolicyBillCount(const QString &policy)
 
 void TDmCCPostali::RefreshBillTotals()
 {
-    QPostPolizza.setSql(QStringLiteral("Select Count(Quietanza) as Quanti From TitoliTmp"));
-    QPostPolizza.open();
-    const QString count = QString::number(QPostPolizza.integer(QStringLiteral("Quanti")));
-    QPostPolizza.close();
-    QPostPolizza.setSql(
-        QStringLiteral("Select Sum(Premio) as Totale From TitoliTmp Where Esito <> 'A'"));
-    QPostPolizza.open();
-    RegistrationTotal = QPostPolizza.number(QStringLiteral("Totale"));
-    QPostPolizza.close();
-    m_screen->ShowBillTotals(count, formatNumber(RegistrationTotal, QStringLiteral("#,##0.00")));
+    const bills::BillTotals totals = bills::ReadBillTotals();
+    RegistrationTotal = totals.total;
+    m_screen->ShowBillTotals(QString::number(totals.count),
+                             formatNumber(RegistrationTotal, QStringLiteral("#,##0.00")));
 }
 
 void TDmCCPostali::ReloadPolicyBills()
@@ -223,26 +205,6 @@ void TDmCCPostali::TbPolizzeTmpAfterPost(Table &)
     RefreshBillTotals();
 }
 
-void TDmCCPostali::TbTitoliTmpNewRecord(Table &t)
-{
-    t.setValue(QStringLiteral("Polizza"), TbPolizzeTmp.value(QStringLiteral("Polizza")));
-}
-
-bool TDmCCPostali::TbTitoliTmpBeforePost(Table &t)
-{
-    if (m_abandoning)
-        return true;
-    if (t.fieldByName(QStringLiteral("Esito")).asString() == QLatin1String("P"))
-        t.setValue(QStringLiteral("NumeroIP"), t.value(QStringLiteral("Polizza")));
-    TbDsColonne.open();
-    return TbDsColonne.findKey({t.fieldByName(QStringLiteral("Colonna")).asString()});
-}
-
-void TDmCCPostali::TbTitoliTmpAfterPost(Table &t)
-{
-    t.append();
-}
-
 void TDmCCPostali::TbFinanziarioTmpNewRecord(Table &t)
 {
     const QDate today = QDate::currentDate();
@@ -251,15 +213,12 @@ void TDmCCPostali::TbFinanziarioTmpNewRecord(Table &t)
     t.setValue(QStringLiteral("DataEC"), today);
 }
 
-// The premium-bill window, on the bills of the policy row being stored. The window itself is
-// handed in by whoever builds the program (SetBillWindow).
+// The premium-bill window, on the bills of the policy row being stored.
 void TDmCCPostali::ShowBillWindow()
 {
     ReloadPolicyBills();
-    m_abandoning = false;
-    if (m_billWindow)
-        m_billWindow(*this, m_screen->Window());
-    m_abandoning = false;
+    bills::TFrmTitoli window(*this, m_screen->Window());
+    window.exec();
 }
 
 // --- posting ---------------------------------------------------------------------------------
@@ -268,11 +227,7 @@ int TDmCCPostali::PostRegistration(double total)
 {
     const QString shown = m_screen->NumberText();
     const int number = WriteRegistration(total);
-    if (number != shown.toInt())
-        suite::ShowInfo(
-            QStringLiteral("Il numero %1 è stato usato nel frattempo da un'altra postazione: "
-                           "la registrazione è stata registrata con il numero %2.")
-                .arg(shown, formatNumber(number, QStringLiteral("00000"))));
+    m_screen->ShowPostingNotice(suite::PostedNumberNotice(shown, number));
     if (m_screen->AccountingLinkOn())
         LinkLedgerEntries(number);
     // The work tables are emptied and the next registration laid out in one go.
@@ -302,52 +257,32 @@ int TDmCCPostali::WriteRegistration(double total)
         t->close();
 
     Transaction transaction(FondoDat);
-    const QString counterField = QStringLiteral("NumRegCassa%1").arg(m_screen->CashDesk());
-    Table agency(FondoDat, QStringLiteral("IntestazioneAgenzia.DB"));
-    agency.open();
-    agency.edit();
-    const int number = agency.fieldByName(counterField).asInteger() + 1;
-    const RegistrationKey key{header.value(QStringLiteral("Cassa")), number,
-                              header.value(QStringLiteral("DataRegistrazione")),
-                              header.fieldByName(QStringLiteral("CausaleMastrino")).asString()};
+    const int number = suite::NumberRegistration(m_screen->CashDesk());
+    const suite::RegistrationKey key{
+        header.fieldByName(QStringLiteral("Cassa")).asInteger(), number,
+        header.fieldByName(QStringLiteral("DataRegistrazione")).asDate(),
+        header.fieldByName(QStringLiteral("CausaleMastrino")).asString()};
 
-    TbMovimenti.open();
-    TbMovimenti.append();
-    SetRegistrationKey(TbMovimenti, key);
-    for (const char *f : {"Agente", "Zona", "CausaleMastrino", "CausaleC", "ImpR", "AliR"})
-        TbMovimenti.setValue(QString::fromLatin1(f),
-                             header.fieldByName(QString::fromLatin1(f)).asString());
-    TbMovimenti.setValue(QStringLiteral("TotaleOperazione"), total);
-    TbMovimenti.setValue(QStringLiteral("DataOperazione"), QDate::currentDate());
-    TbMovimenti.setValue(QStringLiteral("OraOperazione"), QTime::currentTime());
-    TbMovimenti.setValue(QStringLiteral("Storno"), false);
-    TbMovimenti.setValue(QStringLiteral("Stornato"), false);
-    // The prefix and a long payer exceed the field: it keeps what fits, as the books always did.
-    Field description = TbMovimenti.fieldByName(QStringLiteral("DescrizioneOperazione"));
-    description.setValue((QStringLiteral("Inc.Quiet.") +
-                          TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString())
-                             .left(description.def().size));
-    TbMovimenti.post();
-    TbMovimenti.close();
+    bills::WriteCollectionHeader(
+        TbMovimenti, header, key, total,
+        TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString());
 
     TbColonne.open();
     TbTitoli.open();
     const QDate collectionDate = m_screen->CollectionDate();
     for (TbPolizzeTmp.first(); !TbPolizzeTmp.eof(); TbPolizzeTmp.next()) {
         ReloadPolicyBills();
-        WritePolicyBills(TbColonne, TbTitoli, TbTitoliTmp,
-                         TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString(),
-                         collectionDate, key);
+        bills::WritePolicyBills(TbColonne, TbTitoli, TbTitoliTmp,
+                                TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString(),
+                                collectionDate, key);
     }
     TbColonne.close();
     TbTitoli.close();
 
     TbFinanziario.open();
-    WriteTransferRows(TbFinanziario, TbFinanziarioTmp, key);
+    settlement::AppendTransferRows(key, TbFinanziarioTmp, TbFinanziario);
     TbFinanziario.close();
 
-    agency.setValue(counterField, number);
-    agency.post();
     transaction.commit();
     return number;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bills/PremiumBillHost.h"
+#include "bills/PremiumBillRules.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
 
@@ -8,7 +9,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class QWidget;
@@ -34,6 +34,8 @@ public:
     virtual void ShowBillTotals(const QString &count,
                                 const QString &total) = 0; // stquante, stTotale
     virtual double ComputeSquaring() = 0;
+    // The status-bar notice of the last posting (empty clears it).
+    virtual void ShowPostingNotice(const QString &text) = 0;
     virtual QWidget *Window() = 0;
 };
 
@@ -43,14 +45,10 @@ class TDmCCPostali : public QObject, public bills::PremiumBillHost
 {
     Q_OBJECT
 public:
-    // Shows the premium-bill window modally on the host's bills and returns when it is closed.
-    using BillWindowOpener = std::function<void(bills::PremiumBillHost &host, QWidget *parent)>;
-
     explicit TDmCCPostali(QObject *parent = nullptr);
     ~TDmCCPostali() override;
 
     void SetScreen(PostalScreen *screen) { m_screen = screen; }
-    void SetBillWindow(BillWindowOpener opener) { m_billWindow = std::move(opener); }
 
     void PrepareWorkTables();
     QString ReasonDescription(const QString &code);
@@ -73,7 +71,7 @@ public:
 
     // PremiumBillHost
     store::Table &BillTable() override { return TbTitoliTmp; }
-    void SetAbandoning(bool abandoning) override { m_abandoning = abandoning; }
+    void SetAbandoning(bool abandoning) override { m_billRules.SetAbandoning(abandoning); }
 
     double RegistrationTotal = 0.0;
     QString LinkAgent;
@@ -99,9 +97,6 @@ private:
     void TbMovimentiTmpNewRecord(store::Table &t);
     bool TbPolizzeTmpBeforePost(store::Table &t);
     void TbPolizzeTmpAfterPost(store::Table &t);
-    void TbTitoliTmpNewRecord(store::Table &t);
-    bool TbTitoliTmpBeforePost(store::Table &t);
-    void TbTitoliTmpAfterPost(store::Table &t);
     void TbFinanziarioTmpNewRecord(store::Table &t);
 
     // The one place where the premium-bill window opens.
@@ -112,8 +107,7 @@ private:
     void OpenNextRegistration();
 
     PostalScreen *m_screen = nullptr;
-    BillWindowOpener m_billWindow;
-    bool m_abandoning = false;
+    bills::BillRowRules m_billRules;
     store::Query QTotalePolizza;
     store::Query QPostPolizza;
     store::Table QPerCoge; // the agents'-column rows of the registration just posted

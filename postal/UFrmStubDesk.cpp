@@ -4,12 +4,12 @@
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
-#include "runtime/controls/KeyPress.h"
 
 #include <QApplication>
 #include <QFrame>

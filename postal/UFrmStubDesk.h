@@ -41,6 +41,7 @@ public:
     void ShowBillTotals(const QString &count, const QString &total) override;
     double ComputeSquaring() override;
     QWidget *Window() override { return this; }
+    void ShowPostingNotice(const QString &text) override { ShowNotice(text); }
 
     void EnterEntryMode();
     void RegisterPostalSlip();

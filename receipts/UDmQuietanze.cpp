@@ -1,26 +1,22 @@
 #include "UDmQuietanze.h"
 
+#include "bills/PremiumBillPosting.h"
 #include "bills/UFrmTitoli.h"
 #include "ledger/UFrmTrasferimentoCoge.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
-#include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/MessageBoxes.h"
+#include "settlement/DrawerTable.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementPosting.h"
 #include "settlement/SettlementRules.h"
-
-#include <QTime>
 
 using namespace desk::store;
 
 namespace desk::receipts {
 
 namespace {
-
-const QString Advance = QStringLiteral("A");
-const QString AgentsColumn = QStringLiteral("AGEN");
 
 void closeAndEmpty(Table &t)
 {
@@ -42,10 +38,10 @@ TDmQuietanze::TDmQuietanze(QObject *parent)
       CassettoTmp(FondoDatLocale, "CassettoTmp.db"),
       TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
       TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"),
+      m_billRules(TbTitoliTmp, TbDsColonne, [this] { return QVariant(m_linkedPolicy); }),
       QTotalePolizza(
           FondoDatLocale,
           QStringLiteral("Select Sum(Premio) as Tot from TitoliTmp where Polizza = :Polizza")),
-      QPostPolizza(FondoDatLocale, QString()),
       QPerCoge(FondoDat,
                QStringLiteral("Select * from Colonne where Cassa = :Cassa and "
                               "NumeroRegistrazione = :Numero And DataRegistrazione = :Data "
@@ -59,48 +55,28 @@ TDmQuietanze::TDmQuietanze(QObject *parent)
     TbMovimentiTmp.onNewRecord = [this](Table &t) { TbMovimentiTmpNewRecord(t); };
     TbPolizzeTmp.beforePost = [this](Table &t) { return TbPolizzeTmpBeforePost(t); };
     TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
-    TbTitoliTmp.onNewRecord = [this](Table &t) { TbTitoliTmpNewRecord(t); };
-    TbTitoliTmp.beforePost = [this](Table &t) { return TbTitoliTmpBeforePost(t); };
-    TbTitoliTmp.afterPost = [](Table &t) { t.append(); };
 
     // The settlement rows follow the rules the settlement windows rely on.
-    TbAssegniTmp.onNewRecord = [](Table &t) { settlement::ChequeNewRecord(t); };
-    TbAssegniTmp.beforePost = [this](Table &t) {
-        settlement::ChequeBeforePost(t, TbAbi);
-        return true;
-    };
-    TbAssegniTmp.afterPost = [this](Table &t) { settlement::ChequeAfterPost(t, m_screen->Host()); };
-    TbFinanziarioTmp.onNewRecord = [this](Table &t) {
-        settlement::TransferNewRecord(t, m_screen->Host());
-    };
-    TbFinanziarioTmp.afterPost = [](Table &t) { settlement::TransferAfterPost(t); };
+    settlement::InstallSettlementRules(
+        TbAssegniTmp, TbFinanziarioTmp, TbAbi,
+        [this]() -> settlement::SettlementHost & { return m_screen->Host(); });
 
     CreateDrawerTable();
 }
 
 TDmQuietanze::~TDmQuietanze()
 {
-    try {
-        DeleteDrawerFiles();
-    } catch (const StoreError &) {
-        // the next start re-creates the drawer anyway
-    }
+    settlement::DropDrawerTableAtEnd(CassettoTmp);
 }
 
 void TDmQuietanze::DeleteDrawerFiles()
 {
-    CassettoTmp.close();
-    Database::of(FondoDatLocale).exec(QStringLiteral("DROP TABLE IF EXISTS CassettoTmp"));
+    settlement::DropDrawerTable(CassettoTmp);
 }
 
 void TDmQuietanze::CreateDrawerTable()
 {
-    try {
-        DeleteDrawerFiles();
-    } catch (const StoreError &) {
-        // a drawer that cannot be dropped is left to the creation below to report
-    }
-    Schema::recreate(Database::of(FondoDatLocale), *Schema::find(QStringLiteral("CassettoTmp")));
+    settlement::RecreateDrawerTable(CassettoTmp);
 }
 
 void TDmQuietanze::PrepareWorkTables()
@@ -137,16 +113,10 @@ double TDmQuietanze::PolicyPremiumTotal(const QString &policy)
 
 void TDmQuietanze::RefreshBillTotals()
 {
-    QPostPolizza.setSql(QStringLiteral("Select Count(Quietanza) as Quanti From TitoliTmp"));
-    QPostPolizza.open();
-    const QString count = QString::number(QPostPolizza.integer(QStringLiteral("Quanti")));
-    QPostPolizza.close();
-    QPostPolizza.setSql(
-        QStringLiteral("Select Sum(Premio) as Totale From TitoliTmp Where Esito <> 'A'"));
-    QPostPolizza.open();
-    RegistrationTotal = QPostPolizza.number(QStringLiteral("Totale"));
-    QPostPolizza.close();
-    m_screen->ShowBillTotals(count, formatNumber(RegistrationTotal, QStringLiteral("#,##0.00")));
+    const bills::BillTotals totals = bills::ReadBillTotals();
+    RegistrationTotal = totals.total;
+    m_screen->ShowBillTotals(QString::number(totals.count),
+                             formatNumber(RegistrationTotal, QStringLiteral("#,##0.00")));
 }
 
 // --- row rules -------------------------------------------------------------------------------
@@ -201,21 +171,6 @@ void TDmQuietanze::TbPolizzeTmpAfterPost(Table &t)
 {
     RefreshBillTotals();
     t.append();
-}
-
-void TDmQuietanze::TbTitoliTmpNewRecord(Table &t)
-{
-    t.setValue(QStringLiteral("Polizza"), m_linkedPolicy);
-}
-
-bool TDmQuietanze::TbTitoliTmpBeforePost(Table &t)
-{
-    if (m_billsAbandoning)
-        return true;
-    if (t.fieldByName(QStringLiteral("Esito")).asString() == QLatin1String("P"))
-        t.setValue(QStringLiteral("NumeroIP"), t.value(QStringLiteral("Polizza")));
-    TbDsColonne.open();
-    return TbDsColonne.findKey({t.fieldByName(QStringLiteral("Colonna")).asString()});
 }
 
 void TDmQuietanze::LinkBills(const QString &policy)
@@ -281,117 +236,50 @@ int TDmQuietanze::WriteRegistration(int choice, const QString &description, doub
 
     Transaction transaction(FondoDat);
     const int cashDesk = m_screen->CashDesk();
-    const QString counterField = QStringLiteral("NumRegCassa%1").arg(cashDesk);
-    Table agency(FondoDat, QStringLiteral("IntestazioneAgenzia.DB"));
-    agency.open();
-    agency.edit();
-    const int number = agency.fieldByName(counterField).asInteger() + 1;
-    const QVariant cassa = header.value(QStringLiteral("Cassa"));
-    const QDate date = header.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
-    const QString reason = header.fieldByName(QStringLiteral("CausaleMastrino")).asString();
-    const QVariantList key{cassa, number, date};
+    const int number = suite::NumberRegistration(cashDesk);
+    const suite::RegistrationKey key{
+        header.fieldByName(QStringLiteral("Cassa")).asInteger(), number,
+        header.fieldByName(QStringLiteral("DataRegistrazione")).asDate(),
+        header.fieldByName(QStringLiteral("CausaleMastrino")).asString()};
 
-    TbMovimenti.open();
-    TbMovimenti.append();
-    TbMovimenti.setValue(QStringLiteral("Cassa"), cassa);
-    TbMovimenti.setValue(QStringLiteral("NumeroRegistrazione"), number);
-    TbMovimenti.setValue(QStringLiteral("DataRegistrazione"), date);
-    for (const char *f : {"Agente", "Zona", "CausaleMastrino", "CausaleC", "ImpR", "AliR"})
-        TbMovimenti.setValue(QString::fromLatin1(f),
-                             header.fieldByName(QString::fromLatin1(f)).asString());
-    TbMovimenti.setValue(QStringLiteral("TotaleOperazione"), total);
-    TbMovimenti.setValue(QStringLiteral("DataOperazione"), QDate::currentDate());
-    TbMovimenti.setValue(QStringLiteral("OraOperazione"), QTime::currentTime());
-    TbMovimenti.setValue(QStringLiteral("Storno"), false);
-    TbMovimenti.setValue(QStringLiteral("Stornato"), false);
     TbPolizzeTmp.first();
-    TbMovimenti.setValue(QStringLiteral("DescrizioneOperazione"),
-                         QStringLiteral("Inc.Quiet.") +
-                             TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString());
-    TbMovimenti.post();
-    TbMovimenti.close();
+    bills::WriteCollectionHeader(
+        TbMovimenti, header, key, total,
+        TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString());
 
     TbColonne.open();
     TbTitoli.open();
     bool firstPolicy = true;
     for (TbPolizzeTmp.first(); !TbPolizzeTmp.eof(); TbPolizzeTmp.next()) {
-        AppendBillRows(key, reason);
+        bills::WritePolicyBills(TbColonne, TbTitoli, TbTitoliTmp,
+                                TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString(),
+                                m_screen->CollectionDate(), key);
         if (firstPolicy && choice == 2)
-            AppendCompensationRow(key, reason, description);
+            AppendCompensationRow(key, description);
         firstPolicy = false;
     }
     TbColonne.close();
     TbTitoli.close();
 
     settlement::AppendSettlementRows(
-        {cassa.toInt(), number, date, reason},
-        {CassettoTmp, TbFinanziarioTmp, TbAssegniTmp, TbFinanziario, TbAssegni});
+        key, {CassettoTmp, TbFinanziarioTmp, TbAssegniTmp, TbFinanziario, TbAssegni});
 
-    agency.setValue(counterField, number);
-    agency.post();
     transaction.commit();
     return number;
 }
 
-// The column rows and the bill row of every bill of the current policy row: the bill's amount
-// enters its column; an advance also leaves the agents' column.
-void TDmQuietanze::AppendBillRows(const QVariantList &key, const QString &reason)
-{
-    const QString payer = TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString();
-    const auto columnRow = [&](const QString &column, double in, double out) {
-        TbColonne.append();
-        TbColonne.setValue(QStringLiteral("Cassa"), key[0]);
-        TbColonne.setValue(QStringLiteral("NumeroRegistrazione"), key[1]);
-        TbColonne.setValue(QStringLiteral("DataRegistrazione"), key[2]);
-        TbColonne.setValue(QStringLiteral("Colonna"), column);
-        TbColonne.setValue(QStringLiteral("Polizza"), TbTitoliTmp.value(QStringLiteral("Polizza")));
-        TbColonne.setValue(QStringLiteral("Quietanza"),
-                           TbTitoliTmp.value(QStringLiteral("Quietanza")));
-        TbColonne.setValue(QStringLiteral("DescrizioneOperazione"), payer);
-        TbColonne.setValue(QStringLiteral("ColonnaEntrata"), in);
-        TbColonne.setValue(QStringLiteral("ColonnaUscita"), out);
-        TbColonne.setValue(QStringLiteral("CausaleMastrino"), reason);
-        TbColonne.post();
-    };
-    for (TbTitoliTmp.first(); !TbTitoliTmp.eof(); TbTitoliTmp.next()) {
-        const double premium = TbTitoliTmp.fieldByName(QStringLiteral("Premio")).asFloat();
-        const QString outcome = TbTitoliTmp.fieldByName(QStringLiteral("Esito")).asString();
-        columnRow(TbTitoliTmp.fieldByName(QStringLiteral("Colonna")).asString(), premium, 0.0);
-        if (outcome == Advance)
-            columnRow(AgentsColumn, 0.0, premium);
-        TbTitoli.append();
-        TbTitoli.setValue(QStringLiteral("Cassa"), key[0]);
-        TbTitoli.setValue(QStringLiteral("NumeroRegistrazione"), key[1]);
-        TbTitoli.setValue(QStringLiteral("DataRegistrazione"), key[2]);
-        for (const char *f : {"Polizza", "Quietanza", "Ramo", "Scadenza", "Zona", "NumeroIP"})
-            TbTitoli.setValue(QString::fromLatin1(f), TbTitoliTmp.value(QString::fromLatin1(f)));
-        // A collection date never typed stays empty rather than stopping the posting.
-        const QDate collected = m_screen->CollectionDate();
-        TbTitoli.setValue(QStringLiteral("DataIncasso"),
-                          collected.isValid() ? QVariant(collected) : QVariant());
-        TbTitoli.setValue(QStringLiteral("Premio"), premium);
-        TbTitoli.setValue(QStringLiteral("Mora"),
-                          TbTitoliTmp.fieldByName(QStringLiteral("Mora")).asFloat());
-        TbTitoli.setValue(QStringLiteral("Cognome"), payer);
-        TbTitoli.setValue(QStringLiteral("Esito"), outcome);
-        TbTitoli.post();
-    }
-}
-
-void TDmQuietanze::AppendCompensationRow(const QVariantList &key, const QString &reason,
+void TDmQuietanze::AppendCompensationRow(const suite::RegistrationKey &key,
                                          const QString &description)
 {
     TbColonne.append();
-    TbColonne.setValue(QStringLiteral("Cassa"), key[0]);
-    TbColonne.setValue(QStringLiteral("NumeroRegistrazione"), key[1]);
-    TbColonne.setValue(QStringLiteral("DataRegistrazione"), key[2]);
-    TbColonne.setValue(QStringLiteral("Colonna"), AgentsColumn);
+    suite::SetRegistrationKey(TbColonne, key);
+    TbColonne.setValue(QStringLiteral("Colonna"), bills::AgentsColumn);
     TbColonne.setValue(QStringLiteral("ColonnaEntrata"), 0.0);
     TbColonne.setValue(QStringLiteral("ColonnaUscita"), m_screen->LastSquaring());
     TbColonne.setValue(QStringLiteral("DescrizioneOperazione"), description);
     TbColonne.setValue(QStringLiteral("Polizza"), QStringLiteral("99999999"));
     TbColonne.setValue(QStringLiteral("Quietanza"), QStringLiteral("9999999999"));
-    TbColonne.setValue(QStringLiteral("CausaleMastrino"), reason);
+    TbColonne.setValue(QStringLiteral("CausaleMastrino"), key.reason);
     TbColonne.post();
 }
 
@@ -415,7 +303,8 @@ void TDmQuietanze::LinkLedgerEntries(int cassa, int number, const QDate &date)
          row = QPerCoge.next()) {
         const double in = QPerCoge.number(QStringLiteral("ColonnaEntrata"));
         const double out = QPerCoge.number(QStringLiteral("ColonnaUscita"));
-        if (QPerCoge.text(QStringLiteral("Colonna")) != AgentsColumn || (in == 0.0 && out == 0.0))
+        if (QPerCoge.text(QStringLiteral("Colonna")) != bills::AgentsColumn ||
+            (in == 0.0 && out == 0.0))
             continue;
         const bool compensation = QPerCoge.text(QStringLiteral("DescrizioneOperazione"))
                                       .contains(QLatin1String("(Acc/Add)"));

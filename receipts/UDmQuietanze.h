@@ -1,8 +1,10 @@
 #pragma once
 
 #include "bills/PremiumBillHost.h"
+#include "bills/PremiumBillRules.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
+#include "runtime/suite/RegistrationKey.h"
 
 #include <QDate>
 #include <QObject>
@@ -72,7 +74,7 @@ public:
 
     // PremiumBillHost
     store::Table &BillTable() override { return TbTitoliTmp; }
-    void SetAbandoning(bool abandoning) override { m_billsAbandoning = abandoning; }
+    void SetAbandoning(bool abandoning) override { m_billRules.SetAbandoning(abandoning); }
 
     // Sum of Premio of the registration's bills whose outcome is not "A".
     double RegistrationTotal = 0.0;
@@ -101,25 +103,20 @@ private:
     void TbMovimentiTmpNewRecord(store::Table &t);
     bool TbPolizzeTmpBeforePost(store::Table &t);
     void TbPolizzeTmpAfterPost(store::Table &t);
-    void TbTitoliTmpNewRecord(store::Table &t);
-    bool TbTitoliTmpBeforePost(store::Table &t);
     // The bills shown are those of the policy row as stored: a number typed on a row and refused
     // (a duplicate) never reaches another policy's bills.
     void LinkBills(const QString &policy);
     void LinkBillsToCurrentPolicy();
 
     int WriteRegistration(int choice, const QString &description, double total);
-    void AppendBillRows(const QVariantList &key, const QString &reason);
-    void AppendCompensationRow(const QVariantList &key, const QString &reason,
-                               const QString &description);
+    void AppendCompensationRow(const suite::RegistrationKey &key, const QString &description);
     void LinkLedgerEntries(int cassa, int number, const QDate &date);
     void OpenNextRegistration();
 
     ReceiptScreen *m_screen = nullptr;
-    bool m_billsAbandoning = false;
     QString m_linkedPolicy;
+    bills::BillRowRules m_billRules;
     store::Query QTotalePolizza;
-    store::Query QPostPolizza;
     store::Query QPerCoge;
 };
 

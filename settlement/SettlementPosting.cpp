@@ -10,13 +10,6 @@ using store::Table;
 
 namespace {
 
-void setKey(Table &t, const RegistrationKey &key)
-{
-    t.setValue(QStringLiteral("Cassa"), key.cassa);
-    t.setValue(QStringLiteral("NumeroRegistrazione"), key.number);
-    t.setValue(QStringLiteral("DataRegistrazione"), key.date);
-}
-
 void appendDrawerRow(const RegistrationKey &key, Table &drawer, Table &finanziario)
 {
     const QStringList amounts{"ContanteLire", "ContanteEuro", "AssegnoLire", "AssegnoEuro"};
@@ -27,7 +20,7 @@ void appendDrawerRow(const RegistrationKey &key, Table &drawer, Table &finanziar
         return;
     const QDate today = QDate::currentDate();
     finanziario.append();
-    setKey(finanziario, key);
+    suite::SetRegistrationKey(finanziario, key);
     finanziario.setValue(QStringLiteral("ABICAB"), QStringLiteral("000000001"));
     finanziario.setValue(QStringLiteral("NumeroCC"), QStringLiteral("00000000000000000000"));
     finanziario.setValue(QStringLiteral("Ragioneria"), 1);
@@ -39,28 +32,11 @@ void appendDrawerRow(const RegistrationKey &key, Table &drawer, Table &finanziar
     finanziario.post();
 }
 
-void appendTransferRows(const RegistrationKey &key, Table &transfers, Table &finanziario)
-{
-    for (transfers.first(); !transfers.eof(); transfers.next()) {
-        finanziario.append();
-        setKey(finanziario, key);
-        for (const char *f : {"ABICAB", "NumeroCC", "DataValuta", "DataEC"})
-            finanziario.setValue(QString::fromLatin1(f), transfers.value(QString::fromLatin1(f)));
-        finanziario.setValue(QStringLiteral("Ragioneria"), 1);
-        finanziario.setValue(QStringLiteral("CausaleMastrino"), key.reason);
-        finanziario.setValue(QStringLiteral("ContanteEuro"),
-                             transfers.fieldByName(QStringLiteral("ContanteEuro")).asFloat());
-        for (const char *f : {"ContanteLire", "AssegnoLire", "AssegnoEuro"})
-            finanziario.setValue(QString::fromLatin1(f), 0.0);
-        finanziario.post();
-    }
-}
-
 void appendChequeRows(const RegistrationKey &key, Table &cheques, Table &assegni)
 {
     for (cheques.first(); !cheques.eof(); cheques.next()) {
         assegni.append();
-        setKey(assegni, key);
+        suite::SetRegistrationKey(assegni, key);
         for (const char *f :
              {"ABI", "CAB", "NumeroAssegno", "TipoPagamento", "DataAssegno", "Banca", "Filiale"})
             assegni.setValue(QString::fromLatin1(f), cheques.value(QString::fromLatin1(f)));
@@ -74,11 +50,28 @@ void appendChequeRows(const RegistrationKey &key, Table &cheques, Table &assegni
 
 } // namespace
 
+void AppendTransferRows(const RegistrationKey &key, Table &transfers, Table &finanziario)
+{
+    for (transfers.first(); !transfers.eof(); transfers.next()) {
+        finanziario.append();
+        suite::SetRegistrationKey(finanziario, key);
+        for (const char *f : {"ABICAB", "NumeroCC", "DataValuta", "DataEC"})
+            finanziario.setValue(QString::fromLatin1(f), transfers.value(QString::fromLatin1(f)));
+        finanziario.setValue(QStringLiteral("Ragioneria"), 1);
+        finanziario.setValue(QStringLiteral("CausaleMastrino"), key.reason);
+        finanziario.setValue(QStringLiteral("ContanteEuro"),
+                             transfers.fieldByName(QStringLiteral("ContanteEuro")).asFloat());
+        for (const char *f : {"ContanteLire", "AssegnoLire", "AssegnoEuro"})
+            finanziario.setValue(QString::fromLatin1(f), 0.0);
+        finanziario.post();
+    }
+}
+
 void AppendSettlementRows(const RegistrationKey &key, const SettlementTables &tables)
 {
     tables.finanziario.openForAppend();
     appendDrawerRow(key, tables.drawer, tables.finanziario);
-    appendTransferRows(key, tables.transfers, tables.finanziario);
+    AppendTransferRows(key, tables.transfers, tables.finanziario);
     tables.finanziario.close();
     tables.assegni.openForAppend();
     appendChequeRows(key, tables.cheques, tables.assegni);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QDate>
-#include <QString>
+#include "runtime/suite/RegistrationKey.h"
 
 namespace desk::store {
 class Table;
@@ -9,14 +8,7 @@ class Table;
 
 namespace desk::settlement {
 
-// The key every row of a posted registration carries, and the header's ledger reason.
-struct RegistrationKey
-{
-    int cassa = 0;
-    int number = 0;
-    QDate date;
-    QString reason; // CausaleMastrino
-};
+using suite::RegistrationKey;
 
 // The settlement work tables of the registration being posted and the shared tables they go to.
 struct SettlementTables
@@ -33,5 +25,10 @@ struct SettlementTables
 // Ragioneria 1: the agency's cash), then the cheques. The same in every program that settles.
 // The work tables must be open with no pending row.
 void AppendSettlementRows(const RegistrationKey &key, const SettlementTables &tables);
+
+// One Finanziario row per bank transfer of the work table, always under Ragioneria 1. The
+// finanziario table must be open.
+void AppendTransferRows(const RegistrationKey &key, store::Table &transfers,
+                        store::Table &finanziario);
 
 } // namespace desk::settlement

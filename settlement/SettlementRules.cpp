@@ -66,4 +66,17 @@ QString BranchName(Table &bankRegister, const QString &abi, const QString &cab)
                : QStringLiteral("FILIALE NON CODIFICATA");
 }
 
+void InstallSettlementRules(Table &cheques, Table &transfers, Table &bankRegister,
+                            std::function<SettlementHost &()> host)
+{
+    cheques.onNewRecord = [](Table &t) { ChequeNewRecord(t); };
+    cheques.beforePost = [&bankRegister](Table &t) {
+        ChequeBeforePost(t, bankRegister);
+        return true;
+    };
+    cheques.afterPost = [host](Table &t) { ChequeAfterPost(t, host()); };
+    transfers.onNewRecord = [host](Table &t) { TransferNewRecord(t, host()); };
+    transfers.afterPost = [](Table &t) { TransferAfterPost(t); };
+}
+
 } // namespace desk::settlement

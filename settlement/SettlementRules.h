@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace desk::store {
 class Table;
 }
@@ -27,6 +29,11 @@ void ChequeAfterPost(store::Table &cheques, SettlementHost &host);
 void TransferNewRecord(store::Table &transfers, SettlementHost &host);
 // The bank grid always ends in an empty row.
 void TransferAfterPost(store::Table &transfers);
+
+// Installs the rules above on a data module's cheque and transfer work tables. host: the main
+// screen's settlement host, asked each time because the screen comes after the data module.
+void InstallSettlementRules(store::Table &cheques, store::Table &transfers,
+                            store::Table &bankRegister, std::function<SettlementHost &()> host);
 
 // The bank register: the bank's own record is its branch "00000".
 QString BankName(store::Table &bankRegister, const QString &abi);

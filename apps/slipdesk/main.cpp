@@ -2,9 +2,12 @@
 #include "receipts/UFrmSlipDesk.h"
 #include "runtime/suite/DeskApplication.h"
 #include "runtime/suite/StartSequence.h"
+#include "runtime/suite/VersionOption.h"
 
 int main(int argc, char *argv[])
 {
+    if (desk::suite::AnswerVersionOption(argc, argv, desk::suite::SlipDesk.name))
+        return 0;
     desk::suite::DeskApplication app(argc, argv);
     return desk::suite::RunProgram(desk::suite::SlipDesk, [] {
         auto dm = std::make_unique<desk::receipts::TDmQuietanze>();

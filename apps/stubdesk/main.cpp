@@ -2,9 +2,12 @@
 #include "postal/UFrmStubDesk.h"
 #include "runtime/suite/DeskApplication.h"
 #include "runtime/suite/StartSequence.h"
+#include "runtime/suite/VersionOption.h"
 
 int main(int argc, char *argv[])
 {
+    if (desk::suite::AnswerVersionOption(argc, argv, desk::suite::StubDesk.name))
+        return 0;
     desk::suite::DeskApplication app(argc, argv);
     return desk::suite::RunProgram(desk::suite::StubDesk, [] {
         auto dm = std::make_unique<desk::postal::TDmCCPostali>();

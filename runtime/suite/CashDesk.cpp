@@ -90,6 +90,11 @@ int TakeRegistrationNumber(int cashDesk)
     return number;
 }
 
+int NumberRegistration(int cashDesk, bool carryForward)
+{
+    return carryForward ? 0 : TakeRegistrationNumber(cashDesk);
+}
+
 QDate WorkingDate(int cashDesk)
 {
     return agencyValue(cashDesk == 4   ? QStringLiteral("DataCassa4")

@@ -15,6 +15,11 @@ int NextRegistrationNumber(int cashDesk);
 // a caller's transaction on FondoDat it joins it, so the posting and the counter commit together.
 int AdvanceRegistrationCounter(int cashDesk);
 
+// The number a registration is posted under, taken inside the caller's posting transaction on
+// FondoDat so that the counter and the rows commit together and the agency record stays locked
+// until then. A carried-forward balance takes 0 and leaves the counter alone.
+int NumberRegistration(int cashDesk, bool carryForward = false);
+
 // What the operator is told when a registration was posted under another number than the one
 // shown (another workstation posted in between); empty otherwise.
 QString PostedNumberNotice(const QString &shownNumber, int postedNumber);

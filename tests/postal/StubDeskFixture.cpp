@@ -1,6 +1,7 @@
 #include "StubDeskFixture.h"
 
 #include "runtime/store/Database.h"
+#include "tests/support/SharedTables.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -39,12 +40,6 @@ StubDeskFixture::StubDeskFixture(const QString &flagCoge, bool postalAccount,
                                                   {"Descrizione", "C/C POSTALE"},
                                                   {"Ragioneria", 1}});
     m_dm = std::make_unique<postal::TDmCCPostali>();
-    m_dm->SetBillWindow([this](bills::PremiumBillHost &host, QWidget *parent) {
-        ++m_windows;
-        BillWindowStandIn window(host, m_bills, parent);
-        m_lastFound = window.billsFound();
-        window.exec();
-    });
     m_screen = std::make_unique<postal::TFrmStubDesk>(*m_dm);
     m_screen->show();
     QApplication::setActiveWindow(m_screen.get());
@@ -106,6 +101,42 @@ void StubDeskFixture::settle()
         QTest::qWait(20);
         focused();
     }
+}
+
+ModalAnswerer::Answer StubDeskFixture::billsAnswer(const QList<Bill> &bills,
+                                                   const QList<Qt::Key> &closing)
+{
+    return [this, bills, closing](QWidget *window) {
+        ++m_windows;
+        m_lastFound = CountRows(QStringLiteral("TitoliTmp"));
+        const auto type = [window](const QString &text) {
+            if (!text.isEmpty())
+                QTest::keyClicks(window->focusWidget(), text);
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+        };
+        // The window opens on the first bill stored: the new ones go after the last.
+        for (int row = 0; row < m_lastFound && !bills.isEmpty(); ++row) {
+            QTest::keyClick(window->focusWidget(), Qt::Key_Down);
+            QCoreApplication::processEvents();
+        }
+        for (const Bill &bill : bills) {
+            type(bill.ramo);
+            type(bill.quietanza);
+            type(QStringLiteral("10")); // the due date, completed
+            type(QString::number(bill.premio));
+            type(QString()); // no late fee
+            type(bill.esito);
+            // The column proposed for branch "00" is IORD.
+            if (bill.colonna != QLatin1String("IORD"))
+                QTest::keyClick(window->focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            type(bill.colonna != QLatin1String("IORD") ? bill.colonna : QString());
+        }
+        for (Qt::Key key : closing) {
+            QTest::keyClick(window->focusWidget(), key);
+            QCoreApplication::processEvents();
+        }
+    };
 }
 
 void StubDeskFixture::typePolicy(const QString &payer, const QString &policy)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "BillWindowStandIn.h"
-
 #include "postal/UDmCCPostali.h"
 #include "postal/UFrmStubDesk.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -13,10 +13,20 @@
 
 namespace desk::test {
 
+// One premium bill as the operator types it.
+struct Bill
+{
+    QString ramo;
+    QString quietanza;
+    double premio = 0.0;
+    QString esito;
+    QString colonna;
+};
+
 // A stubdesk on fresh aliases: the agency (cash desk 1, counter 41, Euro rate 1936.27), the
 // columns AGEN, IORD and ASSI, the reasons MO30 and MO32, a bank account and, unless told
 // otherwise, the postal account 000012345678 (ABI 0001, CAB 00001); the real data module and
-// main screen shown offscreen, the premium-bill window played by BillWindowStandIn.
+// main screen shown offscreen.
 class StubDeskFixture
 {
 public:
@@ -29,8 +39,10 @@ public:
     postal::TFrmStubDesk &screen() { return *m_screen; }
     TempAliases &aliases() { return m_aliases; }
 
-    // The bills the next premium-bill window stores.
-    void billsToType(const QList<Bill> &bills) { m_bills = bills; }
+    // The answer to the premium-bill window: the bills typed into it (the column proposed is
+    // replaced when another is wanted), then the closing keys (F2 by default, ESC to abandon).
+    ModalAnswerer::Answer billsAnswer(const QList<Bill> &bills,
+                                      const QList<Qt::Key> &closing = {Qt::Key_F2});
     int billWindowsOpened() const { return m_windows; }
     int billsFoundByLastWindow() const { return m_lastFound; }
 
@@ -52,7 +64,6 @@ private:
     TempAliases m_aliases;
     std::unique_ptr<postal::TDmCCPostali> m_dm;
     std::unique_ptr<postal::TFrmStubDesk> m_screen;
-    QList<Bill> m_bills;
     int m_windows = 0;
     int m_lastFound = 0;
 };

@@ -4,6 +4,7 @@
 #include "StubDeskFixture.h"
 
 #include "runtime/store/Database.h"
+#include "runtime/suite/StatusBar.h"
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SharedTables.h"
@@ -215,9 +216,8 @@ private Q_SLOTS:
         if (engine == Engine::Postgres && !TempAliases::postgresAvailable())
             QSKIP("no PostgreSQL server for the tests");
         StubDeskFixture f("NO", true, engine);
-        f.billsToType(bills(typed));
         ModalAnswerer answers;
-        answers.thenKey(Qt::Key_F2);
+        answers.then(f.billsAnswer(bills(typed)));
         f.typePolicy(payer, "1234");
         f.typeAndTab(QString()); // stores the policy: its bills, then the posting
 
@@ -257,12 +257,10 @@ private Q_SLOTS:
     {
         StubDeskFixture f;
         ModalAnswerer answers;
-        f.billsToType(bills({"I 40 IORD"}));
-        answers.thenKey(Qt::Key_F2);
+        answers.then(f.billsAnswer(bills({"I 40 IORD"})));
         f.typePolicy("ROSSI MARIO", "1234");
         f.typeAndTab(QString());
-        f.billsToType(bills({"I 25 IORD"}));
-        answers.thenKey(Qt::Key_F2);
+        answers.then(f.billsAnswer(bills({"I 25 IORD"})));
         f.typePolicy("BIANCHI LUCA", "1234"); // the same policy again, in a new registration
         f.typeAndTab(QString());
         QCOMPARE(CountRows("Movimenti"), 2);
@@ -274,13 +272,14 @@ private Q_SLOTS:
     void numberTakenMeanwhileIsToldAndSkipped()
     {
         StubDeskFixture f;
-        f.billsToType(bills({"I 40 IORD"}));
         ModalAnswerer answers;
-        answers.thenKey(Qt::Key_F2);
+        answers.then(f.billsAnswer(bills({"I 40 IORD"})));
         f.typePolicy("ROSSI MARIO", "1234");
         Database::of(FondoDat).exec("UPDATE IntestazioneAgenzia SET NumRegCassa1 = 42");
         f.typeAndTab(QString());
-        QCOMPARE(answers.texts().last(),
+        // Told in the status bar, without a box to close.
+        QCOMPARE(answers.titles(), QStringList{"TITOLI"});
+        QCOMPARE(f.screen().deskStatusBar()->notice(),
                  QString("Il numero 00042 è stato usato nel frattempo da un'altra postazione: la "
                          "registrazione è stata registrata con il numero 00043."));
         QCOMPARE(CountRows("Movimenti", 43), 1);
@@ -293,9 +292,8 @@ private Q_SLOTS:
     void billOnAnUnknownColumnIsNotStored()
     {
         StubDeskFixture f;
-        f.billsToType(bills({"I 40 XXXX"}));
         ModalAnswerer answers;
-        answers.thenKey(Qt::Key_F2);
+        answers.then(f.billsAnswer(bills({"I 40 XXXX"}), {Qt::Key_F2, Qt::Key_Escape}));
         f.typePolicy("ROSSI MARIO", "1234");
         f.typeAndTab(QString());
         QCOMPARE(CountRows("TitoliTmp"), 0);
@@ -306,9 +304,8 @@ private Q_SLOTS:
     void missingPostalAccountEndsTheProgram()
     {
         StubDeskFixture f("NO", false);
-        f.billsToType(bills({"I 40 IORD"}));
         ModalAnswerer answers;
-        answers.thenKey(Qt::Key_F2);
+        answers.then(f.billsAnswer(bills({"I 40 IORD"})));
         f.typePolicy("ROSSI MARIO", "1234");
         f.typeAndTab(QString());
         QCOMPARE(answers.titles(), (QStringList{"TITOLI", "Attenzione"}));
@@ -323,9 +320,8 @@ private Q_SLOTS:
     void storedPolicyKeepsItsBillsUntilChangedOrDeleted()
     {
         StubDeskFixture f;
-        f.billsToType(bills({"I 40 IORD", "A 60 IORD"}));
         ModalAnswerer answers;
-        answers.thenKey(Qt::Key_F2);
+        answers.then(f.billsAnswer(bills({"I 40 IORD", "A 60 IORD"})));
         f.typePolicy("ROSSI MARIO", "77");
         f.key(Qt::Key_Down);
         QCOMPARE(CountRows("PolizzeTmp"), 1);
@@ -354,13 +350,11 @@ private Q_SLOTS:
     void modifyingTheRowReopensItsBillsAndPosts()
     {
         StubDeskFixture f;
-        f.billsToType(bills({"I 40 IORD"}));
         ModalAnswerer answers;
-        answers.thenKey(Qt::Key_F2);
+        answers.then(f.billsAnswer(bills({"I 40 IORD"})));
         f.typePolicy("ROSSI MARIO", "77");
         f.key(Qt::Key_Down);
-        f.billsToType(bills({"I 15 ASSI"}));
-        answers.thenKey(Qt::Key_F2);
+        answers.then(f.billsAnswer(bills({"I 15 ASSI"})));
         f.key(Qt::Key_F3);
         QCOMPARE(f.billWindowsOpened(), 2);
         QCOMPARE(f.billsFoundByLastWindow(), 1);
@@ -372,9 +366,8 @@ private Q_SLOTS:
     void abandoningTheBillsKeepsThePolicyOpen()
     {
         StubDeskFixture f;
-        f.billsToType(bills({"I 40 IORD", "I 10 IORD"}));
         ModalAnswerer answers;
-        answers.thenKey(Qt::Key_Escape);
+        answers.then(f.billsAnswer(bills({"I 40 IORD", "I 10 IORD"}), {Qt::Key_Escape}));
         f.typePolicy("ROSSI MARIO", "77");
         f.typeAndTab(QString());
         QCOMPARE(CountRows("TitoliTmp"), 0);
@@ -386,9 +379,8 @@ private Q_SLOTS:
     void escapeThrowsTheRegistrationAway()
     {
         StubDeskFixture f;
-        f.billsToType(bills({"I 40 IORD"}));
         ModalAnswerer answers;
-        answers.thenKey(Qt::Key_F2);
+        answers.then(f.billsAnswer(bills({"I 40 IORD"})));
         f.typePolicy("ROSSI MARIO", "77");
         f.key(Qt::Key_Down);
         f.key(Qt::Key_Escape);
@@ -426,9 +418,8 @@ private Q_SLOTS:
                                            {"Conto2", "10010001"}});
         f.aliases().insert("PianoConti",
                            {{"Mastro", "10"}, {"Conto", "010001"}, {"Descrizione", "CASSA"}});
-        f.billsToType(bills(typed));
         ModalAnswerer answers;
-        answers.thenKey(Qt::Key_F2);
+        answers.then(f.billsAnswer(bills(typed)));
         for (int i = 0; i < screens; ++i) {
             answers.then([](QWidget *screen) {
                 QTest::keyClicks(screen->focusWidget(), "V01");
@@ -481,9 +472,8 @@ private Q_SLOTS:
         StubDeskFixture f("NO", true, engine);
         Database::of(FondoDat).exec(blocker);
         const int before = CountRows("Movimenti");
-        f.billsToType(bills({"I 40 IORD", "I 60 IORD"}));
         ModalAnswerer answers;
-        answers.thenKey(Qt::Key_F2);
+        answers.then(f.billsAnswer(bills({"I 40 IORD", "I 60 IORD"})));
         f.typePolicy("ROSSI MARIO", "1234");
         f.typeAndTab(QString());
         QCOMPARE(answers.seen().size(), 2); // the bills, then the error box

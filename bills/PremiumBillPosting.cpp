@@ -1,58 +1,71 @@
 #include "PremiumBillPosting.h"
 
+#include "PremiumBillRules.h"
+
 #include "runtime/store/Table.h"
 
-namespace desk::postal {
+#include <QTime>
+
+namespace desk::bills {
 
 using store::Table;
 
 namespace {
 
-const QString AgentsColumn = QStringLiteral("AGEN");
-const QString Advance = QStringLiteral("A");
-
 void WriteColumnRow(Table &colonne, Table &bill, const QString &column, const QString &payer,
-                    double entry, double exit, const RegistrationKey &key)
+                    double entry, double exit, const suite::RegistrationKey &key)
 {
     colonne.append();
-    SetRegistrationKey(colonne, key);
+    suite::SetRegistrationKey(colonne, key);
     colonne.setValue(QStringLiteral("Colonna"), column);
     colonne.setValue(QStringLiteral("Polizza"), bill.value(QStringLiteral("Polizza")));
     colonne.setValue(QStringLiteral("Quietanza"), bill.value(QStringLiteral("Quietanza")));
     colonne.setValue(QStringLiteral("DescrizioneOperazione"), payer);
     colonne.setValue(QStringLiteral("ColonnaEntrata"), entry);
     colonne.setValue(QStringLiteral("ColonnaUscita"), exit);
-    colonne.setValue(QStringLiteral("Spef"), QString());
     colonne.setValue(QStringLiteral("CausaleMastrino"), key.reason);
     colonne.post();
 }
 
 void WriteBillRow(Table &titoli, Table &bill, const QString &payer, const QDate &collectionDate,
-                  const RegistrationKey &key)
+                  const suite::RegistrationKey &key)
 {
     titoli.append();
-    SetRegistrationKey(titoli, key);
+    suite::SetRegistrationKey(titoli, key);
     for (const char *f : {"Polizza", "Quietanza", "Ramo", "Scadenza", "Zona", "NumeroIP", "Esito"})
         titoli.setValue(QString::fromLatin1(f), bill.value(QString::fromLatin1(f)));
-    titoli.setValue(QStringLiteral("DataIncasso"), collectionDate);
+    titoli.setValue(QStringLiteral("DataIncasso"),
+                    collectionDate.isValid() ? QVariant(collectionDate) : QVariant());
     titoli.setValue(QStringLiteral("Premio"), bill.fieldByName(QStringLiteral("Premio")).asFloat());
     titoli.setValue(QStringLiteral("Mora"), bill.fieldByName(QStringLiteral("Mora")).asFloat());
     titoli.setValue(QStringLiteral("Cognome"), payer);
-    titoli.setValue(QStringLiteral("R23"), QString());
     titoli.post();
 }
 
 } // namespace
 
-void SetRegistrationKey(Table &row, const RegistrationKey &key)
+void WriteCollectionHeader(Table &movimenti, Table &header, const suite::RegistrationKey &key,
+                           double total, const QString &payer)
 {
-    row.setValue(QStringLiteral("Cassa"), key.cassa);
-    row.setValue(QStringLiteral("NumeroRegistrazione"), key.number);
-    row.setValue(QStringLiteral("DataRegistrazione"), key.date);
+    movimenti.open();
+    movimenti.append();
+    suite::SetRegistrationKey(movimenti, key);
+    for (const char *f : {"Agente", "Zona", "CausaleMastrino", "CausaleC", "ImpR", "AliR"})
+        movimenti.setValue(QString::fromLatin1(f),
+                           header.fieldByName(QString::fromLatin1(f)).asString());
+    movimenti.setValue(QStringLiteral("TotaleOperazione"), total);
+    movimenti.setValue(QStringLiteral("DataOperazione"), QDate::currentDate());
+    movimenti.setValue(QStringLiteral("OraOperazione"), QTime::currentTime());
+    movimenti.setValue(QStringLiteral("Storno"), false);
+    movimenti.setValue(QStringLiteral("Stornato"), false);
+    store::Field description = movimenti.fieldByName(QStringLiteral("DescrizioneOperazione"));
+    description.setValue((QStringLiteral("Inc.Quiet.") + payer).left(description.def().size));
+    movimenti.post();
+    movimenti.close();
 }
 
 void WritePolicyBills(Table &colonne, Table &titoli, Table &bills, const QString &payer,
-                      const QDate &collectionDate, const RegistrationKey &key)
+                      const QDate &collectionDate, const suite::RegistrationKey &key)
 {
     for (bills.first(); !bills.eof(); bills.next()) {
         const double premium = bills.fieldByName(QStringLiteral("Premio")).asFloat();
@@ -64,21 +77,4 @@ void WritePolicyBills(Table &colonne, Table &titoli, Table &bills, const QString
     }
 }
 
-void WriteTransferRows(Table &finanziario, Table &transfers, const RegistrationKey &key)
-{
-    for (transfers.first(); !transfers.eof(); transfers.next()) {
-        finanziario.append();
-        SetRegistrationKey(finanziario, key);
-        for (const char *f : {"ABICAB", "NumeroCC", "DataValuta", "DataEC"})
-            finanziario.setValue(QString::fromLatin1(f), transfers.value(QString::fromLatin1(f)));
-        finanziario.setValue(QStringLiteral("Ragioneria"), 1);
-        finanziario.setValue(QStringLiteral("CausaleMastrino"), key.reason);
-        finanziario.setValue(QStringLiteral("ContanteEuro"),
-                             transfers.fieldByName(QStringLiteral("ContanteEuro")).asFloat());
-        for (const char *f : {"ContanteLire", "AssegnoLire", "AssegnoEuro"})
-            finanziario.setValue(QString::fromLatin1(f), 0.0);
-        finanziario.post();
-    }
-}
-
-} // namespace desk::postal
+} // namespace desk::bills

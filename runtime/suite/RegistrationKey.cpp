@@ -1,0 +1,14 @@
+#include "RegistrationKey.h"
+
+#include "runtime/store/Table.h"
+
+namespace desk::suite {
+
+void SetRegistrationKey(store::Table &row, const RegistrationKey &key)
+{
+    row.setValue(QStringLiteral("Cassa"), key.cassa);
+    row.setValue(QStringLiteral("NumeroRegistrazione"), key.number);
+    row.setValue(QStringLiteral("DataRegistrazione"), key.date);
+}
+
+} // namespace desk::suite
