@@ -4,12 +4,12 @@
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
-#include "settlement/KeyPress.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -398,7 +398,7 @@ void TFrmStubDesk::DBEditN3Enter()
 
 bool TFrmStubDesk::DBEditN6KeyPress(QKeyEvent *key)
 {
-    if (!settlement::TypesCharacter(*key))
+    if (!controls::TypesCharacter(*key))
         return false;
     const QString policy = m_dm.TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString();
     if (!policy.isEmpty() && m_dm.PolicyBillCount(policy) > 0) {
@@ -406,7 +406,7 @@ bool TFrmStubDesk::DBEditN6KeyPress(QKeyEvent *key)
             QStringLiteral("Le funzioni possibili sono F3 Modifica Riga e F5 Cancella Riga"));
         return true;
     }
-    return settlement::AmountKeyPress(*DBEditN6, *key);
+    return controls::AmountKeyPress(*DBEditN6, *key);
 }
 
 bool TFrmStubDesk::GrigliaPolizzeKeyDown(QKeyEvent *key)
