@@ -536,10 +536,10 @@ void TFrmGCF::EndTransfers()
     if (transfers.isOpen()) {
         for (DbEdit *box : GrigliaBanche->rowPanel()->findChildren<DbEdit *>())
             box->commit();
-        if (transfers.value(QStringLiteral("NumeroCC")).toString().isEmpty())
-            transfers.remove();
-        else
+        if (!transfers.value(QStringLiteral("NumeroCC")).toString().isEmpty())
             transfers.post();
+        else if (transfers.isEditing() || !transfers.isEmpty())
+            transfers.remove(); // an empty table has no row to drop
     }
     transfers.close();
     PostHeader();
