@@ -455,7 +455,10 @@ void TFrmGCF::DBEditN6Enter()
         return;
     }
     accounts.setIndexName(QString());
+    // F2, F8 or ESC may have ended the transfers before the focus settled.
     FocusEvents::afterFocusChange(this, [this] {
+        if (CanClose || !InBankGrid || !m_host.TransferTable().isOpen())
+            return;
         ShowAccountLookup();
         FocusAccountWhenEmpty();
     });
@@ -537,10 +540,10 @@ void TFrmGCF::EndTransfers()
     if (transfers.isOpen()) {
         for (DbEdit *box : GrigliaBanche->rowPanel()->findChildren<DbEdit *>())
             box->commit();
-        if (transfers.value(QStringLiteral("NumeroCC")).toString().isEmpty())
-            transfers.remove();
-        else
+        if (!transfers.value(QStringLiteral("NumeroCC")).toString().isEmpty())
             transfers.post();
+        else if (transfers.isEditing() || !transfers.isEmpty())
+            transfers.remove(); // an empty table has no row to drop
     }
     transfers.close();
     PostHeader();

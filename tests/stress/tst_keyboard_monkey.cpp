@@ -2,15 +2,11 @@
 // and message boxes included: no crash, no hang, no internal message of the store, books whole.
 // DESK_MONKEY_SEEDS ("7,12,40") and DESK_MONKEY_KEYS make the long runs.
 
+#include "MonkeyCase.h"
+
 #include "runtime/suite/DeskApplication.h"
 #include "tests/columns/RowDeskFixture.h"
-#include "tests/support/BooksInvariants.h"
-#include "tests/support/KeyboardMonkey.h"
 
-#include <QtTest>
-
-using desk::test::BooksInvariants;
-using desk::test::KeyboardMonkey;
 using desk::test::RowDeskFixture;
 
 class KeyboardMonkeyTest : public QObject
@@ -19,34 +15,9 @@ class KeyboardMonkeyTest : public QObject
 private Q_SLOTS:
     void randomKeysOnRowDesk_data()
     {
-        QTest::addColumn<quint32>("seed");
-        QTest::addColumn<QString>("flagCoge");
-        for (quint32 seed : KeyboardMonkey::seeds({3, 6, 9, 10, 12, 13, 17, 18})) {
-            // Every other seed with the accounting link on, so its screens get keys too.
-            const QString flagCoge = seed % 2 ? QStringLiteral("NO") : QStringLiteral("SI");
-            QTest::addRow("seed %u, collegamento contabile %s", seed, qPrintable(flagCoge))
-                << seed << flagCoge;
-        }
+        desk::test::addMonkeyRows({1, 2, 3, 4, 5, 6, 9, 10, 12, 13, 17, 18});
     }
-    void randomKeysOnRowDesk()
-    {
-        QFETCH(quint32, seed);
-        QFETCH(QString, flagCoge);
-        int posted = 0;
-        KeyboardMonkey monkey(
-            [flagCoge] {
-                auto fixture = std::make_shared<RowDeskFixture>(flagCoge);
-                return std::shared_ptr<QWidget>(fixture, &fixture->screen());
-            },
-            [&posted] {
-                const BooksInvariants books(1, 41);
-                posted = books.postedCount();
-                return books.violations();
-            });
-        const QStringList faults = monkey.play(seed, KeyboardMonkey::keyCount(1500));
-        qInfo("%d registrations posted, %d message boxes", posted, int(monkey.boxes().size()));
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-    }
+    void randomKeysOnRowDesk() { desk::test::playMonkey<RowDeskFixture>(); }
 };
 
 int main(int argc, char **argv)

@@ -54,6 +54,12 @@ BooksInvariants &BooksInvariants::expectPosted(const QList<int> &numbers)
     return *this;
 }
 
+BooksInvariants &BooksInvariants::allowEmptyRegistrations()
+{
+    m_allowEmpty = true;
+    return *this;
+}
+
 QStringList BooksInvariants::violations() const
 {
     QStringList out;
@@ -146,12 +152,13 @@ void BooksInvariants::checkWhole(QStringList &out) const
     const QString count = QStringLiteral("(SELECT COUNT(*) FROM %1 r WHERE %2%3)");
     const QString sql =
         QStringLiteral("SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, %1, %2, %3, "
-                       "%4 FROM Movimenti m WHERE m.Cassa = %5")
+                       "%4, %5, m.TotaleOperazione FROM Movimenti m WHERE m.Cassa = %6")
             .arg(count.arg(QStringLiteral("Colonne"), SameRegistration, QString()),
                  count.arg(QStringLiteral("Finanziario"), SameRegistration, QString()),
                  count.arg(QStringLiteral("Assegni"), SameRegistration, QString()),
                  count.arg(QStringLiteral("Finanziario"), SameRegistration,
-                           QStringLiteral(" AND r.ABICAB = '000000001'")))
+                           QStringLiteral(" AND r.ABICAB = '000000001'")),
+                 count.arg(QStringLiteral("Titoli"), SameRegistration, QString()))
             .arg(m_cashDesk);
     if (!run(q, sql, out))
         return;
@@ -160,6 +167,9 @@ void BooksInvariants::checkWhole(QStringList &out) const
         const int columns = q.value(3).toInt();
         const int settlements = q.value(4).toInt();
         const int cheques = q.value(5).toInt();
+        if (m_allowEmpty && columns + settlements + cheques + q.value(7).toInt() == 0 &&
+            q.value(8).toDouble() == 0.0)
+            continue;
         if (columns == 0 || differs(m_shape.columns, columns) ||
             differs(m_shape.settlements, settlements) || differs(m_shape.cheques, cheques))
             out << QStringLiteral("%1 incompleta: %2 righe di colonna, %3 finanziarie, %4 assegni")

@@ -26,6 +26,9 @@ public:
 
     BooksInvariants &expectShape(const RegistrationShape &shape);
     BooksInvariants &expectPosted(const QList<int> &numbers);
+    // slipdesk and stubdesk post F9 after F2 on an empty list: a header with no row and a zero
+    // total is then taken as whole.
+    BooksInvariants &allowEmptyRegistrations();
 
     // One line per broken invariant; empty when the books are whole.
     QStringList violations() const;
@@ -41,6 +44,7 @@ private:
     int m_counterAtStart;
     RegistrationShape m_shape;
     QList<int> m_reported;
+    bool m_allowEmpty = false;
 };
 
 } // namespace desk::test

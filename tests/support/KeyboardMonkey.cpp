@@ -65,6 +65,9 @@ const WeightedKeys &operatorKeys()
 constexpr int MaxClosingKeys = 300;
 constexpr Qt::Key ClosingKeys[] = {Qt::Key_Escape, Qt::Key_Escape, Qt::Key_N, Qt::Key_Return};
 constexpr int HangMs = 30000;
+// After the last key, work the program deferred (a lookup opened once the focus has settled)
+// may still open a window: it gets this long, with the next step armed, before the run ends.
+constexpr int SettleMs = 50;
 constexpr size_t TrailLength = 120;
 
 // Qt Test warns of every key no widget took and the offscreen platform of every window shown;
@@ -138,6 +141,7 @@ QStringList KeyboardMonkey::play(quint32 seed, int keys)
     m_keys = keys;
     m_played = 0;
     m_closingKeys = 0;
+    m_settled = false;
     m_faults.clear();
     m_boxes.clear();
     m_seenBoxes.clear();
@@ -171,9 +175,15 @@ void KeyboardMonkey::step()
     QWidget *modal = QApplication::activeModalWidget();
     if (m_played >= m_keys) {
         if (!modal) {
-            m_loop.quit();
+            if (m_settled) {
+                m_loop.quit();
+                return;
+            }
+            m_settled = true;
+            QTimer::singleShot(SettleMs, this, &KeyboardMonkey::step);
             return;
         }
+        m_settled = false;
         if (m_closingKeys >= MaxClosingKeys) {
             QWidget *focus = modal->focusWidget();
             m_faults << QStringLiteral("finestra %1 ancora aperta dopo %2 tasti di chiusura, "

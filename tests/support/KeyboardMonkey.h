@@ -65,6 +65,7 @@ private:
     int m_keys = 0;
     int m_played = 0;
     int m_closingKeys = 0;
+    bool m_settled = false;
     QStringList m_faults;
     QStringList m_boxes;
     QList<QPointer<QWidget>> m_seenBoxes;

@@ -1,0 +1,50 @@
+// stubdesk's main screen under seeded random keys from the operator's key set, the real
+// premium-bill window and the message boxes included: no crash, no hang, no internal message of
+// the store, books whole. DESK_MONKEY_SEEDS ("7,12,40") and DESK_MONKEY_KEYS make the long runs.
+
+#include "MonkeyCase.h"
+
+#include "bills/UFrmTitoli.h"
+#include "runtime/suite/DeskApplication.h"
+#include "tests/postal/StubDeskFixture.h"
+
+using desk::test::StubDeskFixture;
+
+namespace {
+
+// The program's own premium-bill window in place of the fixture's stand-in.
+void openRealBillWindow(StubDeskFixture &fixture)
+{
+    fixture.dm().SetBillWindow([](desk::bills::PremiumBillHost &host, QWidget *parent) {
+        desk::bills::TFrmTitoli w(host, parent);
+        w.exec();
+    });
+}
+
+// F9 after F2 on an empty list posts a registration with nothing in it.
+void allowEmptyRegistrations(desk::test::BooksInvariants &books)
+{
+    books.allowEmptyRegistrations();
+}
+
+} // namespace
+
+class StubDeskMonkeyTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void randomKeysOnStubDesk_data() { desk::test::addMonkeyRows({1, 2, 3, 4}); }
+    void randomKeysOnStubDesk()
+    {
+        desk::test::playMonkey<StubDeskFixture>(openRealBillWindow, allowEmptyRegistrations);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    desk::suite::DeskApplication app(argc, argv);
+    StubDeskMonkeyTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_stubdesk_monkey.moc"
