@@ -391,7 +391,8 @@ void TFrmStubDesk::DBEditN3Enter()
     m_postingQueued = true;
     FocusEvents::afterFocusChange(this, [this] {
         m_postingQueued = false;
-        if (PolicyStored())
+        // A window opened meanwhile (F3 reopening the bills) owns the work tables until it closes.
+        if (PolicyStored() && !QApplication::activeModalWidget())
             RegisterPostalSlip();
     });
 }

@@ -455,10 +455,7 @@ void TFrmGCF::DBEditN6Enter()
         return;
     }
     accounts.setIndexName(QString());
-    // F2, F8 or ESC may have ended the transfers before the focus settled.
     FocusEvents::afterFocusChange(this, [this] {
-        if (CanClose || !InBankGrid || !m_host.TransferTable().isOpen())
-            return;
         ShowAccountLookup();
         FocusAccountWhenEmpty();
     });

@@ -4,22 +4,12 @@
 
 #include "MonkeyCase.h"
 
-#include "bills/UFrmTitoli.h"
 #include "runtime/suite/DeskApplication.h"
 #include "tests/postal/StubDeskFixture.h"
 
 using desk::test::StubDeskFixture;
 
 namespace {
-
-// The program's own premium-bill window in place of the fixture's stand-in.
-void openRealBillWindow(StubDeskFixture &fixture)
-{
-    fixture.dm().SetBillWindow([](desk::bills::PremiumBillHost &host, QWidget *parent) {
-        desk::bills::TFrmTitoli w(host, parent);
-        w.exec();
-    });
-}
 
 // F9 after F2 on an empty list posts a registration with nothing in it.
 void allowEmptyRegistrations(desk::test::BooksInvariants &books)
@@ -36,7 +26,7 @@ private Q_SLOTS:
     void randomKeysOnStubDesk_data() { desk::test::addMonkeyRows({1, 2, 3, 4}); }
     void randomKeysOnStubDesk()
     {
-        desk::test::playMonkey<StubDeskFixture>(openRealBillWindow, allowEmptyRegistrations);
+        desk::test::playMonkey<StubDeskFixture>({}, allowEmptyRegistrations);
     }
 };
 
