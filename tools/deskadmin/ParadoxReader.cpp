@@ -69,6 +69,7 @@ ParadoxReader::ParadoxReader(const QString &path)
     m_doc = PX_new3(keepMessage, nullptr, nullptr, nullptr, &m_pxMessage);
     if (!m_doc)
         fail(QStringLiteral("memoria insufficiente per leggere il file"));
+    checkFileLength(path);
     if (PX_open_file(m_doc, QFile::encodeName(path).constData()) < 0) {
         PX_delete(m_doc);
         m_doc = nullptr;
@@ -79,6 +80,28 @@ ParadoxReader::ParadoxReader(const QString &path)
     } catch (...) {
         PX_delete(m_doc);
         throw;
+    }
+}
+
+// pxlib follows the chain of data blocks when it opens a file and, on a file cut short, can follow
+// it forever: a file shorter than its header announces is refused before pxlib reads it.
+void ParadoxReader::checkFileLength(const QString &path)
+{
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(0x0E) : QByteArray();
+    auto word = [&](int at) { return int(uchar(head[at])) | int(uchar(head[at + 1])) << 8; };
+    const qint64 headerSize = head.size() == 0x0E ? word(0x02) : 0;
+    if (headerSize == 0 || file.size() < headerSize) {
+        PX_delete(m_doc);
+        m_doc = nullptr;
+        fail(QStringLiteral("intestazione illeggibile: non è una tabella Paradox o è danneggiata"));
+    }
+    const qint64 blockSize = qint64(uchar(head[0x05])) * 1024;
+    if (file.size() < headerSize + word(0x0C) * blockSize) {
+        PX_delete(m_doc);
+        m_doc = nullptr;
+        fail(QStringLiteral("il file è più corto di quanto annuncia la sua intestazione: è "
+                            "troncato"));
     }
 }
 
