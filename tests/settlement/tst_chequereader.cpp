@@ -283,7 +283,9 @@ void TestChequeReader::dropsWhatCannotBeARecord()
 }
 
 // A line that never ends a record keeps no more than a record's length; no cheque is made of the
-// noise and a record after it: the next "E" only ends what was dropped.
+// noise and a record after it: the next "E" only ends what was dropped. The line's queue is not
+// waited on: bytes written to a pseudo-terminal reach its other end a moment later, so an empty
+// queue does not mean that they were read. What the reader delivers, in order, tells instead.
 void TestChequeReader::endlessLineStaysBounded()
 {
     ChequeReader reader;
@@ -293,19 +295,16 @@ void TestChequeReader::endlessLineStaysBounded()
     for (qsizetype i = 0; i < noise.size(); i += 97)
         noise[i] = char(i % 5 == 0 ? 'A' : 0x80 + i % 100);
     QVERIFY2(m_line->writeWhileReading(noise), qPrintable(m_line->errorString()));
-    QTRY_COMPARE(m_line->pending(), 0);
     QVERIFY(reader.receiveBuffer().size() <= Longest);
-    QCOMPARE(received.drops, QStringList{DroppedMessage});
     QVERIFY(reader.isOpen());
 
     const ReaderFields again{"0000000002", "2222", "22222"};
     QVERIFY(m_line->write(record(Cheque) + "E"));
-    QTRY_COMPARE(m_line->pending(), 0);
-    QVERIFY(received.records.isEmpty());
-    QVERIFY(reader.isOpen());
     QVERIFY(m_line->write(record(again) + "E"));
     QTRY_COMPARE(received.records, QList<ReaderFields>{again});
+    QCOMPARE(received.drops, QStringList{DroppedMessage});
     QCOMPARE(received.errors, QStringList());
+    QCOMPARE(reader.receiveBuffer(), QByteArray());
 }
 
 // After a drop the operator may cancel and read again: the new reading starts a record afresh.
@@ -314,9 +313,9 @@ void TestChequeReader::newReadingEndsADroppedRecord()
     ChequeReader reader;
     Received received(reader);
     QVERIFY(reader.start(ReaderPort));
-    QVERIFY(m_line->write(QByteArray(Longest * 2, '7')));
+    // The drop is told at the last of these bytes, so once it is told the line holds nothing more.
+    QVERIFY(m_line->write(QByteArray(Longest + 1, '7')));
     QTRY_COMPARE(received.drops, QStringList{DroppedMessage});
-    QTRY_COMPARE(m_line->pending(), 0);
     reader.cancel();
 
     QVERIFY(reader.start(ReaderPort));

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -97,12 +96,6 @@ bool PseudoTerminal::writeWhileReading(const QByteArray &bytes, int stallMs)
     }
     fcntl(m_master, F_SETFL, flags);
     return sent == bytes.size();
-}
-
-int PseudoTerminal::pending() const
-{
-    int count = 0;
-    return ::ioctl(m_slave, FIONREAD, &count) == 0 ? count : -1;
 }
 
 QString PseudoTerminal::linkAsPort(const QString &folder, int portNumber) const

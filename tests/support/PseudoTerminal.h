@@ -25,8 +25,6 @@ public:
     // Sends more bytes than the line holds: while it is full the program's events run, so that
     // its serial layer reads them. False when the line refused them or stayed full for stallMs.
     bool writeWhileReading(const QByteArray &bytes, int stallMs = 5000);
-    // Bytes sent that the program has not read yet.
-    int pending() const;
 
     // Makes <folder>/COM<portNumber> a link to the slave side and returns the pattern
     // "<folder>/COM%d" to put in DESK_SERIAL_PATTERN; empty when the link cannot be made.
