@@ -30,8 +30,8 @@ public:
     // PostalScreen
     int CashDesk() const override { return m_cashDesk; }
     bool AccountingLinkOn() const override { return m_accountingLinkOn; }
-    bool ListIsClosed() const override { return ListClosed; }
-    bool RowBeingModified() const override { return ModifyingRow; }
+    bool IsListClosed() const override { return ListClosed; }
+    bool IsModifyingRow() const override { return ModifyingRow; }
     void ShowRegistration(const QString &number, const QDate &date) override;
     QString NumberText() const override;
     QDate DateShown() const override;

@@ -2,12 +2,10 @@
 
 #include "bills/PremiumBillPosting.h"
 #include "bills/UFrmTitoli.h"
-#include "ledger/UFrmTrasferimentoCoge.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/MessageBoxes.h"
-#include "settlement/DrawerTable.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementPosting.h"
 #include "settlement/SettlementRules.h"
@@ -16,154 +14,44 @@ using namespace desk::store;
 
 namespace desk::receipts {
 
-namespace {
-
-void closeAndEmpty(Table &t)
-{
-    t.close();
-    t.emptyTable();
-}
-
-} // namespace
-
 TDmQuietanze::TDmQuietanze(QObject *parent)
-    : QObject(parent), TbMovimenti(FondoDat, "Movimenti.db"), TbColonne(FondoDat, "Colonne.db"),
-      TbTitoli(FondoDat, "Titoli.DB"), TbFinanziario(FondoDat, "Finanziario.db"),
-      TbAssegni(FondoDat, "Assegni.db"), TbDsColonne(FondoDat, "DsColonne.DB"),
-      TbCausaliMastrino(FondoDat, "CausaliMastrino.DB"), TbAbi(FondoDat, "Abi.DB"),
-      TbBanche(FondoDat, "ContiCorrentiBancari.DB"), TbZone(FondoDat, "Zone.db"),
-      TbMovimentiTmp(FondoDatLocale, "MovimentiTmp.db"),
-      TbPolizzeTmp(FondoDatLocale, "PolizzeTmp.DB"), TbPolizze2Tmp(FondoDatLocale, "PolizzeTmp.DB"),
-      TbTitoliTmp(FondoDatLocale, "TitoliTmp.DB"), TbColonneTmp(FondoDatLocale, "ColonneTmp.DB"),
-      CassettoTmp(FondoDatLocale, "CassettoTmp.db"),
-      TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
-      TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"),
-      m_billRules(TbTitoliTmp, TbDsColonne, [this] { return QVariant(m_linkedPolicy); }),
-      QTotalePolizza(
-          FondoDatLocale,
-          QStringLiteral("Select Sum(Premio) as Tot from TitoliTmp where Polizza = :Polizza")),
-      QPerCoge(FondoDat,
-               QStringLiteral("Select * from Colonne where Cassa = :Cassa and "
-                              "NumeroRegistrazione = :Numero And DataRegistrazione = :Data "
-                              "and Colonna = 'AGEN' order by RecId"))
+    : bills::PremiumCollectionData([this] { return QVariant(m_linkedPolicy); }, parent),
+      TbAssegni(FondoDat, "Assegni.db"), TbAbi(FondoDat, "Abi.DB")
 {
-    TbDsColonne.setIndexName(QStringLiteral("IdxColonna"));
     LinkBills(QString());
     connect(&TbPolizzeTmp, &Table::recordChanged, this, &TDmQuietanze::LinkBillsToCurrentPolicy);
     connect(&TbPolizzeTmp, &Table::stateChanged, this, &TDmQuietanze::LinkBillsToCurrentPolicy);
 
-    TbMovimentiTmp.onNewRecord = [this](Table &t) { TbMovimentiTmpNewRecord(t); };
+    TbMovimentiTmp.onNewRecord = [this](Table &t) { StartRegistration(t); };
     TbPolizzeTmp.beforePost = [this](Table &t) { return TbPolizzeTmpBeforePost(t); };
     TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
 
     // The settlement rows follow the rules the settlement windows rely on.
     settlement::InstallSettlementRules(
         TbAssegniTmp, TbFinanziarioTmp, TbAbi,
-        [this]() -> settlement::SettlementHost & { return m_screen->Host(); });
-
-    CreateDrawerTable();
-}
-
-TDmQuietanze::~TDmQuietanze()
-{
-    settlement::DropDrawerTableAtEnd(CassettoTmp);
-}
-
-void TDmQuietanze::DeleteDrawerFiles()
-{
-    settlement::DropDrawerTable(CassettoTmp);
-}
-
-void TDmQuietanze::CreateDrawerTable()
-{
-    settlement::RecreateDrawerTable(CassettoTmp);
-}
-
-void TDmQuietanze::PrepareWorkTables()
-{
-    TbMovimentiTmp.emptyTable();
-    TbMovimentiTmp.open();
-    TbCausaliMastrino.open();
-    TbZone.open();
-    TbFinanziarioTmp.emptyTable();
-    TbPolizzeTmp.open();
-}
-
-QString TDmQuietanze::ReasonDescription(const QString &code)
-{
-    TbCausaliMastrino.open();
-    TbCausaliMastrino.findKey({code});
-    return TbCausaliMastrino.fieldByName(QStringLiteral("Descrizione")).asString();
-}
-
-void TDmQuietanze::EmptyRegistrationTables()
-{
-    for (Table *t : {&TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp, &TbPolizzeTmp, &TbTitoliTmp})
-        closeAndEmpty(*t);
-}
-
-double TDmQuietanze::PolicyPremiumTotal(const QString &policy)
-{
-    QTotalePolizza.bind(QStringLiteral("Polizza"), policy);
-    QTotalePolizza.open();
-    const double total = QTotalePolizza.number(QStringLiteral("Tot"));
-    QTotalePolizza.close();
-    return total;
-}
-
-void TDmQuietanze::RefreshBillTotals()
-{
-    const bills::BillTotals totals = bills::ReadBillTotals();
-    RegistrationTotal = totals.total;
-    m_screen->ShowBillTotals(QString::number(totals.count),
-                             formatNumber(RegistrationTotal, QStringLiteral("#,##0.00")));
+        [this]() -> settlement::SettlementHost & { return m_receiptScreen->Host(); });
 }
 
 // --- row rules -------------------------------------------------------------------------------
 
-void TDmQuietanze::TbMovimentiTmpNewRecord(Table &t)
-{
-    const int cashDesk = m_screen->CashDesk();
-    m_screen->ShowRegistration(
-        formatNumber(suite::NextRegistrationNumber(cashDesk), QStringLiteral("00000")),
-        suite::WorkingDate(cashDesk));
-    t.setValue(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt());
-    t.setValue(QStringLiteral("DataRegistrazione"), m_screen->DateShown());
-    t.setValue(QStringLiteral("Cassa"), cashDesk);
-    EmptyRegistrationTables();
-    // A new registration owes nothing yet.
-    RegistrationTotal = 0.0;
-}
-
 bool TDmQuietanze::TbPolizzeTmpBeforePost(Table &t)
 {
-    QString policy = t.fieldByName(QStringLiteral("Polizza")).asString().trimmed();
-    if (policy.isEmpty()) {
-        if (m_screen->IsListClosed()) {
+    if (t.fieldByName(QStringLiteral("Polizza")).asString().trimmed().isEmpty()) {
+        if (m_screen->IsListClosed())
             t.cancel();
-            return false;
-        }
-        m_screen->FocusPolicyNumber();
+        else
+            m_screen->FocusPolicyNumber();
         return false;
     }
-    policy = policy.rightJustified(8, QLatin1Char('0'));
-    t.setValue(QStringLiteral("Polizza"), policy);
-    if (!m_screen->IsModifyingRow()) {
-        TbPolizze2Tmp.open();
-        const bool duplicate = TbPolizze2Tmp.findKey({policy});
-        TbPolizze2Tmp.close();
-        if (duplicate) {
-            suite::ShowWarning(QStringLiteral("Polizza già inserita in questa registrazione!"));
-            m_screen->FocusPolicyNumber();
-            return false;
-        }
-    }
-    LinkBills(policy);
+    const std::optional<QString> policy = PaddedNewPolicy(t);
+    if (!policy)
+        return false;
+    LinkBills(*policy);
     {
         bills::TFrmTitoli window(*this, m_screen->Window());
         window.exec();
     }
-    t.setValue(QStringLiteral("Importo"), PolicyPremiumTotal(policy));
+    t.setValue(QStringLiteral("Importo"), PolicyPremiumTotal(*policy));
     return TbTitoliTmp.recordCount() > 0;
 }
 
@@ -202,15 +90,8 @@ int TDmQuietanze::PostRegistration(int choice, const QString &description, doubl
     const int number = WriteRegistration(choice, description, total);
     m_screen->ShowPostingNotice(suite::PostedNumberNotice(shown, number));
     if (m_screen->AccountingLinkOn() && number != 0)
-        LinkLedgerEntries(TbMovimentiTmp.fieldByName(QStringLiteral("Cassa")).asInteger(), number,
-                          TbMovimentiTmp.fieldByName(QStringLiteral("DataRegistrazione")).asDate());
-    // The work tables are emptied and the next registration laid out in one go.
-    Transaction workTables(FondoDatLocale);
-    for (Table *t : {&TbColonneTmp, &TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp})
-        closeAndEmpty(*t);
-    m_screen->ClearDisplay();
-    OpenNextRegistration();
-    workTables.commit();
+        LinkLedgerEntries(number);
+    OpenNextRegistration([this] { m_receiptScreen->ClearDisplay(); });
     return number;
 }
 
@@ -275,54 +156,12 @@ void TDmQuietanze::AppendCompensationRow(const suite::RegistrationKey &key,
     suite::SetRegistrationKey(TbColonne, key);
     TbColonne.setValue(QStringLiteral("Colonna"), bills::AgentsColumn);
     TbColonne.setValue(QStringLiteral("ColonnaEntrata"), 0.0);
-    TbColonne.setValue(QStringLiteral("ColonnaUscita"), m_screen->LastSquaring());
+    TbColonne.setValue(QStringLiteral("ColonnaUscita"), m_receiptScreen->LastSquaring());
     TbColonne.setValue(QStringLiteral("DescrizioneOperazione"), description);
     TbColonne.setValue(QStringLiteral("Polizza"), QStringLiteral("99999999"));
     TbColonne.setValue(QStringLiteral("Quietanza"), QStringLiteral("9999999999"));
     TbColonne.setValue(QStringLiteral("CausaleMastrino"), key.reason);
     TbColonne.post();
-}
-
-// Each agents'-column movement of the posted registration becomes one ledger entry, made after
-// the registration is safe.
-void TDmQuietanze::LinkLedgerEntries(int cassa, int number, const QDate &date)
-{
-    struct Movement
-    {
-        double in;
-        double out;
-        QString agent;
-    };
-    const QString agent = TbMovimentiTmp.fieldByName(QStringLiteral("Agente")).asString();
-    QList<Movement> movements;
-    QPerCoge.bind(QStringLiteral("Cassa"), cassa);
-    QPerCoge.bind(QStringLiteral("Numero"), number);
-    QPerCoge.bind(QStringLiteral("Data"), date);
-    QPerCoge.open();
-    for (bool row = QPerCoge.value(QStringLiteral("Colonna")).isValid(); row;
-         row = QPerCoge.next()) {
-        const double in = QPerCoge.number(QStringLiteral("ColonnaEntrata"));
-        const double out = QPerCoge.number(QStringLiteral("ColonnaUscita"));
-        if (QPerCoge.text(QStringLiteral("Colonna")) != bills::AgentsColumn ||
-            (in == 0.0 && out == 0.0))
-            continue;
-        const bool compensation = QPerCoge.text(QStringLiteral("DescrizioneOperazione"))
-                                      .contains(QLatin1String("(Acc/Add)"));
-        movements.append({in, out, compensation ? QString() : agent});
-    }
-    QPerCoge.close();
-    for (const Movement &m : std::as_const(movements)) {
-        LinkAgent = m.agent;
-        ledger::LinkLedgerEntry(cassa, number, date, m.in, m.out, LinkAgent);
-    }
-}
-
-void TDmQuietanze::OpenNextRegistration()
-{
-    TbMovimentiTmp.close();
-    TbMovimentiTmp.emptyTable();
-    TbMovimentiTmp.open();
-    TbMovimentiTmp.append();
 }
 
 } // namespace desk::receipts

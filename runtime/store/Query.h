@@ -20,6 +20,8 @@ public:
     void open();
     void close();
     bool isOpen() const { return m_open; }
+    // open() stands on the first row; next() moves on and tells whether a row is there.
+    bool onRow() const { return m_open && m_query.isValid(); }
     bool next();
 
     QVariant value(const QString &column) const;

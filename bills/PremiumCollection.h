@@ -1,0 +1,113 @@
+#pragma once
+
+#include "bills/PremiumBillHost.h"
+#include "bills/PremiumBillRules.h"
+#include "runtime/store/Query.h"
+#include "runtime/store/Table.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace desk::bills {
+
+// What a collection's data module reads of and shows on its main screen, in slipdesk and
+// stubdesk alike.
+class PremiumCollectionScreen
+{
+public:
+    virtual ~PremiumCollectionScreen() = default;
+    virtual int CashDesk() const = 0;
+    virtual bool AccountingLinkOn() const = 0;
+    // ListClosed: after the first F2 a policy row without number is discarded, not refused.
+    virtual bool IsListClosed() const = 0;
+    // ModifyingRow: F3 stores the current policy row again.
+    virtual bool IsModifyingRow() const = 0;
+    // LbNumero and LbData: the registration being composed.
+    virtual void ShowRegistration(const QString &number, const QDate &date) = 0;
+    virtual QString NumberText() const = 0;
+    virtual QDate DateShown() const = 0;
+    virtual QDate CollectionDate() const = 0; // datatitoli
+    virtual void FocusPolicyNumber() = 0;     // DBEditN6
+    virtual void ShowBillTotals(const QString &count,
+                                const QString &total) = 0; // stquante, stTotale
+    // The status-bar notice of the last posting (empty clears it).
+    virtual void ShowPostingNotice(const QString &text) = 0;
+    virtual QWidget *Window() = 0;
+};
+
+// The part of a data module that every collection of premium bills has: the shared and work
+// tables, the registration header's and policy rows' common rules, the bill totals, the step to
+// the next registration and the accounting link of a posted registration. slipdesk and stubdesk
+// derive their data modules from it and add their own posting.
+class PremiumCollectionData : public QObject, public PremiumBillHost
+{
+    Q_OBJECT
+public:
+    // policy: the number a new bill takes (the policy row being composed).
+    PremiumCollectionData(std::function<QVariant()> policy, QObject *parent);
+    ~PremiumCollectionData() override;
+
+    void PrepareWorkTables();
+    QString ReasonDescription(const QString &code);
+    void EmptyRegistrationTables();
+    void CreateDrawerTable();
+    void DeleteDrawerFiles();
+    double PolicyPremiumTotal(const QString &policy);
+    void RefreshBillTotals();
+
+    // PremiumBillHost
+    store::Table &BillTable() override { return TbTitoliTmp; }
+    void SetAbandoning(bool abandoning) override { m_billRules.SetAbandoning(abandoning); }
+
+    // Sum of Premio of the registration's bills whose outcome is not "A".
+    double RegistrationTotal = 0.0;
+    QString LinkAgent;
+
+    store::Table TbMovimenti;
+    store::Table TbColonne;
+    store::Table TbTitoli;
+    store::Table TbFinanziario;
+    store::Table TbDsColonne;
+    store::Table TbCausaliMastrino;
+    store::Table TbBanche;
+    store::Table TbZone;
+    store::Table TbMovimentiTmp;
+    store::Table TbPolizzeTmp;
+    store::Table TbPolizze2Tmp;
+    store::Table TbTitoliTmp;
+    store::Table TbColonneTmp;
+    store::Table CassettoTmp;
+    store::Table TbFinanziarioTmp;
+    store::Table TbAssegniTmp;
+
+protected:
+    void SetCollectionScreen(PremiumCollectionScreen *screen) { m_screen = screen; }
+
+    // The header of a new registration: the next number and the working date shown and stored,
+    // the registration's own work tables emptied, nothing owed yet.
+    void StartRegistration(store::Table &header);
+    // The policy number of the row being stored, padded to 8 with "0"; none when it is already
+    // in this registration (the operator is told and the focus goes back to the number).
+    std::optional<QString> PaddedNewPolicy(store::Table &policies);
+    // Each agents'-column movement of the posted registration becomes one ledger entry, made
+    // after the registration is safe; the compensation row carries no agent.
+    void LinkLedgerEntries(int number);
+    // The settlement work tables emptied and the next registration laid out, in one go.
+    // beforeLayout runs between the two, for what the screen clears.
+    void OpenNextRegistration(const std::function<void()> &beforeLayout = {});
+
+    PremiumCollectionScreen *m_screen = nullptr;
+
+private:
+    BillRowRules m_billRules;
+    store::Query QTotalePolizza;
+    store::Query QPerCoge;
+};
+
+} // namespace desk::bills
