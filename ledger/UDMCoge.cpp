@@ -15,6 +15,12 @@ namespace {
 
 TDmCoge *s_instance = nullptr;
 
+// The reason's fields in the order of its layout; RicercaCausaliCoge has the first five at the
+// same positions.
+const QStringList ReasonColumns{QStringLiteral("Codice"), QStringLiteral("Classe"),
+                                QStringLiteral("Descrizione"), QStringLiteral("DaAv1"),
+                                QStringLiteral("Conto1"), QStringLiteral("DaAv2"),
+                                QStringLiteral("Conto2")};
 // Fields of RicercaCausaliCoge that the reason fills by position (all but DsConto).
 constexpr int ReasonFieldsCopied = 5;
 // Positions of the partita account in a search row, of the contropartita letter in a reason.
@@ -31,7 +37,9 @@ TDmCoge::TDmCoge(QObject *parent)
       TbPianoConti(FondoDat, QStringLiteral("PianoConti.db"), this),
       TbRCau(FondoDatLocale, QStringLiteral("RicercaCausaliCoge.db"), this),
       Age(FondoDat, QStringLiteral("IntestazioneAgenzia.DB"), this),
-      TbCoge(FondoDat, QStringLiteral("Coge.DB"), this)
+      TbCoge(FondoDat, QStringLiteral("Coge.DB"), this),
+      QDescrizioneConto(FondoDat, QStringLiteral("SELECT Descrizione FROM PianoConti "
+                                                 "WHERE Mastro = :Mastro AND Conto = :Conto"))
 {
     Q_ASSERT(!s_instance);
     TbRCau.beforeScroll = [this](Table &t) { TbRCauBeforeScroll(t); };
@@ -69,36 +77,46 @@ TDmCoge *TDmCoge::Instance()
 void TDmCoge::BuildReasonSearch()
 {
     // The rows are rebuilt for every entry: one commit for all of them instead of one per row,
-    // and no pair navigation while they are appended.
+    // and no pair navigation while they are appended. The reasons are read once, front to back,
+    // so a plain statement serves where the reason cursor would page through them.
     store::Transaction transaction(FondoDatLocale);
     const Table::Batch batch(TbRCau);
     const QScopedValueRollback rebuilding(m_rebuilding, true);
-    const auto describe = [this] {
-        const QString account = TbRCau.valueAt(SearchAccount).toString();
+    const auto describe = [this](const QString &account) {
         TbRCau.setValue(QStringLiteral("DsConto"),
                         AccountDescription(false, account.left(2), account.mid(2, 6)));
     };
-    for (TbCauCoge.first(); !TbCauCoge.eof(); TbCauCoge.next()) {
+    store::Query reasons(FondoDat, QStringLiteral("SELECT %1 FROM CausaliCoge ORDER BY Codice, RecId")
+                                       .arg(ReasonColumns.join(QLatin1String(", "))));
+    reasons.open();
+    for (bool row = reasons.onRow(); row; row = reasons.next()) {
         TbRCau.append();
         for (int i = 0; i < ReasonFieldsCopied; ++i)
-            TbRCau.setValueAt(i, TbCauCoge.valueAt(i));
-        describe();
+            TbRCau.setValueAt(i, reasons.value(ReasonColumns[i]));
+        describe(reasons.text(ReasonColumns[SearchAccount]));
         TbRCau.post();
 
         TbRCau.append();
-        TbRCau.setValueAt(SearchLetter, TbCauCoge.valueAt(ReasonContraLetter));
-        TbRCau.setValueAt(SearchAccount, TbCauCoge.valueAt(ReasonContraAccount));
-        describe();
+        TbRCau.setValueAt(SearchLetter, reasons.value(ReasonColumns[ReasonContraLetter]));
+        TbRCau.setValueAt(SearchAccount, reasons.value(ReasonColumns[ReasonContraAccount]));
+        describe(reasons.text(ReasonColumns[ReasonContraAccount]));
         TbRCau.post();
     }
+    reasons.close();
     transaction.commit();
     TbRCau.first();
 }
 
 QString TDmCoge::AccountDescription(bool flag, const QString &mastro, const QString &rest)
 {
-    if (TbPianoConti.findKey({mastro, rest}))
-        return TbPianoConti.fieldByName(QStringLiteral("Descrizione")).asString();
+    QDescrizioneConto.bind(QStringLiteral("Mastro"), mastro);
+    QDescrizioneConto.bind(QStringLiteral("Conto"), rest);
+    QDescrizioneConto.open();
+    const bool found = QDescrizioneConto.onRow();
+    const QString description = QDescrizioneConto.text(QStringLiteral("Descrizione"));
+    QDescrizioneConto.close();
+    if (found)
+        return description;
     return flag ? QStringLiteral("CODICE INESISTENTE") : QStringLiteral("Libero ..");
 }
 

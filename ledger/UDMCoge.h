@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
 
 #include <QObject>
@@ -49,6 +50,8 @@ private:
     void TbRCauBeforeScroll(store::Table &t);
     void TbRCauAfterScroll(store::Table &t);
 
+    // A description is read, not navigated to: the chart's cursor stays where its search left it.
+    store::Query QDescrizioneConto;
     QString m_agentsPrefix;
     bool m_rebuilding = false;
 };

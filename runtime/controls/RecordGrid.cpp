@@ -348,7 +348,9 @@ void RecordGrid::paintRow(QPainter &painter, const Table::Row &values, const QRe
                                        .adjusted(2, 0, -2, 0);
             painter.setFont(box->font());
             painter.setPen(frame.palette.color(QPalette::Text));
-            painter.drawText(textArea, int(box->alignment()), text);
+            // A line edit centres its text vertically whatever its alignment says.
+            const Qt::Alignment horizontal = box->alignment() & Qt::AlignHorizontal_Mask;
+            painter.drawText(textArea, int(horizontal | Qt::AlignVCenter), text);
         } else if (auto *label = qobject_cast<QLabel *>(child)) {
             painter.setFont(label->font());
             painter.setPen(label->palette().color(QPalette::WindowText));

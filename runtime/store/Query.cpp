@@ -17,6 +17,7 @@ void Query::setSql(const QString &sql)
 {
     close();
     m_sql = sql;
+    m_prepared = false;
 }
 
 void Query::bind(const QString &name, const QVariant &value)
@@ -30,13 +31,20 @@ void Query::bind(const QString &name, const QVariant &value)
 void Query::open()
 {
     close();
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(m_sql))
-        m_db.fail(m_sql, m_query.lastError());
+    // Prepared once and run again with new values, as long as the text stays the same.
+    if (!m_prepared) {
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(m_sql))
+            m_db.fail(m_sql, m_query.lastError());
+        m_prepared = true;
+    }
     for (auto it = m_binds.cbegin(); it != m_binds.cend(); ++it)
         m_query.bindValue(it.key(), it.value());
-    if (!m_query.exec())
+    if (!m_query.exec()) {
+        m_prepared = false; // a failed statement is prepared afresh next time
         m_db.fail(m_sql, m_query.lastError());
+    }
+    m_columns = m_query.record();
     m_open = true;
     m_query.next();
 }
@@ -54,7 +62,7 @@ QVariant Query::value(const QString &column) const
 {
     if (!m_open || !m_query.isValid())
         return QVariant();
-    const int i = m_query.record().indexOf(column);
+    const int i = m_columns.indexOf(column);
     if (i < 0)
         throw StoreError(QStringLiteral("Campo inesistente nella query: %1").arg(column),
                          StoreError::Kind::UnknownField);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -34,6 +35,8 @@ private:
     QString m_sql;
     QVariantMap m_binds;
     QSqlQuery m_query;
+    QSqlRecord m_columns; // of the statement last run: value() looks names up here
+    bool m_prepared = false;
     bool m_open = false;
 };
 
