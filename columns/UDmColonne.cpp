@@ -315,20 +315,22 @@ int TDmColonne::WriteRegistration(double operationTotal)
     TbMovimenti.close();
 
     TbColonne.openForAppend();
-    for (TbColonneTmp.first(); !TbColonneTmp.eof(); TbColonneTmp.next()) {
-        const double in = TbColonneTmp.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
-        const double out = TbColonneTmp.fieldByName(QStringLiteral("ColonnaUscita")).asFloat();
+    for (const Table::Row &row : TbColonneTmp.rows()) {
+        const auto field = [&](const char *name) {
+            return TbColonneTmp.valueIn(row, QString::fromLatin1(name));
+        };
+        const double in = field("ColonnaEntrata").toDouble(); // an amount never typed is 0
+        const double out = field("ColonnaUscita").toDouble();
         if (in == 0.0 && out == 0.0)
             continue;
         TbColonne.append();
-        TbColonne.setValue(QStringLiteral("Cassa"), TbColonneTmp.value(QStringLiteral("Cassa")));
+        TbColonne.setValue(QStringLiteral("Cassa"), field("Cassa"));
         TbColonne.setValue(QStringLiteral("NumeroRegistrazione"), number);
-        TbColonne.setValue(QStringLiteral("DataRegistrazione"),
-                           TbColonneTmp.value(QStringLiteral("DataRegistrazione")));
+        TbColonne.setValue(QStringLiteral("DataRegistrazione"), field("DataRegistrazione"));
         for (const char *f : {"Colonna", "Polizza", "Quietanza", "DescrizioneOperazione", "Spef",
                               "CausaleMastrino"})
-            TbColonne.setValue(QString::fromLatin1(f), TbColonneTmp.value(QString::fromLatin1(f)));
-        TbColonne.setValue(QStringLiteral("ColonnaEntrata"), in); // an amount never typed is 0
+            TbColonne.setValue(QString::fromLatin1(f), field(f));
+        TbColonne.setValue(QStringLiteral("ColonnaEntrata"), in);
         TbColonne.setValue(QStringLiteral("ColonnaUscita"), out);
         TbColonne.post();
     }

@@ -34,15 +34,16 @@ void appendDrawerRow(const RegistrationKey &key, Table &drawer, Table &finanziar
 
 void appendChequeRows(const RegistrationKey &key, Table &cheques, Table &assegni)
 {
-    for (cheques.first(); !cheques.eof(); cheques.next()) {
+    for (const Table::Row &cheque : cheques.rows()) {
         assegni.append();
         suite::SetRegistrationKey(assegni, key);
         for (const char *f :
              {"ABI", "CAB", "NumeroAssegno", "TipoPagamento", "DataAssegno", "Banca", "Filiale"})
-            assegni.setValue(QString::fromLatin1(f), cheques.value(QString::fromLatin1(f)));
-        for (const char *f : {"ImportoLire", "ImportoEuro"})
             assegni.setValue(QString::fromLatin1(f),
-                             cheques.fieldByName(QString::fromLatin1(f)).asFloat());
+                             cheques.valueIn(cheque, QString::fromLatin1(f)));
+        for (const char *f : {"ImportoLire", "ImportoEuro"}) // an amount never typed is 0
+            assegni.setValue(QString::fromLatin1(f),
+                             cheques.valueIn(cheque, QString::fromLatin1(f)).toDouble());
         assegni.setValue(QStringLiteral("FlagDistinta"), QStringLiteral("0"));
         assegni.post();
     }
@@ -52,15 +53,16 @@ void appendChequeRows(const RegistrationKey &key, Table &cheques, Table &assegni
 
 void AppendTransferRows(const RegistrationKey &key, Table &transfers, Table &finanziario)
 {
-    for (transfers.first(); !transfers.eof(); transfers.next()) {
+    for (const Table::Row &transfer : transfers.rows()) {
         finanziario.append();
         suite::SetRegistrationKey(finanziario, key);
         for (const char *f : {"ABICAB", "NumeroCC", "DataValuta", "DataEC"})
-            finanziario.setValue(QString::fromLatin1(f), transfers.value(QString::fromLatin1(f)));
+            finanziario.setValue(QString::fromLatin1(f),
+                                 transfers.valueIn(transfer, QString::fromLatin1(f)));
         finanziario.setValue(QStringLiteral("Ragioneria"), 1);
         finanziario.setValue(QStringLiteral("CausaleMastrino"), key.reason);
         finanziario.setValue(QStringLiteral("ContanteEuro"),
-                             transfers.fieldByName(QStringLiteral("ContanteEuro")).asFloat());
+                             transfers.valueIn(transfer, QStringLiteral("ContanteEuro")).toDouble());
         for (const char *f : {"ContanteLire", "AssegnoLire", "AssegnoEuro"})
             finanziario.setValue(QString::fromLatin1(f), 0.0);
         finanziario.post();

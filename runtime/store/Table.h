@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <memory>
 #include <functional>
+#include <limits>
 
 namespace desk::store {
 
@@ -143,6 +144,14 @@ public:
 
     // Reads rows of the current order without moving the cursor (grids paint with it).
     QVector<Row> peekRows(int fromRecNo, int count);
+    // Every row of the current order and filter in one statement, the cursor left where it is
+    // and the controls told nothing: for going through a work table while posting it.
+    QVector<Row> rows() { return peekRows(1, std::numeric_limits<int>::max()); }
+    // A field of a row that peekRows() or rows() read.
+    QVariant valueIn(const Row &row, const QString &field) const
+    {
+        return row.value(fieldIndex(field));
+    }
 
     // Row rules. beforePost may return false (or throw SilentAbort) to refuse silently.
     std::function<void(Table &)> onNewRecord;
