@@ -123,9 +123,8 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     if (!texts.listCaption.isEmpty())
         layout->addWidget(caption(texts.listCaption, central));
     auto *titles = new QHBoxLayout;
-    const QList<std::pair<QString, int>> heads{{texts.payerHead, 300},
-                                               {QStringLiteral("Polizza"), 110},
-                                               {QStringLiteral("Importo"), 150}};
+    const QList<std::pair<QString, int>> heads{
+        {texts.payerHead, 300}, {QStringLiteral("Polizza"), 110}, {QStringLiteral("Importo"), 150}};
     for (const auto &[text, width] : heads) {
         QLabel *l = caption(text, central);
         l->setFixedWidth(width);

@@ -29,7 +29,8 @@ const bills::CollectionWindowTexts WindowTexts{
     .payerHead = QStringLiteral("Contraente"),
     .countCaption = QStringLiteral("Nr. Titoli"),
     .totalCaption = QStringLiteral("Totale"),
-    .euroAfterTotal = false};
+    .euroAfterTotal = false,
+};
 
 } // namespace
 

@@ -36,7 +36,8 @@ const bills::CollectionWindowTexts WindowTexts{
     .payerHead = QStringLiteral("Descrizione/Nominativo"),
     .countCaption = QStringLiteral("Quietanze N."),
     .totalCaption = QStringLiteral("Per Importo Totale"),
-    .euroAfterTotal = true};
+    .euroAfterTotal = true,
+};
 
 bool isKey(const QKeyEvent &key, Qt::Key code)
 {
