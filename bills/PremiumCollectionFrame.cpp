@@ -4,9 +4,11 @@
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
+#include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
 
 #include <QApplication>
@@ -351,6 +353,19 @@ void PremiumCollectionFrame::StorePolicyRowAgain()
         throw;
     }
     ModifyingRow = false;
+}
+
+// The number of a policy whose bills are entered can no longer change: F3 or F5 only.
+bool PremiumCollectionFrame::PolicyNumberKeyPress(QKeyEvent *key)
+{
+    if (!controls::TypesCharacter(*key))
+        return false;
+    if (PolicyBillsEntered()) {
+        suite::ShowWarning(
+            QStringLiteral("Le funzioni possibili sono F3 Modifica Riga e F5 Cancella Riga"));
+        return true;
+    }
+    return controls::AmountKeyPress(*DBEditN6, *key);
 }
 
 } // namespace desk::bills

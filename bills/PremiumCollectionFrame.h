@@ -74,6 +74,8 @@ protected:
     void ResetRegistration();
     // F3: the stored policy row is stored again, which reopens the window on its bills.
     void StorePolicyRowAgain();
+    // A key typed in DBEditN6: true when it is refused or already handled.
+    bool PolicyNumberKeyPress(QKeyEvent *key);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -82,6 +84,8 @@ protected:
     virtual void datatitoliExit() = 0;
     virtual void DBEditN3Enter() = 0;
     virtual bool GrigliaPolizzeKeyDown(QKeyEvent *key) = 0;
+    // Whether the policy row already has bills entered.
+    virtual bool PolicyBillsEntered() = 0;
 
     int m_cashDesk = 0;
     double m_euroRate = 0.0;

@@ -3,7 +3,6 @@
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
-#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
@@ -51,7 +50,7 @@ TFrmStubDesk::~TFrmStubDesk()
 bool TFrmStubDesk::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == DBEditN6 && event->type() == QEvent::KeyPress)
-        return DBEditN6KeyPress(static_cast<QKeyEvent *>(event));
+        return PolicyNumberKeyPress(static_cast<QKeyEvent *>(event));
     return bills::PremiumCollectionFrame::eventFilter(watched, event);
 }
 
@@ -114,17 +113,10 @@ void TFrmStubDesk::DBEditN3Enter()
     });
 }
 
-bool TFrmStubDesk::DBEditN6KeyPress(QKeyEvent *key)
+bool TFrmStubDesk::PolicyBillsEntered()
 {
-    if (!controls::TypesCharacter(*key))
-        return false;
     const QString policy = m_dm.TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString();
-    if (!policy.isEmpty() && m_dm.PolicyBillCount(policy) > 0) {
-        suite::ShowWarning(
-            QStringLiteral("Le funzioni possibili sono F3 Modifica Riga e F5 Cancella Riga"));
-        return true;
-    }
-    return controls::AmountKeyPress(*DBEditN6, *key);
+    return !policy.isEmpty() && m_dm.PolicyBillCount(policy) > 0;
 }
 
 bool TFrmStubDesk::GrigliaPolizzeKeyDown(QKeyEvent *key)

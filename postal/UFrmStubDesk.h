@@ -29,9 +29,9 @@ protected:
     void datatitoliExit() override;
     void DBEditN3Enter() override;
     bool GrigliaPolizzeKeyDown(QKeyEvent *key) override;
+    bool PolicyBillsEntered() override;
 
 private:
-    bool DBEditN6KeyPress(QKeyEvent *key);
     void AbandonRegistration();
     void DeletePolicyRow();
     void ModifyPolicyRow();

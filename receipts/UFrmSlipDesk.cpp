@@ -4,7 +4,6 @@
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
-#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/MessageBoxes.h"
@@ -195,20 +194,12 @@ void TFrmSlipDesk::DBEditN3Exit()
     LastDescription = DBEditN3->text();
 }
 
-// The number of a policy whose bills are entered can no longer change: F3 or F5 only.
-bool TFrmSlipDesk::DBEditN6KeyPress(QKeyEvent *key)
+bool TFrmSlipDesk::PolicyBillsEntered()
 {
-    if (!controls::TypesCharacter(*key))
-        return false;
     Table &bills = m_dm.TbTitoliTmp;
     if (!bills.isOpen())
         bills.open();
-    if (bills.recordCount() > 0) {
-        suite::ShowWarning(
-            QStringLiteral("Le funzioni possibili sono F3 Modifica Riga e F5 Cancella Riga"));
-        return true;
-    }
-    return controls::AmountKeyPress(*DBEditN6, *key);
+    return bills.recordCount() > 0;
 }
 
 bool TFrmSlipDesk::GrigliaPolizzeKeyDown(QKeyEvent *key)
@@ -241,7 +232,7 @@ bool TFrmSlipDesk::GrigliaPolizzeKeyDown(QKeyEvent *key)
         return true;
     }
     if (QApplication::focusWidget() == DBEditN6)
-        return DBEditN6KeyPress(key);
+        return PolicyNumberKeyPress(key);
     return false;
 }
 

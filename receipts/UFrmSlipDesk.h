@@ -56,12 +56,12 @@ protected:
     void datatitoliExit() override;
     void DBEditN3Enter() override;
     bool GrigliaPolizzeKeyDown(QKeyEvent *key) override;
+    bool PolicyBillsEntered() override;
 
 private:
     bool DbCMKeyDown(QKeyEvent *key);
     void OpenReasonLookup();
     void DBEditN3Exit();
-    bool DBEditN6KeyPress(QKeyEvent *key);
     void AbandonRegistration();
     void DeletePolicy();
     void ModifyPolicy();
