@@ -36,6 +36,8 @@ public:
     virtual void FocusPolicyNumber() = 0;     // DBEditN6
     virtual void ShowBillTotals(const QString &count,
                                 const QString &total) = 0; // stquante, stTotale
+    // The registration's bills less the advances, the transfers and the drawer.
+    virtual double ComputeSquaring() = 0;
     // The status-bar notice of the last posting (empty clears it).
     virtual void ShowPostingNotice(const QString &text) = 0;
     virtual QWidget *Window() = 0;

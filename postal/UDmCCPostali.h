@@ -10,11 +10,10 @@
 namespace desk::postal {
 
 // What stubdesk's data module needs of its main screen besides what every collection does.
-class PostalScreen : public bills::PremiumCollectionScreen
+class PostalScreen : public virtual bills::PremiumCollectionScreen
 {
 public:
     virtual QString PolicyNumberText() const = 0; // DBEditN6
-    virtual double ComputeSquaring() = 0;
 };
 
 // The data module of stubdesk: the collection's tables and rules for one policy payment, and its

@@ -13,7 +13,7 @@ class SettlementHost;
 namespace desk::receipts {
 
 // What slipdesk's data module needs of its main screen besides what every collection does.
-class ReceiptScreen : public bills::PremiumCollectionScreen
+class ReceiptScreen : public virtual bills::PremiumCollectionScreen
 {
 public:
     // Squaring: the last squaring computed when registering; the compensation row carries it.

@@ -3,11 +3,8 @@
 #include "ledger/UFrmRicercaCausaliMastrino.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
-#include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
-#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
-#include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
@@ -15,52 +12,31 @@
 #include "settlement/UFrmGCF.h"
 
 #include <QApplication>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QVBoxLayout>
+#include <QScopeGuard>
 
 using namespace desk::store;
-using desk::controls::DateEdit;
-using desk::controls::DbEdit;
-using desk::controls::Edit;
 using desk::controls::FocusEvents;
 
 namespace desk::receipts {
 
 namespace {
 
-const QString EntryLegend =
-    QStringLiteral("F2 = Termina - F3 = Modifica riga - F5 = Cancella riga - ESC = Abbandona");
 const QString ConfirmLegend =
     QStringLiteral("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita");
 const QString DefaultReason = QStringLiteral("MO30");
 const QString CarryForward = QStringLiteral("MO01");
 
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
-    return label;
-}
-
-QLabel *sunken(QWidget *parent, int width)
-{
-    auto *label = new QLabel(parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(width);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    return label;
-}
-
-void colour(QWidget *box, const QColor &background)
-{
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, background);
-    box->setPalette(palette);
-}
+const bills::CollectionWindowTexts WindowTexts{
+    .title = QStringLiteral("INCASSO QUIETANZE"),
+    .reasonCaption = QStringLiteral("MOVIMENTO"),
+    .dateCaption = QStringLiteral("Data"),
+    .listCaption = {},
+    .payerHead = QStringLiteral("Descrizione/Nominativo"),
+    .countCaption = QStringLiteral("Quietanze N."),
+    .totalCaption = QStringLiteral("Per Importo Totale"),
+    .euroAfterTotal = true,
+};
 
 bool isKey(const QKeyEvent &key, Qt::Key code)
 {
@@ -70,19 +46,17 @@ bool isKey(const QKeyEvent &key, Qt::Key code)
 } // namespace
 
 TFrmSlipDesk::TFrmSlipDesk(TDmQuietanze &dm, QWidget *parent)
-    : suite::MainFrame(suite::SlipDesk, parent), m_dm(dm),
-      QtitTmp(FondoDatLocale, QStringLiteral("Select Sum(Premio) as TotEntrate From TitoliTmp")),
-      QTitaTmp(FondoDatLocale,
-               QStringLiteral("Select Sum(Premio) as TotUscite From TitoliTmp Where Esito = 'A'")),
-      QSFinTmp(FondoDatLocale,
-               QStringLiteral("Select Sum(ContanteEuro) as FCE  from FinanziarioTmp")),
-      QSCasTmp(FondoDatLocale,
-               QStringLiteral("Select Sum(ContanteLire) as CCL, Sum(ContanteEuro) as CCE, "
-                              "Sum(AssegnoLire) as CAL, Sum(AssegnoEuro) as CAE  "
-                              "from CassettoTmp"))
+    : bills::PremiumCollectionFrame(suite::SlipDesk, WindowTexts, dm, parent), m_dm(dm)
 {
     m_dm.SetScreen(this);
-    BuildWindow();
+    htCausale = new QLabel(QStringLiteral("Digita F4 per attivare la ricerca"), Panel2);
+    htCausale->setObjectName(QStringLiteral("htCausale"));
+    htCausale->setStyleSheet(
+        QStringLiteral("background: #FFFFE1; border: 1px inset gray; padding: 1px 4px;"));
+    htCausale->hide();
+    PlaceReasonHint(htCausale);
+    FocusEvents::onExit(DBEditN3, [this] { DBEditN3Exit(); });
+    DbCM->installEventFilter(this);
     FormCreate();
 }
 
@@ -91,217 +65,11 @@ TFrmSlipDesk::~TFrmSlipDesk()
     m_dm.SetScreen(nullptr);
 }
 
-void TFrmSlipDesk::BuildWindow()
-{
-    QWidget *central = body();
-    auto *layout = new QVBoxLayout(central);
-
-    auto *Panel3 = new QLabel(QStringLiteral("INCASSO QUIETANZE"), central);
-    Panel3->setAlignment(Qt::AlignCenter);
-    Panel3->setStyleSheet(QStringLiteral("background: #2E6D9C; color: yellow; font-size: 16pt;"
-                                         " font-weight: bold; padding: 4px;"));
-    layout->addWidget(Panel3);
-
-    Panel2 = new QFrame(central);
-    static_cast<QFrame *>(Panel2)->setFrameShape(QFrame::StyledPanel);
-    auto *header = new QGridLayout(Panel2);
-    LbNumero = sunken(Panel2, 90);
-    LbData = sunken(Panel2, 90);
-    auto *numberRow = new QHBoxLayout;
-    numberRow->addWidget(caption(QStringLiteral("REG. NR."), Panel2));
-    numberRow->addWidget(LbNumero);
-    numberRow->addWidget(caption(QStringLiteral("DEL"), Panel2));
-    numberRow->addWidget(LbData);
-    numberRow->addStretch();
-    numberRow->addWidget(caption(QStringLiteral("Squadratura"), Panel2));
-    edSquadratura = sunken(Panel2, 130);
-    edSquadratura->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    edSquadratura->setText(QStringLiteral("0"));
-    numberRow->addWidget(edSquadratura);
-    header->addLayout(numberRow, 0, 0, 1, 4);
-
-    DbCM = new DbEdit(Panel2);
-    DbCM->bind(&m_dm.TbMovimentiTmp, QStringLiteral("CausaleMastrino"));
-    DbCM->setUpperCase(true);
-    DbCM->setFixedWidth(70);
-    auto *reasonLabel = caption(QStringLiteral("MOVIMENTO"), Panel2);
-    reasonLabel->setObjectName(QStringLiteral("LbMovimento"));
-    reasonLabel->setBuddy(DbCM);
-    edCM = new Edit(Panel2);
-    edCM->setReadOnly(true);
-    edCM->setTabStop(false);
-    htCausale = new QLabel(QStringLiteral("Digita F4 per attivare la ricerca"), Panel2);
-    htCausale->setStyleSheet(
-        QStringLiteral("background: #FFFFE1; border: 1px inset gray; padding: 1px 4px;"));
-    htCausale->hide();
-    header->addWidget(reasonLabel, 1, 0);
-    header->addWidget(DbCM, 1, 1);
-    header->addWidget(edCM, 1, 2);
-    header->addWidget(htCausale, 2, 1, 1, 2, Qt::AlignLeft);
-
-    datatitoli = new DateEdit(Panel2);
-    datatitoli->setFixedWidth(110);
-    header->addWidget(caption(QStringLiteral("Data"), Panel2), 3, 0);
-    header->addWidget(datatitoli, 3, 1);
-    header->setColumnStretch(2, 1);
-    layout->addWidget(Panel2);
-
-    // Policy list: payer, policy number and the total of its bills, eight rows in view.
-    auto *titles = new QHBoxLayout;
-    const QList<std::pair<QString, int>> heads{
-        {"Descrizione/Nominativo", 300}, {"Polizza", 110}, {"Importo", 150}};
-    for (const auto &[text, width] : heads) {
-        QLabel *l = caption(text, central);
-        l->setFixedWidth(width);
-        titles->addWidget(l);
-    }
-    titles->addStretch();
-    layout->addLayout(titles);
-
-    GrigliaPolizze = new controls::RecordGrid(central);
-    GrigliaPolizze->setTable(&m_dm.TbPolizzeTmp);
-    GrigliaPolizze->setVisibleRows(8);
-    GrigliaPolizze->setRowHeight(30);
-    QWidget *row = GrigliaPolizze->rowPanel();
-    auto *rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(2, 2, 2, 2);
-    const auto box = [&](const QString &field, int width) {
-        auto *edit = new DbEdit(row);
-        edit->bind(&m_dm.TbPolizzeTmp, field);
-        edit->setFixedWidth(width);
-        rowLayout->addWidget(edit);
-        return edit;
-    };
-    DBEditN3 = box(QStringLiteral("Descrizione"), 300);
-    DBEditN3->setUpperCase(true);
-    DBEditN6 = box(QStringLiteral("Polizza"), 110);
-    DBEditN6->setSelectAllOnEntry(false);
-    DBEditN7 = box(QStringLiteral("Importo"), 150);
-    DBEditN7->setReadOnly(true);
-    DBEditN7->setTabStop(false);
-    DBEditN7->setAlignment(Qt::AlignRight);
-    rowLayout->addWidget(new QLabel(QStringLiteral("€"), row));
-    rowLayout->addStretch();
-    layout->addWidget(GrigliaPolizze);
-
-    auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(caption(QStringLiteral("Quietanze N."), central));
-    stquante = sunken(central, 60);
-    totalRow->addWidget(stquante);
-    totalRow->addStretch();
-    totalRow->addWidget(caption(QStringLiteral("Per Importo Totale"), central));
-    stTotale = sunken(central, 130);
-    stTotale->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    totalRow->addWidget(stTotale);
-    totalRow->addWidget(caption(QStringLiteral("€"), central));
-    layout->addLayout(totalRow);
-
-    auto *bottom = new QHBoxLayout;
-    Legenda = new QLabel(QStringLiteral("F2 = Termina - ESC = Abbandona"), central);
-    Legenda->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
-    TF8 = new Edit(central);
-    TF8->setReadOnly(true);
-    TF8->setTabStop(false);
-    TF8->setFrame(false);
-    TF8->setFixedSize(9, 10);
-    TF8->setFocusColors(QColor(), QColor());
-    TF8->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    bottom->addWidget(Legenda, 1);
-    bottom->addWidget(TF8);
-    bottom->addWidget(new controls::ExitButton(central));
-    layout->addLayout(bottom);
-
-    // Object names as the screen knows them, for the tests and for anyone inspecting the window.
-    const QList<std::pair<QWidget *, const char *>> names{{Panel2, "Panel2"},
-                                                          {LbNumero, "LbNumero"},
-                                                          {LbData, "LbData"},
-                                                          {DbCM, "DbCM"},
-                                                          {edCM, "edCM"},
-                                                          {htCausale, "htCausale"},
-                                                          {edSquadratura, "edSquadratura"},
-                                                          {datatitoli, "datatitoli"},
-                                                          {GrigliaPolizze, "GrigliaPolizze"},
-                                                          {DBEditN3, "DBEditN3"},
-                                                          {DBEditN6, "DBEditN6"},
-                                                          {DBEditN7, "DBEditN7"},
-                                                          {stquante, "stquante"},
-                                                          {stTotale, "stTotale"},
-                                                          {TF8, "TF8"},
-                                                          {Legenda, "Legenda"}};
-    for (const auto &[widget, name] : names)
-        widget->setObjectName(QString::fromLatin1(name));
-
-    setTabOrder(DbCM, datatitoli);
-    setTabOrder(datatitoli, DBEditN3);
-    setTabOrder(DBEditN3, DBEditN6);
-
-    FocusEvents::enterMovesOn(DbCM);
-    FocusEvents::enterMovesOn(datatitoli);
-    FocusEvents::onEnter(DbCM, [this] { DbCMEnter(); });
-    FocusEvents::onExit(DbCM, [this] { DbCMExit(); });
-    FocusEvents::onEnter(datatitoli, [this] { datatitoliEnter(); });
-    FocusEvents::onExit(datatitoli, [this] { datatitoliExit(); });
-    FocusEvents::onEnter(GrigliaPolizze, [this] { GrigliaPolizzeEnter(); });
-    FocusEvents::onEnter(DBEditN3, [this] { DBEditN3Enter(); });
-    FocusEvents::onExit(DBEditN3, [this] { DBEditN3Exit(); });
-    GrigliaPolizze->onKeyDown = [this](QKeyEvent *key) { return GrigliaPolizzeKeyDown(key); };
-    DbCM->installEventFilter(this);
-    TF8->installEventFilter(this);
-}
-
 bool TFrmSlipDesk::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (watched == DbCM)
-            return DbCMKeyDown(key);
-        if (watched == TF8)
-            return GrigliaPolizzeKeyDown(key);
-    }
-    return suite::MainFrame::eventFilter(watched, event);
-}
-
-void TFrmSlipDesk::FormCreate()
-{
-    const suite::AgencyHeader &agency = this->agency();
-    m_accountingLinkOn = agency.accountingLinkOn;
-    m_euroRate = agency.euroRate;
-    m_cashDesk = agency.cashDesk;
-    m_dm.PrepareWorkTables();
-    LastDescription.clear();
-    EnterEntryMode();
-}
-
-// --- ReceiptScreen ---------------------------------------------------------------------------
-
-void TFrmSlipDesk::ShowRegistration(const QString &number, const QDate &date)
-{
-    LbNumero->setText(number);
-    LbData->setText(formatShortDate(date));
-}
-
-QString TFrmSlipDesk::NumberText() const
-{
-    return LbNumero->text();
-}
-QDate TFrmSlipDesk::DateShown() const
-{
-    return parseShortDate(LbData->text());
-}
-QDate TFrmSlipDesk::CollectionDate() const
-{
-    return datatitoli->date();
-}
-
-void TFrmSlipDesk::FocusPolicyNumber()
-{
-    DBEditN6->setFocus(Qt::OtherFocusReason);
-}
-
-void TFrmSlipDesk::ShowBillTotals(const QString &count, const QString &total)
-{
-    stquante->setText(count);
-    stTotale->setText(total);
+    if (watched == DbCM && event->type() == QEvent::KeyPress)
+        return DbCMKeyDown(static_cast<QKeyEvent *>(event));
+    return bills::PremiumCollectionFrame::eventFilter(watched, event);
 }
 
 void TFrmSlipDesk::ClearDisplay()
@@ -313,28 +81,12 @@ void TFrmSlipDesk::ClearDisplay()
     LastDescription.clear();
 }
 
-// --- squaring and modes ----------------------------------------------------------------------
-
-// All bills, less the advances, less what the drawer and the transfers settle (Lire at the rate).
-double TFrmSlipDesk::ComputeSquaring()
-{
-    for (Query *q : {&QtitTmp, &QTitaTmp, &QSFinTmp, &QSCasTmp})
-        q->open();
-    const double squaring = suite::RoundAmount(
-        QtitTmp.number(QStringLiteral("TotEntrate")) -
-        QTitaTmp.number(QStringLiteral("TotUscite")) - QSFinTmp.number(QStringLiteral("FCE")) -
-        QSCasTmp.number(QStringLiteral("CCE")) - QSCasTmp.number(QStringLiteral("CAE")) -
-        QSCasTmp.number(QStringLiteral("CCL")) / m_euroRate -
-        QSCasTmp.number(QStringLiteral("CAL")) / m_euroRate);
-    for (Query *q : {&QtitTmp, &QTitaTmp, &QSFinTmp, &QSCasTmp})
-        q->close();
-    return squaring;
-}
+// --- modes -----------------------------------------------------------------------------------
 
 void TFrmSlipDesk::EnterEntryMode()
 {
     m_entryMode = true;
-    Legenda->setText(EntryLegend);
+    PremiumCollectionFrame::EnterEntryMode();
 }
 
 void TFrmSlipDesk::EnterConfirmMode()
@@ -358,10 +110,7 @@ int TFrmSlipDesk::SettlementTop() const
 
 void TFrmSlipDesk::DbCMEnter()
 {
-    Table &header = m_dm.TbMovimentiTmp;
-    if (!header.isOpen())
-        header.open();
-    header.edit(); // on an empty header table this starts a registration
+    PremiumCollectionFrame::DbCMEnter();
     htCausale->show();
 }
 
@@ -378,8 +127,7 @@ void TFrmSlipDesk::OpenReasonLookup()
 {
     ledger::TFrmRicercaCausaliMastrino lookup(m_dm.TbCausaliMastrino, m_dm.TbMovimentiTmp, *edCM,
                                               this);
-    QWidget *movement = findChild<QWidget *>(QStringLiteral("LbMovimento"));
-    lookup.move(movement->mapToGlobal(QPoint(0, 0)).x(),
+    lookup.move(LbMovimento->mapToGlobal(QPoint(0, 0)).x(),
                 DbCM->mapToGlobal(QPoint(0, DbCM->height() + 15)).y());
     lookup.exec();
 }
@@ -415,38 +163,15 @@ void TFrmSlipDesk::DbCMExit()
     FocusEvents::afterFocusChange(this, [this] { OpenReasonLookup(); });
 }
 
-// --- collection date -------------------------------------------------------------------------
-
-void TFrmSlipDesk::datatitoliEnter()
-{
-    colour(datatitoli, Qt::cyan);
-    datatitoli->setText(LbData->text());
-    datatitoli->selectAll();
-}
+// --- collection date and policy list --------------------------------------------------------
 
 void TFrmSlipDesk::datatitoliExit()
 {
-    colour(datatitoli, Qt::lightGray);
     // Completing may tell "Data non valida": once the focus has arrived where it was going.
     FocusEvents::afterFocusChange(this, [this] {
         datatitoli->setDate(suite::CompleteDate(datatitoli->text()));
         GrigliaPolizze->setFocus(Qt::OtherFocusReason);
     });
-}
-
-// --- policy list -----------------------------------------------------------------------------
-
-void TFrmSlipDesk::GrigliaPolizzeEnter()
-{
-    Legenda->setText(EntryLegend);
-    Table &policies = m_dm.TbPolizzeTmp;
-    if (!policies.isOpen())
-        policies.open();
-    if (policies.isEmpty())
-        policies.append();
-    else
-        policies.edit();
-    DBEditN3->setFocus(Qt::OtherFocusReason);
 }
 
 // One payer paying several policies is typed once.
@@ -469,20 +194,12 @@ void TFrmSlipDesk::DBEditN3Exit()
     LastDescription = DBEditN3->text();
 }
 
-// The number of a policy whose bills are entered can no longer change: F3 or F5 only.
-bool TFrmSlipDesk::DBEditN6KeyPress(QKeyEvent *key)
+bool TFrmSlipDesk::PolicyBillsEntered()
 {
-    if (!controls::TypesCharacter(*key))
-        return false;
     Table &bills = m_dm.TbTitoliTmp;
     if (!bills.isOpen())
         bills.open();
-    if (bills.recordCount() > 0) {
-        suite::ShowWarning(
-            QStringLiteral("Le funzioni possibili sono F3 Modifica Riga e F5 Cancella Riga"));
-        return true;
-    }
-    return controls::AmountKeyPress(*DBEditN6, *key);
+    return bills.recordCount() > 0;
 }
 
 bool TFrmSlipDesk::GrigliaPolizzeKeyDown(QKeyEvent *key)
@@ -515,18 +232,13 @@ bool TFrmSlipDesk::GrigliaPolizzeKeyDown(QKeyEvent *key)
         return true;
     }
     if (QApplication::focusWidget() == DBEditN6)
-        return DBEditN6KeyPress(key);
+        return PolicyNumberKeyPress(key);
     return false;
 }
 
 void TFrmSlipDesk::AbandonRegistration()
 {
-    m_dm.EmptyRegistrationTables();
-    Table &header = m_dm.TbMovimentiTmp;
-    header.close();
-    header.emptyTable();
-    header.open();
-    header.append();
+    ResetRegistration();
     m_dm.RefreshBillTotals();
     edCM->clear();
     DbCM->setFocus(Qt::OtherFocusReason);
@@ -563,17 +275,10 @@ void TFrmSlipDesk::ModifyPolicy()
         policies.fieldByName(QStringLiteral("Polizza")).asString().isEmpty())
         return;
     GrigliaPolizze->setUpdatesEnabled(false);
-    ModifyingRow = true;
-    try {
-        policies.edit();
-        policies.post();
-    } catch (...) {
-        ModifyingRow = false;
-        GrigliaPolizze->setUpdatesEnabled(true);
-        throw;
+    {
+        const auto repaint = qScopeGuard([this] { GrigliaPolizze->setUpdatesEnabled(true); });
+        StorePolicyRowAgain();
     }
-    ModifyingRow = false;
-    GrigliaPolizze->setUpdatesEnabled(true);
     DBEditN3->setFocus(Qt::OtherFocusReason);
 }
 

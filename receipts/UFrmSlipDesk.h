@@ -2,27 +2,19 @@
 
 #include "UDmQuietanze.h"
 
-#include "runtime/store/Query.h"
-#include "runtime/suite/MainFrame.h"
+#include "bills/PremiumCollectionFrame.h"
 #include "settlement/SettlementHost.h"
 
 #include <QLabel>
 
 class QKeyEvent;
 
-namespace desk::controls {
-class DateEdit;
-class DbEdit;
-class Edit;
-class RecordGrid;
-} // namespace desk::controls
-
 namespace desk::receipts {
 
 // The main window of slipdesk: one registration of premium bills at a time, from the ledger
 // reason and the collection date through the policies paid (their bills typed in the premium-bill
 // window) to the settlement and the posting.
-class TFrmSlipDesk : public suite::MainFrame,
+class TFrmSlipDesk : public bills::PremiumCollectionFrame,
                      public ReceiptScreen,
                      public settlement::SettlementHost
 {
@@ -32,24 +24,12 @@ public:
     ~TFrmSlipDesk() override;
 
     // ReceiptScreen
-    int CashDesk() const override { return m_cashDesk; }
-    bool AccountingLinkOn() const override { return m_accountingLinkOn; }
     double LastSquaring() const override { return Squaring; }
-    bool IsListClosed() const override { return ListClosed; }
-    bool IsModifyingRow() const override { return ModifyingRow; }
-    void ShowRegistration(const QString &number, const QDate &date) override;
-    QString NumberText() const override;
-    QDate DateShown() const override;
-    QDate CollectionDate() const override;
-    void FocusPolicyNumber() override;
-    void ShowBillTotals(const QString &count, const QString &total) override;
     void ClearDisplay() override;
-    void ShowPostingNotice(const QString &text) override { ShowNotice(text); }
-    QWidget *Window() override { return this; }
     settlement::SettlementHost &Host() override { return *this; }
 
     // SettlementHost
-    double ComputeSquaring() override;
+    double ComputeSquaring() override { return PremiumCollectionFrame::ComputeSquaring(); }
     double OperationTotal() const override { return m_dm.RegistrationTotal; }
     double EuroRate() const override { return m_euroRate; }
     void EnterConfirmMode() override;
@@ -63,63 +43,34 @@ public:
     store::Table &BankAccounts() override { return m_dm.TbBanche; }
     store::Table &BankRegister() override { return m_dm.TbAbi; }
 
-    void EnterEntryMode();
+    void EnterEntryMode() override;
     void RegisterOperation();
 
-    double Squaring = 0.0;
-    bool ListClosed = false;
-    bool ModifyingRow = false;
     QString LastDescription;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    void DbCMEnter() override;
+    void DbCMExit() override;
+    void datatitoliExit() override;
+    void DBEditN3Enter() override;
+    bool GrigliaPolizzeKeyDown(QKeyEvent *key) override;
+    bool PolicyBillsEntered() override;
+
 private:
-    void BuildWindow();
-    void FormCreate();
-    void DbCMEnter();
-    void DbCMExit();
     bool DbCMKeyDown(QKeyEvent *key);
     void OpenReasonLookup();
-    void datatitoliEnter();
-    void datatitoliExit();
-    void GrigliaPolizzeEnter();
-    void DBEditN3Enter();
     void DBEditN3Exit();
-    bool DBEditN6KeyPress(QKeyEvent *key);
-    bool GrigliaPolizzeKeyDown(QKeyEvent *key);
     void AbandonRegistration();
     void DeletePolicy();
     void ModifyPolicy();
     void CloseList();
 
     TDmQuietanze &m_dm;
-    int m_cashDesk = 0;
-    double m_euroRate = 0.0;
-    bool m_accountingLinkOn = false;
     bool m_entryMode = true;
 
-    QWidget *Panel2 = nullptr; // the header panel; the settlement window opens below it
-    QLabel *LbNumero = nullptr;
-    QLabel *LbData = nullptr;
-    controls::DbEdit *DbCM = nullptr;
-    controls::Edit *edCM = nullptr;
     QLabel *htCausale = nullptr;
-    QLabel *edSquadratura = nullptr;
-    controls::DateEdit *datatitoli = nullptr;
-    controls::RecordGrid *GrigliaPolizze = nullptr;
-    controls::DbEdit *DBEditN3 = nullptr;
-    controls::DbEdit *DBEditN6 = nullptr;
-    controls::DbEdit *DBEditN7 = nullptr;
-    QLabel *stquante = nullptr;
-    QLabel *stTotale = nullptr;
-    controls::Edit *TF8 = nullptr;
-    QLabel *Legenda = nullptr;
-
-    store::Query QtitTmp;
-    store::Query QTitaTmp;
-    store::Query QSFinTmp;
-    store::Query QSCasTmp;
 };
 
 } // namespace desk::receipts

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "bills/PremiumCollection.h"
+
+#include "runtime/store/Query.h"
+#include "runtime/suite/MainFrame.h"
+
+#include <QLabel>
+
+class QGridLayout;
+class QKeyEvent;
+
+namespace desk::controls {
+class DateEdit;
+class DbEdit;
+class Edit;
+class RecordGrid;
+} // namespace desk::controls
+
+namespace desk::bills {
+
+// The texts by which the collection windows tell themselves apart.
+struct CollectionWindowTexts
+{
+    QString title;         // the header panel
+    QString reasonCaption; // beside DbCM
+    QString dateCaption;   // beside datatitoli
+    QString listCaption;   // above the policy list; none when empty
+    QString payerHead;     // over DBEditN3
+    QString countCaption;  // beside stquante
+    QString totalCaption;  // beside stTotale
+    bool euroAfterTotal = false;
+};
+
+// The main window of a collection of premium bills: the registration's header (number, date,
+// ledger reason, squaring, collection date), the policy list with payer, policy and amount, the
+// bill count and total, the legend and the focus path through them. The programs add how the
+// reason is checked, how the list is closed and how the registration is posted.
+class PremiumCollectionFrame : public suite::MainFrame, public virtual PremiumCollectionScreen
+{
+    Q_OBJECT
+public:
+    PremiumCollectionFrame(const suite::ProgramInfo &program, const CollectionWindowTexts &texts,
+                           PremiumCollectionData &data, QWidget *parent = nullptr);
+
+    // PremiumCollectionScreen
+    int CashDesk() const override { return m_cashDesk; }
+    bool AccountingLinkOn() const override { return m_accountingLinkOn; }
+    bool IsListClosed() const override { return ListClosed; }
+    bool IsModifyingRow() const override { return ModifyingRow; }
+    void ShowRegistration(const QString &number, const QDate &date) override;
+    QString NumberText() const override;
+    QDate DateShown() const override;
+    QDate CollectionDate() const override;
+    void FocusPolicyNumber() override;
+    void ShowBillTotals(const QString &count, const QString &total) override;
+    double ComputeSquaring() override;
+    void ShowPostingNotice(const QString &text) override { ShowNotice(text); }
+    QWidget *Window() override { return this; }
+
+    virtual void EnterEntryMode();
+
+    double Squaring = 0.0;
+    bool ListClosed = false;
+    bool ModifyingRow = false;
+
+protected:
+    // Reads the agency's settings and lays out the first registration; the program calls it
+    // once its data module knows the screen.
+    void FormCreate();
+    // The hint shown under the ledger reason.
+    void PlaceReasonHint(QLabel *hint);
+    // The registration's tables emptied and a new header begun.
+    void ResetRegistration();
+    // F3: the stored policy row is stored again, which reopens the window on its bills.
+    void StorePolicyRowAgain();
+    // A key typed in DBEditN6: true when it is refused or already handled.
+    bool PolicyNumberKeyPress(QKeyEvent *key);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    virtual void DbCMEnter();
+    virtual void DbCMExit() = 0;
+    virtual void datatitoliExit() = 0;
+    virtual void DBEditN3Enter() = 0;
+    virtual bool GrigliaPolizzeKeyDown(QKeyEvent *key) = 0;
+    // Whether the policy row already has bills entered.
+    virtual bool PolicyBillsEntered() = 0;
+
+    int m_cashDesk = 0;
+    double m_euroRate = 0.0;
+    bool m_accountingLinkOn = false;
+
+    QWidget *Panel2 = nullptr; // the header panel; windows of the program open below it
+    QLabel *LbNumero = nullptr;
+    QLabel *LbData = nullptr;
+    QLabel *LbMovimento = nullptr;
+    controls::DbEdit *DbCM = nullptr;
+    controls::Edit *edCM = nullptr;
+    QLabel *edSquadratura = nullptr;
+    controls::DateEdit *datatitoli = nullptr;
+    controls::RecordGrid *GrigliaPolizze = nullptr;
+    controls::DbEdit *DBEditN3 = nullptr;
+    controls::DbEdit *DBEditN6 = nullptr;
+    controls::DbEdit *DBEditN7 = nullptr;
+    QLabel *stquante = nullptr;
+    QLabel *stTotale = nullptr;
+    controls::Edit *TF8 = nullptr;
+    QLabel *Legenda = nullptr;
+
+private:
+    void BuildWindow(const CollectionWindowTexts &texts);
+    void datatitoliEnter();
+    void GrigliaPolizzeEnter();
+
+    PremiumCollectionData &m_data;
+    QGridLayout *m_headerGrid = nullptr;
+
+    store::Query QtitTmp;
+    store::Query QTitaTmp;
+    store::Query QSFinTmp;
+    store::Query QSCasTmp;
+};
+
+} // namespace desk::bills
