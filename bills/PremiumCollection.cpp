@@ -115,8 +115,16 @@ void PremiumCollectionData::StartRegistration(Table &header)
     RegistrationTotal = 0.0;
 }
 
-std::optional<QString> PremiumCollectionData::PaddedNewPolicy(Table &policies)
+std::optional<QString> PremiumCollectionData::PolicyToStore(Table &policies,
+                                                            const QString &typed)
 {
+    if (typed.trimmed().isEmpty()) {
+        if (m_screen->IsListClosed())
+            policies.cancel();
+        else
+            m_screen->FocusPolicyNumber();
+        return std::nullopt;
+    }
     const QString policy = policies.fieldByName(QStringLiteral("Polizza"))
                                .asString()
                                .trimmed()

@@ -94,9 +94,10 @@ protected:
     // The header of a new registration: the next number and the working date shown and stored,
     // the registration's own work tables emptied, nothing owed yet.
     void StartRegistration(store::Table &header);
-    // The policy number of the row being stored, padded to 8 with "0"; none when it is already
-    // in this registration (the operator is told and the focus goes back to the number).
-    std::optional<QString> PaddedNewPolicy(store::Table &policies);
+    // The policy number of the row being stored, padded to 8 with "0". None when no number was
+    // typed (after the first F2 the row is dropped, before it the focus goes back to the number)
+    // or when it is already in this registration (the operator is told).
+    std::optional<QString> PolicyToStore(store::Table &policies, const QString &typed);
     // Each agents'-column movement of the posted registration becomes one ledger entry, made
     // after the registration is safe; the compensation row carries no agent.
     void LinkLedgerEntries(int number);

@@ -13,6 +13,7 @@
 #include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
 #include "ledger/UFrmRicercaCausaliMastrino.h"
+#include "settlement/DrawerTable.h"
 #include "settlement/UFrmConfermaReg.h"
 #include "settlement/UFrmGCF.h"
 
@@ -616,16 +617,9 @@ void TFrmRowDesk::RegisterOperation()
         settlement::TFrmConfermaReg dialog(this);
         dialog.AskSquaring(numberToText(Squaring));
         switch (dialog.Choice) {
-        case 1: { // Resto: the difference goes back as change in cash
-            Table &drawer = m_dm.CassettoTmp;
-            drawer.open();
-            drawer.edit();
-            drawer.setValue(QStringLiteral("ContanteEuro"),
-                            drawer.fieldByName(QStringLiteral("ContanteEuro")).asFloat() + Squaring);
-            drawer.post();
-            drawer.close();
+        case 1: // Resto
+            settlement::GiveSquaringAsChange(m_dm.CassettoTmp, Squaring);
             break;
-        }
         case 2: { // Compensa: a compensation row on the agents' column
             Table &rows = m_dm.TbColonneTmp;
             rows.open();

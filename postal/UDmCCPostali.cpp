@@ -79,14 +79,7 @@ std::optional<QString> TDmCCPostali::PostalAccountNumber()
 
 bool TDmCCPostali::TbPolizzeTmpBeforePost(Table &t)
 {
-    if (m_postalScreen->PolicyNumberText().trimmed().isEmpty()) {
-        if (m_screen->IsListClosed())
-            t.cancel();
-        else
-            m_screen->FocusPolicyNumber();
-        return false;
-    }
-    const std::optional<QString> policy = PaddedNewPolicy(t);
+    const std::optional<QString> policy = PolicyToStore(t, m_postalScreen->PolicyNumberText());
     if (!policy)
         return false;
     ShowBillWindow();

@@ -36,14 +36,7 @@ TDmQuietanze::TDmQuietanze(QObject *parent)
 
 bool TDmQuietanze::TbPolizzeTmpBeforePost(Table &t)
 {
-    if (t.fieldByName(QStringLiteral("Polizza")).asString().trimmed().isEmpty()) {
-        if (m_screen->IsListClosed())
-            t.cancel();
-        else
-            m_screen->FocusPolicyNumber();
-        return false;
-    }
-    const std::optional<QString> policy = PaddedNewPolicy(t);
+    const std::optional<QString> policy = PolicyToStore(t, t.fieldByName(QStringLiteral("Polizza")).asString());
     if (!policy)
         return false;
     LinkBills(*policy);

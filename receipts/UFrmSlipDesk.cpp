@@ -8,6 +8,7 @@
 #include "runtime/store/Formats.h"
 #include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
+#include "settlement/DrawerTable.h"
 #include "settlement/UFrmConfermaReg.h"
 #include "settlement/UFrmGCF.h"
 
@@ -310,16 +311,9 @@ void TFrmSlipDesk::RegisterOperation()
         choice = dialog.Choice;
     }
     switch (choice) {
-    case 1: { // Resto: the difference goes back as change in cash
-        Table &drawer = m_dm.CassettoTmp;
-        drawer.open();
-        drawer.edit();
-        drawer.setValue(QStringLiteral("ContanteEuro"),
-                        drawer.fieldByName(QStringLiteral("ContanteEuro")).asFloat() + Squaring);
-        drawer.post();
-        drawer.close();
+    case 1: // Resto
+        settlement::GiveSquaringAsChange(m_dm.CassettoTmp, Squaring);
         break;
-    }
     case 2: { // Compensa: a compensation row on the agents' column
         Table &policies = m_dm.TbPolizzeTmp;
         if (!policies.isOpen())

@@ -34,4 +34,14 @@ void DropDrawerTableAtEnd(Table &drawer) noexcept
     }
 }
 
+void GiveSquaringAsChange(Table &drawer, double squaring)
+{
+    drawer.open();
+    drawer.edit();
+    drawer.setValue(QStringLiteral("ContanteEuro"),
+                    drawer.fieldByName(QStringLiteral("ContanteEuro")).asFloat() + squaring);
+    drawer.post();
+    drawer.close();
+}
+
 } // namespace desk::settlement

@@ -474,12 +474,15 @@ bool Table::fetchNeighbour(bool forward)
     const int offset = forward ? here : here - 2;
     if (offset < 0)
         return false;
+    return loadPage(offset, forward ? PageSize : 1);
+}
+
+// Makes the row at offset (from 0, in the current order) current and keeps the rows read after
+// it, up to count in all, for the next steps forward.
+bool Table::loadPage(int offset, int count)
+{
     QVariantList binds;
-    const QString where = whereSql(binds);
-    binds << QVariant(forward ? PageSize : 1) << QVariant(offset);
-    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
-                  .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where,
-                       orderSql()));
+    QSqlQuery &q = pageQuery(binds, offset, count);
     const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())
@@ -491,11 +494,22 @@ bool Table::fetchNeighbour(bool forward)
     loadRow(q, &id, &row);
     setCurrent(id, row, offset + 1);
     m_ahead.clear();
-    while (forward && q.next()) {
+    while (q.next()) {
         loadRow(q, &id, &row);
         m_ahead.emplace_back(id, row);
     }
     return true;
+}
+
+// The statement that reads count rows from offset in the current order and filter; binds gets
+// its values.
+QSqlQuery &Table::pageQuery(QVariantList &binds, int offset, int count) const
+{
+    const QString where = whereSql(binds);
+    binds << QVariant(count) << QVariant(offset);
+    return prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
+                        .arg(selectColumns(), m_def.name,
+                             where.isEmpty() ? QString() : " WHERE " + where, orderSql()));
 }
 
 int Table::recNo()
@@ -564,11 +578,7 @@ QVector<Table::Row> Table::peekRows(int fromRecNo, int count)
     if (!isOpen() || count <= 0 || fromRecNo < 1)
         return rows;
     QVariantList binds;
-    const QString where = whereSql(binds);
-    binds << QVariant(count) << QVariant(fromRecNo - 1);
-    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
-                  .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where,
-                       orderSql()));
+    QSqlQuery &q = pageQuery(binds, fromRecNo - 1, count);
     const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())
@@ -656,65 +666,39 @@ bool Table::checkBrowseMode()
 
 // --- navigation ------------------------------------------------------------------------------
 
-void Table::first()
+void Table::first() { moveToEnd(false); }
+void Table::last() { moveToEnd(true); }
+
+void Table::moveToEnd(bool last)
 {
     requireOpen();
     if (!checkBrowseMode())
         return;
     doBeforeScroll();
-    fetchFirst(false);
+    fetchFirst(last);
     emitMoved();
     doAfterScroll();
 }
 
-void Table::last()
-{
-    requireOpen();
-    if (!checkBrowseMode())
-        return;
-    doBeforeScroll();
-    fetchFirst(true);
-    emitMoved();
-    doAfterScroll();
-}
+void Table::next() { step(true); }
+void Table::prior() { step(false); }
 
-void Table::next()
+void Table::step(bool forward)
 {
     requireOpen();
     if (!checkBrowseMode())
         return;
-    m_bof = false;
+    bool &pastEnd = forward ? m_eof : m_bof;
+    (forward ? m_bof : m_eof) = false;
     if (m_recId < 0) {
-        m_eof = true;
+        pastEnd = true;
         return;
     }
     doBeforeScroll();
-    if (fetchNeighbour(true)) {
-        m_eof = false;
+    pastEnd = !fetchNeighbour(forward);
+    if (!pastEnd) {
         emitMoved();
         doAfterScroll();
-    } else {
-        m_eof = true;
-    }
-}
-
-void Table::prior()
-{
-    requireOpen();
-    if (!checkBrowseMode())
-        return;
-    m_eof = false;
-    if (m_recId < 0) {
-        m_bof = true;
-        return;
-    }
-    doBeforeScroll();
-    if (fetchNeighbour(false)) {
-        m_bof = false;
-        emitMoved();
-        doAfterScroll();
-    } else {
-        m_bof = true;
     }
 }
 
@@ -728,27 +712,31 @@ bool Table::moveTo(int target)
     if (m_recId >= 0 && recNo() == target)
         return true;
     doBeforeScroll();
-    QVariantList binds;
-    const QString where = whereSql(binds);
-    binds << QVariant(PageSize) << QVariant(target - 1);
-    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
-                  .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where,
-                       orderSql()));
+    if (!loadPage(target - 1, PageSize))
+        return false;
+    m_eof = m_bof = false;
+    emitMoved();
+    doAfterScroll();
+    return true;
+}
+
+// Moves to the first row of the current order that meets where; stays put when none does.
+bool Table::moveToFirstMatch(const QString &where, const QVariantList &binds)
+{
+    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
+                  .arg(selectColumns(), m_def.name, where, orderSql()));
     const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())
         database().fail(m_def.name, q.lastError());
     if (!q.next())
         return false;
+    doBeforeScroll();
     qint64 id;
     Row row;
     loadRow(q, &id, &row);
-    setCurrent(id, row, target);
+    setCurrent(id, row, 0);
     m_ahead.clear();
-    while (q.next()) {
-        loadRow(q, &id, &row);
-        m_ahead.emplace_back(id, row);
-    }
     m_eof = m_bof = false;
     emitMoved();
     doAfterScroll();
@@ -774,24 +762,7 @@ bool Table::findKey(const QVariantList &keyValues)
             binds << stored;
         where = where.isEmpty() ? cond : where + " AND " + cond;
     }
-    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
-                  .arg(selectColumns(), m_def.name, where, orderSql()));
-    const Finisher done{q};
-    bindAll(q, binds);
-    if (!q.exec())
-        db.fail(m_def.name, q.lastError());
-    if (!q.next())
-        return false;
-    doBeforeScroll();
-    qint64 id;
-    Row row;
-    loadRow(q, &id, &row);
-    setCurrent(id, row, 0);
-    m_ahead.clear();
-    m_eof = m_bof = false;
-    emitMoved();
-    doAfterScroll();
-    return true;
+    return moveToFirstMatch(where, binds);
 }
 
 bool Table::locate(const QString &fieldName, const QString &text, bool partial)
@@ -821,24 +792,7 @@ bool Table::locate(const QString &fieldName, const QString &text, bool partial)
         }
     }
     where = where.isEmpty() ? cond : where + " AND " + cond;
-    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
-                  .arg(selectColumns(), m_def.name, where, orderSql()));
-    const Finisher done{q};
-    bindAll(q, binds);
-    if (!q.exec())
-        db.fail(m_def.name, q.lastError());
-    if (!q.next())
-        return false;
-    doBeforeScroll();
-    qint64 id;
-    Row row;
-    loadRow(q, &id, &row);
-    setCurrent(id, row, 0);
-    m_ahead.clear();
-    m_eof = m_bof = false;
-    emitMoved();
-    doAfterScroll();
-    return true;
+    return moveToFirstMatch(where, binds);
 }
 
 void Table::refresh()

@@ -196,6 +196,7 @@ private:
     QString whereSql(QVariantList &binds) const;
     QString selectColumns() const;
     QSqlQuery &prepared(const QString &sql) const;
+    bool moveToFirstMatch(const QString &where, const QVariantList &binds);
     void bindAll(QSqlQuery &q, const QVariantList &binds) const;
     void requireOpen() const;
     bool checkBrowseMode();
@@ -205,6 +206,10 @@ private:
     void releaseNotices();
     bool fetchFirst(bool fromEnd);
     bool fetchNeighbour(bool forward);
+    bool loadPage(int offset, int count);
+    QSqlQuery &pageQuery(QVariantList &binds, int offset, int count) const;
+    void moveToEnd(bool last);
+    void step(bool forward);
     void setCurrent(qint64 recId, const Row &row, int recNo);
     void setNoRow();
     void invalidateCaches();
