@@ -12,7 +12,17 @@ using store::Table;
 
 namespace {
 
-void WriteColumnRow(Table &colonne, Table &bill, const QString &column, const QString &payer,
+// One bill of the work table as read whole, its fields by name.
+struct Bill
+{
+    const Table &table;
+    const Table::Row &row;
+
+    QVariant value(const QString &field) const { return table.valueIn(row, field); }
+    double amount(const QString &field) const { return value(field).toDouble(); } // none is 0
+};
+
+void WriteColumnRow(Table &colonne, const Bill &bill, const QString &column, const QString &payer,
                     double entry, double exit, const suite::RegistrationKey &key)
 {
     colonne.append();
@@ -27,7 +37,7 @@ void WriteColumnRow(Table &colonne, Table &bill, const QString &column, const QS
     colonne.post();
 }
 
-void WriteBillRow(Table &titoli, Table &bill, const QString &payer, const QDate &collectionDate,
+void WriteBillRow(Table &titoli, const Bill &bill, const QString &payer, const QDate &collectionDate,
                   const suite::RegistrationKey &key)
 {
     titoli.append();
@@ -36,8 +46,8 @@ void WriteBillRow(Table &titoli, Table &bill, const QString &payer, const QDate 
         titoli.setValue(QString::fromLatin1(f), bill.value(QString::fromLatin1(f)));
     titoli.setValue(QStringLiteral("DataIncasso"),
                     collectionDate.isValid() ? QVariant(collectionDate) : QVariant());
-    titoli.setValue(QStringLiteral("Premio"), bill.fieldByName(QStringLiteral("Premio")).asFloat());
-    titoli.setValue(QStringLiteral("Mora"), bill.fieldByName(QStringLiteral("Mora")).asFloat());
+    titoli.setValue(QStringLiteral("Premio"), bill.amount(QStringLiteral("Premio")));
+    titoli.setValue(QStringLiteral("Mora"), bill.amount(QStringLiteral("Mora")));
     titoli.setValue(QStringLiteral("Cognome"), payer);
     titoli.post();
 }
@@ -67,13 +77,14 @@ void WriteCollectionHeader(Table &movimenti, Table &header, const suite::Registr
 void WritePolicyBills(Table &colonne, Table &titoli, Table &bills, const QString &payer,
                       const QDate &collectionDate, const suite::RegistrationKey &key)
 {
-    for (bills.first(); !bills.eof(); bills.next()) {
-        const double premium = bills.fieldByName(QStringLiteral("Premio")).asFloat();
-        WriteColumnRow(colonne, bills, bills.fieldByName(QStringLiteral("Colonna")).asString(),
-                       payer, premium, 0.0, key);
-        if (bills.fieldByName(QStringLiteral("Esito")).asString() == Advance)
-            WriteColumnRow(colonne, bills, AgentsColumn, payer, 0.0, premium, key);
-        WriteBillRow(titoli, bills, payer, collectionDate, key);
+    for (const Table::Row &row : bills.rows()) {
+        const Bill bill{bills, row};
+        const double premium = bill.amount(QStringLiteral("Premio"));
+        WriteColumnRow(colonne, bill, bill.value(QStringLiteral("Colonna")).toString(), payer,
+                       premium, 0.0, key);
+        if (bill.value(QStringLiteral("Esito")).toString() == Advance)
+            WriteColumnRow(colonne, bill, AgentsColumn, payer, 0.0, premium, key);
+        WriteBillRow(titoli, bill, payer, collectionDate, key);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "settlement/SettlementPosting.h"
 #include "settlement/SettlementRules.h"
 
+#include <QScopeGuard>
+
 using namespace desk::store;
 
 namespace desk::receipts {
@@ -116,17 +118,21 @@ int TDmQuietanze::WriteRegistration(int choice, const QString &description, doub
         header.fieldByName(QStringLiteral("DataRegistrazione")).asDate(),
         header.fieldByName(QStringLiteral("CausaleMastrino")).asString()};
 
-    TbPolizzeTmp.first();
-    bills::WriteCollectionHeader(
-        TbMovimenti, header, key, total,
-        TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString());
+    const QVector<Table::Row> policies = TbPolizzeTmp.rows();
+    const auto payer = [this](const Table::Row &policy) {
+        return TbPolizzeTmp.valueIn(policy, QStringLiteral("Descrizione")).toString();
+    };
+    bills::WriteCollectionHeader(TbMovimenti, header, key, total,
+                                 policies.isEmpty() ? QString() : payer(policies.first()));
 
     TbColonne.open();
     TbTitoli.open();
+    // The bills follow each policy in turn, and the policy row shown again afterwards.
+    const auto relink = qScopeGuard([this] { LinkBillsToCurrentPolicy(); });
     bool firstPolicy = true;
-    for (TbPolizzeTmp.first(); !TbPolizzeTmp.eof(); TbPolizzeTmp.next()) {
-        bills::WritePolicyBills(TbColonne, TbTitoli, TbTitoliTmp,
-                                TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString(),
+    for (const Table::Row &policy : policies) {
+        LinkBills(TbPolizzeTmp.valueIn(policy, QStringLiteral("Polizza")).toString());
+        bills::WritePolicyBills(TbColonne, TbTitoli, TbTitoliTmp, payer(policy),
                                 m_screen->CollectionDate(), key);
         if (firstPolicy && choice == 2)
             AppendCompensationRow(key, description);
