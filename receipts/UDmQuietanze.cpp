@@ -28,6 +28,10 @@ TDmQuietanze::TDmQuietanze(QObject *parent)
     TbPolizzeTmp.beforePost = [this](Table &t) { return TbPolizzeTmpBeforePost(t); };
     TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
 
+    // The drawer's amounts have a display format only: a box being edited shows the plain number.
+    for (const char *amount : {"ContanteLire", "ContanteEuro", "AssegnoLire", "AssegnoEuro"})
+        CassettoTmp.setEditFormat(QString::fromLatin1(amount), QString());
+
     // The settlement rows follow the rules the settlement windows rely on.
     settlement::InstallSettlementRules(
         TbAssegniTmp, TbFinanziarioTmp, TbAbi,

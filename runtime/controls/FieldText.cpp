@@ -13,10 +13,8 @@ QString fieldText(const store::Field &field, const QVariant &value, bool forEdit
     case FieldType::Float:
     case FieldType::Integer:
     case FieldType::AutoInc: {
-        // An amount without an edit format is edited in its display format, as it is shown.
-        QString format = forEditing ? field.editFormat() : QString();
-        if (format.isEmpty())
-            format = field.displayFormat();
+        // A field with a display format only is edited as its plain number.
+        const QString format = forEditing ? field.editFormat() : field.displayFormat();
         if (!format.isEmpty())
             return store::formatNumber(value.toDouble(), format);
         return field.def().type == FieldType::Float ? store::numberToText(value.toDouble())

@@ -212,10 +212,6 @@ int Table::fieldIndex(const QString &name) const
     return i;
 }
 
-void Table::setDisplayFormat(const QString &field, const QString &format)
-{
-    m_displayFormats.insert(fieldIndex(field), format);
-}
 void Table::setEditFormat(const QString &field, const QString &format)
 {
     m_editFormats.insert(fieldIndex(field), format);

@@ -108,7 +108,8 @@ public:
     QVariant valueAt(int index) const;
     void setValue(const QString &name, const QVariant &value) { setValueAt(fieldIndex(name), value); }
     void setValueAt(int index, const QVariant &value);
-    void setDisplayFormat(const QString &field, const QString &format);
+    // Amounts show in their money format when the table is made; an empty edit format makes a
+    // field's boxes show its plain number while edited.
     void setEditFormat(const QString &field, const QString &format);
     using TextRule = std::function<void(Field &, const QString &)>;
     void setTextRule(const QString &field, TextRule rule);

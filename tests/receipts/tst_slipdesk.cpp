@@ -9,6 +9,7 @@
 #include "runtime/suite/Values.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -328,6 +329,35 @@ private Q_SLOTS:
         f.key(Qt::Key_F9);
         QCOMPARE(f.count("Movimenti", 42), 1);
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 120.0);
+    }
+
+    // The drawer's amounts show in their money format, and as the plain number while a box is
+    // edited again.
+    void drawerAmountIsEditedAsItsPlainNumber()
+    {
+        SlipDeskFixture f;
+        ModalAnswerer answers;
+        f.typeHeader();
+        f.typePolicy(answers, "ROSSI MARIO", "1111", {{"13", "1", "1234,5", "I"}});
+        QString shown, edited;
+        answers.then([&](QWidget *window) {
+            QLineEdit *cash = window->findChild<QLineEdit *>(QStringLiteral("DBEditN4"));
+            QTest::keyClicks(cash, "1234,5");
+            QTest::keyClick(cash, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            shown = cash->text();
+            QTest::keyClick(window->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+            edited = window->focusWidget() == cash ? cash->text() : QString();
+            QTest::keyClick(cash, Qt::Key_F2);
+            QCoreApplication::processEvents();
+            QTest::keyClick(window->focusWidget(), Qt::Key_F2);
+        });
+        f.key(Qt::Key_F2);
+        QCOMPARE(shown, "1.234,50");
+        QCOMPARE(edited, "1234,5");
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 1234.5);
     }
 
     // With the accounting link on, each agents'-column row of a posted registration (advances and

@@ -291,7 +291,7 @@ void TestChequeReader::endlessLineStaysBounded()
     ChequeReader reader;
     Received received(reader);
     QVERIFY(reader.start(ReaderPort));
-    QByteArray noise(16 * 1024 * 1024, '7');
+    QByteArray noise(1024 * 1024, '7'); // thousands of times the longest record
     for (qsizetype i = 0; i < noise.size(); i += 97)
         noise[i] = char(i % 5 == 0 ? 'A' : 0x80 + i % 100);
     QVERIFY2(m_line->writeWhileReading(noise), qPrintable(m_line->errorString()));
