@@ -7,14 +7,11 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/DeskApplication.h"
+#include "tests/support/ConcurrentPosting.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QSettings>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace desk::store;
@@ -59,23 +56,6 @@ int postRegistrations(int count)
     return 0;
 }
 
-// A workstation's alias file: the shared books of the test's own alias file, its own work folder.
-void writeAliases(const QString &file, const QString &local)
-{
-    QSettings shared(qEnvironmentVariable("DESK_ALIASES"), QSettings::IniFormat);
-    QSettings ini(file, QSettings::IniFormat);
-    shared.beginGroup("FondoDat");
-    ini.beginGroup("FondoDat");
-    for (const QString &key : shared.childKeys())
-        ini.setValue(key, shared.value(key));
-    ini.setValue("LOCKTIMEOUT", 30000); // a workstation waits for the other's posting
-    ini.endGroup();
-    ini.beginGroup("FondoDatLocale");
-    ini.setValue("PATH", local);
-    ini.endGroup();
-    ini.sync();
-}
-
 } // namespace
 
 class SlipConcurrentPostingTest : public QObject
@@ -99,42 +79,14 @@ private Q_SLOTS:
         aliases.insert(
             "DsColonne",
             {{"Colonna", "ASSI"}, {"Descrizione", "ASSICURAZIONI"}, {"Visualizzazione", 1}});
-        Database::closeAll();
 
-        QList<QProcess *> workstations;
-        QList<QTemporaryDir *> folders;
-        for (int w = 0; w < 2; ++w) {
-            auto *local = new QTemporaryDir;
-            folders << local;
-            const QString ini = local->filePath("aliases.ini");
-            writeAliases(ini, local->path());
-            auto *p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("DESK_ALIASES", ini);
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::ForwardedChannels);
-            workstations << p;
-        }
-        // Each workstation creates its own work tables before the race starts.
-        for (QProcess *p : workstations)
-            p->start(QCoreApplication::applicationFilePath(),
-                     {"--post", QString::number(PerWorkstation)});
-        for (QProcess *p : workstations) {
-            QVERIFY(p->waitForFinished(600000));
-            QCOMPARE(p->exitCode(), 0);
-        }
-        qDeleteAll(folders);
-
+        desk::test::RunPostingWorkstations(aliases, 2, PerWorkstation);
+        if (QTest::currentTestFailed())
+            return;
+        desk::test::CheckNumbering(2 * PerWorkstation);
+        if (QTest::currentTestFailed())
+            return;
         QSqlQuery q(Database::of(FondoDat).connection());
-        QVERIFY(q.exec(
-            "SELECT COUNT(*), COUNT(DISTINCT NumeroRegistrazione), MIN(NumeroRegistrazione), "
-            "MAX(NumeroRegistrazione) FROM Movimenti"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 2 * PerWorkstation);
-        QCOMPARE(q.value(1).toInt(), 2 * PerWorkstation);
-        QCOMPARE(q.value(2).toInt(), 1);
-        QCOMPARE(q.value(3).toInt(), 2 * PerWorkstation);
         // Every registration whole: its bill and its two column rows.
         QVERIFY(q.exec("SELECT COUNT(*), COUNT(DISTINCT NumeroRegistrazione) FROM Titoli"));
         QVERIFY(q.next());
@@ -143,21 +95,9 @@ private Q_SLOTS:
         QVERIFY(q.exec("SELECT COUNT(*) FROM Colonne"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 4 * PerWorkstation);
-        QVERIFY(q.exec("SELECT NumRegCassa1 FROM IntestazioneAgenzia"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 2 * PerWorkstation);
     }
 };
 
-int main(int argc, char **argv)
-{
-    desk::suite::DeskApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--post") {
-        desk::store::Schema::createMissing(Database::of(FondoDatLocale), AliasKind::Work);
-        return postRegistrations(QByteArray(argv[2]).toInt());
-    }
-    SlipConcurrentPostingTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+DESK_POSTING_TEST_MAIN(SlipConcurrentPostingTest, postRegistrations)
 
 #include "tst_slip_concurrent_posting.moc"
