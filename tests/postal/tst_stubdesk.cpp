@@ -23,8 +23,6 @@ using desk::test::StubDeskFixture;
 using desk::test::TempAliases;
 using Engine = desk::test::TempAliases::Engine;
 
-Q_DECLARE_METATYPE(desk::test::TempAliases::Engine)
-
 namespace {
 
 const QString NoPostalAccount = QStringLiteral(

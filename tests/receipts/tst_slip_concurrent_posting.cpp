@@ -16,8 +16,6 @@
 
 using namespace desk::store;
 
-Q_DECLARE_METATYPE(desk::test::TempAliases::Engine)
-
 namespace {
 
 constexpr int PerWorkstation = 200;
@@ -62,18 +60,11 @@ class SlipConcurrentPostingTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void twoWorkstationsNeverShareANumber_data()
-    {
-        QTest::addColumn<desk::test::TempAliases::Engine>("engine");
-        QTest::newRow("SQLite") << desk::test::TempAliases::Engine::Sqlite;
-        QTest::newRow("PostgreSQL") << desk::test::TempAliases::Engine::Postgres;
-    }
+    void twoWorkstationsNeverShareANumber_data() { desk::test::TempAliases::addEngineRows(); }
     void twoWorkstationsNeverShareANumber()
     {
         QFETCH(desk::test::TempAliases::Engine, engine);
-        if (engine == desk::test::TempAliases::Engine::Postgres &&
-            !desk::test::TempAliases::postgresAvailable())
-            QSKIP("PostgreSQL: nessun server di prova disponibile, caso saltato");
+        DESK_SKIP_WITHOUT_SERVER(engine);
         desk::test::TempAliases aliases(engine);
         aliases.addAgency(1, 0);
         aliases.insert(
