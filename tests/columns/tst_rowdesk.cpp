@@ -378,10 +378,7 @@ private Q_SLOTS:
         QFETCH(QList<double>, exits);
         QFETCH(QStringList, accounts);
         RowDeskFixture f(flagCoge);
-        f.aliases().insert("CausaliCoge", {{"Codice", "V01"}, {"Classe", "1"}, {"Descrizione", "VERSAMENTO AGENTE"},
-                                           {"DaAv1", "d"}, {"Conto1", "20010000"}, {"DaAv2", "a"},
-                                           {"Conto2", "10010001"}});
-        f.aliases().insert("PianoConti", {{"Mastro", "10"}, {"Conto", "010001"}, {"Descrizione", "CASSA"}});
+        f.addLedgerReason("VERSAMENTO AGENTE");
         f.typeHeader(reason, "VERSAMENTO", "12");
         f.typeAmounts({{"100", ""}, {"20", ""}}); // AGEN and RITA
         ModalAnswerer answers;
@@ -389,14 +386,7 @@ private Q_SLOTS:
         f.key(Qt::Key_F2);
         if (choice)
             answers.thenKey(Qt::Key(choice));
-        for (int i = 0; i < screens; ++i) {
-            answers.then([](QWidget *screen) {
-                QTest::keyClicks(screen->focusWidget(), "V01");
-                QTest::keyClick(screen->focusWidget(), Qt::Key_Tab); // the reason check fills the accounts
-                QTest::keyClick(screen->focusWidget(), Qt::Key_F2);
-            });
-            answers.thenKey(Qt::Key_Return); // "Confermi la registrazione?" Sì
-        }
+        f.answerLedgerScreens(answers, screens);
         f.key(Qt::Key_F9);
         QCOMPARE(answers.titles().count("Aggancio Contabile"), screens);
         QCOMPARE(f.count("Movimenti"), 1);

@@ -114,4 +114,30 @@ int DeskFixture::counter() const
     return DeskOneCounter();
 }
 
+void DeskFixture::addLedgerReason(const QString &description)
+{
+    m_aliases.insert("CausaliCoge", {{"Codice", "V01"},
+                                     {"Classe", "1"},
+                                     {"Descrizione", description},
+                                     {"DaAv1", "d"},
+                                     {"Conto1", "20010000"},
+                                     {"DaAv2", "a"},
+                                     {"Conto2", "10010001"}});
+    m_aliases.insert("PianoConti",
+                     {{"Mastro", "10"}, {"Conto", "010001"}, {"Descrizione", "CASSA"}});
+}
+
+void DeskFixture::answerLedgerScreens(ModalAnswerer &answers, int screens)
+{
+    for (int i = 0; i < screens; ++i) {
+        answers.then([](QWidget *screen) {
+            QTest::keyClicks(screen->focusWidget(), "V01");
+            QTest::keyClick(screen->focusWidget(),
+                            Qt::Key_Tab); // the reason check fills the accounts
+            QTest::keyClick(screen->focusWidget(), Qt::Key_F2);
+        });
+        answers.thenKey(Qt::Key_Return); // "Confermi la registrazione?" Sì
+    }
+}
+
 } // namespace desk::test

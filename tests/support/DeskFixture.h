@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 
 #include <QString>
@@ -37,6 +38,12 @@ public:
     QVariant value(const QString &table, const QString &field, int number,
                    const QString &where = QString()) const;
     int counter() const;
+
+    // The ledger reason V01 (debit 20010000, credit 10010001) under a description of the test's,
+    // and the account 10 010001 "CASSA".
+    void addLedgerReason(const QString &description);
+    // Each of that many ledger screens answered with the reason V01 and F2, its posting confirmed.
+    static void answerLedgerScreens(ModalAnswerer &answers, int screens);
 
 protected:
     DeskFixture(const QString &flagCoge, TempAliases::Engine engine);
