@@ -16,8 +16,6 @@ using namespace desk::store;
 
 namespace {
 
-constexpr int PerWorkstation = 200;
-
 // One workstation: its own work tables, the shared books, a registration posted again and again.
 int postRegistrations(int count)
 {
@@ -37,25 +35,15 @@ int postRegistrations(int count)
 
 } // namespace
 
-class ConcurrentPostingTest : public QObject
+class ConcurrentPostingTest : public desk::test::PostingRaceTest
 {
     Q_OBJECT
-private Q_SLOTS:
-    void twoWorkstationsNeverShareANumber_data() { desk::test::TempAliases::addEngineRows(); }
-    void twoWorkstationsNeverShareANumber()
+protected:
+    void prepareBooks(desk::test::TempAliases &books) override
     {
-        QFETCH(desk::test::TempAliases::Engine, engine);
-        DESK_SKIP_WITHOUT_SERVER(engine);
-        desk::test::TempAliases aliases(engine);
-        aliases.addAgency(1, 0);
-        aliases.insert(
+        books.insert(
             "DsColonne",
             {{"Colonna", "AGEN"}, {"Descrizione", "AGENZIA GENERALE"}, {"Visualizzazione", 1}});
-
-        desk::test::RunPostingWorkstations(aliases, 2, PerWorkstation);
-        if (QTest::currentTestFailed())
-            return;
-        desk::test::CheckNumbering(2 * PerWorkstation);
     }
 };
 

@@ -18,8 +18,6 @@ using namespace desk::store;
 
 namespace {
 
-constexpr int PerWorkstation = 200;
-
 // One workstation: its own work tables, the shared books, one policy with one bill posted again
 // and again.
 int postRegistrations(int count)
@@ -56,36 +54,27 @@ int postRegistrations(int count)
 
 } // namespace
 
-class SlipConcurrentPostingTest : public QObject
+class SlipConcurrentPostingTest : public desk::test::PostingRaceTest
 {
     Q_OBJECT
-private Q_SLOTS:
-    void twoWorkstationsNeverShareANumber_data() { desk::test::TempAliases::addEngineRows(); }
-    void twoWorkstationsNeverShareANumber()
+protected:
+    void prepareBooks(desk::test::TempAliases &books) override
     {
-        QFETCH(desk::test::TempAliases::Engine, engine);
-        DESK_SKIP_WITHOUT_SERVER(engine);
-        desk::test::TempAliases aliases(engine);
-        aliases.addAgency(1, 0);
-        aliases.insert(
+        books.insert(
             "DsColonne",
             {{"Colonna", "ASSI"}, {"Descrizione", "ASSICURAZIONI"}, {"Visualizzazione", 1}});
-
-        desk::test::RunPostingWorkstations(aliases, 2, PerWorkstation);
-        if (QTest::currentTestFailed())
-            return;
-        desk::test::CheckNumbering(2 * PerWorkstation);
-        if (QTest::currentTestFailed())
-            return;
+    }
+    // Every registration whole: its bill and its two column rows.
+    void checkRegistrations(int postings) override
+    {
         QSqlQuery q(Database::of(FondoDat).connection());
-        // Every registration whole: its bill and its two column rows.
         QVERIFY(q.exec("SELECT COUNT(*), COUNT(DISTINCT NumeroRegistrazione) FROM Titoli"));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 2 * PerWorkstation);
-        QCOMPARE(q.value(1).toInt(), 2 * PerWorkstation);
+        QCOMPARE(q.value(0).toInt(), postings);
+        QCOMPARE(q.value(1).toInt(), postings);
         QVERIFY(q.exec("SELECT COUNT(*) FROM Colonne"));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 4 * PerWorkstation);
+        QCOMPARE(q.value(0).toInt(), 2 * postings);
     }
 };
 

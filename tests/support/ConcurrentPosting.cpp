@@ -1,7 +1,6 @@
 #include "ConcurrentPosting.h"
 
 #include "runtime/store/Database.h"
-#include "tests/support/TempAliases.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -14,14 +13,15 @@ using namespace desk::store;
 
 namespace desk::test {
 
-void RunPostingWorkstations(const TempAliases &books, int workstations, int postingsEach)
-{
-    // Closed here, so that the workstations find the books free.
-    Database::closeAll();
+namespace {
 
+constexpr int Workstations = 2;
+
+void runWorkstations(const TempAliases &books)
+{
     std::vector<std::unique_ptr<QTemporaryDir>> folders;
     std::vector<std::unique_ptr<QProcess>> processes;
-    for (int w = 0; w < workstations; ++w) {
+    for (int w = 0; w < Workstations; ++w) {
         folders.push_back(std::make_unique<QTemporaryDir>());
         // a workstation waits for the other's posting
         const QString ini = books.workstationAliases(folders.back()->path(), 30000);
@@ -36,14 +36,14 @@ void RunPostingWorkstations(const TempAliases &books, int workstations, int post
     // Each workstation creates its own work tables before the race starts.
     for (auto &p : processes)
         p->start(QCoreApplication::applicationFilePath(),
-                 {"--post", QString::number(postingsEach)});
+                 {"--post", QString::number(PostingRaceTest::PerWorkstation)});
     for (auto &p : processes) {
         QVERIFY(p->waitForFinished(600000));
         QCOMPARE(p->exitCode(), 0);
     }
 }
 
-void CheckNumbering(int postings)
+void checkNumbering(int postings)
 {
     QSqlQuery q(Database::of(FondoDat).connection());
     QVERIFY(
@@ -57,6 +57,32 @@ void CheckNumbering(int postings)
     QVERIFY(q.exec("SELECT NumRegCassa1 FROM IntestazioneAgenzia"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), postings);
+}
+
+} // namespace
+
+void PostingRaceTest::twoWorkstationsNeverShareANumber_data()
+{
+    TempAliases::addEngineRows();
+}
+
+void PostingRaceTest::twoWorkstationsNeverShareANumber()
+{
+    QFETCH(TempAliases::Engine, engine);
+    DESK_SKIP_WITHOUT_SERVER(engine);
+    TempAliases books(engine);
+    books.addAgency(1, 0);
+    prepareBooks(books);
+    Database::closeAll(); // the books free for the workstations
+
+    runWorkstations(books);
+    if (QTest::currentTestFailed())
+        return;
+    const int postings = Workstations * PerWorkstation;
+    checkNumbering(postings);
+    if (QTest::currentTestFailed())
+        return;
+    checkRegistrations(postings);
 }
 
 } // namespace desk::test

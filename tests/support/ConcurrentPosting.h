@@ -1,18 +1,32 @@
 #pragma once
 
+#include "tests/support/TempAliases.h"
+
+#include <QObject>
 #include <QtTest>
 
 namespace desk::test {
 
-class TempAliases;
+// Two workstations posting on one cash desk at the same time, on each engine: the test program
+// started again once per workstation as `--post N` (see DESK_POSTING_TEST_MAIN), each with a
+// work folder of its own on the books of the test. Each program's test says what the books hold
+// before the race and what every registration of its own writes.
+class PostingRaceTest : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int PerWorkstation = 200;
 
-// Several workstations posting on one cash desk at once: the test program started again once per
-// workstation as `--post N`, each with a work folder of its own on the books of the test. Fails
-// the running case when a workstation does not end well.
-void RunPostingWorkstations(const TempAliases &books, int workstations, int postingsEach);
-// The books after `postings` registrations: numbered 1 to `postings` without a number twice, the
-// counter of cash desk 1 at the last.
-void CheckNumbering(int postings);
+protected:
+    // The agency is there, its counter at 0.
+    virtual void prepareBooks(TempAliases &books) = 0;
+    // After the numbering is checked, the rows of every registration where the program says.
+    virtual void checkRegistrations(int postings) { Q_UNUSED(postings); }
+
+private Q_SLOTS:
+    void twoWorkstationsNeverShareANumber_data();
+    void twoWorkstationsNeverShareANumber();
+};
 
 } // namespace desk::test
 
