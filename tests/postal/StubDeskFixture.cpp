@@ -39,28 +39,22 @@ ModalAnswerer::Answer StubDeskFixture::billsAnswer(const QList<Bill> &bills,
     return [this, bills, closing](QWidget *window) {
         ++m_windows;
         m_lastFound = CountRows(QStringLiteral("TitoliTmp"));
-        const auto type = [window](const QString &text) {
-            if (!text.isEmpty())
-                QTest::keyClicks(window->focusWidget(), text);
-            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
-            QCoreApplication::processEvents();
-        };
         // The window opens on the first bill stored: the new ones go after the last.
         for (int row = 0; row < m_lastFound && !bills.isEmpty(); ++row) {
             QTest::keyClick(window->focusWidget(), Qt::Key_Down);
             QCoreApplication::processEvents();
         }
         for (const Bill &bill : bills) {
-            type(bill.ramo);
-            type(bill.quietanza);
-            type(QStringLiteral("10")); // the due date, completed
-            type(QString::number(bill.premio));
-            type(QString()); // no late fee
-            type(bill.esito);
+            typeAndTabIn(window, bill.ramo);
+            typeAndTabIn(window, bill.quietanza);
+            typeAndTabIn(window, QStringLiteral("10")); // the due date, completed
+            typeAndTabIn(window, QString::number(bill.premio));
+            typeAndTabIn(window, QString()); // no late fee
+            typeAndTabIn(window, bill.esito);
             // The column proposed for branch "00" is IORD.
             if (bill.colonna != QLatin1String("IORD"))
                 QTest::keyClick(window->focusWidget(), Qt::Key_A, Qt::ControlModifier);
-            type(bill.colonna != QLatin1String("IORD") ? bill.colonna : QString());
+            typeAndTabIn(window, bill.colonna != QLatin1String("IORD") ? bill.colonna : QString());
         }
         for (Qt::Key key : closing) {
             QTest::keyClick(window->focusWidget(), key);

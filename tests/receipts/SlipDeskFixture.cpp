@@ -10,18 +10,6 @@ using namespace desk::store;
 
 namespace desk::test {
 
-namespace {
-
-void typeInto(QWidget *window, const QString &text)
-{
-    if (!text.isEmpty())
-        QTest::keyClicks(window->focusWidget(), text);
-    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
-    QCoreApplication::processEvents();
-}
-
-} // namespace
-
 SlipDeskFixture::SlipDeskFixture(const QString &flagCoge)
     : DeskFixture(flagCoge, TempAliases::Engine::Sqlite)
 {
@@ -54,13 +42,13 @@ ModalAnswerer::Answer SlipDeskFixture::billsAnswer(const QList<Bill> &bills, boo
 {
     return [bills, abandon](QWidget *window) {
         for (const Bill &b : bills) {
-            typeInto(window, b.branch);
-            typeInto(window, b.number);
-            typeInto(window, QStringLiteral("10"));
-            typeInto(window, b.amount);
-            typeInto(window, QString()); // no late fee
-            typeInto(window, b.outcome); // the column is proposed
-            typeInto(window, QString()); // on to the next bill
+            typeAndTabIn(window, b.branch);
+            typeAndTabIn(window, b.number);
+            typeAndTabIn(window, QStringLiteral("10"));
+            typeAndTabIn(window, b.amount);
+            typeAndTabIn(window, QString()); // no late fee
+            typeAndTabIn(window, b.outcome); // the column is proposed
+            typeAndTabIn(window, QString()); // on to the next bill
         }
         QTest::keyClick(window->focusWidget(), abandon ? Qt::Key_Escape : Qt::Key_F2);
     };

@@ -54,6 +54,14 @@ void DeskFixture::showScreen(QWidget *screen)
     box("DbCM")->setFocus(Qt::OtherFocusReason);
 }
 
+void DeskFixture::typeAndTabIn(QWidget *window, const QString &text)
+{
+    if (!text.isEmpty())
+        QTest::keyClicks(window->focusWidget(), text);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+}
+
 QWidget *DeskFixture::box(const char *name) const
 {
     return m_screen->findChild<QWidget *>(QString::fromLatin1(name));

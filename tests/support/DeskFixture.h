@@ -56,6 +56,8 @@ protected:
     void addBank();
     void addAccount(const char *number, const char *abi, const char *cab, const char *description,
                     int ragioneria);
+    // Types text into the focused box of a modal window and leaves it with Tab.
+    static void typeAndTabIn(QWidget *window, const QString &text);
     // The main screen shown and active, the focus in the reason box.
     void showScreen(QWidget *screen);
     // What runs after each key before the next one; the screens differ in what they queue.
