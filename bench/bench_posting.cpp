@@ -13,6 +13,7 @@
 #include "tests/support/TempAliases.h"
 
 #include "PairedRun.h"
+#include "PostingBooks.h"
 #include "RowDeskWork.h"
 
 #include <QLabel>
@@ -30,47 +31,27 @@ namespace {
 
 int HistoryRows = 1000000;
 
-struct Books
-{
-    std::unique_ptr<desk::test::TempAliases> aliases;
-    std::unique_ptr<desk::columns::TDmColonne> dm;
-    std::unique_ptr<desk::columns::TFrmRowDesk> screen;
-};
+using Books = desk::bench::PostingBooks<desk::columns::TDmColonne, desk::columns::TFrmRowDesk>;
 
 Books &books()
 {
     static Books b;
-    if (b.aliases)
+    if (b.isOpen())
         return b;
-    b.aliases = std::make_unique<desk::test::TempAliases>();
-    b.aliases->addAgency(1, 0);
+    desk::test::TempAliases &aliases = b.open();
     for (int i = 0; i < 5; ++i)
-        b.aliases->insert("DsColonne", {{"Colonna", QString("C%1").arg(i)}, {"Descrizione", "COLONNA"},
-                                        {"Visualizzazione", i + 1}});
-    Database &db = Database::of(FondoDat);
-    {
-        Transaction t(db);
-        QSqlQuery q(db.connection());
-        q.prepare("INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, Colonna, Polizza, Quietanza,"
-                  " DescrizioneOperazione, ColonnaEntrata, ColonnaUscita, CausaleMastrino) "
-                  "VALUES (1, ?, '2020-01-01', 'AGEN', '00000000', '0000000000', 'STORICO', 10.5, 0, 'VS01')");
-        for (int i = 0; i < HistoryRows; ++i) {
-            q.bindValue(0, 100000 + i / 5);
-            q.exec();
-        }
-        t.commit();
-    }
-    b.dm = std::make_unique<desk::columns::TDmColonne>();
-    b.screen = std::make_unique<desk::columns::TFrmRowDesk>(*b.dm);
+        aliases.insert("DsColonne", {{"Colonna", QString("C%1").arg(i)},
+                                     {"Descrizione", "COLONNA"},
+                                     {"Visualizzazione", i + 1}});
+    desk::bench::FillHistory(
+        Database::of(FondoDat),
+        "INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, Colonna, Polizza, "
+        "Quietanza, DescrizioneOperazione, ColonnaEntrata, ColonnaUscita, CausaleMastrino) "
+        "VALUES (1, ?, '2020-01-01', 'AGEN', '00000000', '0000000000', 'STORICO', 10.5, 0, "
+        "'VS01')",
+        HistoryRows, 5);
+    b.openScreen();
     return b;
-}
-
-void releaseBooks()
-{
-    Books &b = books();
-    b.screen.reset();
-    b.dm.reset();
-    b.aliases.reset();
 }
 
 // The bare statements, prepared once.
@@ -190,6 +171,6 @@ int main(int argc, char **argv)
         desk::bench::printAim("posting / bare statements, CPU", 1.5, true, times.ratio(&desk::bench::Sample::cpu));
         desk::bench::printAim("posting / bare statements, wall", 1.5, true, times.ratio(&desk::bench::Sample::wall));
     }
-    releaseBooks(); // the windows go before the application object
+    b.release();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "runtime/suite/DeskApplication.h"
 #include "tests/support/TempAliases.h"
 
+#include "PostingBooks.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -25,56 +26,34 @@ constexpr int HistoryRows = 1000000;
 constexpr int Policies = 10;
 constexpr int BillsPerPolicy = 3;
 
-struct Books
-{
-    std::unique_ptr<desk::test::TempAliases> aliases;
-    std::unique_ptr<desk::receipts::TDmQuietanze> dm;
-    std::unique_ptr<desk::receipts::TFrmSlipDesk> screen;
-};
-
-void fillHistory(Database &db, const QString &sql)
-{
-    Transaction t(db);
-    QSqlQuery q(db.connection());
-    q.prepare(sql);
-    for (int i = 0; i < HistoryRows; ++i) {
-        q.bindValue(0, 100000 + i / BillsPerPolicy);
-        q.exec();
-    }
-    t.commit();
-}
+using Books = desk::bench::PostingBooks<desk::receipts::TDmQuietanze, desk::receipts::TFrmSlipDesk>;
 
 Books &books()
 {
     static Books b;
-    if (b.aliases)
+    if (b.isOpen())
         return b;
-    b.aliases = std::make_unique<desk::test::TempAliases>();
-    b.aliases->addAgency(1, 0);
-    b.aliases->insert("DsColonne",
-                      {{"Colonna", "ASSI"}, {"Descrizione", "ASSICURAZIONI"}, {"Visualizzazione", 1}});
+    b.open().insert("DsColonne",
+                    {{"Colonna", "ASSI"}, {"Descrizione", "ASSICURAZIONI"}, {"Visualizzazione", 1}});
     Database &db = Database::of(FondoDat);
-    fillHistory(db, "INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, Colonna, "
-                    "Polizza, Quietanza, DescrizioneOperazione, ColonnaEntrata, ColonnaUscita, "
-                    "CausaleMastrino) VALUES (1, ?, '2020-01-01', 'ASSI', '00001234', "
-                    "'0000000001', 'STORICO', 10.5, 0, 'MO30')");
-    fillHistory(db, "INSERT INTO Titoli (Cassa, NumeroRegistrazione, DataRegistrazione, Polizza, "
-                    "Quietanza, Ramo, Scadenza, DataIncasso, Premio, Mora, Cognome, Esito) VALUES "
-                    "(1, ?, '2020-01-01', '00001234', '0000000001', '13', '2020-01-01', "
-                    "'2020-01-01', 10.5, 0, 'STORICO', 'I')");
-    b.dm = std::make_unique<desk::receipts::TDmQuietanze>();
-    b.screen = std::make_unique<desk::receipts::TFrmSlipDesk>(*b.dm);
+    desk::bench::FillHistory(
+        db,
+        "INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, Colonna, "
+        "Polizza, Quietanza, DescrizioneOperazione, ColonnaEntrata, ColonnaUscita, "
+        "CausaleMastrino) VALUES (1, ?, '2020-01-01', 'ASSI', '00001234', "
+        "'0000000001', 'STORICO', 10.5, 0, 'MO30')",
+        HistoryRows, BillsPerPolicy);
+    desk::bench::FillHistory(
+        db,
+        "INSERT INTO Titoli (Cassa, NumeroRegistrazione, DataRegistrazione, Polizza, "
+        "Quietanza, Ramo, Scadenza, DataIncasso, Premio, Mora, Cognome, Esito) VALUES "
+        "(1, ?, '2020-01-01', '00001234', '0000000001', '13', '2020-01-01', "
+        "'2020-01-01', 10.5, 0, 'STORICO', 'I')",
+        HistoryRows, BillsPerPolicy);
+    b.openScreen();
     b.dm->TbMovimentiTmp.open();
     b.dm->TbMovimentiTmp.append();
     return b;
-}
-
-void releaseBooks()
-{
-    Books &b = books();
-    b.screen.reset();
-    b.dm.reset();
-    b.aliases.reset();
 }
 
 // The rows the screens would leave: policies and bills as typed, the drawer paid in cash.
@@ -186,6 +165,6 @@ int main(int argc, char **argv)
                         "BM_PostSlipRegistration/iterations:100",
                         "BM_BareSqliteTransaction/iterations:100");
     benchmark::Shutdown();
-    releaseBooks(); // the windows go before the application object
+    books().release();
     return 0;
 }

@@ -10,7 +10,6 @@
 #include "tests/support/ShownTitle.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
@@ -25,11 +24,6 @@ namespace {
 QString labelText(RowDeskFixture &f, const char *name)
 {
     return static_cast<QLabel *>(f.box(name))->text();
-}
-
-QString boxText(RowDeskFixture &f, const char *name)
-{
-    return static_cast<QLineEdit *>(f.box(name))->text();
 }
 
 // Answers the financial transfer window: cash in Euro and Lire typed into the drawer, then F2 to
@@ -86,8 +80,8 @@ private Q_SLOTS:
         QFETCH(QString, withholding);
         RowDeskFixture f;
         f.typeHeader(reason, "DESCRIZIONE", agent);
-        QCOMPARE(boxText(f, "edCM"), reasonText);
-        QCOMPARE(boxText(f, "edDsAgente"), agentText);
+        QCOMPARE(f.text("edCM"), reasonText);
+        QCOMPARE(f.text("edDsAgente"), agentText);
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("ImpR").asString(), withholding);
         QCOMPARE(QApplication::focusWidget(), f.box("dbeditn4"));
     }
@@ -114,12 +108,12 @@ private Q_SLOTS:
         QCOMPARE(answers.texts(), QStringList{"'1A' non è un valore intero valido"});
         QTRY_COMPARE(f.focused(), f.box("DbAgente"));
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("Agente").asString(), QString("12"));
-        QCOMPARE(boxText(f, "edDsAgente"), QString("ROSSI MARIO"));
+        QCOMPARE(f.text("edDsAgente"), QString("ROSSI MARIO"));
         QCOMPARE(labelText(f, "Legenda"), QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
 
         QTest::keyClick(f.focused(), Qt::Key_A, Qt::ControlModifier);
         f.typeAndTab("15");
-        QCOMPARE(boxText(f, "edDsAgente"), QString("BIANCHI LUCA"));
+        QCOMPARE(f.text("edDsAgente"), QString("BIANCHI LUCA"));
         f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
         f.key(Qt::Key_F2);
         f.key(Qt::Key_F9);
@@ -274,7 +268,7 @@ private Q_SLOTS:
         f.typeAmounts({{"75", ""}});
         f.key(Qt::Key_Escape);
         QCOMPARE(f.count("Movimenti"), 0);
-        QCOMPARE(boxText(f, "DbCM"), QString());
+        QCOMPARE(f.text("DbCM"), QString());
         QCOMPARE(labelText(f, "edTotale"), QString());
         Table rows(FondoDatLocale, "ColonneTmp.DB");
         rows.open();
@@ -328,7 +322,7 @@ private Q_SLOTS:
         });
         f.key(Qt::Key_F4);
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("CausaleMastrino").asString(), QString("PR05"));
-        QCOMPARE(boxText(f, "edCM"), QString("PRELIEVO"));
+        QCOMPARE(f.text("edCM"), QString("PRELIEVO"));
 
         f.box("DbAgente")->setFocus(Qt::OtherFocusReason);
         answers.then([](QWidget *lookup) {
@@ -342,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("Agente").asString(), QString("31"));
         f.key(Qt::Key_Tab); // leaving the box confirms the agent and takes the withholding
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("ImpR").asString(), QString("7,5"));
-        QCOMPARE(boxText(f, "edDsAgente"), QString("ROSSETTI ANNA"));
+        QCOMPARE(f.text("edDsAgente"), QString("ROSSETTI ANNA"));
     }
 
     // With the accounting link on, each agents'-column movement of a posted registration becomes
@@ -378,10 +372,7 @@ private Q_SLOTS:
         QFETCH(QList<double>, exits);
         QFETCH(QStringList, accounts);
         RowDeskFixture f(flagCoge);
-        f.aliases().insert("CausaliCoge", {{"Codice", "V01"}, {"Classe", "1"}, {"Descrizione", "VERSAMENTO AGENTE"},
-                                           {"DaAv1", "d"}, {"Conto1", "20010000"}, {"DaAv2", "a"},
-                                           {"Conto2", "10010001"}});
-        f.aliases().insert("PianoConti", {{"Mastro", "10"}, {"Conto", "010001"}, {"Descrizione", "CASSA"}});
+        f.addLedgerReason("VERSAMENTO AGENTE");
         f.typeHeader(reason, "VERSAMENTO", "12");
         f.typeAmounts({{"100", ""}, {"20", ""}}); // AGEN and RITA
         ModalAnswerer answers;
@@ -389,14 +380,7 @@ private Q_SLOTS:
         f.key(Qt::Key_F2);
         if (choice)
             answers.thenKey(Qt::Key(choice));
-        for (int i = 0; i < screens; ++i) {
-            answers.then([](QWidget *screen) {
-                QTest::keyClicks(screen->focusWidget(), "V01");
-                QTest::keyClick(screen->focusWidget(), Qt::Key_Tab); // the reason check fills the accounts
-                QTest::keyClick(screen->focusWidget(), Qt::Key_F2);
-            });
-            answers.thenKey(Qt::Key_Return); // "Confermi la registrazione?" Sì
-        }
+        f.answerLedgerScreens(answers, screens);
         f.key(Qt::Key_F9);
         QCOMPARE(answers.titles().count("Aggancio Contabile"), screens);
         QCOMPARE(f.count("Movimenti"), 1);

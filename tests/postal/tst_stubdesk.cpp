@@ -23,8 +23,6 @@ using desk::test::StubDeskFixture;
 using desk::test::TempAliases;
 using Engine = desk::test::TempAliases::Engine;
 
-Q_DECLARE_METATYPE(desk::test::TempAliases::Engine)
-
 namespace {
 
 const QString NoPostalAccount = QStringLiteral(
@@ -409,25 +407,10 @@ private Q_SLOTS:
         QFETCH(QStringList, typed);
         QFETCH(int, screens);
         StubDeskFixture f(flagCoge);
-        f.aliases().insert("CausaliCoge", {{"Codice", "V01"},
-                                           {"Classe", "1"},
-                                           {"Descrizione", "ANTICIPO"},
-                                           {"DaAv1", "d"},
-                                           {"Conto1", "20010000"},
-                                           {"DaAv2", "a"},
-                                           {"Conto2", "10010001"}});
-        f.aliases().insert("PianoConti",
-                           {{"Mastro", "10"}, {"Conto", "010001"}, {"Descrizione", "CASSA"}});
+        f.addLedgerReason("ANTICIPO");
         ModalAnswerer answers;
         answers.then(f.billsAnswer(bills(typed)));
-        for (int i = 0; i < screens; ++i) {
-            answers.then([](QWidget *screen) {
-                QTest::keyClicks(screen->focusWidget(), "V01");
-                QTest::keyClick(screen->focusWidget(), Qt::Key_Tab);
-                QTest::keyClick(screen->focusWidget(), Qt::Key_F2);
-            });
-            answers.thenKey(Qt::Key_Return); // "Confermi la registrazione?" Sì
-        }
+        f.answerLedgerScreens(answers, screens);
         f.typePolicy("ROSSI MARIO", "1234");
         f.typeAndTab(QString());
         QCOMPARE(answers.titles().count("Aggancio Contabile"), screens);

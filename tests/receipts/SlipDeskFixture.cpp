@@ -2,9 +2,6 @@
 
 #include "runtime/store/Database.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -13,95 +10,24 @@ using namespace desk::store;
 
 namespace desk::test {
 
-namespace {
-
-void typeInto(QWidget *window, const QString &text)
-{
-    if (!text.isEmpty())
-        QTest::keyClicks(window->focusWidget(), text);
-    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
-    QCoreApplication::processEvents();
-}
-
-} // namespace
-
 SlipDeskFixture::SlipDeskFixture(const QString &flagCoge)
+    : DeskFixture(flagCoge, TempAliases::Engine::Sqlite)
 {
-    m_aliases.addAgency(1, 41, flagCoge);
-    const QList<std::tuple<const char *, const char *, int>> columns{
-        {"AGEN", "AGENZIA GENERALE", 1},
-        {"IORD", "INCASSI ORDINARI", 2},
-        {"ASSI", "ASSICURAZIONI", 3}};
-    for (const auto &[code, name, position] : columns)
-        m_aliases.insert("DsColonne",
-                         {{"Colonna", code}, {"Descrizione", name}, {"Visualizzazione", position}});
-    m_aliases.insert("CausaliMastrino", {{"Causale", "MO01"}, {"Descrizione", "RIPORTO SALDI"}});
-    m_aliases.insert("CausaliMastrino",
-                     {{"Causale", "MO30"}, {"Descrizione", "INCASSO QUIETANZE"}});
-    m_aliases.insert("CausaliMastrino",
-                     {{"Causale", "MO31"}, {"Descrizione", "INCASSO ARRETRATI"}});
-    m_aliases.insert("Abi", {{"ABI", "0306"}, {"CAB", "00000"}, {"Banca", "BANCA INTESA"}});
-    m_aliases.insert("Abi", {{"ABI", "0306"}, {"CAB", "01600"}, {"Filiale", "MILANO CENTRO"}});
-    m_aliases.insert("ContiCorrentiBancari", {{"NumeroCC", "1000"},
-                                              {"ABI", "0306"},
-                                              {"CAB", "01600"},
-                                              {"Descrizione", "CONTO AGENZIA"},
-                                              {"Ragioneria", 2}});
+    addColumns({{"AGEN", "AGENZIA GENERALE", 1},
+                {"IORD", "INCASSI ORDINARI", 2},
+                {"ASSI", "ASSICURAZIONI", 3}});
+    addReason("MO01", "RIPORTO SALDI");
+    addReason("MO30", "INCASSO QUIETANZE");
+    addReason("MO31", "INCASSO ARRETRATI");
+    addBank();
+    addAccount("1000", "0306", "01600", "CONTO AGENZIA", 2);
     m_dm = std::make_unique<receipts::TDmQuietanze>();
     m_screen = std::make_unique<receipts::TFrmSlipDesk>(*m_dm);
-    m_screen->show();
-    QApplication::setActiveWindow(m_screen.get());
-    if (!QTest::qWaitForWindowActive(m_screen.get()))
-        qWarning("the main screen did not become active");
-    box("DbCM")->setFocus(Qt::OtherFocusReason);
+    showScreen(m_screen.get());
 }
 
-SlipDeskFixture::~SlipDeskFixture()
+void SlipDeskFixture::afterKey()
 {
-    m_screen.reset();
-    m_dm.reset();
-}
-
-QWidget *SlipDeskFixture::box(const char *name) const
-{
-    return m_screen->findChild<QWidget *>(QString::fromLatin1(name));
-}
-
-QString SlipDeskFixture::text(const char *name) const
-{
-    QWidget *w = box(name);
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return label->text();
-    return static_cast<QLineEdit *>(w)->text();
-}
-
-QWidget *SlipDeskFixture::focused() const
-{
-    // A closed modal window may leave the main screen inactive offscreen: give it back the focus.
-    if (!QApplication::activeModalWidget() && QApplication::activeWindow() != m_screen.get())
-        QApplication::setActiveWindow(m_screen.get());
-    if (QWidget *w = QApplication::focusWidget())
-        return w;
-    return m_screen->focusWidget() ? m_screen->focusWidget() : m_screen.get();
-}
-
-void SlipDeskFixture::key(Qt::Key k, Qt::KeyboardModifiers modifiers)
-{
-    QTest::keyClick(focused(), k, modifiers);
-    QCoreApplication::processEvents();
-}
-
-void SlipDeskFixture::type(const QString &text)
-{
-    QTest::keyClicks(focused(), text);
-}
-
-void SlipDeskFixture::typeAndTab(const QString &text)
-{
-    QWidget *target = focused();
-    if (!text.isEmpty())
-        QTest::keyClicks(target, text);
-    QTest::keyClick(target, Qt::Key_Tab);
     QCoreApplication::processEvents();
 }
 
@@ -116,13 +42,13 @@ ModalAnswerer::Answer SlipDeskFixture::billsAnswer(const QList<Bill> &bills, boo
 {
     return [bills, abandon](QWidget *window) {
         for (const Bill &b : bills) {
-            typeInto(window, b.branch);
-            typeInto(window, b.number);
-            typeInto(window, QStringLiteral("10"));
-            typeInto(window, b.amount);
-            typeInto(window, QString()); // no late fee
-            typeInto(window, b.outcome); // the column is proposed
-            typeInto(window, QString()); // on to the next bill
+            typeAndTabIn(window, b.branch);
+            typeAndTabIn(window, b.number);
+            typeAndTabIn(window, QStringLiteral("10"));
+            typeAndTabIn(window, b.amount);
+            typeAndTabIn(window, QString()); // no late fee
+            typeAndTabIn(window, b.outcome); // the column is proposed
+            typeAndTabIn(window, QString()); // on to the next bill
         }
         QTest::keyClick(window->focusWidget(), abandon ? Qt::Key_Escape : Qt::Key_F2);
     };
@@ -146,28 +72,6 @@ void SlipDeskFixture::typePolicy(ModalAnswerer &answers, const QString &payer,
     typeAndTab(policy);
 }
 
-int SlipDeskFixture::count(const QString &table, int number) const
-{
-    QSqlQuery q(Database::of(Schema::aliasOf(table)).connection());
-    q.exec(number < 0 ? QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)
-                      : QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NumeroRegistrazione = %2")
-                            .arg(table)
-                            .arg(number));
-    q.next();
-    return q.value(0).toInt();
-}
-
-QVariant SlipDeskFixture::value(const QString &table, const QString &field, int number,
-                                const QString &where) const
-{
-    QSqlQuery q(Database::of(Schema::aliasOf(table)).connection());
-    q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE NumeroRegistrazione = %3 %4 ORDER BY RecId")
-               .arg(field, table)
-               .arg(number)
-               .arg(where.isEmpty() ? QString() : QStringLiteral("AND ") + where));
-    return q.next() ? q.value(0) : QVariant();
-}
-
 QList<QVariantList> SlipDeskFixture::rows(const QString &sql) const
 {
     QSqlQuery q(Database::of(FondoDat).connection());
@@ -180,14 +84,6 @@ QList<QVariantList> SlipDeskFixture::rows(const QString &sql) const
         result << row;
     }
     return result;
-}
-
-int SlipDeskFixture::counter() const
-{
-    QSqlQuery q(Database::of(FondoDat).connection());
-    q.exec(QStringLiteral("SELECT NumRegCassa1 FROM IntestazioneAgenzia"));
-    q.next();
-    return q.value(0).toInt();
 }
 
 } // namespace desk::test

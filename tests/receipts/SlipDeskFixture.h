@@ -2,8 +2,8 @@
 
 #include "receipts/UDmQuietanze.h"
 #include "receipts/UFrmSlipDesk.h"
+#include "tests/support/DeskFixture.h"
 #include "tests/support/ModalAnswerer.h"
-#include "tests/support/TempAliases.h"
 
 #include <QString>
 #include <QVariant>
@@ -21,25 +21,15 @@ struct Bill
     QString outcome;
 };
 
-// A slipdesk on fresh aliases: the agency (cash desk 1, counter 41, Euro rate 1936.27), the
-// columns AGEN, IORD and ASSI, the reasons MO30 and MO01, a bank with one account (Ragioneria 2),
-// and the real data module and main screen, shown offscreen.
-class SlipDeskFixture
+// A slipdesk on fresh aliases: the agency, the columns AGEN, IORD and ASSI, the reasons MO30 and
+// MO01, a bank with one account (Ragioneria 2), and the real data module and main screen.
+class SlipDeskFixture : public DeskFixture
 {
 public:
     explicit SlipDeskFixture(const QString &flagCoge = QStringLiteral("NO"));
-    ~SlipDeskFixture();
 
     receipts::TDmQuietanze &dm() { return *m_dm; }
     receipts::TFrmSlipDesk &screen() { return *m_screen; }
-    TempAliases &aliases() { return m_aliases; }
-
-    QWidget *box(const char *name) const;
-    QString text(const char *name) const; // a box's or a label's text
-    QWidget *focused() const;
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void type(const QString &text);
-    void typeAndTab(const QString &text);
 
     // The reason (empty: the default) and the collection date left as proposed; the focus ends
     // in the payer box of the first policy row.
@@ -53,14 +43,13 @@ public:
     // The answer that settles the whole squaring in cash, Euro typed.
     static ModalAnswerer::Answer cashAnswer(const QString &euro);
 
-    int count(const QString &table, int number = -1) const;
-    QVariant value(const QString &table, const QString &field, int number,
-                   const QString &where = QString()) const;
     QList<QVariantList> rows(const QString &sql) const;
-    int counter() const;
+
+protected:
+    void afterKey() override;
 
 private:
-    TempAliases m_aliases;
+    // In this order, so that the screen goes before the data module it shows.
     std::unique_ptr<receipts::TDmQuietanze> m_dm;
     std::unique_ptr<receipts::TFrmSlipDesk> m_screen;
 };

@@ -7,23 +7,16 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/DeskApplication.h"
+#include "tests/support/ConcurrentPosting.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QSettings>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace desk::store;
 
-Q_DECLARE_METATYPE(desk::test::TempAliases::Engine)
-
 namespace {
-
-constexpr int PerWorkstation = 200;
 
 // One workstation: its own work tables, the shared books, one policy with one bill posted again
 // and again.
@@ -59,105 +52,32 @@ int postRegistrations(int count)
     return 0;
 }
 
-// A workstation's alias file: the shared books of the test's own alias file, its own work folder.
-void writeAliases(const QString &file, const QString &local)
-{
-    QSettings shared(qEnvironmentVariable("DESK_ALIASES"), QSettings::IniFormat);
-    QSettings ini(file, QSettings::IniFormat);
-    shared.beginGroup("FondoDat");
-    ini.beginGroup("FondoDat");
-    for (const QString &key : shared.childKeys())
-        ini.setValue(key, shared.value(key));
-    ini.setValue("LOCKTIMEOUT", 30000); // a workstation waits for the other's posting
-    ini.endGroup();
-    ini.beginGroup("FondoDatLocale");
-    ini.setValue("PATH", local);
-    ini.endGroup();
-    ini.sync();
-}
-
 } // namespace
 
-class SlipConcurrentPostingTest : public QObject
+class SlipConcurrentPostingTest : public desk::test::PostingRaceTest
 {
     Q_OBJECT
-private Q_SLOTS:
-    void twoWorkstationsNeverShareANumber_data()
+protected:
+    void prepareBooks(desk::test::TempAliases &books) override
     {
-        QTest::addColumn<desk::test::TempAliases::Engine>("engine");
-        QTest::newRow("SQLite") << desk::test::TempAliases::Engine::Sqlite;
-        QTest::newRow("PostgreSQL") << desk::test::TempAliases::Engine::Postgres;
-    }
-    void twoWorkstationsNeverShareANumber()
-    {
-        QFETCH(desk::test::TempAliases::Engine, engine);
-        if (engine == desk::test::TempAliases::Engine::Postgres &&
-            !desk::test::TempAliases::postgresAvailable())
-            QSKIP("PostgreSQL: nessun server di prova disponibile, caso saltato");
-        desk::test::TempAliases aliases(engine);
-        aliases.addAgency(1, 0);
-        aliases.insert(
+        books.insert(
             "DsColonne",
             {{"Colonna", "ASSI"}, {"Descrizione", "ASSICURAZIONI"}, {"Visualizzazione", 1}});
-        Database::closeAll();
-
-        QList<QProcess *> workstations;
-        QList<QTemporaryDir *> folders;
-        for (int w = 0; w < 2; ++w) {
-            auto *local = new QTemporaryDir;
-            folders << local;
-            const QString ini = local->filePath("aliases.ini");
-            writeAliases(ini, local->path());
-            auto *p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("DESK_ALIASES", ini);
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::ForwardedChannels);
-            workstations << p;
-        }
-        // Each workstation creates its own work tables before the race starts.
-        for (QProcess *p : workstations)
-            p->start(QCoreApplication::applicationFilePath(),
-                     {"--post", QString::number(PerWorkstation)});
-        for (QProcess *p : workstations) {
-            QVERIFY(p->waitForFinished(600000));
-            QCOMPARE(p->exitCode(), 0);
-        }
-        qDeleteAll(folders);
-
+    }
+    // Every registration whole: its bill and its two column rows.
+    void checkRegistrations(int postings) override
+    {
         QSqlQuery q(Database::of(FondoDat).connection());
-        QVERIFY(q.exec(
-            "SELECT COUNT(*), COUNT(DISTINCT NumeroRegistrazione), MIN(NumeroRegistrazione), "
-            "MAX(NumeroRegistrazione) FROM Movimenti"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 2 * PerWorkstation);
-        QCOMPARE(q.value(1).toInt(), 2 * PerWorkstation);
-        QCOMPARE(q.value(2).toInt(), 1);
-        QCOMPARE(q.value(3).toInt(), 2 * PerWorkstation);
-        // Every registration whole: its bill and its two column rows.
         QVERIFY(q.exec("SELECT COUNT(*), COUNT(DISTINCT NumeroRegistrazione) FROM Titoli"));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 2 * PerWorkstation);
-        QCOMPARE(q.value(1).toInt(), 2 * PerWorkstation);
+        QCOMPARE(q.value(0).toInt(), postings);
+        QCOMPARE(q.value(1).toInt(), postings);
         QVERIFY(q.exec("SELECT COUNT(*) FROM Colonne"));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 4 * PerWorkstation);
-        QVERIFY(q.exec("SELECT NumRegCassa1 FROM IntestazioneAgenzia"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 2 * PerWorkstation);
+        QCOMPARE(q.value(0).toInt(), 2 * postings);
     }
 };
 
-int main(int argc, char **argv)
-{
-    desk::suite::DeskApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--post") {
-        desk::store::Schema::createMissing(Database::of(FondoDatLocale), AliasKind::Work);
-        return postRegistrations(QByteArray(argv[2]).toInt());
-    }
-    SlipConcurrentPostingTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+DESK_POSTING_TEST_MAIN(SlipConcurrentPostingTest, postRegistrations)
 
 #include "tst_slip_concurrent_posting.moc"

@@ -384,15 +384,7 @@ private Q_SLOTS:
         QFETCH(bool, compensate);
         QFETCH(int, screens);
         SlipDeskFixture f(flagCoge);
-        f.aliases().insert("CausaliCoge", {{"Codice", "V01"},
-                                           {"Classe", "1"},
-                                           {"Descrizione", "ANTICIPO"},
-                                           {"DaAv1", "d"},
-                                           {"Conto1", "20010000"},
-                                           {"DaAv2", "a"},
-                                           {"Conto2", "10010001"}});
-        f.aliases().insert("PianoConti",
-                           {{"Mastro", "10"}, {"Conto", "010001"}, {"Descrizione", "CASSA"}});
+        f.addLedgerReason("ANTICIPO");
         ModalAnswerer answers;
         f.typeHeader();
         f.typePolicy(answers, "ROSSI MARIO", "1111", {{"13", "1", "100", outcome}});
@@ -402,14 +394,7 @@ private Q_SLOTS:
         f.key(Qt::Key_F2);
         if (compensate)
             answers.thenKey(Qt::Key_C);
-        for (int i = 0; i < screens; ++i) {
-            answers.then([](QWidget *screen) {
-                QTest::keyClicks(screen->focusWidget(), "V01");
-                QTest::keyClick(screen->focusWidget(), Qt::Key_Tab);
-                QTest::keyClick(screen->focusWidget(), Qt::Key_F2);
-            });
-            answers.thenKey(Qt::Key_Return); // "Confermi la registrazione?" Sì
-        }
+        f.answerLedgerScreens(answers, screens);
         f.key(Qt::Key_F9);
         QCOMPARE(answers.titles().count("Aggancio Contabile"), screens);
         QCOMPARE(f.count("Movimenti", 42), 1);

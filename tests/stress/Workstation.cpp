@@ -140,6 +140,16 @@ QList<int> Workstation::reported() const
     return numbers;
 }
 
+void Workstation::prepareBooks(TempAliases &books)
+{
+    books.addAgency(1, 0);
+    books.insert(
+        "DsColonne",
+        {{"Colonna", "AGEN"}, {"Descrizione", "AGENZIA GENERALE"}, {"Visualizzazione", 1}});
+    books.insert("DsColonne",
+                 {{"Colonna", "VARI"}, {"Descrizione", "VARIE"}, {"Visualizzazione", 2}});
+}
+
 RegistrationShape Workstation::shape()
 {
     return {2, 2, 2};
@@ -185,6 +195,13 @@ int Workstation::run(int argc, char **argv)
         return 3;
     }
     return 0;
+}
+
+int StressSetting(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
 }
 
 } // namespace desk::test

@@ -32,6 +32,8 @@ public:
     // Numbers whose posting returned, over every run of this workstation.
     QList<int> reported() const;
 
+    // The books the workstations post on: the agency at counter 0, the columns AGEN and VARI.
+    static void prepareBooks(TempAliases &books);
     // What each posting writes: two column rows, the drawer and one transfer, two cheques.
     static RegistrationShape shape();
 
@@ -45,6 +47,9 @@ private:
     QString m_report;
     QProcess m_process;
 };
+
+// A positive number from the environment variable, else the fallback: the long runs set them.
+int StressSetting(const char *name, int fallback);
 
 } // namespace desk::test
 

@@ -23,18 +23,9 @@ using desk::test::RowDeskFixture;
 using desk::test::TempAliases;
 using desk::test::Workstation;
 
-Q_DECLARE_METATYPE(desk::test::TempAliases::Engine)
-
 namespace {
 
 constexpr int Workstations = 4;
-
-int postingsPerWorkstation()
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue("DESK_STRESS_POSTINGS", &ok);
-    return ok && value > 0 ? value : 60;
-}
 
 // Another connection to the books that takes the agency record and keeps it until released.
 class AgencyLock
@@ -60,33 +51,15 @@ private:
 class ConcurrentDesksTest : public QObject
 {
     Q_OBJECT
-private:
-    static void engines()
-    {
-        QTest::addColumn<TempAliases::Engine>("engine");
-        QTest::newRow("SQLite") << TempAliases::Engine::Sqlite;
-        QTest::newRow("PostgreSQL") << TempAliases::Engine::Postgres;
-    }
-    static bool skipped(TempAliases::Engine engine)
-    {
-        return engine == TempAliases::Engine::Postgres && !TempAliases::postgresAvailable();
-    }
-
 private Q_SLOTS:
-    void fourWorkstationsOnOneDesk_data() { engines(); }
+    void fourWorkstationsOnOneDesk_data() { TempAliases::addEngineRows(); }
     void fourWorkstationsOnOneDesk()
     {
         QFETCH(TempAliases::Engine, engine);
-        if (skipped(engine))
-            QSKIP("PostgreSQL: nessun server di prova disponibile, caso saltato");
-        const int postings = postingsPerWorkstation();
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        const int postings = desk::test::StressSetting("DESK_STRESS_POSTINGS", 60);
         TempAliases books(engine);
-        books.addAgency(1, 0);
-        books.insert(
-            "DsColonne",
-            {{"Colonna", "AGEN"}, {"Descrizione", "AGENZIA GENERALE"}, {"Visualizzazione", 1}});
-        books.insert("DsColonne",
-                     {{"Colonna", "VARI"}, {"Descrizione", "VARIE"}, {"Visualizzazione", 2}});
+        Workstation::prepareBooks(books);
 
         std::vector<std::unique_ptr<Workstation>> workstations;
         for (int w = 0; w < Workstations; ++w)
@@ -110,12 +83,11 @@ private Q_SLOTS:
         QCOMPARE(books1.postedCount(), Workstations * postings);
     }
 
-    void postingOutwaitedByAHeldRecordRetries_data() { engines(); }
+    void postingOutwaitedByAHeldRecordRetries_data() { TempAliases::addEngineRows(); }
     void postingOutwaitedByAHeldRecordRetries()
     {
         QFETCH(TempAliases::Engine, engine);
-        if (skipped(engine))
-            QSKIP("PostgreSQL: nessun server di prova disponibile, caso saltato");
+        DESK_SKIP_WITHOUT_SERVER(engine);
         RowDeskFixture f(QStringLiteral("NO"), engine);
         f.typeHeader("VS01", "GIROCONTO", "12");
         f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});

@@ -17,22 +17,10 @@ using desk::test::BooksInvariants;
 using desk::test::TempAliases;
 using desk::test::Workstation;
 
-Q_DECLARE_METATYPE(desk::test::TempAliases::Engine)
-
 namespace {
 
 // Longer than any posting's wait for the agency record held by a process not yet reaped.
 constexpr int LockWaitMs = 30000;
-
-void prepareBooks(TempAliases &books)
-{
-    books.addAgency(1, 0);
-    books.insert(
-        "DsColonne",
-        {{"Colonna", "AGEN"}, {"Descrizione", "AGENZIA GENERALE"}, {"Visualizzazione", 1}});
-    books.insert("DsColonne",
-                 {{"Colonna", "VARI"}, {"Descrizione", "VARIE"}, {"Visualizzazione", 2}});
-}
 
 QString brokenBooks(const Workstation &workstation)
 {
@@ -43,39 +31,19 @@ QString brokenBooks(const Workstation &workstation)
         .join(QLatin1Char('\n'));
 }
 
-int fromEnvironment(const char *name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
-}
-
 } // namespace
 
 class CrashConsistencyTest : public QObject
 {
     Q_OBJECT
-private:
-    static void engines()
-    {
-        QTest::addColumn<TempAliases::Engine>("engine");
-        QTest::newRow("SQLite") << TempAliases::Engine::Sqlite;
-        QTest::newRow("PostgreSQL") << TempAliases::Engine::Postgres;
-    }
-    static bool skipped(TempAliases::Engine engine)
-    {
-        return engine == TempAliases::Engine::Postgres && !TempAliases::postgresAvailable();
-    }
-
 private Q_SLOTS:
-    void killedBeforeEachStatementOfAPosting_data() { engines(); }
+    void killedBeforeEachStatementOfAPosting_data() { TempAliases::addEngineRows(); }
     void killedBeforeEachStatementOfAPosting()
     {
         QFETCH(TempAliases::Engine, engine);
-        if (skipped(engine))
-            QSKIP("PostgreSQL: nessun server di prova disponibile, caso saltato");
+        DESK_SKIP_WITHOUT_SERVER(engine);
         TempAliases books(engine);
-        prepareBooks(books);
+        Workstation::prepareBooks(books);
         Workstation workstation(books, LockWaitMs);
 
         // Cut at statement 1, 2, ... of a posting until the posting runs to its end. The cut
@@ -112,20 +80,19 @@ private Q_SLOTS:
               statements, dropped, kept);
     }
 
-    void killedAtRandomMoments_data() { engines(); }
+    void killedAtRandomMoments_data() { TempAliases::addEngineRows(); }
     void killedAtRandomMoments()
     {
         QFETCH(TempAliases::Engine, engine);
-        if (skipped(engine))
-            QSKIP("PostgreSQL: nessun server di prova disponibile, caso saltato");
-        const int kills = fromEnvironment("DESK_STRESS_KILLS", 8);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        const int kills = desk::test::StressSetting("DESK_STRESS_KILLS", 8);
         const quint32 seed = qEnvironmentVariableIsSet("DESK_STRESS_SEED")
                                  ? quint32(qEnvironmentVariableIntValue("DESK_STRESS_SEED"))
                                  : QRandomGenerator::global()->generate();
         qInfo("DESK_STRESS_SEED=%u, %d kills", seed, kills);
         QRandomGenerator random(seed);
         TempAliases books(engine);
-        prepareBooks(books);
+        Workstation::prepareBooks(books);
         Workstation workstation(books, LockWaitMs);
 
         for (int k = 0; k < kills; ++k) {

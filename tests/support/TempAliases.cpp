@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QtTest>
 
 using namespace desk::store;
 
@@ -105,6 +106,13 @@ void TempAliases::addAgency(int cashDesk, int counter, const QString &flagCoge,
             {"DataCassa4", QDate(2024, 12, 4)},
             {"DataCassa9", QDate(2024, 12, 9)},
             {"ValoreEuro", 1936.27}});
+}
+
+void TempAliases::addEngineRows()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::newRow("SQLite") << Engine::Sqlite;
+    QTest::newRow("PostgreSQL") << Engine::Postgres;
 }
 
 QString TempAliases::workstationAliases(const QString &workFolder, int lockTimeoutMs) const

@@ -2,6 +2,7 @@
 
 #include "runtime/store/Database.h"
 
+#include <QMetaType>
 #include <QTemporaryDir>
 
 namespace desk::test {
@@ -17,6 +18,8 @@ public:
     ~TempAliases();
 
     static bool postgresAvailable();
+    // The "engine" column of a case run on each engine: rows "SQLite" and "PostgreSQL".
+    static void addEngineRows();
     QString folder() const { return m_dir.path(); }
     Engine engine() const { return m_engine; }
 
@@ -38,3 +41,13 @@ private:
 };
 
 } // namespace desk::test
+
+// Declared once here, so that the cases and the rows made for them agree on the type.
+Q_DECLARE_METATYPE(desk::test::TempAliases::Engine)
+
+// Skips the running case on PostgreSQL when the test has no server; a macro, since QSKIP leaves
+// the test function.
+#define DESK_SKIP_WITHOUT_SERVER(engine)                                                           \
+    if ((engine) == desk::test::TempAliases::Engine::Postgres &&                                   \
+        !desk::test::TempAliases::postgresAvailable())                                             \
+    QSKIP("PostgreSQL: nessun server di prova disponibile, caso saltato")
