@@ -298,9 +298,9 @@ void TestChequeReader::endlessLineStaysBounded()
     QVERIFY(reader.receiveBuffer().size() <= Longest);
     QVERIFY(reader.isOpen());
 
+    // The line may still be full of noise: the program must go on reading while more is sent.
     const ReaderFields again{"0000000002", "2222", "22222"};
-    QVERIFY(m_line->write(record(Cheque) + "E"));
-    QVERIFY(m_line->write(record(again) + "E"));
+    QVERIFY(m_line->writeWhileReading(record(Cheque) + "E" + record(again) + "E"));
     QTRY_COMPARE(received.records, QList<ReaderFields>{again});
     QCOMPARE(received.drops, QStringList{DroppedMessage});
     QCOMPARE(received.errors, QStringList());
