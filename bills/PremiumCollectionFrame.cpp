@@ -55,13 +55,7 @@ PremiumCollectionFrame::PremiumCollectionFrame(const suite::ProgramInfo &program
     : suite::MainFrame(program, parent), m_data(data),
       QtitTmp(FondoDatLocale, QStringLiteral("Select Sum(Premio) as TotEntrate From TitoliTmp")),
       QTitaTmp(FondoDatLocale,
-               QStringLiteral("Select Sum(Premio) as TotUscite From TitoliTmp Where Esito = 'A'")),
-      QSFinTmp(FondoDatLocale,
-               QStringLiteral("Select Sum(ContanteEuro) as FCE  from FinanziarioTmp")),
-      QSCasTmp(FondoDatLocale,
-               QStringLiteral("Select Sum(ContanteLire) as CCL, Sum(ContanteEuro) as CCE, "
-                              "Sum(AssegnoLire) as CAL, Sum(AssegnoEuro) as CAE  "
-                              "from CassettoTmp"))
+               QStringLiteral("Select Sum(Premio) as TotUscite From TitoliTmp Where Esito = 'A'"))
 {
     BuildWindow(texts);
 }
@@ -243,10 +237,6 @@ bool PremiumCollectionFrame::eventFilter(QObject *watched, QEvent *event)
 
 void PremiumCollectionFrame::FormCreate()
 {
-    const suite::AgencyHeader &agency = this->agency();
-    m_accountingLinkOn = agency.accountingLinkOn;
-    m_euroRate = agency.euroRate;
-    m_cashDesk = agency.cashDesk;
     m_data.PrepareWorkTables();
     EnterEntryMode();
 }
@@ -291,17 +281,13 @@ void PremiumCollectionFrame::ShowBillTotals(const QString &count, const QString 
 // All bills, less the advances, less what the drawer and the transfers settle (Lire at the rate).
 double PremiumCollectionFrame::ComputeSquaring()
 {
-    for (Query *q : {&QtitTmp, &QTitaTmp, &QSFinTmp, &QSCasTmp})
-        q->open();
-    const double squaring = suite::RoundAmount(
-        QtitTmp.number(QStringLiteral("TotEntrate")) -
-        QTitaTmp.number(QStringLiteral("TotUscite")) - QSFinTmp.number(QStringLiteral("FCE")) -
-        QSCasTmp.number(QStringLiteral("CCE")) - QSCasTmp.number(QStringLiteral("CAE")) -
-        QSCasTmp.number(QStringLiteral("CCL")) / m_euroRate -
-        QSCasTmp.number(QStringLiteral("CAL")) / m_euroRate);
-    for (Query *q : {&QtitTmp, &QTitaTmp, &QSFinTmp, &QSCasTmp})
-        q->close();
-    return squaring;
+    QtitTmp.open();
+    QTitaTmp.open();
+    const double owed =
+        QtitTmp.number(QStringLiteral("TotEntrate")) - QTitaTmp.number(QStringLiteral("TotUscite"));
+    QtitTmp.close();
+    QTitaTmp.close();
+    return m_settled.Squaring(owed, agency().euroRate);
 }
 
 // --- header and policy list ------------------------------------------------------------------

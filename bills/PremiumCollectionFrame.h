@@ -4,6 +4,7 @@
 
 #include "runtime/store/Query.h"
 #include "runtime/suite/MainFrame.h"
+#include "settlement/SettledAmounts.h"
 
 #include <QLabel>
 
@@ -44,8 +45,8 @@ public:
                            PremiumCollectionData &data, QWidget *parent = nullptr);
 
     // PremiumCollectionScreen
-    int CashDesk() const override { return m_cashDesk; }
-    bool AccountingLinkOn() const override { return m_accountingLinkOn; }
+    int CashDesk() const override { return agency().cashDesk; }
+    bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
     bool IsListClosed() const override { return ListClosed; }
     bool IsModifyingRow() const override { return ModifyingRow; }
     void ShowRegistration(const QString &number, const QDate &date) override;
@@ -87,9 +88,6 @@ protected:
     // Whether the policy row already has bills entered.
     virtual bool PolicyBillsEntered() = 0;
 
-    int m_cashDesk = 0;
-    double m_euroRate = 0.0;
-    bool m_accountingLinkOn = false;
 
     QWidget *Panel2 = nullptr; // the header panel; windows of the program open below it
     QLabel *LbNumero = nullptr;
@@ -118,8 +116,7 @@ private:
 
     store::Query QtitTmp;
     store::Query QTitaTmp;
-    store::Query QSFinTmp;
-    store::Query QSCasTmp;
+    settlement::SettledAmounts m_settled;
 };
 
 } // namespace desk::bills

@@ -77,10 +77,7 @@ DbEdit *box(Table &table, const QString &field, QWidget *parent, bool upperCase 
 TFrmRowDesk::TFrmRowDesk(TDmColonne &dm, QWidget *parent)
     : suite::MainFrame(suite::RowDesk, parent), m_dm(dm),
       QSquadratura(FondoDatLocale, QStringLiteral("Select Sum(ColonnaEntrata) as TotEntrate, Sum(ColonnaUscita) as "
-                                                   "TotUscite  from ColonneTmp")),
-      QSFinTmp(FondoDatLocale, QStringLiteral("Select Sum(ContanteEuro) as FCE  from FinanziarioTmp")),
-      QSCasTmp(FondoDatLocale, QStringLiteral("Select Sum(ContanteLire) as CCL, Sum(ContanteEuro) as CCE, "
-                                               "Sum(AssegnoLire) as CAL, Sum(AssegnoEuro) as CAE  from CassettoTmp"))
+                                                   "TotUscite  from ColonneTmp"))
 {
     m_dm.SetScreen(this);
     BuildWindow();
@@ -278,10 +275,6 @@ bool TFrmRowDesk::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmRowDesk::FormCreate()
 {
-    const suite::AgencyHeader &agency = this->agency();
-    m_accountingLinkOn = agency.accountingLinkOn;
-    m_euroRate = agency.euroRate;
-    m_cashDesk = agency.cashDesk;
     m_dm.PrepareWorkTables();
     m_dm.TbMovimentiTmp.append();
     m_dm.BuildColumnList();
@@ -330,19 +323,11 @@ void TFrmRowDesk::ClearDisplay()
 double TFrmRowDesk::ComputeSquaring()
 {
     QSquadratura.open();
-    QSFinTmp.open();
-    QSCasTmp.open();
     const double in = QSquadratura.number(QStringLiteral("TotEntrate"));
     const double out = QSquadratura.number(QStringLiteral("TotUscite"));
-    const double squaring =
-        suite::RoundAmount(in - out - QSFinTmp.number(QStringLiteral("FCE")) - QSCasTmp.number(QStringLiteral("CCE")) -
-                           QSCasTmp.number(QStringLiteral("CAE")) - QSCasTmp.number(QStringLiteral("CCL")) / m_euroRate -
-                           QSCasTmp.number(QStringLiteral("CAL")) / m_euroRate);
-    m_operationTotal = in - out;
     QSquadratura.close();
-    QSFinTmp.close();
-    QSCasTmp.close();
-    return squaring;
+    m_operationTotal = in - out;
+    return m_settled.Squaring(in - out, EuroRate());
 }
 
 void TFrmRowDesk::ShowSquaring()
@@ -472,7 +457,7 @@ void TFrmRowDesk::RefreshRegistrationNumber()
 
 void TFrmRowDesk::ShowNextNumber()
 {
-    const int next = suite::NextRegistrationNumber(m_cashDesk);
+    const int next = suite::NextRegistrationNumber(CashDesk());
     LbNumero->setText(formatNumber(next, QStringLiteral("00000")));
     Table &header = m_dm.TbMovimentiTmp;
     if (header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != next)
@@ -582,7 +567,7 @@ void TFrmRowDesk::Settle()
         return;
     }
     settlement::TFrmGCF transfer(*this, this);
-    transfer.ShowSettlement(QString::number(m_cashDesk), QStringLiteral("1"), ComputeSquaring(), edTotale->text());
+    transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), ComputeSquaring(), edTotale->text());
 }
 
 void TFrmRowDesk::AbandonRegistration()

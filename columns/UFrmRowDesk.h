@@ -4,6 +4,7 @@
 
 #include "runtime/store/Query.h"
 #include "runtime/suite/MainFrame.h"
+#include "settlement/SettledAmounts.h"
 #include "settlement/SettlementHost.h"
 
 #include <QLabel>
@@ -29,8 +30,8 @@ public:
     ~TFrmRowDesk() override;
 
     // ColumnScreen
-    int CashDesk() const override { return m_cashDesk; }
-    bool AccountingLinkOn() const override { return m_accountingLinkOn; }
+    int CashDesk() const override { return agency().cashDesk; }
+    bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
     void ShowRegistration(const QString &number, const QDate &date) override;
     QString NumberText() const override;
     QDate DateShown() const override;
@@ -44,7 +45,7 @@ public:
     // SettlementHost
     double ComputeSquaring() override;
     double OperationTotal() const override { return m_operationTotal; }
-    double EuroRate() const override { return m_euroRate; }
+    double EuroRate() const override { return agency().euroRate; }
     void EnterConfirmMode() override;
     void ShowSquaringText(const QString &text) override;
     int SettlementTop() const override;
@@ -87,9 +88,6 @@ private:
     bool RegistrationTyped() const;
 
     TDmColonne &m_dm;
-    int m_cashDesk = 0;
-    double m_euroRate = 0.0;
-    bool m_accountingLinkOn = false;
     double m_operationTotal = 0.0;
     bool m_f2On = true;
     bool m_f3On = false;
@@ -115,8 +113,7 @@ private:
     QWidget *Panel2 = nullptr; // the header panel; the settlement window opens below it
 
     store::Query QSquadratura;
-    store::Query QSFinTmp;
-    store::Query QSCasTmp;
+    settlement::SettledAmounts m_settled;
 };
 
 } // namespace desk::columns

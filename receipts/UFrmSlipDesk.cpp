@@ -295,7 +295,7 @@ void TFrmSlipDesk::CloseList()
         return;
     }
     settlement::TFrmGCF transfer(*this, this);
-    transfer.ShowSettlement(QString::number(m_cashDesk), QStringLiteral("1"), ComputeSquaring(),
+    transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), ComputeSquaring(),
                             stTotale->text());
 }
 

@@ -31,7 +31,7 @@ public:
     // SettlementHost
     double ComputeSquaring() override { return PremiumCollectionFrame::ComputeSquaring(); }
     double OperationTotal() const override { return m_dm.RegistrationTotal; }
-    double EuroRate() const override { return m_euroRate; }
+    double EuroRate() const override { return agency().euroRate; }
     void EnterConfirmMode() override;
     void ShowSquaringText(const QString &text) override;
     int SettlementTop() const override;
