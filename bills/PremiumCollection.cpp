@@ -80,7 +80,14 @@ QString PremiumCollectionData::ReasonDescription(const QString &code)
 
 void PremiumCollectionData::EmptyRegistrationTables()
 {
-    for (Table *t : {&TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp, &TbPolizzeTmp, &TbTitoliTmp})
+    EmptySettlementTables();
+    for (Table *t : {&TbPolizzeTmp, &TbTitoliTmp})
+        closeAndEmpty(*t);
+}
+
+void PremiumCollectionData::EmptySettlementTables()
+{
+    for (Table *t : {&TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp})
         closeAndEmpty(*t);
 }
 
@@ -179,8 +186,8 @@ void PremiumCollectionData::LinkLedgerEntries(int number)
 void PremiumCollectionData::OpenNextRegistration(const std::function<void()> &beforeLayout)
 {
     Transaction workTables(FondoDatLocale);
-    for (Table *t : {&TbColonneTmp, &TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp})
-        closeAndEmpty(*t);
+    closeAndEmpty(TbColonneTmp);
+    EmptySettlementTables();
     if (beforeLayout)
         beforeLayout();
     TbMovimentiTmp.close();

@@ -58,6 +58,8 @@ public:
     void PrepareWorkTables();
     QString ReasonDescription(const QString &code);
     void EmptyRegistrationTables();
+    // The drawer, the transfers and the cheques of the registration.
+    void EmptySettlementTables();
     void CreateDrawerTable();
     void DeleteDrawerFiles();
     double PolicyPremiumTotal(const QString &policy);

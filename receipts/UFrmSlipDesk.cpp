@@ -280,6 +280,12 @@ void TFrmSlipDesk::ModifyPolicy()
         const auto repaint = qScopeGuard([this] { GrigliaPolizze->setUpdatesEnabled(true); });
         StorePolicyRowAgain();
     }
+    // Every bill abandoned in the window: the policy leaves the registration, as with F5, rather
+    // than stay in the list with nothing to post.
+    if (policies.isEditing() && m_dm.TbTitoliTmp.isOpen() && m_dm.TbTitoliTmp.recordCount() == 0) {
+        DeletePolicy();
+        return;
+    }
     DBEditN3->setFocus(Qt::OtherFocusReason);
 }
 
@@ -291,6 +297,7 @@ void TFrmSlipDesk::CloseList()
     if (policies.isOpen())
         policies.cancel();
     if (m_dm.RegistrationTotal == 0.0) {
+        DropSettlementWhenNothingOwed();
         EnterConfirmMode();
         return;
     }
@@ -299,9 +306,18 @@ void TFrmSlipDesk::CloseList()
                             stTotale->text());
 }
 
+// Bills removed after the settlement was typed may leave nothing owed: the settlement typed for
+// them goes too, so that no payment is posted for a registration without bills.
+void TFrmSlipDesk::DropSettlementWhenNothingOwed()
+{
+    if (m_dm.RegistrationTotal == 0.0)
+        m_dm.EmptySettlementTables();
+}
+
 void TFrmSlipDesk::RegisterOperation()
 {
     QString description;
+    DropSettlementWhenNothingOwed();
     Squaring = ComputeSquaring();
     const double total = m_dm.RegistrationTotal;
     int choice = 3;

@@ -66,6 +66,7 @@ private:
     void DeletePolicy();
     void ModifyPolicy();
     void CloseList();
+    void DropSettlementWhenNothingOwed();
 
     TDmQuietanze &m_dm;
     bool m_entryMode = true;

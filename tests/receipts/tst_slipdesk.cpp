@@ -145,6 +145,31 @@ private Q_SLOTS:
         QCOMPARE(policies.fieldByName("Importo").asFloat(), 80.0);
     }
 
+    // Every bill of a stored policy abandoned with ESC takes the policy out of the registration,
+    // and the settlement typed while it was owed goes with it: nothing is posted half.
+    void abandoningEveryBillDropsThePolicyAndItsSettlement()
+    {
+        SlipDeskFixture f;
+        ModalAnswerer answers;
+        f.typeHeader();
+        f.typePolicy(answers, "ROSSI MARIO", "1234", {{"13", "1", "120", "I"}});
+        answers.then(SlipDeskFixture::cashAnswer("120"));
+        f.key(Qt::Key_F2); // settled in cash: confirmation
+        f.key(Qt::Key_F3); // back to the list, on the stored row
+        f.typeHeader();
+        answers.then([](QWidget *window) { QTest::keyClick(window->focusWidget(), Qt::Key_Escape); });
+        f.key(Qt::Key_F3);
+        QCOMPARE(workRows("TitoliTmp"), 0);
+        QCOMPARE(workRows("PolizzeTmp"), 0);
+        QCOMPARE(f.text("stquante"), QString("0"));
+        f.key(Qt::Key_F2); // nothing owed: straight to confirmation
+        QCOMPARE(f.text("Legenda"), ConfirmLegend);
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Colonne", 42), 0);
+        QCOMPARE(f.count("Finanziario", 42), 0);
+        QCOMPARE(f.count("Titoli", 42), 0);
+    }
+
     // The outcome of a bill decides its rows: an advance enters its column and leaves the agents'
     // column, stays out of the registration total and needs no settlement.
     void outcomeDecidesTheRows_data()
