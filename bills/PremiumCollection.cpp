@@ -33,9 +33,9 @@ PremiumCollectionData::PremiumCollectionData(std::function<QVariant()> policy, Q
       TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
       TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"),
       m_billRules(TbTitoliTmp, TbDsColonne, std::move(policy)),
-      QTotalePolizza(
-          FondoDatLocale,
-          QStringLiteral("Select Sum(Premio) as Tot from TitoliTmp where Polizza = :Polizza")),
+      QPolizzaTmp(FondoDatLocale,
+                  QStringLiteral("Select Count(*) as Quanti, Sum(Premio) as Tot from TitoliTmp "
+                                 "where Polizza = :Polizza")),
       QPerCoge(FondoDat,
                QStringLiteral("Select ColonnaEntrata, ColonnaUscita, DescrizioneOperazione "
                               "from Colonne where Cassa = :Cassa and "
@@ -91,13 +91,14 @@ void PremiumCollectionData::EmptySettlementTables()
         closeAndEmpty(*t);
 }
 
-double PremiumCollectionData::PolicyPremiumTotal(const QString &policy)
+PremiumCollectionData::PolicyBills PremiumCollectionData::PolicyBillSums(const QString &policy)
 {
-    QTotalePolizza.bind(QStringLiteral("Polizza"), policy);
-    QTotalePolizza.open();
-    const double total = QTotalePolizza.number(QStringLiteral("Tot"));
-    QTotalePolizza.close();
-    return total;
+    QPolizzaTmp.bind(QStringLiteral("Polizza"), policy);
+    QPolizzaTmp.open();
+    const PolicyBills bills{QPolizzaTmp.integer(QStringLiteral("Quanti")),
+                            QPolizzaTmp.number(QStringLiteral("Tot"))};
+    QPolizzaTmp.close();
+    return bills;
 }
 
 void PremiumCollectionData::RefreshBillTotals()

@@ -62,7 +62,13 @@ public:
     void EmptySettlementTables();
     void CreateDrawerTable();
     void DeleteDrawerFiles();
-    double PolicyPremiumTotal(const QString &policy);
+    // The bills of one policy in the work table and the sum of their premiums.
+    struct PolicyBills
+    {
+        int count = 0;
+        double total = 0.0;
+    };
+    PolicyBills PolicyBillSums(const QString &policy);
     void RefreshBillTotals();
 
     // PremiumBillHost
@@ -111,7 +117,7 @@ protected:
 
 private:
     BillRowRules m_billRules;
-    store::Query QTotalePolizza;
+    store::Query QPolizzaTmp;
     store::Query QPerCoge;
 };
 

@@ -21,10 +21,7 @@ const QString PostalCab = QStringLiteral("00001");
 
 TDmCCPostali::TDmCCPostali(QObject *parent)
     : bills::PremiumCollectionData([this] { return TbPolizzeTmp.value(QStringLiteral("Polizza")); },
-                                   parent),
-      QPostPolizza(
-          FondoDatLocale,
-          QStringLiteral("Select Count(*) as Quanti From TitoliTmp Where Polizza = :Polizza"))
+                                   parent)
 {
     TbBanche.setIndexName(QStringLiteral("IdxABICAB"));
     TbTitoliTmp.setIndexName(QStringLiteral("IdxPolizza"));
@@ -34,15 +31,6 @@ TDmCCPostali::TDmCCPostali(QObject *parent)
     TbPolizzeTmp.beforePost = [this](Table &t) { return TbPolizzeTmpBeforePost(t); };
     TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
     TbFinanziarioTmp.onNewRecord = [this](Table &t) { TbFinanziarioTmpNewRecord(t); };
-}
-
-int TDmCCPostali::PolicyBillCount(const QString &policy)
-{
-    QPostPolizza.bind(QStringLiteral(":Polizza"), policy);
-    QPostPolizza.open();
-    const int count = QPostPolizza.integer(QStringLiteral("Quanti"));
-    QPostPolizza.close();
-    return count;
 }
 
 void TDmCCPostali::ReloadPolicyBills()
@@ -83,8 +71,9 @@ bool TDmCCPostali::TbPolizzeTmpBeforePost(Table &t)
     if (!policy)
         return false;
     ShowBillWindow();
-    t.setValue(QStringLiteral("Importo"), PolicyPremiumTotal(*policy));
-    return PolicyBillCount(*policy) > 0;
+    const PolicyBills bills = PolicyBillSums(*policy);
+    t.setValue(QStringLiteral("Importo"), bills.total);
+    return bills.count > 0;
 }
 
 // A registration of this program holds one policy: no next row follows.

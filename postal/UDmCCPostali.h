@@ -1,7 +1,6 @@
 #pragma once
 
 #include "bills/PremiumCollection.h"
-#include "runtime/store/Query.h"
 
 #include <QString>
 
@@ -30,7 +29,6 @@ public:
         SetCollectionScreen(screen);
     }
 
-    int PolicyBillCount(const QString &policy);
     // Deletes the current policy row with its bills (a row not yet stored is dropped).
     void DeleteCurrentPolicy();
     // The bills of the policy row the cursor stands on, read afresh.
@@ -53,7 +51,6 @@ private:
     int WriteRegistration(double total);
 
     PostalScreen *m_postalScreen = nullptr;
-    store::Query QPostPolizza;
 };
 
 } // namespace desk::postal

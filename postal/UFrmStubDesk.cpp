@@ -92,7 +92,7 @@ bool TFrmStubDesk::PolicyStored()
 {
     Table &policies = m_dm.TbPolizzeTmp;
     return policies.isOpen() && policies.recordCount() > 0 &&
-           m_dm.PolicyBillCount(policies.fieldByName(QStringLiteral("Polizza")).asString()) > 0;
+           m_dm.PolicyBillSums(policies.fieldByName(QStringLiteral("Polizza")).asString()).count > 0;
 }
 
 void TFrmStubDesk::DBEditN3Enter()
@@ -116,7 +116,7 @@ void TFrmStubDesk::DBEditN3Enter()
 bool TFrmStubDesk::PolicyBillsEntered()
 {
     const QString policy = m_dm.TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString();
-    return !policy.isEmpty() && m_dm.PolicyBillCount(policy) > 0;
+    return !policy.isEmpty() && m_dm.PolicyBillSums(policy).count > 0;
 }
 
 bool TFrmStubDesk::GrigliaPolizzeKeyDown(QKeyEvent *key)

@@ -50,7 +50,7 @@ bool TDmQuietanze::TbPolizzeTmpBeforePost(Table &t)
         bills::TFrmTitoli window(*this, m_screen->Window());
         window.exec();
     }
-    t.setValue(QStringLiteral("Importo"), PolicyPremiumTotal(*policy));
+    t.setValue(QStringLiteral("Importo"), PolicyBillSums(*policy).total);
     return TbTitoliTmp.recordCount() > 0;
 }
 
