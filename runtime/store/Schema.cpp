@@ -105,7 +105,7 @@ QList<TableDef> buildShared()
                                                   text("DescrizioneOperazione", 30),
                                                   logical("Storno"), logical("Stornato")},
               {"Cassa", "NumeroRegistrazione", "DataRegistrazione"},
-              {}});
+              {{"IdxGiornata", {"Cassa", "DataRegistrazione"}}}}); // a desk's day, for its closing
     t.append({"Colonne",
               registrationKey() + QList<FieldDef>{text("Colonna", 4), text("Polizza", 8),
                                                   text("Quietanza", 10),
@@ -244,15 +244,21 @@ void createPrefixIndexes(Database &db, const TableDef &def)
     }
 }
 
+// The indexes that only speed reads up; an older table gets those it lacks.
+void createSecondaryIndexes(Database &db, const TableDef &def)
+{
+    for (const IndexDef &idx : def.indexes)
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1 (%3)")
+                    .arg(def.name, idx.name, idx.fields.join(QLatin1String(", "))));
+    createPrefixIndexes(db, def);
+}
+
 void createIndexes(Database &db, const TableDef &def)
 {
     if (!def.primaryKey.isEmpty())
         db.exec(QStringLiteral("CREATE UNIQUE INDEX %1_pk ON %1 (%2)")
                     .arg(def.name, def.primaryKey.join(QLatin1String(", "))));
-    for (const IndexDef &idx : def.indexes)
-        db.exec(QStringLiteral("CREATE INDEX %1_%2 ON %1 (%3)")
-                    .arg(def.name, idx.name, idx.fields.join(QLatin1String(", "))));
-    createPrefixIndexes(db, def);
+    createSecondaryIndexes(db, def);
 }
 
 void create(Database &db, const TableDef &def)
@@ -328,7 +334,7 @@ void createMissing(Database &db, AliasKind kind)
         if (!db.tableExists(def.name))
             create(db, def);
         else
-            createPrefixIndexes(db, def);
+            createSecondaryIndexes(db, def);
     }
 }
 

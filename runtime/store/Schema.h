@@ -59,8 +59,8 @@ QString aliasOf(const QString &tableFile);
 QString foldedColumn(const Database &db, const FieldDef &field);
 QString foldedText(const Database &db, const QString &text);
 
-// Creates each missing table of the alias' kind and the prefix-search indexes that an older
-// table lacks; existing tables and their rows are left alone.
+// Creates each missing table of the alias' kind and the secondary and prefix-search indexes that
+// an older table lacks; existing tables and their rows are left alone.
 void createMissing(Database &db, AliasKind kind);
 
 // Drops and re-creates one table (used for CassettoTmp).

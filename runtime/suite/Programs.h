@@ -16,6 +16,8 @@ inline constexpr ProgramInfo RowDesk{"rowdesk", "Operazioni su Colonne", 9};
 inline constexpr ProgramInfo SlipDesk{"slipdesk", "Incasso Quietanze", 7};
 inline constexpr ProgramInfo StubDesk{"stubdesk", "Incasso con C/C Postale", 4};
 
-inline constexpr std::array<ProgramInfo, 3> SuitePrograms{RowDesk, SlipDesk, StubDesk};
+inline constexpr ProgramInfo CloseDesk{"closedesk", "Chiusura di Cassa", 11};
+
+inline constexpr std::array<ProgramInfo, 4> SuitePrograms{RowDesk, SlipDesk, StubDesk, CloseDesk};
 
 } // namespace desk::suite

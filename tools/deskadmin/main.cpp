@@ -4,15 +4,18 @@
 #include "AdminCommands.h"
 #include "LegacyImport.h"
 #include "ReaderDiagnostic.h"
+#include "ReportCommand.h"
 
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/VersionOption.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 using namespace desk;
 
@@ -29,7 +32,9 @@ const char *const Usage =
     "  demo       carica l'agenzia dimostrativa nelle tabelle vuote\n"
     "  reader N   legge gli assegni dal lettore sulla porta seriale N e li stampa\n"
     "  import CARTELLA [--replace]\n"
-    "             porta nelle tabelle le tabelle Paradox dell'archivio precedente\n";
+    "             porta nelle tabelle le tabelle Paradox dell'archivio precedente\n"
+    "  report --desk N --date AAAA-MM-GG [--pdf FILE]\n"
+    "             stampa la chiusura della giornata di una cassa, o la scrive in PDF\n";
 
 // The port number of `reader N`; 0 when the arguments are not that command.
 int readerPort(const QStringList &args)
@@ -53,6 +58,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
         return admin::runReaderDiagnostic(port, out);
     if (args.value(0) == QLatin1String("import"))
         return admin::runImport(args.mid(1), out, err);
+    if (args.value(0) == QLatin1String("report"))
+        return admin::runReport(args, out, err);
     if (args.size() != 1)
         return usage(err);
     const QString &command = args[0];
@@ -73,12 +80,22 @@ int main(int argc, char **argv)
 {
     if (desk::suite::AnswerVersionOption(argc, argv, "deskadmin"))
         return 0;
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    if (admin::reportWritesPdf(given)) {
+        // A PDF is painted, with fonts, but never shown: no display is needed.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
     int status = 0;
     try {
-        status = run(app.arguments().mid(1), out, err);
+        status = run(app->arguments().mid(1), out, err);
     } catch (const store::StoreError &e) {
         err << QStringLiteral("deskadmin: ") << e.message() << Qt::endl;
         if (e.kind() == store::StoreError::Kind::TableMissing)

@@ -1,0 +1,271 @@
+#include "ClosingReport.h"
+
+#include "runtime/store/Formats.h"
+
+#include <QLocale>
+
+namespace desk::closing {
+
+using Row = ClosingReport::Row;
+using RowKind = ClosingReport::RowKind;
+using Table = ClosingReport::Table;
+
+QString FormatAmount(double amount)
+{
+    return store::formatNumber(amount, QStringLiteral("#,##0.00"),
+                               QLocale(QLocale::Italian, QLocale::Italy));
+}
+
+namespace {
+
+QString number(int registration)
+{
+    return QStringLiteral("%1").arg(registration, 5, 10, QLatin1Char('0'));
+}
+
+QString date(const QDate &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString count(int n) { return QString::number(n); }
+
+Table registrationsTable(const DayClosing &closing)
+{
+    Table t{QStringLiteral("Registrazioni del giorno"),
+            {{QStringLiteral("N. Reg."), 7},
+             {QStringLiteral("Causale"), 7},
+             {QStringLiteral("Descrizione causale"), 22},
+             {QStringLiteral("Descrizione"), 30},
+             {QStringLiteral("Agente"), 7},
+             {QStringLiteral("Totale"), 14, true}},
+            {},
+            QStringLiteral("Nessuna registrazione in questa giornata.")};
+    for (const DayClosing::Registration &r : closing.registrations)
+        t.rows.append({{r.isCarryForward() ? QStringLiteral("Riporto") : number(r.number),
+                        r.reason, r.reasonDescription, r.description, r.agent,
+                        FormatAmount(r.total)}});
+    if (!closing.registrations.isEmpty())
+        t.rows.append({{QStringLiteral("Totale"),
+                        QStringLiteral("%1 registrazioni").arg(closing.registrations.size()),
+                        QString(), QString(), QString(), FormatAmount(closing.registrationsTotal)},
+                       RowKind::Total});
+    return t;
+}
+
+Table columnsTable(const DayClosing &closing)
+{
+    Table t{QStringLiteral("Movimenti per colonna"),
+            {{QStringLiteral("Colonna"), 7},
+             {QStringLiteral("Descrizione"), 24},
+             {QStringLiteral("Riporto"), 14, true},
+             {QStringLiteral("Entrate"), 14, true},
+             {QStringLiteral("Uscite"), 14, true},
+             {QStringLiteral("Saldo"), 14, true}},
+            {},
+            QStringLiteral("Nessuna colonna movimentata.")};
+    for (const DayClosing::Column &c : closing.columns)
+        t.rows.append({{c.code, c.description, FormatAmount(c.carriedForward),
+                        FormatAmount(c.entries), FormatAmount(c.exits),
+                        FormatAmount(c.balance())}});
+    t.rows.append({{QStringLiteral("Totale"), QString(),
+                    FormatAmount(closing.carriedForwardTotal()),
+                    FormatAmount(closing.entriesTotal()), FormatAmount(closing.exitsTotal()),
+                    FormatAmount(closing.balanceTotal())},
+                   RowKind::Total});
+    return t;
+}
+
+Table settlementTable(const DayClosing &closing)
+{
+    const DayClosing::Settlement &s = closing.settlement;
+    Table t{QStringLiteral("Regolamento"),
+            {{QStringLiteral("Mezzo di pagamento"), 44},
+             {QStringLiteral("N."), 5, true},
+             {QStringLiteral("Importo Lire"), 16, true},
+             {QStringLiteral("Importo Euro"), 16, true}},
+            {},
+            {}};
+    t.rows.append({{QStringLiteral("Contanti in Euro"), count(s.cashEuroCount), QString(),
+                    FormatAmount(s.cashEuro)}});
+    t.rows.append({{QStringLiteral("Contanti in Lire"), count(s.cashLireCount),
+                    FormatAmount(s.cashLire), FormatAmount(s.cashLireInEuro)}});
+    t.rows.append({{QStringLiteral("Assegni in Euro"), count(s.chequesEuroCount), QString(),
+                    FormatAmount(s.chequesEuro)}});
+    t.rows.append({{QStringLiteral("Assegni in Lire"), count(s.chequesLireCount),
+                    FormatAmount(s.chequesLire), FormatAmount(s.chequesLireInEuro)}});
+    for (const DayClosing::Transfer &transfer : s.bankTransfers) {
+        const QString bank = transfer.description.isEmpty()
+                                 ? QStringLiteral("ABI/CAB %1").arg(transfer.abiCab)
+                                 : transfer.description;
+        t.rows.append({{QStringLiteral("Bonifico su %1 c/c %2").arg(bank, transfer.account),
+                        count(transfer.count), QString(), FormatAmount(transfer.amount)}});
+    }
+    if (s.bankTransfers.isEmpty())
+        t.rows.append({{QStringLiteral("Bonifici su c/c bancari"), count(0), QString(),
+                        FormatAmount(0)}});
+    t.rows.append({{QStringLiteral("Versamenti su c/c postale"), count(s.postalCount), QString(),
+                    FormatAmount(s.postal)}});
+    t.rows.append({{QStringLiteral("Totale regolato"), QString(), QString(),
+                    FormatAmount(s.total)},
+                   RowKind::Total});
+    return t;
+}
+
+Table chequesTable(const DayClosing &closing)
+{
+    Table t{QStringLiteral("Distinta assegni per il versamento"),
+            {{QStringLiteral("Banca / Filiale"), 30},
+             {QStringLiteral("Assegno n."), 13},
+             {QStringLiteral("Tipo"), 10},
+             {QStringLiteral("Data"), 10},
+             {QStringLiteral("Importo Lire"), 15, true},
+             {QStringLiteral("Importo Euro"), 14, true}},
+            {},
+            QStringLiteral("Nessun assegno in distinta.")};
+    for (const DayClosing::Bank &bank : closing.banks) {
+        t.rows.append({{QStringLiteral("%1 %2").arg(bank.abi, bank.name).trimmed()},
+                       RowKind::Group});
+        for (const DayClosing::Cheque &c : bank.cheques)
+            t.rows.append({{QStringLiteral("    ") + QStringLiteral("%1 %2").arg(c.cab, c.branch).trimmed(),
+                            c.number, ChequeKindName(c.kind), date(c.date),
+                            c.lire != 0 ? FormatAmount(c.lire) : QString(),
+                            FormatAmount(c.euro)}});
+        t.rows.append({{QStringLiteral("Totale %1 (%2 assegni)").arg(bank.name).arg(
+                            bank.cheques.size()),
+                        QString(), QString(), QString(),
+                        bank.lire != 0 ? FormatAmount(bank.lire) : QString(),
+                        FormatAmount(bank.euro)},
+                       RowKind::Subtotal});
+    }
+    if (!closing.banks.isEmpty())
+        t.rows.append({{QStringLiteral("Totale distinta (%1 assegni)").arg(closing.chequeCount),
+                        QString(), QString(), QString(), FormatAmount(closing.chequesListedLire),
+                        FormatAmount(closing.chequesListedEuro)},
+                       RowKind::Total});
+    if (closing.chequesNotListed() != 0)
+        t.rows.append({{QStringLiteral("Assegni regolati senza distinta, in Euro"), QString(),
+                        QString(), QString(), QString(),
+                        FormatAmount(closing.chequesNotListed())},
+                       RowKind::Note});
+    return t;
+}
+
+Table reconciliationTable(const DayClosing &closing)
+{
+    Table t{QStringLiteral("Quadratura"),
+            {{QStringLiteral("Voce"), 48}, {QStringLiteral("Importo Euro"), 16, true}},
+            {},
+            {}};
+    t.rows.append({{QStringLiteral("Totale delle registrazioni"),
+                    FormatAmount(closing.registrationsTotal)}});
+    t.rows.append({{QStringLiteral("Compensazioni su colonna Agenzia Generale"),
+                    FormatAmount(closing.compensations)}});
+    t.rows.append({{QStringLiteral("Movimento netto delle colonne"), FormatAmount(closing.owed)}});
+    t.rows.append({{QStringLiteral("Totale regolato"), FormatAmount(closing.settlement.total)}});
+    t.rows.append({{QStringLiteral("Differenza"), FormatAmount(closing.difference)},
+                   RowKind::Total});
+    return t;
+}
+
+Table differencesTable(const DayClosing &closing)
+{
+    Table t{QStringLiteral("Registrazioni con squadratura forzata"),
+            {{QStringLiteral("N. Reg."), 10},
+             {QStringLiteral("Movimento colonne"), 18, true},
+             {QStringLiteral("Regolato"), 18, true},
+             {QStringLiteral("Differenza"), 18, true}},
+            {},
+            QStringLiteral("Nessuna: ogni registrazione è regolata per intero.")};
+    for (const DayClosing::Difference &d : closing.differences)
+        t.rows.append({{d.number == 0 ? QStringLiteral("Riporto") : number(d.number),
+                        FormatAmount(d.owed), FormatAmount(d.settled),
+                        FormatAmount(d.difference)}});
+    return t;
+}
+
+QString rangeText(const DayClosing &closing)
+{
+    if (closing.isEmpty())
+        return QStringLiteral("Nessuna registrazione");
+    const bool carried = closing.registrations.first().isCarryForward();
+    if (closing.lastNumber() == 0)
+        return QStringLiteral("Solo riporto saldi (n. 00000)");
+    return QStringLiteral("Registrazioni dal n. %1 al n. %2%3")
+        .arg(number(closing.firstNumber()), number(closing.lastNumber()),
+             carried ? QStringLiteral(", con riporto saldi") : QString());
+}
+
+QString cell(const QString &text, const ClosingReport::Column &column)
+{
+    const QString fitted = text.left(column.width);
+    return column.number ? fitted.rightJustified(column.width)
+                         : fitted.leftJustified(column.width);
+}
+
+void appendText(QString &out, const Table &table)
+{
+    int width = 0;
+    QStringList captions;
+    for (const ClosingReport::Column &c : table.columns) {
+        captions << cell(c.caption, c);
+        width += c.width + 1;
+    }
+    out += QStringLiteral("\n%1\n%2\n").arg(table.title, QString(table.title.size(), QLatin1Char('=')));
+    out += captions.join(QLatin1Char(' ')).trimmed() + QLatin1Char('\n');
+    out += QString(width - 1, QLatin1Char('-')) + QLatin1Char('\n');
+    if (table.rows.isEmpty())
+        out += table.emptyText + QLatin1Char('\n');
+    for (const Row &row : table.rows) {
+        if (row.kind == RowKind::Total)
+            out += QString(width - 1, QLatin1Char('-')) + QLatin1Char('\n');
+        if (row.kind == RowKind::Group) {
+            out += row.cells.join(QLatin1Char(' ')) + QLatin1Char('\n');
+            continue;
+        }
+        QStringList cells;
+        for (int i = 0; i < table.columns.size(); ++i) {
+            // A total's caption may run over the empty cells after it.
+            if (i == 0 && row.kind != RowKind::Plain) {
+                int span = table.columns[0].width;
+                int next = 1;
+                while (next < table.columns.size() && row.cells.value(next).isEmpty() &&
+                       !table.columns[next].number) {
+                    span += table.columns[next].width + 1;
+                    ++next;
+                }
+                cells << row.cells.value(0).left(span).leftJustified(span);
+                i = next - 1;
+                continue;
+            }
+            cells << cell(row.cells.value(i), table.columns[i]);
+        }
+        out += cells.join(QLatin1Char(' ')).trimmed() + QLatin1Char('\n');
+    }
+}
+
+} // namespace
+
+ClosingReport ClosingReport::of(const DayClosing &closing)
+{
+    ClosingReport report;
+    report.title = QStringLiteral("Chiusura di Cassa");
+    report.agency = closing.agencyName;
+    report.day = QStringLiteral("Cassa %1 - Giornata del %2")
+                     .arg(QString::number(closing.cashDesk), date(closing.date));
+    report.range = rangeText(closing);
+    report.tables = {registrationsTable(closing), columnsTable(closing), settlementTable(closing),
+                     chequesTable(closing), reconciliationTable(closing),
+                     differencesTable(closing)};
+    return report;
+}
+
+QString ClosingReport::toText() const
+{
+    QString out = QStringLiteral("%1 - %2\n%3\n%4\n").arg(title, agency, day, range);
+    for (const Table &table : tables)
+        appendText(out, table);
+    return out;
+}
+
+} // namespace desk::closing

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DayClosing.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace desk::closing {
+
+// The closing of a day laid out for reading: the heading every page repeats and the report's
+// tables with their texts already formatted, the same for the printed pages, the screen and the
+// administrator's text.
+struct ClosingReport
+{
+    struct Column
+    {
+        QString caption;
+        int width = 10;     // in characters; the pages share their width out in this proportion
+        bool number = false; // right-aligned
+    };
+
+    enum class RowKind { Plain, Group, Subtotal, Total, Note };
+
+    struct Row
+    {
+        QStringList cells;
+        RowKind kind = RowKind::Plain;
+    };
+
+    struct Table
+    {
+        QString title;
+        QList<Column> columns;
+        QList<Row> rows;
+        QString emptyText; // in place of the rows when there is none
+    };
+
+    QString title;   // "Chiusura di Cassa"
+    QString agency;  // the agency's name
+    QString day;     // "Cassa 1 - Giornata del 15/12/2026"
+    QString range;   // which registrations it covers
+    QList<Table> tables;
+
+    static ClosingReport of(const DayClosing &closing);
+
+    // The whole report as plain text, tables in fixed-width columns.
+    QString toText() const;
+};
+
+// An amount as the reports show it: "1.234,50", "-12,00".
+QString FormatAmount(double amount);
+
+} // namespace desk::closing

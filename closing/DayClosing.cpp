@@ -1,0 +1,402 @@
+#include "DayClosing.h"
+
+#include "runtime/store/Database.h"
+#include "runtime/store/Query.h"
+#include "runtime/suite/AgencyHeader.h"
+#include "runtime/suite/Values.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+namespace desk::closing {
+
+using store::FondoDat;
+using store::Query;
+using suite::RoundAmount;
+
+namespace {
+
+const QString DrawerAbiCab = QStringLiteral("000000001");
+const QString PostalAbiCab = QStringLiteral("000100001");
+
+// The rows of the day reach the other tables through the day's registrations, found by the
+// registrations' own index on desk and date.
+const QString DayJoin = QStringLiteral(
+    " JOIN Movimenti m ON m.Cassa = t.Cassa AND m.NumeroRegistrazione = t.NumeroRegistrazione"
+    " AND m.DataRegistrazione = t.DataRegistrazione"
+    " WHERE m.Cassa = :Cassa AND m.DataRegistrazione = :Data");
+
+const QString Net = QStringLiteral("COALESCE(t.ColonnaEntrata, 0) - COALESCE(t.ColonnaUscita, 0)");
+
+void bindDay(Query &query, int cashDesk, const QDate &date)
+{
+    query.bind(QStringLiteral("Cassa"), cashDesk);
+    query.bind(QStringLiteral("Data"), date);
+}
+
+template<typename Each>
+void forEachRow(const QString &sql, int cashDesk, const QDate &date, Each each)
+{
+    Query query(QString::fromLatin1(FondoDat), sql);
+    bindDay(query, cashDesk, date);
+    for (query.open(); query.onRow(); query.next())
+        each(query);
+    query.close();
+}
+
+QList<DayClosing::Registration> readRegistrations(int cashDesk, const QDate &date)
+{
+    QList<DayClosing::Registration> registrations;
+    forEachRow(QStringLiteral("SELECT m.NumeroRegistrazione AS Numero, m.CausaleMastrino AS "
+                              "Causale, c.Descrizione AS DsCausale, m.DescrizioneOperazione AS "
+                              "Descrizione, m.Agente AS Agente, m.TotaleOperazione AS Totale "
+                              "FROM Movimenti m LEFT JOIN CausaliMastrino c ON c.Causale = "
+                              "m.CausaleMastrino WHERE m.Cassa = :Cassa AND m.DataRegistrazione "
+                              "= :Data ORDER BY m.NumeroRegistrazione"),
+               cashDesk, date, [&](const Query &q) {
+                   registrations.append({q.integer(QStringLiteral("Numero")),
+                                         q.text(QStringLiteral("Causale")).trimmed(),
+                                         q.text(QStringLiteral("DsCausale")).trimmed(),
+                                         q.text(QStringLiteral("Descrizione")).trimmed(),
+                                         q.text(QStringLiteral("Agente")).trimmed(),
+                                         q.number(QStringLiteral("Totale"))});
+               });
+    return registrations;
+}
+
+// A column of the catalogue: where it is shown and what it is called.
+struct CatalogueEntry
+{
+    int position = std::numeric_limits<int>::max(); // a code missing there goes last
+    QString description;
+};
+
+QMap<QString, CatalogueEntry> readCatalogue()
+{
+    QMap<QString, CatalogueEntry> catalogue;
+    Query query(QString::fromLatin1(FondoDat),
+                QStringLiteral("SELECT Colonna, Descrizione, Visualizzazione FROM DsColonne"));
+    for (query.open(); query.onRow(); query.next()) {
+        const int position = query.integer(QStringLiteral("Visualizzazione"));
+        CatalogueEntry &entry = catalogue[query.text(QStringLiteral("Colonna")).trimmed()];
+        if (position < entry.position)
+            entry = {position, query.text(QStringLiteral("Descrizione")).trimmed()};
+    }
+    return catalogue;
+}
+
+QList<DayClosing::Column> readColumns(int cashDesk, const QDate &date)
+{
+    QList<DayClosing::Column> columns;
+    forEachRow(QStringLiteral("SELECT t.Colonna AS Colonna, SUM(CASE WHEN t.NumeroRegistrazione = 0 THEN %1 ELSE 0 END) AS "
+                              "Riporto, SUM(CASE WHEN t.NumeroRegistrazione <> 0 THEN "
+                              "COALESCE(t.ColonnaEntrata, 0) ELSE 0 END) AS Entrate, SUM(CASE "
+                              "WHEN t.NumeroRegistrazione <> 0 THEN COALESCE(t.ColonnaUscita, 0) "
+                              "ELSE 0 END) AS Uscite FROM Colonne t")
+                   .arg(Net) +
+                   DayJoin + QStringLiteral(" GROUP BY t.Colonna"),
+               cashDesk, date, [&](const Query &q) {
+                   columns.append({q.text(QStringLiteral("Colonna")).trimmed(), QString(),
+                                   RoundAmount(q.number(QStringLiteral("Riporto"))),
+                                   RoundAmount(q.number(QStringLiteral("Entrate"))),
+                                   RoundAmount(q.number(QStringLiteral("Uscite")))});
+               });
+    const QMap<QString, CatalogueEntry> catalogue = readCatalogue();
+    for (DayClosing::Column &column : columns)
+        column.description = catalogue.value(column.code).description;
+    const auto position = [&](const DayClosing::Column &c) {
+        return std::pair{catalogue.value(c.code).position, c.code};
+    };
+    std::sort(columns.begin(), columns.end(),
+              [&](const auto &a, const auto &b) { return position(a) < position(b); });
+    return columns;
+}
+
+// What each registration's columns moved, and what of it is compensation.
+struct Owed
+{
+    double net = 0;
+    double compensation = 0;
+};
+
+QMap<int, Owed> readOwed(int cashDesk, const QDate &date)
+{
+    QMap<int, Owed> owed;
+    forEachRow(QStringLiteral("SELECT t.NumeroRegistrazione AS Numero, SUM(%1) AS Netto, "
+                              "SUM(CASE WHEN t.Polizza = '99999999' AND t.Quietanza = "
+                              "'9999999999' THEN %1 ELSE 0 END) AS Compensazione FROM Colonne t")
+                       .arg(Net) +
+                   DayJoin + QStringLiteral(" GROUP BY t.NumeroRegistrazione"),
+               cashDesk, date, [&](const Query &q) {
+                   owed.insert(q.integer(QStringLiteral("Numero")),
+                               {q.number(QStringLiteral("Netto")),
+                                q.number(QStringLiteral("Compensazione"))});
+               });
+    return owed;
+}
+
+// A registration's settlement as the books hold it, before any rounding.
+struct Settled
+{
+    double transfers = 0; // bank and postal, in Euro
+    double cashEuro = 0;
+    double chequesEuro = 0;
+    double cashLire = 0;
+    double chequesLire = 0;
+
+    // What it covers in Euro, the Lire taken at the rate, subtracted from what is owed in the
+    // order the programs' squaring does.
+    double squaring(double owed, double euroRate) const
+    {
+        return RoundAmount(owed - transfers - cashEuro - chequesEuro - cashLire / euroRate -
+                           chequesLire / euroRate);
+    }
+};
+
+QString accountDescription(const QString &abiCab, const QString &account)
+{
+    Query query(QString::fromLatin1(FondoDat),
+                QStringLiteral("SELECT Descrizione FROM ContiCorrentiBancari WHERE ABI = :ABI AND "
+                               "CAB = :CAB AND NumeroCC = :NumeroCC"));
+    query.bind(QStringLiteral("ABI"), abiCab.left(4));
+    query.bind(QStringLiteral("CAB"), abiCab.mid(4));
+    query.bind(QStringLiteral("NumeroCC"), account);
+    query.open();
+    const QString description = query.text(QStringLiteral("Descrizione")).trimmed();
+    query.close();
+    return description;
+}
+
+// Reads the settlement rows grouped by registration and account: fills the day's settlement
+// and returns each registration's part.
+QMap<int, Settled> readSettlement(int cashDesk, const QDate &date,
+                                  DayClosing::Settlement &settlement)
+{
+    QMap<int, Settled> settled;
+    QMap<std::pair<QString, QString>, DayClosing::Transfer> transfers;
+    Settled day;
+    double postal = 0;
+    forEachRow(
+        QStringLiteral("SELECT t.NumeroRegistrazione AS Numero, t.ABICAB AS ABICAB, t.NumeroCC "
+                       "AS NumeroCC, COUNT(*) AS Righe, SUM(COALESCE(t.ContanteEuro, 0)) AS CE, "
+                       "SUM(COALESCE(t.ContanteLire, 0)) AS CL, SUM(COALESCE(t.AssegnoEuro, 0)) "
+                       "AS AE, SUM(COALESCE(t.AssegnoLire, 0)) AS AL FROM Finanziario t") +
+            DayJoin +
+            QStringLiteral(" GROUP BY t.NumeroRegistrazione, t.ABICAB, t.NumeroCC"),
+        cashDesk, date, [&](const Query &q) {
+            const QString abiCab = q.text(QStringLiteral("ABICAB")).trimmed();
+            const double euro = q.number(QStringLiteral("CE"));
+            const double cashLire = q.number(QStringLiteral("CL"));
+            const double chequesEuro = q.number(QStringLiteral("AE"));
+            const double chequesLire = q.number(QStringLiteral("AL"));
+            Settled &registration = settled[q.integer(QStringLiteral("Numero"))];
+            // Cheques and Lire only ever sit on the drawer's row; wherever they are, they count.
+            registration.cashLire += cashLire;
+            registration.chequesEuro += chequesEuro;
+            registration.chequesLire += chequesLire;
+            settlement.cashLireCount += cashLire != 0;
+            settlement.chequesEuroCount += chequesEuro != 0;
+            settlement.chequesLireCount += chequesLire != 0;
+            day.cashLire += cashLire;
+            day.chequesEuro += chequesEuro;
+            day.chequesLire += chequesLire;
+            if (abiCab == DrawerAbiCab) {
+                registration.cashEuro += euro;
+                day.cashEuro += euro;
+                settlement.cashEuroCount += euro != 0;
+                return;
+            }
+            registration.transfers += euro;
+            day.transfers += euro;
+            const int rows = q.integer(QStringLiteral("Righe"));
+            if (abiCab == PostalAbiCab) {
+                postal += euro;
+                settlement.postalCount += rows;
+                return;
+            }
+            const QString account = q.text(QStringLiteral("NumeroCC")).trimmed();
+            DayClosing::Transfer &transfer = transfers[{abiCab, account}];
+            transfer.abiCab = abiCab;
+            transfer.account = account;
+            transfer.count += rows;
+            transfer.amount += euro;
+        });
+    settlement.cashEuro = RoundAmount(day.cashEuro);
+    settlement.cashLire = RoundAmount(day.cashLire);
+    settlement.chequesEuro = RoundAmount(day.chequesEuro);
+    settlement.chequesLire = RoundAmount(day.chequesLire);
+    settlement.postal = RoundAmount(postal);
+    for (DayClosing::Transfer transfer : std::as_const(transfers)) {
+        transfer.amount = RoundAmount(transfer.amount);
+        transfer.description = accountDescription(transfer.abiCab, transfer.account);
+        settlement.bankTransfers.append(transfer);
+    }
+    settled.insert(-1, day); // the day as a whole, taken out by the caller
+    return settled;
+}
+
+QList<DayClosing::Bank> readCheques(int cashDesk, const QDate &date)
+{
+    QList<DayClosing::Bank> banks;
+    forEachRow(QStringLiteral("SELECT t.ABI AS ABI, t.CAB AS CAB, t.Banca AS Banca, t.Filiale AS "
+                              "Filiale, t.NumeroAssegno AS NumeroAssegno, t.TipoPagamento AS "
+                              "Tipo, t.DataAssegno AS DataAssegno, t.ImportoEuro AS Euro, "
+                              "t.ImportoLire AS Lire, t.NumeroRegistrazione AS Numero FROM "
+                              "Assegni t") +
+                   DayJoin +
+                   QStringLiteral(" ORDER BY t.ABI, t.CAB, t.NumeroRegistrazione, t.RecId"),
+               cashDesk, date, [&](const Query &q) {
+                   DayClosing::Cheque cheque{q.text(QStringLiteral("ABI")).trimmed(),
+                                             q.text(QStringLiteral("CAB")).trimmed(),
+                                             q.text(QStringLiteral("Banca")).trimmed(),
+                                             q.text(QStringLiteral("Filiale")).trimmed(),
+                                             q.text(QStringLiteral("NumeroAssegno")).trimmed(),
+                                             q.text(QStringLiteral("Tipo")).trimmed(),
+                                             q.value(QStringLiteral("DataAssegno")).toDate(),
+                                             q.number(QStringLiteral("Euro")),
+                                             q.number(QStringLiteral("Lire")),
+                                             q.integer(QStringLiteral("Numero"))};
+                   if (banks.isEmpty() || banks.last().abi != cheque.abi)
+                       banks.append({cheque.abi, cheque.bank, {}, 0, 0});
+                   DayClosing::Bank &bank = banks.last();
+                   if (bank.name.isEmpty())
+                       bank.name = cheque.bank;
+                   bank.euro += cheque.euro;
+                   bank.lire += cheque.lire;
+                   bank.cheques.append(cheque);
+               });
+    for (DayClosing::Bank &bank : banks) {
+        bank.euro = RoundAmount(bank.euro);
+        bank.lire = RoundAmount(bank.lire);
+    }
+    return banks;
+}
+
+} // namespace
+
+double DayClosing::Column::balance() const
+{
+    return RoundAmount(carriedForward + entries - exits);
+}
+
+int DayClosing::firstNumber() const
+{
+    for (const Registration &r : registrations)
+        if (!r.isCarryForward())
+            return r.number;
+    return 0;
+}
+
+int DayClosing::lastNumber() const
+{
+    return registrations.isEmpty() ? 0 : std::max(0, registrations.last().number);
+}
+
+namespace {
+
+template<typename Field>
+double columnSum(const QList<DayClosing::Column> &columns, Field field)
+{
+    return RoundAmount(std::accumulate(columns.begin(), columns.end(), 0.0,
+                                       [&](double sum, const DayClosing::Column &c) {
+                                           return sum + field(c);
+                                       }));
+}
+
+} // namespace
+
+double DayClosing::carriedForwardTotal() const
+{
+    return columnSum(columns, [](const Column &c) { return c.carriedForward; });
+}
+
+double DayClosing::entriesTotal() const
+{
+    return columnSum(columns, [](const Column &c) { return c.entries; });
+}
+
+double DayClosing::exitsTotal() const
+{
+    return columnSum(columns, [](const Column &c) { return c.exits; });
+}
+
+double DayClosing::balanceTotal() const
+{
+    return RoundAmount(carriedForwardTotal() + entriesTotal() - exitsTotal());
+}
+
+double DayClosing::chequesNotListed() const
+{
+    return RoundAmount(settlement.chequesEuro - chequesListedEuro +
+                       (settlement.chequesLire - chequesListedLire) / euroRate);
+}
+
+DayClosing DayClosing::read(int cashDesk, const QDate &date)
+{
+    DayClosing day;
+    const suite::AgencyHeader agency = suite::AgencyHeader::read();
+    day.agencyName = agency.agencyName;
+    day.euroRate = agency.euroRate > 0 ? agency.euroRate : 1936.27;
+    day.cashDesk = cashDesk;
+    day.date = date;
+
+    day.registrations = readRegistrations(cashDesk, date);
+    double posted = 0;
+    for (Registration &r : day.registrations) {
+        posted += r.total;
+        r.total = RoundAmount(r.total);
+    }
+    day.registrationsTotal = RoundAmount(posted);
+    day.columns = readColumns(cashDesk, date);
+
+    const QMap<int, Owed> owed = readOwed(cashDesk, date);
+    QMap<int, Settled> settled = readSettlement(cashDesk, date, day.settlement);
+    const Settled whole = settled.take(-1);
+    Settlement &s = day.settlement;
+    s.cashLireInEuro = RoundAmount(whole.cashLire / day.euroRate);
+    s.chequesLireInEuro = RoundAmount(whole.chequesLire / day.euroRate);
+
+    double owedTotal = 0;
+    double compensations = 0;
+    for (const Registration &r : std::as_const(day.registrations)) {
+        const Owed o = owed.value(r.number);
+        const Settled paid = settled.value(r.number);
+        owedTotal += o.net;
+        compensations += o.compensation;
+        const double difference = paid.squaring(o.net, day.euroRate);
+        if (difference != 0)
+            day.differences.append({r.number, RoundAmount(o.net),
+                                    RoundAmount(o.net - difference), difference});
+    }
+    day.owed = RoundAmount(owedTotal);
+    day.compensations = RoundAmount(compensations);
+    day.difference = whole.squaring(owedTotal, day.euroRate);
+    s.total = RoundAmount(whole.transfers + whole.cashEuro + whole.chequesEuro +
+                          whole.cashLire / day.euroRate + whole.chequesLire / day.euroRate);
+
+    day.banks = readCheques(cashDesk, date);
+    for (const Bank &bank : std::as_const(day.banks)) {
+        day.chequeCount += int(bank.cheques.size());
+        day.chequesListedEuro += bank.euro;
+        day.chequesListedLire += bank.lire;
+    }
+    day.chequesListedEuro = RoundAmount(day.chequesListedEuro);
+    day.chequesListedLire = RoundAmount(day.chequesListedLire);
+    return day;
+}
+
+QString ChequeKindName(const QString &kind)
+{
+    if (kind == QLatin1String("B"))
+        return QStringLiteral("Bancario");
+    if (kind == QLatin1String("C"))
+        return QStringLiteral("Circolare");
+    if (kind == QLatin1String("V"))
+        return QStringLiteral("Vaglia");
+    return kind;
+}
+
+} // namespace desk::closing

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace desk::closing {
+
+// The closing of one cash desk's day, read from the books and nothing else: what was registered,
+// what moved on each column, how it was settled, the cheques to deposit and whether the two sides
+// agree. Amounts are in Euro unless their name says Lire; sums are taken as the books hold them
+// and rounded to the cent once, when read.
+struct DayClosing
+{
+    struct Registration
+    {
+        int number = 0; // 0: the day's carry-forward
+        QString reason;
+        QString reasonDescription;
+        QString description;
+        QString agent;
+        double total = 0; // as posted
+        bool isCarryForward() const { return number == 0; }
+    };
+
+    struct Column
+    {
+        QString code;
+        QString description;
+        double carriedForward = 0; // net of the carry-forward registration
+        double entries = 0;        // the day's other registrations
+        double exits = 0;
+        double balance() const;
+    };
+
+    struct Transfer
+    {
+        QString abiCab;
+        QString account;
+        QString description; // of the agency's account, empty when the account is unknown
+        int count = 0;
+        double amount = 0;
+    };
+
+    struct Settlement
+    {
+        int cashEuroCount = 0;
+        double cashEuro = 0;
+        int cashLireCount = 0;
+        double cashLire = 0;
+        double cashLireInEuro = 0;
+        int chequesEuroCount = 0; // registrations settled with cheques in Euro
+        double chequesEuro = 0;
+        int chequesLireCount = 0;
+        double chequesLire = 0;
+        double chequesLireInEuro = 0;
+        QList<Transfer> bankTransfers; // by account
+        int postalCount = 0;
+        double postal = 0;
+        double total = 0; // everything above in Euro
+    };
+
+    struct Cheque
+    {
+        QString abi;
+        QString cab;
+        QString bank;
+        QString branch;
+        QString number;
+        QString kind; // "B", "C", "V"
+        QDate date;
+        double euro = 0;
+        double lire = 0;
+        int registration = 0;
+    };
+
+    struct Bank
+    {
+        QString abi;
+        QString name;
+        QList<Cheque> cheques;
+        double euro = 0;
+        double lire = 0;
+    };
+
+    // A registration whose settlement does not cover what its columns moved: a forced squaring.
+    struct Difference
+    {
+        int number = 0;
+        double owed = 0;
+        double settled = 0;
+        double difference = 0;
+    };
+
+    QString agencyName;
+    int cashDesk = 0;
+    QDate date;
+    double euroRate = 0; // Lire per Euro
+
+    QList<Registration> registrations; // by number, the carry-forward first
+    QList<Column> columns;             // in the catalogue's display order
+    Settlement settlement;
+    QList<Bank> banks; // the cheque list for the deposit, by bank
+    int chequeCount = 0;
+    double chequesListedEuro = 0;
+    double chequesListedLire = 0;
+
+    double registrationsTotal = 0; // the totals as posted
+    double compensations = 0;      // net of the compensation rows on the agents' column
+    double owed = 0;               // what the columns moved, all registrations
+    double difference = 0;         // owed less settled
+    QList<Difference> differences;
+
+    bool isEmpty() const { return registrations.isEmpty(); }
+    // The numbered registrations' lowest and highest numbers; 0 when there is none.
+    int firstNumber() const;
+    int lastNumber() const;
+    double carriedForwardTotal() const;
+    double entriesTotal() const;
+    double exitsTotal() const;
+    double balanceTotal() const;
+    // Cheques settled in the drawer but not itemised in a cheque list, in Euro.
+    double chequesNotListed() const;
+
+    // Reads the day of a cash desk from FondoDat. A day without registrations gives an empty
+    // closing with zero totals. Throws StoreError when the books cannot be read.
+    static DayClosing read(int cashDesk, const QDate &date);
+};
+
+// "Bancario", "Circolare", "Vaglia" for the payment kinds of a cheque; the code itself otherwise.
+QString ChequeKindName(const QString &kind);
+
+} // namespace desk::closing

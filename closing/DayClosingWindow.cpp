@@ -1,0 +1,228 @@
+#include "DayClosingWindow.h"
+
+#include "DayClosing.h"
+#include "ReportPages.h"
+
+#include "runtime/controls/DateEdit.h"
+#include "runtime/controls/Edit.h"
+#include "runtime/controls/ExitButton.h"
+#include "runtime/controls/FocusEvents.h"
+#include "runtime/suite/CashDesk.h"
+#include "runtime/suite/MessageBoxes.h"
+#include "runtime/suite/Programs.h"
+#include "runtime/suite/Values.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace desk::closing {
+
+using controls::FocusEvents;
+
+namespace {
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    return label;
+}
+
+} // namespace
+
+DayClosingWindow::DayClosingWindow(QWidget *parent)
+    : suite::MainFrame(suite::CloseDesk, parent), m_previewPrinter(QPrinter::HighResolution),
+      m_printer(QPrinter::HighResolution)
+{
+    ReportPages::SetA4(m_previewPrinter);
+    ReportPages::SetA4(m_printer);
+    m_printer.setDocName(QStringLiteral("Chiusura di Cassa"));
+    BuildWindow();
+}
+
+DayClosingWindow::~DayClosingWindow() = default;
+
+void DayClosingWindow::BuildWindow()
+{
+    QWidget *central = body();
+    auto *layout = new QVBoxLayout(central);
+
+    auto *title = new QLabel(QStringLiteral("CHIUSURA DI CASSA"), central);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("background: #2E6D9C; color: yellow; font-size: 16pt;"
+                                        " font-weight: bold; padding: 4px;"));
+    layout->addWidget(title);
+
+    auto *header = new QFrame(central);
+    header->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QHBoxLayout(header);
+    edCassa = new controls::Edit(header);
+    edCassa->setObjectName(QStringLiteral("edCassa"));
+    edCassa->setIntegerEntry(true);
+    edCassa->setMaxLength(2);
+    edCassa->setFixedWidth(50);
+    edCassa->setText(QString::number(agency().cashDesk));
+    edData = new controls::DateEdit(header);
+    edData->setObjectName(QStringLiteral("edData"));
+    edData->setFixedWidth(110);
+    edData->setCompletedByScreen(true);
+    edData->setDate(suite::WorkingDate(agency().cashDesk));
+    QLabel *deskCaption = caption(QStringLiteral("Cassa"), header);
+    deskCaption->setBuddy(edCassa);
+    QLabel *dateCaption = caption(QStringLiteral("Data"), header);
+    dateCaption->setBuddy(edData);
+    grid->addWidget(deskCaption);
+    grid->addWidget(edCassa);
+    grid->addSpacing(20);
+    grid->addWidget(dateCaption);
+    grid->addWidget(edData);
+    grid->addStretch();
+    layout->addWidget(header);
+    for (QWidget *box : {static_cast<QWidget *>(edCassa), static_cast<QWidget *>(edData)})
+        FocusEvents::enterMovesOn(box);
+    FocusEvents::onExit(edData, [this] { CompleteTypedDate(); });
+
+    m_preview = new QPrintPreviewWidget(&m_previewPrinter, central);
+    m_preview->setObjectName(QStringLiteral("anteprima"));
+    m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    m_preview->setFocusPolicy(Qt::NoFocus);
+    m_preview->setMinimumSize(640, 420);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
+        if (m_report)
+            ReportPages(*m_report).Paint(*printer);
+    });
+    layout->addWidget(m_preview, 1);
+
+    auto *bottom = new QHBoxLayout;
+    lbLegenda = new QLabel(QStringLiteral("F2 = Mostra - F5 = Stampa - F6 = Salva PDF - "
+                                          "PagSu/PagGiù = Pagina - ESC = Esci"),
+                           central);
+    lbLegenda->setObjectName(QStringLiteral("lbLegenda"));
+    lbLegenda->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
+    bottom->addWidget(lbLegenda);
+    bottom->addStretch();
+    bottom->addWidget(new controls::ExitButton(central));
+    layout->addLayout(bottom);
+
+    const auto key = [this](int k, auto handler) {
+        auto *shortcut = new QShortcut(QKeySequence(k), this);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    key(Qt::Key_F2, [this] { ShowReport(); });
+    key(Qt::Key_F5, [this] { PrintReport(); });
+    key(Qt::Key_F6, [this] { SaveReport(); });
+    key(Qt::Key_Escape, [this] { close(); });
+    key(Qt::Key_PageDown, [this] { TurnPage(1); });
+    key(Qt::Key_PageUp, [this] { TurnPage(-1); });
+    setWindowTitle(QString::fromUtf8(suite::CloseDesk.caption));
+    edCassa->setFocus();
+}
+
+int DayClosingWindow::shownPages() const { return m_report ? m_preview->pageCount() : 0; }
+
+void DayClosingWindow::CompleteTypedDate()
+{
+    const QString typed = edData->text().trimmed();
+    if (typed.isEmpty())
+        edData->setDate(suite::WorkingDate(agency().cashDesk));
+    else if (!edData->date().isValid())
+        edData->setDate(suite::CompleteDate(typed));
+}
+
+bool DayClosingWindow::ReadReport()
+{
+    CompleteTypedDate();
+    bool ok = false;
+    const int cashDesk = edCassa->text().toInt(&ok);
+    if (!ok || cashDesk <= 0) {
+        suite::ShowWarning(QStringLiteral("Indicare il numero della cassa."));
+        edCassa->setFocus();
+        return false;
+    }
+    m_report = std::make_unique<ClosingReport>(
+        ClosingReport::of(DayClosing::read(cashDesk, edData->date())));
+    return true;
+}
+
+void DayClosingWindow::ShowReport()
+{
+    if (!ReadReport())
+        return;
+    m_preview->updatePreview();
+    m_preview->setCurrentPage(1);
+    ShowNotice(QString());
+}
+
+void DayClosingWindow::TurnPage(int step)
+{
+    if (m_report)
+        m_preview->setCurrentPage(
+            std::clamp(m_preview->currentPage() + step, 1, m_preview->pageCount()));
+}
+
+void DayClosingWindow::PrintReport()
+{
+    ShowReport();
+    if (!m_report)
+        return;
+    QPrintDialog dialog(&m_printer, this);
+    dialog.setWindowTitle(QStringLiteral("Stampa della chiusura di cassa"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (ReportPages(*m_report).Paint(m_printer) == 0) {
+        suite::ShowWarning(QStringLiteral("La stampa non è riuscita: controllare la stampante."));
+        return;
+    }
+    ShowNotice(m_printer.outputFileName().isEmpty()
+                   ? QStringLiteral("Chiusura inviata alla stampante %1.").arg(m_printer.printerName())
+                   : QStringLiteral("Chiusura stampata nel file %1.").arg(m_printer.outputFileName()));
+}
+
+QString DayClosingWindow::proposedPdfPath() const
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("Chiusura_Cassa%1_%2.pdf")
+                                     .arg(edCassa->text().trimmed(),
+                                          edData->date().toString(Qt::ISODate)));
+}
+
+void DayClosingWindow::SaveReport()
+{
+    ShowReport();
+    if (!m_report)
+        return;
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Salva la chiusura in PDF"), proposedPdfPath(),
+        QStringLiteral("Documenti PDF (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
+    if (!path.isEmpty())
+        SavePdf(path);
+}
+
+bool DayClosingWindow::SavePdf(const QString &path)
+{
+    if (!m_report && !ReadReport())
+        return false;
+    QPdfWriter pdf(path);
+    ReportPages::SetA4(pdf);
+    pdf.setTitle(QStringLiteral("%1 - %2").arg(m_report->title, m_report->day));
+    pdf.setCreator(QString::fromUtf8(suite::CloseDesk.caption));
+    if (ReportPages(*m_report).Paint(pdf) == 0) {
+        suite::ShowWarning(QStringLiteral("Impossibile scrivere il file %1.").arg(path));
+        return false;
+    }
+    ShowNotice(QStringLiteral("Chiusura salvata nel file %1.").arg(path));
+    return true;
+}
+
+} // namespace desk::closing

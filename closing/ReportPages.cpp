@@ -1,0 +1,258 @@
+#include "ReportPages.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+namespace desk::closing {
+
+namespace {
+
+using Row = ClosingReport::Row;
+using RowKind = ClosingReport::RowKind;
+using Table = ClosingReport::Table;
+
+constexpr double MarginMm = 15;
+
+QFont reportFont(double points, bool bold = false, bool italic = false)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+// Lays the report out line by line. Without a painter it only moves down the pages, which is how
+// the pages are counted; with one it paints them.
+class PageWriter
+{
+public:
+    PageWriter(const ClosingReport &report, const QPagedPaintDevice &device, QPainter *painter,
+               QPagedPaintDevice *target, int pageCount)
+        : m_report(report), m_device(device), m_painter(painter), m_target(target),
+          m_pageCount(pageCount), m_width(device.width()), m_height(device.height()),
+          m_printedAt(QDateTime::currentDateTime())
+    {}
+
+    int Write()
+    {
+        StartPage();
+        for (const Table &table : m_report.tables)
+            WriteTable(table);
+        EndPage();
+        return m_page;
+    }
+
+private:
+    double LineHeight(const QFont &font) const
+    {
+        return QFontMetricsF(font, &m_device).height() * 1.3;
+    }
+
+    double FooterTop() const { return m_height - LineHeight(reportFont(8)); }
+
+    void Text(const QRectF &rect, const QFont &font, const QString &text, Qt::Alignment align)
+    {
+        if (!m_painter)
+            return;
+        m_painter->setFont(font);
+        const QFontMetricsF metrics(font, &m_device);
+        m_painter->drawText(rect, int(align | Qt::AlignVCenter),
+                            metrics.elidedText(text, Qt::ElideRight, rect.width()));
+    }
+
+    void Rule(double y, double thickness = 1)
+    {
+        if (!m_painter)
+            return;
+        QPen pen(Qt::black);
+        pen.setWidthF(thickness * m_device.logicalDpiY() / 144.0);
+        m_painter->setPen(pen);
+        m_painter->drawLine(QPointF(0, y), QPointF(m_width, y));
+    }
+
+    void StartPage()
+    {
+        ++m_page;
+        m_y = 0;
+        const QFont title = reportFont(12, true);
+        const QFont normal = reportFont(9);
+        double h = LineHeight(title);
+        Text({0, m_y, m_width * 0.6, h}, title, m_report.agency, Qt::AlignLeft);
+        Text({m_width * 0.6, m_y, m_width * 0.4, h}, title, m_report.title, Qt::AlignRight);
+        m_y += h;
+        h = LineHeight(normal);
+        Text({0, m_y, m_width * 0.5, h}, normal, m_report.day, Qt::AlignLeft);
+        Text({m_width * 0.5, m_y, m_width * 0.5, h}, normal, m_report.range, Qt::AlignRight);
+        m_y += h;
+        Rule(m_y + h * 0.2, 2);
+        m_y += h * 0.6;
+    }
+
+    void EndPage()
+    {
+        const QFont small = reportFont(8);
+        const double top = FooterTop();
+        const double h = LineHeight(small);
+        Text({0, top, m_width / 2, h}, small,
+             QStringLiteral("Stampato il %1").arg(m_printedAt.toString(QStringLiteral("dd/MM/yyyy hh:mm"))),
+             Qt::AlignLeft);
+        const QString page = m_pageCount > 0
+                                 ? QStringLiteral("Pagina %1 di %2").arg(m_page).arg(m_pageCount)
+                                 : QStringLiteral("Pagina %1").arg(m_page);
+        Text({m_width / 2, top, m_width / 2, h}, small, page, Qt::AlignRight);
+    }
+
+    void NewPage()
+    {
+        EndPage();
+        if (m_target)
+            m_target->newPage();
+        StartPage();
+    }
+
+    bool Fits(double height) const { return m_y + height <= FooterTop() - LineHeight(reportFont(8)) * 0.3; }
+
+    QList<double> ColumnEdges(const Table &table) const
+    {
+        int chars = 0;
+        for (const ClosingReport::Column &c : table.columns)
+            chars += c.width;
+        QList<double> edges{0};
+        for (const ClosingReport::Column &c : table.columns)
+            edges.append(edges.last() + m_width * c.width / chars);
+        return edges;
+    }
+
+    void WriteCaptions(const Table &table, const QString &title)
+    {
+        const QFont heading = reportFont(10.5, true);
+        const QFont caption = reportFont(8.5, true);
+        double h = LineHeight(heading);
+        m_y += h * 0.4;
+        Text({0, m_y, m_width, h}, heading, title, Qt::AlignLeft);
+        m_y += h;
+        h = LineHeight(caption);
+        if (m_painter)
+            m_painter->fillRect(QRectF(0, m_y, m_width, h), QColor(225, 225, 225));
+        const QList<double> edges = ColumnEdges(table);
+        for (int i = 0; i < table.columns.size(); ++i)
+            Text(CellRect(edges, i, i + 1, h), caption, table.columns[i].caption,
+                 table.columns[i].number ? Qt::AlignRight : Qt::AlignLeft);
+        m_y += h;
+    }
+
+    QRectF CellRect(const QList<double> &edges, int from, int to, double h) const
+    {
+        const double pad = m_device.logicalDpiX() / 25.4; // one millimetre each side
+        return {edges[from] + pad, m_y, edges[to] - edges[from] - 2 * pad, h};
+    }
+
+    QFont RowFont(RowKind kind) const
+    {
+        switch (kind) {
+        case RowKind::Group:
+        case RowKind::Total:
+            return reportFont(8.5, true);
+        case RowKind::Subtotal:
+            return reportFont(8.5, true, true);
+        case RowKind::Note:
+            return reportFont(8.5, false, true);
+        case RowKind::Plain:
+            break;
+        }
+        return reportFont(8.5);
+    }
+
+    void WriteRow(const Table &table, const Row &row)
+    {
+        const QFont font = RowFont(row.kind);
+        const double h = LineHeight(font);
+        if (!Fits(h)) {
+            NewPage();
+            WriteCaptions(table, table.title + QStringLiteral(" (segue)"));
+        }
+        if (row.kind == RowKind::Total)
+            Rule(m_y);
+        const QList<double> edges = ColumnEdges(table);
+        for (int i = 0; i < table.columns.size(); ++i) {
+            int to = i + 1;
+            // A group heading runs the whole width; any other caption over the empty text cells
+            // after it.
+            if (i == 0 && row.kind == RowKind::Group)
+                to = int(table.columns.size());
+            else if (i == 0 && row.kind != RowKind::Plain)
+                while (to < table.columns.size() && row.cells.value(to).isEmpty() &&
+                       !table.columns[to].number)
+                    ++to;
+            Text(CellRect(edges, i, to, h), font, row.cells.value(i),
+                 table.columns[i].number ? Qt::AlignRight : Qt::AlignLeft);
+            i = to - 1;
+        }
+        m_y += h;
+    }
+
+    void WriteTable(const Table &table)
+    {
+        // The title stays with its captions and at least the first row.
+        const double opening = LineHeight(reportFont(10.5, true)) * 1.4 +
+                               LineHeight(reportFont(8.5, true)) * 2;
+        if (!Fits(opening))
+            NewPage();
+        WriteCaptions(table, table.title);
+        if (table.rows.isEmpty()) {
+            const QFont note = RowFont(RowKind::Note);
+            Text({0, m_y, m_width, LineHeight(note)}, note, table.emptyText, Qt::AlignLeft);
+            m_y += LineHeight(note);
+        }
+        for (const Row &row : table.rows)
+            WriteRow(table, row);
+    }
+
+    const ClosingReport &m_report;
+    const QPagedPaintDevice &m_device;
+    QPainter *m_painter;
+    QPagedPaintDevice *m_target;
+    int m_pageCount;
+    double m_width;
+    double m_height;
+    QDateTime m_printedAt;
+    int m_page = 0;
+    double m_y = 0;
+};
+
+} // namespace
+
+void ReportPages::SetA4(QPagedPaintDevice &device)
+{
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm),
+                                     QPageLayout::Millimeter));
+}
+
+int ReportPages::CountPages(const QPagedPaintDevice &device) const
+{
+    return Run(device, nullptr, 0);
+}
+
+int ReportPages::Paint(QPagedPaintDevice &device) const
+{
+    return Run(device, &device, CountPages(device));
+}
+
+int ReportPages::Run(const QPagedPaintDevice &device, QPagedPaintDevice *target,
+                     int pageCount) const
+{
+    if (!target)
+        return PageWriter(m_report, device, nullptr, nullptr, 0).Write();
+    QPainter painter;
+    if (!painter.begin(target))
+        return 0; // a file that cannot be written, a printer that cannot be reached
+    return PageWriter(m_report, device, &painter, target, pageCount).Write();
+}
+
+} // namespace desk::closing

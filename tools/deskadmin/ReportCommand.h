@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+class QTextStream;
+
+namespace desk::admin {
+
+// `deskadmin report --desk N --date YYYY-MM-DD [--pdf FILE]`: the closing of a cash desk's day
+// printed as text, or written as the same PDF the closing window saves. Returns the exit status:
+// 0 done, 1 the PDF could not be written, 2 the arguments are wrong.
+int runReport(const QStringList &args, QTextStream &out, QTextStream &err);
+
+// Whether the arguments ask for a PDF, which needs the GUI side of Qt (fonts, painting).
+bool reportWritesPdf(const QStringList &args);
+
+} // namespace desk::admin
