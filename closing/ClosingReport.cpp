@@ -30,11 +30,17 @@ QString date(const QDate &d)
 
 QString count(int n) { return QString::number(n); }
 
+// "1 assegno", "3 assegni".
+QString counted(qsizetype n, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
+}
+
 Table registrationsTable(const DayClosing &closing)
 {
     Table t{QStringLiteral("Registrazioni del giorno"),
-            {{QStringLiteral("N. Reg."), 7},
-             {QStringLiteral("Causale"), 7},
+            {{QStringLiteral("N. Reg."), 8},
+             {QStringLiteral("Causale"), 8},
              {QStringLiteral("Descrizione causale"), 22},
              {QStringLiteral("Descrizione"), 30},
              {QStringLiteral("Agente"), 7},
@@ -46,9 +52,11 @@ Table registrationsTable(const DayClosing &closing)
                         r.reason, r.reasonDescription, r.description, r.agent,
                         FormatAmount(r.total)}});
     if (!closing.registrations.isEmpty())
-        t.rows.append({{QStringLiteral("Totale"),
-                        QStringLiteral("%1 registrazioni").arg(closing.registrations.size()),
-                        QString(), QString(), QString(), FormatAmount(closing.registrationsTotal)},
+        t.rows.append({{QStringLiteral("Totale (%1)")
+                            .arg(counted(closing.registrations.size(), "registrazione",
+                                         "registrazioni")),
+                        QString(), QString(), QString(), QString(),
+                        FormatAmount(closing.registrationsTotal)},
                        RowKind::Total});
     return t;
 }
@@ -56,7 +64,7 @@ Table registrationsTable(const DayClosing &closing)
 Table columnsTable(const DayClosing &closing)
 {
     Table t{QStringLiteral("Movimenti per colonna"),
-            {{QStringLiteral("Colonna"), 7},
+            {{QStringLiteral("Colonna"), 8},
              {QStringLiteral("Descrizione"), 24},
              {QStringLiteral("Riporto"), 14, true},
              {QStringLiteral("Entrate"), 14, true},
@@ -80,7 +88,7 @@ Table settlementTable(const DayClosing &closing)
 {
     const DayClosing::Settlement &s = closing.settlement;
     Table t{QStringLiteral("Regolamento"),
-            {{QStringLiteral("Mezzo di pagamento"), 44},
+            {{QStringLiteral("Mezzo di pagamento"), 54},
              {QStringLiteral("N."), 5, true},
              {QStringLiteral("Importo Lire"), 16, true},
              {QStringLiteral("Importo Euro"), 16, true}},
@@ -131,15 +139,16 @@ Table chequesTable(const DayClosing &closing)
                             c.number, ChequeKindName(c.kind), date(c.date),
                             c.lire != 0 ? FormatAmount(c.lire) : QString(),
                             FormatAmount(c.euro)}});
-        t.rows.append({{QStringLiteral("Totale %1 (%2 assegni)").arg(bank.name).arg(
-                            bank.cheques.size()),
+        t.rows.append({{QStringLiteral("Totale %1 (%2)")
+                            .arg(bank.name, counted(bank.cheques.size(), "assegno", "assegni")),
                         QString(), QString(), QString(),
                         bank.lire != 0 ? FormatAmount(bank.lire) : QString(),
                         FormatAmount(bank.euro)},
                        RowKind::Subtotal});
     }
     if (!closing.banks.isEmpty())
-        t.rows.append({{QStringLiteral("Totale distinta (%1 assegni)").arg(closing.chequeCount),
+        t.rows.append({{QStringLiteral("Totale distinta (%1)")
+                            .arg(counted(closing.chequeCount, "assegno", "assegni")),
                         QString(), QString(), QString(), FormatAmount(closing.chequesListedLire),
                         FormatAmount(closing.chequesListedEuro)},
                        RowKind::Total});

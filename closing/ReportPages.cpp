@@ -23,6 +23,8 @@ QFont reportFont(double points, bool bold = false, bool italic = false)
     font.setPointSizeF(points);
     font.setBold(bold);
     font.setItalic(italic);
+    // Unshaped text keeps "ff" and "fi" as letters: the PDF's text stays searchable.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

@@ -113,14 +113,14 @@ private Q_SLOTS:
         desk::store::Database::closeAll();
     }
 
-    // Keys 1, 2, 3 and the buttons start the programs in the menu's order; a program that is
+    // Keys 1 to 4 and the buttons start the programs in the menu's order; a program that is
     // not installed has its button off and its key does nothing.
     void keysAndButtonsStartThePrograms_data()
     {
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QString>("press"); // a digit key, or the name of a button to click
         QTest::addColumn<QString>("started");
-        const QStringList all{"rowdesk", "slipdesk", "stubdesk"};
+        const QStringList all{"rowdesk", "slipdesk", "stubdesk", "closedesk"};
         QTest::newRow("key 1") << all << "1"
                                << "rowdesk";
         QTest::newRow("key 2") << all << "2"
@@ -131,7 +131,9 @@ private Q_SLOTS:
                                 << "slipdesk";
         QTest::newRow("key of a missing program") << QStringList{"rowdesk"} << "2"
                                                   << "";
-        QTest::newRow("other key") << all << "4"
+        QTest::newRow("key 4") << all << "4"
+                               << "closedesk";
+        QTest::newRow("other key") << all << "5"
                                    << "";
     }
     void keysAndButtonsStartThePrograms()
@@ -150,7 +152,7 @@ private Q_SLOTS:
         menu.show();
         menu.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
-        for (const QString &name : {"rowdesk", "slipdesk", "stubdesk"})
+        for (const QString &name : {"rowdesk", "slipdesk", "stubdesk", "closedesk"})
             QCOMPARE(menu.findChild<QPushButton *>(name)->isEnabled(), installed.contains(name));
 
         if (press.size() == 1)
