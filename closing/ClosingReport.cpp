@@ -41,9 +41,9 @@ Table registrationsTable(const DayClosing &closing)
     Table t{QStringLiteral("Registrazioni del giorno"),
             {{QStringLiteral("N. Reg."), 8},
              {QStringLiteral("Causale"), 8},
-             {QStringLiteral("Descrizione causale"), 22},
-             {QStringLiteral("Descrizione"), 30},
-             {QStringLiteral("Agente"), 7},
+             {QStringLiteral("Descrizione causale"), 21},
+             {QStringLiteral("Descrizione"), 29},
+             {QStringLiteral("Agente"), 9},
              {QStringLiteral("Totale"), 14, true}},
             {},
             QStringLiteral("Nessuna registrazione in questa giornata.")};

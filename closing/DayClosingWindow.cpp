@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QGraphicsView>
+#include <QScrollBar>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,7 +97,7 @@ void DayClosingWindow::BuildWindow()
     m_preview->setObjectName(QStringLiteral("anteprima"));
     m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
     m_preview->setFocusPolicy(Qt::NoFocus);
-    m_preview->setMinimumSize(640, 420);
+    m_preview->setMinimumSize(760, 600);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
         if (m_report)
             ReportPages(*m_report).Paint(*printer);
@@ -104,7 +106,7 @@ void DayClosingWindow::BuildWindow()
 
     auto *bottom = new QHBoxLayout;
     lbLegenda = new QLabel(QStringLiteral("F2 = Mostra - F5 = Stampa - F6 = Salva PDF - "
-                                          "PagSu/PagGiù = Pagina - ESC = Esci"),
+                                          "PagSu/PagGiù = Scorre - ESC = Esci"),
                            central);
     lbLegenda->setObjectName(QStringLiteral("lbLegenda"));
     lbLegenda->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
@@ -121,8 +123,8 @@ void DayClosingWindow::BuildWindow()
     key(Qt::Key_F5, [this] { PrintReport(); });
     key(Qt::Key_F6, [this] { SaveReport(); });
     key(Qt::Key_Escape, [this] { close(); });
-    key(Qt::Key_PageDown, [this] { TurnPage(1); });
-    key(Qt::Key_PageUp, [this] { TurnPage(-1); });
+    key(Qt::Key_PageDown, [this] { Scroll(QAbstractSlider::SliderPageStepAdd); });
+    key(Qt::Key_PageUp, [this] { Scroll(QAbstractSlider::SliderPageStepSub); });
     setWindowTitle(QString::fromUtf8(suite::CloseDesk.caption));
     edCassa->setFocus();
 }
@@ -162,11 +164,12 @@ void DayClosingWindow::ShowReport()
     ShowNotice(QString());
 }
 
-void DayClosingWindow::TurnPage(int step)
+// The pages stand one under the other: the keys move through them a screenful at a time, while
+// the focus stays in the boxes.
+void DayClosingWindow::Scroll(QAbstractSlider::SliderAction action)
 {
-    if (m_report)
-        m_preview->setCurrentPage(
-            std::clamp(m_preview->currentPage() + step, 1, m_preview->pageCount()));
+    if (auto *view = m_preview->findChild<QGraphicsView *>())
+        view->verticalScrollBar()->triggerAction(action);
 }
 
 void DayClosingWindow::PrintReport()

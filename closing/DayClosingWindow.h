@@ -4,6 +4,7 @@
 
 #include "runtime/suite/MainFrame.h"
 
+#include <QAbstractSlider>
 #include <QPrinter>
 
 #include <memory>
@@ -46,7 +47,7 @@ private:
     void PrintReport();
     void SaveReport();
     void CompleteTypedDate();
-    void TurnPage(int step);
+    void Scroll(QAbstractSlider::SliderAction action);
 
     controls::Edit *edCassa;
     controls::DateEdit *edData;

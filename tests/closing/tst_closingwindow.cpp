@@ -13,6 +13,8 @@
 #include "tests/support/ModalAnswerer.h"
 
 #include <QFileDialog>
+#include <QGraphicsView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QProcess>
@@ -89,6 +91,12 @@ private Q_SLOTS:
     {
         press(Qt::Key_F2);
         QCOMPARE(m_window->shownPages(), 1);
+        // PgDn moves down the page while the focus stays in the boxes.
+        QScrollBar *scroll = m_window->findChild<QGraphicsView *>()->verticalScrollBar();
+        const int top = scroll->value();
+        press(Qt::Key_PageDown);
+        QVERIFY(scroll->value() > top);
+        QCOMPARE(QApplication::focusWidget(), deskBox());
 
         // A date typed short is completed as in every date box: "13" is the 13th of this month.
         const QDate today = QDate::currentDate();
