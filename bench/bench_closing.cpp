@@ -243,9 +243,9 @@ public:
           owed(db.connection()), settlement(db.connection()), account(db.connection()),
           cheques(db.connection())
     {
-        const QString dayJoin = QStringLiteral(
-            " JOIN Movimenti m ON m.Cassa = t.Cassa AND m.NumeroRegistrazione = "
-            "t.NumeroRegistrazione AND m.DataRegistrazione = t.DataRegistrazione WHERE m.Cassa = "
+        const QString dayRows = QStringLiteral(
+            " FROM Movimenti m CROSS JOIN %1 t WHERE t.Cassa = m.Cassa AND t.NumeroRegistrazione = "
+            "m.NumeroRegistrazione AND t.DataRegistrazione = m.DataRegistrazione AND m.Cassa = "
             ":Cassa AND m.DataRegistrazione = :Data");
         const QString net =
             QStringLiteral("COALESCE(t.ColonnaEntrata, 0) - COALESCE(t.ColonnaUscita, 0)");
@@ -260,30 +260,31 @@ public:
                                         "THEN %1 ELSE 0 END), SUM(CASE WHEN t.NumeroRegistrazione "
                                         "<> 0 THEN COALESCE(t.ColonnaEntrata, 0) ELSE 0 END), "
                                         "SUM(CASE WHEN t.NumeroRegistrazione <> 0 THEN "
-                                        "COALESCE(t.ColonnaUscita, 0) ELSE 0 END) FROM Colonne t")
+                                        "COALESCE(t.ColonnaUscita, 0) ELSE 0 END)")
                                  .arg(net) +
-                             dayJoin + QStringLiteral(" GROUP BY t.Colonna"));
+                             dayRows.arg(QLatin1String("Colonne")) +
+                             QStringLiteral(" GROUP BY t.Colonna"));
         prepare(catalogue, "SELECT Colonna, Descrizione, Visualizzazione FROM DsColonne");
         prepare(owed, QStringLiteral("SELECT t.NumeroRegistrazione, SUM(%1), SUM(CASE WHEN "
                                      "t.Polizza = '99999999' AND t.Quietanza = '9999999999' THEN "
-                                     "%1 ELSE 0 END) FROM Colonne t")
+                                     "%1 ELSE 0 END)")
                               .arg(net) +
-                          dayJoin + QStringLiteral(" GROUP BY t.NumeroRegistrazione"));
+                          dayRows.arg(QLatin1String("Colonne")) +
+                          QStringLiteral(" GROUP BY t.NumeroRegistrazione"));
         prepare(settlement,
                 QStringLiteral("SELECT t.NumeroRegistrazione, t.ABICAB, t.NumeroCC, COUNT(*), "
                                "SUM(COALESCE(t.ContanteEuro, 0)), SUM(COALESCE(t.ContanteLire, "
                                "0)), SUM(COALESCE(t.AssegnoEuro, 0)), SUM(COALESCE(t.AssegnoLire, "
-                               "0)) FROM Finanziario t") +
-                    dayJoin +
+                               "0))") +
+                    dayRows.arg(QLatin1String("Finanziario")) +
                     QStringLiteral(" GROUP BY t.NumeroRegistrazione, t.ABICAB, t.NumeroCC"));
         prepare(account, "SELECT Descrizione FROM ContiCorrentiBancari WHERE ABI = ? AND CAB = ? "
                          "AND NumeroCC = ?");
         prepare(cheques,
                 QStringLiteral("SELECT t.ABI, t.CAB, t.Banca, t.Filiale, "
                                "t.NumeroAssegno, t.TipoPagamento, t.DataAssegno, "
-                               "t.ImportoEuro, t.ImportoLire, t.NumeroRegistrazione FROM "
-                               "Assegni t") +
-                    dayJoin +
+                               "t.ImportoEuro, t.ImportoLire, t.NumeroRegistrazione") +
+                    dayRows.arg(QLatin1String("Assegni")) +
                     QStringLiteral(" ORDER BY t.ABI, t.CAB, t.NumeroRegistrazione, t.RecId"));
     }
 
