@@ -22,12 +22,17 @@ namespace {
 const QString DrawerAbiCab = QStringLiteral("000000001");
 const QString PostalAbiCab = QStringLiteral("000100001");
 
-// The rows of the day reach the other tables through the day's registrations, found by the
-// registrations' own index on desk and date.
-const QString DayJoin = QStringLiteral(
-    " JOIN Movimenti m ON m.Cassa = t.Cassa AND m.NumeroRegistrazione = t.NumeroRegistrazione"
-    " AND m.DataRegistrazione = t.DataRegistrazione"
-    " WHERE m.Cassa = :Cassa AND m.DataRegistrazione = :Data");
+// The rows of the day in a table, reached through the day's registrations. SQLite keeps the tables
+// of a CROSS JOIN in the order written; left to choose without statistics, it starts from the
+// other table and reads every row the desk ever posted there.
+QString dayRows(const char *table)
+{
+    return QStringLiteral(
+               " FROM Movimenti m CROSS JOIN %1 t WHERE t.Cassa = m.Cassa AND "
+               "t.NumeroRegistrazione = m.NumeroRegistrazione AND t.DataRegistrazione = "
+               "m.DataRegistrazione AND m.Cassa = :Cassa AND m.DataRegistrazione = :Data")
+        .arg(QLatin1String(table));
+}
 
 const QString Net = QStringLiteral("COALESCE(t.ColonnaEntrata, 0) - COALESCE(t.ColonnaUscita, 0)");
 
@@ -95,9 +100,9 @@ QList<DayClosing::Column> readColumns(int cashDesk, const QDate &date)
                               "Riporto, SUM(CASE WHEN t.NumeroRegistrazione <> 0 THEN "
                               "COALESCE(t.ColonnaEntrata, 0) ELSE 0 END) AS Entrate, SUM(CASE "
                               "WHEN t.NumeroRegistrazione <> 0 THEN COALESCE(t.ColonnaUscita, 0) "
-                              "ELSE 0 END) AS Uscite FROM Colonne t")
+                              "ELSE 0 END) AS Uscite")
                    .arg(Net) +
-                   DayJoin + QStringLiteral(" GROUP BY t.Colonna"),
+                   dayRows("Colonne") + QStringLiteral(" GROUP BY t.Colonna"),
                cashDesk, date, [&](const Query &q) {
                    columns.append({q.text(QStringLiteral("Colonna")).trimmed(), QString(),
                                    RoundAmount(q.number(QStringLiteral("Riporto"))),
@@ -127,9 +132,9 @@ QMap<int, Owed> readOwed(int cashDesk, const QDate &date)
     QMap<int, Owed> owed;
     forEachRow(QStringLiteral("SELECT t.NumeroRegistrazione AS Numero, SUM(%1) AS Netto, "
                               "SUM(CASE WHEN t.Polizza = '99999999' AND t.Quietanza = "
-                              "'9999999999' THEN %1 ELSE 0 END) AS Compensazione FROM Colonne t")
+                              "'9999999999' THEN %1 ELSE 0 END) AS Compensazione")
                        .arg(Net) +
-                   DayJoin + QStringLiteral(" GROUP BY t.NumeroRegistrazione"),
+                   dayRows("Colonne") + QStringLiteral(" GROUP BY t.NumeroRegistrazione"),
                cashDesk, date, [&](const Query &q) {
                    owed.insert(q.integer(QStringLiteral("Numero")),
                                {q.number(QStringLiteral("Netto")),
@@ -183,8 +188,8 @@ QMap<int, Settled> readSettlement(int cashDesk, const QDate &date,
         QStringLiteral("SELECT t.NumeroRegistrazione AS Numero, t.ABICAB AS ABICAB, t.NumeroCC "
                        "AS NumeroCC, COUNT(*) AS Righe, SUM(COALESCE(t.ContanteEuro, 0)) AS CE, "
                        "SUM(COALESCE(t.ContanteLire, 0)) AS CL, SUM(COALESCE(t.AssegnoEuro, 0)) "
-                       "AS AE, SUM(COALESCE(t.AssegnoLire, 0)) AS AL FROM Finanziario t") +
-            DayJoin +
+                       "AS AE, SUM(COALESCE(t.AssegnoLire, 0)) AS AL") +
+            dayRows("Finanziario") +
             QStringLiteral(" GROUP BY t.NumeroRegistrazione, t.ABICAB, t.NumeroCC"),
         cashDesk, date, [&](const Query &q) {
             const QString abiCab = q.text(QStringLiteral("ABICAB")).trimmed();
@@ -244,9 +249,8 @@ QList<DayClosing::Bank> readCheques(int cashDesk, const QDate &date)
     forEachRow(QStringLiteral("SELECT t.ABI AS ABI, t.CAB AS CAB, t.Banca AS Banca, t.Filiale AS "
                               "Filiale, t.NumeroAssegno AS NumeroAssegno, t.TipoPagamento AS "
                               "Tipo, t.DataAssegno AS DataAssegno, t.ImportoEuro AS Euro, "
-                              "t.ImportoLire AS Lire, t.NumeroRegistrazione AS Numero FROM "
-                              "Assegni t") +
-                   DayJoin +
+                              "t.ImportoLire AS Lire, t.NumeroRegistrazione AS Numero") +
+                   dayRows("Assegni") +
                    QStringLiteral(" ORDER BY t.ABI, t.CAB, t.NumeroRegistrazione, t.RecId"),
                cashDesk, date, [&](const Query &q) {
                    DayClosing::Cheque cheque{q.text(QStringLiteral("ABI")).trimmed(),
