@@ -105,7 +105,8 @@ QList<TableDef> buildShared()
                                                   text("DescrizioneOperazione", 30),
                                                   logical("Storno"), logical("Stornato")},
               {"Cassa", "NumeroRegistrazione", "DataRegistrazione"},
-              {{"IdxGiornata", {"Cassa", "DataRegistrazione"}}}}); // a desk's day, for its closing
+              // a desk's day in number order, for its closing
+              {{"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroRegistrazione"}}}});
     t.append({"Colonne",
               registrationKey() + QList<FieldDef>{text("Colonna", 4), text("Polizza", 8),
                                                   text("Quietanza", 10),

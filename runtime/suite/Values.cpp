@@ -3,6 +3,8 @@
 #include "MessageBoxes.h"
 #include "runtime/store/Formats.h"
 
+#include <cmath>
+
 namespace desk::suite {
 
 namespace {
@@ -63,7 +65,12 @@ QDate CompleteDate(const QString &text, QDate today)
 
 double RoundAmount(double amount)
 {
-    return store::parseNumber(store::formatNumber(amount, QStringLiteral("##0.00")), nullptr);
+    // What "##0.00" shows, read back, without the text: the format rounds the magnitude to the
+    // cent and shows a rounded zero unsigned; k/100 read back is the double k / 100.0.
+    const double cents = std::round(std::abs(amount) * 100.0);
+    if (cents == 0.0)
+        return 0.0;
+    return (amount < 0 ? -cents : cents) / 100.0;
 }
 
 QString FixedWidthDescription(const QString &description)

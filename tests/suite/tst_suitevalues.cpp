@@ -1,8 +1,12 @@
 #include "runtime/suite/ProgramCaption.h"
+#include "runtime/store/Formats.h"
 #include "runtime/suite/Values.h"
 #include "tests/support/ModalAnswerer.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cmath>
 
 using namespace desk::suite;
 using desk::test::ModalAnswerer;
@@ -83,6 +87,32 @@ private Q_SLOTS:
         QFETCH(double, amount);
         QFETCH(double, expected);
         QCOMPARE(RoundAmount(amount), expected);
+        QVERIFY(!std::signbit(RoundAmount(amount)) || expected < 0); // never a "-0,00"
+    }
+
+    // The rounding is what the amount shows as "##0.00", read back: amounts of every size and
+    // sign, ties on the half cent and sums of Lire at the Euro rate among them.
+    void roundAmountIsTheShownAmount()
+    {
+        QRandomGenerator random(20261215);
+        QList<double> amounts{0.005, 0.015, 0.125, -0.125, 2.675, 1.005, 96813.5 / 1936.27,
+                              0.1 + 0.2, -1e-9, 123456789.995};
+        for (int i = 0; i < 200000; ++i) {
+            const double magnitude = std::pow(10.0, random.bounded(9.0) - 3);
+            amounts << (random.bounded(2.0) - 1) * magnitude;
+            amounts << (random.bounded(2000000) - 1000000) / 1000.0 + 0.0005 * random.bounded(2);
+        }
+        const QLocale italian(QLocale::Italian, QLocale::Italy);
+        for (double amount : std::as_const(amounts)) {
+            const double shown = desk::store::parseNumber(
+                desk::store::formatNumber(amount, QStringLiteral("##0.00"), italian), nullptr,
+                italian);
+            if (RoundAmount(amount) != shown)
+                QFAIL(qPrintable(QStringLiteral("%1: %2, shown %3")
+                                     .arg(amount, 0, 'g', 17)
+                                     .arg(RoundAmount(amount), 0, 'g', 17)
+                                     .arg(shown, 0, 'g', 17)));
+        }
     }
 
     void fixedWidthDescription_data()
