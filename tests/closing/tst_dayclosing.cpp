@@ -281,6 +281,31 @@ private Q_SLOTS:
         QCOMPARE(lineWith(text, QStringLiteral("AGEN AGENTI")),
                  QStringLiteral("AGEN AGENTI 500,00 1.200,00 90,00 1.610,00"));
 
+        // A long day runs over several pages, each with the heading and its number.
+        for (int number = 9; number < 130; ++number)
+            aliases.insert(QStringLiteral("Movimenti"), {{"Cassa", 1},
+                                                         {"NumeroRegistrazione", number},
+                                                         {"DataRegistrazione", ClosingFixture::day()},
+                                                         {"CausaleMastrino", "MO10"},
+                                                         {"TotaleOperazione", 1.0}});
+        desk::store::Database::closeAll();
+        QCOMPARE(deskadmin({QStringLiteral("--desk"), QStringLiteral("1"), QStringLiteral("--date"),
+                            QStringLiteral("2024-12-14"), QStringLiteral("--pdf"), pdf})
+                     .exitCode,
+                 0);
+        const QStringList pages =
+            run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                .out.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+        for (int i = 0; i < pages.size(); ++i) {
+            QVERIFY(pages[i].contains(QStringLiteral("AGENZIA DI PROVA")));
+            QVERIFY(pages[i].contains(QStringLiteral("Registrazioni dal n. 00001 al n. 00129")));
+            QVERIFY(pages[i].contains(QStringLiteral("Pagina %1 di %2").arg(i + 1).arg(pages.size())));
+        }
+        QVERIFY(pages[1].contains(QStringLiteral("Registrazioni del giorno (segue)")));
+        QCOMPARE(lineWith(pages.join(QString()), QStringLiteral("Totale (130 registrazioni)")),
+                 QStringLiteral("Totale (130 registrazioni) 3.021,50"));
+
         // A file that cannot be written is an error, not a success.
         const Outcome refused =
             deskadmin({QStringLiteral("--desk"), QStringLiteral("1"), QStringLiteral("--date"),
