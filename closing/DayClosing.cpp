@@ -152,6 +152,15 @@ struct Settled
     double cashLire = 0;
     double chequesLire = 0;
 
+    void add(const Settled &part)
+    {
+        transfers += part.transfers;
+        cashEuro += part.cashEuro;
+        chequesEuro += part.chequesEuro;
+        cashLire += part.cashLire;
+        chequesLire += part.chequesLire;
+    }
+
     // What it covers in Euro, the Lire taken at the rate, subtracted from what is owed in the
     // order the programs' squaring does.
     double squaring(double owed, double euroRate) const
@@ -175,14 +184,18 @@ QString accountDescription(const QString &abiCab, const QString &account)
     return description;
 }
 
-// Reads the settlement rows grouped by registration and account: fills the day's settlement
-// and returns each registration's part.
-QMap<int, Settled> readSettlement(int cashDesk, const QDate &date,
-                                  DayClosing::Settlement &settlement)
+// A day's settlement as the books hold it: each registration's part and the whole.
+struct SettledDay
 {
-    QMap<int, Settled> settled;
+    QMap<int, Settled> registrations;
+    Settled whole;
+};
+
+// Reads the settlement rows grouped by registration and account, and fills the day's lines.
+SettledDay readSettlement(int cashDesk, const QDate &date, DayClosing::Settlement &settlement)
+{
+    SettledDay settled;
     QMap<std::pair<QString, QString>, DayClosing::Transfer> transfers;
-    Settled day;
     double postal = 0;
     forEachRow(
         QStringLiteral("SELECT t.NumeroRegistrazione AS Numero, t.ABICAB AS ABICAB, t.NumeroCC "
@@ -194,28 +207,21 @@ QMap<int, Settled> readSettlement(int cashDesk, const QDate &date,
         cashDesk, date, [&](const Query &q) {
             const QString abiCab = q.text(QStringLiteral("ABICAB")).trimmed();
             const double euro = q.number(QStringLiteral("CE"));
-            const double cashLire = q.number(QStringLiteral("CL"));
-            const double chequesEuro = q.number(QStringLiteral("AE"));
-            const double chequesLire = q.number(QStringLiteral("AL"));
-            Settled &registration = settled[q.integer(QStringLiteral("Numero"))];
             // Cheques and Lire only ever sit on the drawer's row; wherever they are, they count.
-            registration.cashLire += cashLire;
-            registration.chequesEuro += chequesEuro;
-            registration.chequesLire += chequesLire;
-            settlement.cashLireCount += cashLire != 0;
-            settlement.chequesEuroCount += chequesEuro != 0;
-            settlement.chequesLireCount += chequesLire != 0;
-            day.cashLire += cashLire;
-            day.chequesEuro += chequesEuro;
-            day.chequesLire += chequesLire;
+            Settled part;
+            part.cashLire = q.number(QStringLiteral("CL"));
+            part.chequesEuro = q.number(QStringLiteral("AE"));
+            part.chequesLire = q.number(QStringLiteral("AL"));
+            (abiCab == DrawerAbiCab ? part.cashEuro : part.transfers) = euro;
+            settled.registrations[q.integer(QStringLiteral("Numero"))].add(part);
+            settled.whole.add(part);
+            settlement.cashLireCount += part.cashLire != 0;
+            settlement.chequesEuroCount += part.chequesEuro != 0;
+            settlement.chequesLireCount += part.chequesLire != 0;
             if (abiCab == DrawerAbiCab) {
-                registration.cashEuro += euro;
-                day.cashEuro += euro;
                 settlement.cashEuroCount += euro != 0;
                 return;
             }
-            registration.transfers += euro;
-            day.transfers += euro;
             const int rows = q.integer(QStringLiteral("Righe"));
             if (abiCab == PostalAbiCab) {
                 postal += euro;
@@ -229,17 +235,16 @@ QMap<int, Settled> readSettlement(int cashDesk, const QDate &date,
             transfer.count += rows;
             transfer.amount += euro;
         });
-    settlement.cashEuro = RoundAmount(day.cashEuro);
-    settlement.cashLire = RoundAmount(day.cashLire);
-    settlement.chequesEuro = RoundAmount(day.chequesEuro);
-    settlement.chequesLire = RoundAmount(day.chequesLire);
+    settlement.cashEuro = RoundAmount(settled.whole.cashEuro);
+    settlement.cashLire = RoundAmount(settled.whole.cashLire);
+    settlement.chequesEuro = RoundAmount(settled.whole.chequesEuro);
+    settlement.chequesLire = RoundAmount(settled.whole.chequesLire);
     settlement.postal = RoundAmount(postal);
     for (DayClosing::Transfer transfer : std::as_const(transfers)) {
         transfer.amount = RoundAmount(transfer.amount);
         transfer.description = accountDescription(transfer.abiCab, transfer.account);
         settlement.bankTransfers.append(transfer);
     }
-    settled.insert(-1, day); // the day as a whole, taken out by the caller
     return settled;
 }
 
@@ -357,8 +362,8 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date)
     day.columns = readColumns(cashDesk, date);
 
     const QMap<int, Owed> owed = readOwed(cashDesk, date);
-    QMap<int, Settled> settled = readSettlement(cashDesk, date, day.settlement);
-    const Settled whole = settled.take(-1);
+    const SettledDay settled = readSettlement(cashDesk, date, day.settlement);
+    const Settled &whole = settled.whole;
     Settlement &s = day.settlement;
     s.cashLireInEuro = RoundAmount(whole.cashLire / day.euroRate);
     s.chequesLireInEuro = RoundAmount(whole.chequesLire / day.euroRate);
@@ -367,7 +372,7 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date)
     double compensations = 0;
     for (const Registration &r : std::as_const(day.registrations)) {
         const Owed o = owed.value(r.number);
-        const Settled paid = settled.value(r.number);
+        const Settled paid = settled.registrations.value(r.number);
         owedTotal += o.net;
         compensations += o.compensation;
         const double difference = paid.squaring(o.net, day.euroRate);

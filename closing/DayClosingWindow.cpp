@@ -19,7 +19,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QShortcut>
@@ -212,20 +211,13 @@ void DayClosingWindow::SaveReport()
         SavePdf(path);
 }
 
-bool DayClosingWindow::SavePdf(const QString &path)
+void DayClosingWindow::SavePdf(const QString &path)
 {
-    if (!m_report && !ReadReport())
-        return false;
-    QPdfWriter pdf(path);
-    ReportPages::SetA4(pdf);
-    pdf.setTitle(QStringLiteral("%1 - %2").arg(m_report->title, m_report->day));
-    pdf.setCreator(QString::fromUtf8(suite::CloseDesk.caption));
-    if (ReportPages(*m_report).Paint(pdf) == 0) {
+    if (ReportPages(*m_report).WritePdf(path, QString::fromUtf8(suite::CloseDesk.caption)) == 0) {
         suite::ShowWarning(QStringLiteral("Impossibile scrivere il file %1.").arg(path));
-        return false;
+        return;
     }
     ShowNotice(QStringLiteral("Chiusura salvata nel file %1.").arg(path));
-    return true;
 }
 
 } // namespace desk::closing

@@ -34,12 +34,11 @@ public:
     // The pages shown, 0 before the first F2.
     int shownPages() const;
 
+private:
     // The file F6 proposes: "Chiusura_Cassa<N>_<yyyy-MM-dd>.pdf" in the user's documents.
     QString proposedPdfPath() const;
-    // Writes the report as PDF; false (and the operator told) when the file cannot be written.
-    bool SavePdf(const QString &path);
-
-private:
+    // Writes the report shown as PDF; the operator is told where, or that it failed.
+    void SavePdf(const QString &path);
     void BuildWindow();
     // Reads the books for the desk and date in the boxes; false when they do not name a day.
     bool ReadReport();

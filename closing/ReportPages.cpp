@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 
 namespace desk::closing {
 
@@ -234,6 +235,15 @@ void ReportPages::SetA4(QPagedPaintDevice &device)
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm),
                                      QPageLayout::Millimeter));
+}
+
+int ReportPages::WritePdf(const QString &path, const QString &creator) const
+{
+    QPdfWriter pdf(path);
+    SetA4(pdf);
+    pdf.setTitle(QStringLiteral("%1 - %2").arg(m_report.title, m_report.day));
+    pdf.setCreator(creator);
+    return Paint(pdf);
 }
 
 int ReportPages::CountPages(const QPagedPaintDevice &device) const

@@ -21,6 +21,8 @@ public:
 
     // Paints every page on the device (new pages taken from it) and returns how many there are.
     int Paint(QPagedPaintDevice &device) const;
+    // Writes the pages into a PDF file; returns how many, 0 when the file cannot be written.
+    int WritePdf(const QString &path, const QString &creator) const;
     // How many pages the report takes on the device, without painting.
     int CountPages(const QPagedPaintDevice &device) const;
 

@@ -5,7 +5,6 @@
 #include "closing/ReportPages.h"
 
 #include <QCommandLineParser>
-#include <QPdfWriter>
 #include <QTextStream>
 
 namespace desk::admin {
@@ -72,11 +71,7 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
         out << report.toText();
         return 0;
     }
-    QPdfWriter pdf(parsed.pdf);
-    closing::ReportPages::SetA4(pdf);
-    pdf.setTitle(QStringLiteral("%1 - %2").arg(report.title, report.day));
-    pdf.setCreator(QStringLiteral("deskadmin"));
-    const int pages = closing::ReportPages(report).Paint(pdf);
+    const int pages = closing::ReportPages(report).WritePdf(parsed.pdf, QStringLiteral("deskadmin"));
     if (pages == 0) {
         err << QStringLiteral("deskadmin report: impossibile scrivere il file %1\n").arg(parsed.pdf);
         return 1;
