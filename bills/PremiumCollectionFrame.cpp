@@ -6,6 +6,7 @@
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
+#include "runtime/controls/ScreenLabels.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/MessageBoxes.h"
@@ -29,13 +30,6 @@ namespace {
 
 const QString EntryLegend =
     QStringLiteral("F2 = Termina - F3 = Modifica riga - F5 = Cancella riga - ESC = Abbandona");
-
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
-    return label;
-}
 
 QLabel *sunken(QWidget *parent, int width)
 {
@@ -65,10 +59,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     QWidget *central = body();
     auto *layout = new QVBoxLayout(central);
 
-    auto *Panel3 = new QLabel(texts.title, central);
-    Panel3->setAlignment(Qt::AlignCenter);
-    Panel3->setStyleSheet(QStringLiteral("background: #2E6D9C; color: yellow; font-size: 16pt;"
-                                         " font-weight: bold; padding: 4px;"));
+    QLabel *Panel3 = controls::ScreenTitle(texts.title, central);
     layout->addWidget(Panel3);
 
     auto *header = new QFrame(central);
@@ -78,12 +69,12 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     LbNumero = sunken(header, 90);
     LbData = sunken(header, 90);
     auto *numberRow = new QHBoxLayout;
-    numberRow->addWidget(caption(QStringLiteral("REG. NR."), header));
+    numberRow->addWidget(controls::FieldCaption(QStringLiteral("REG. NR."), header));
     numberRow->addWidget(LbNumero);
-    numberRow->addWidget(caption(QStringLiteral("DEL"), header));
+    numberRow->addWidget(controls::FieldCaption(QStringLiteral("DEL"), header));
     numberRow->addWidget(LbData);
     numberRow->addStretch();
-    numberRow->addWidget(caption(QStringLiteral("Squadratura"), header));
+    numberRow->addWidget(controls::FieldCaption(QStringLiteral("Squadratura"), header));
     edSquadratura = sunken(header, 130);
     edSquadratura->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     edSquadratura->setText(QStringLiteral("0"));
@@ -94,7 +85,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     DbCM->bind(&m_data.TbMovimentiTmp, QStringLiteral("CausaleMastrino"));
     DbCM->setUpperCase(true);
     DbCM->setFixedWidth(70);
-    LbMovimento = caption(texts.reasonCaption, header);
+    LbMovimento = controls::FieldCaption(texts.reasonCaption, header);
     LbMovimento->setBuddy(DbCM);
     edCM = new Edit(header);
     edCM->setReadOnly(true);
@@ -110,19 +101,19 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     QPalette resting = datatitoli->palette();
     resting.setColor(QPalette::Base, QColor(QStringLiteral("silver")));
     datatitoli->setPalette(resting);
-    m_headerGrid->addWidget(caption(texts.dateCaption, header), 3, 0);
+    m_headerGrid->addWidget(controls::FieldCaption(texts.dateCaption, header), 3, 0);
     m_headerGrid->addWidget(datatitoli, 3, 1);
     m_headerGrid->setColumnStretch(2, 1);
     layout->addWidget(header);
 
     // Policy list: payer, policy number and the total of its bills, eight rows in view.
     if (!texts.listCaption.isEmpty())
-        layout->addWidget(caption(texts.listCaption, central));
+        layout->addWidget(controls::FieldCaption(texts.listCaption, central));
     auto *titles = new QHBoxLayout;
     const QList<std::pair<QString, int>> heads{
         {texts.payerHead, 300}, {QStringLiteral("Polizza"), 110}, {QStringLiteral("Importo"), 150}};
     for (const auto &[text, width] : heads) {
-        QLabel *l = caption(text, central);
+        QLabel *l = controls::FieldCaption(text, central);
         l->setFixedWidth(width);
         titles->addWidget(l);
     }
@@ -156,16 +147,16 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     layout->addWidget(GrigliaPolizze);
 
     auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(caption(texts.countCaption, central));
+    totalRow->addWidget(controls::FieldCaption(texts.countCaption, central));
     stquante = sunken(central, 60);
     totalRow->addWidget(stquante);
     totalRow->addStretch();
-    totalRow->addWidget(caption(texts.totalCaption, central));
+    totalRow->addWidget(controls::FieldCaption(texts.totalCaption, central));
     stTotale = sunken(central, 130);
     stTotale->setStyleSheet(QStringLiteral("font-weight: bold;"));
     totalRow->addWidget(stTotale);
     if (texts.euroAfterTotal)
-        totalRow->addWidget(caption(QStringLiteral("€"), central));
+        totalRow->addWidget(controls::FieldCaption(QStringLiteral("€"), central));
     layout->addLayout(totalRow);
 
     auto *bottom = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "runtime/controls/Edit.h"
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/ScreenLabels.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Programs.h"
@@ -14,13 +15,13 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGraphicsView>
-#include <QScrollBar>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -28,17 +29,6 @@
 namespace desk::closing {
 
 using controls::FocusEvents;
-
-namespace {
-
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
-    return label;
-}
-
-} // namespace
 
 DayClosingWindow::DayClosingWindow(QWidget *parent)
     : suite::MainFrame(suite::CloseDesk, parent), m_previewPrinter(QPrinter::HighResolution),
@@ -57,11 +47,7 @@ void DayClosingWindow::BuildWindow()
     QWidget *central = body();
     auto *layout = new QVBoxLayout(central);
 
-    auto *title = new QLabel(QStringLiteral("CHIUSURA DI CASSA"), central);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("background: #2E6D9C; color: yellow; font-size: 16pt;"
-                                        " font-weight: bold; padding: 4px;"));
-    layout->addWidget(title);
+    layout->addWidget(controls::ScreenTitle(QStringLiteral("CHIUSURA DI CASSA"), central));
 
     auto *header = new QFrame(central);
     header->setFrameShape(QFrame::StyledPanel);
@@ -77,9 +63,9 @@ void DayClosingWindow::BuildWindow()
     edData->setFixedWidth(110);
     edData->setCompletedByScreen(true);
     edData->setDate(suite::WorkingDate(agency().cashDesk));
-    QLabel *deskCaption = caption(QStringLiteral("Cassa"), header);
+    QLabel *deskCaption = controls::FieldCaption(QStringLiteral("Cassa"), header);
     deskCaption->setBuddy(edCassa);
-    QLabel *dateCaption = caption(QStringLiteral("Data"), header);
+    QLabel *dateCaption = controls::FieldCaption(QStringLiteral("Data"), header);
     dateCaption->setBuddy(edData);
     grid->addWidget(deskCaption);
     grid->addWidget(edCassa);

@@ -6,6 +6,7 @@
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/RecordGrid.h"
+#include "runtime/controls/ScreenLabels.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/StoreError.h"
@@ -38,13 +39,6 @@ const QString SearchHint = QStringLiteral("Digita F4 per attivare la ricerca");
 const QString UnknownReason = QStringLiteral("MOVIMENTO NON CODIFICATO!");
 const QString UnknownAgent = QStringLiteral("CODICE AGENTE INESISTENTE!!!");
 const QString CarryForward = QStringLiteral("MO01");
-
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
-    return label;
-}
 
 QLabel *hint(QWidget *parent)
 {
@@ -96,11 +90,7 @@ void TFrmRowDesk::BuildWindow()
     QWidget *central = body();
     auto *layout = new QVBoxLayout(central);
 
-    auto *title = new QLabel(QStringLiteral("OPERAZIONI SULLE COLONNE"), central);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("background: #2E6D9C; color: yellow; font-size: 16pt; font-weight: bold;"
-                                        " padding: 4px;"));
-    layout->addWidget(title);
+    layout->addWidget(controls::ScreenTitle(QStringLiteral("OPERAZIONI SULLE COLONNE"), central));
 
     Panel2 = new QFrame(central);
     static_cast<QFrame *>(Panel2)->setFrameShape(QFrame::StyledPanel);
@@ -112,12 +102,12 @@ void TFrmRowDesk::BuildWindow()
         l->setMinimumWidth(90);
     }
     auto *numberRow = new QHBoxLayout;
-    numberRow->addWidget(caption(QStringLiteral("REG. NR."), Panel2));
+    numberRow->addWidget(controls::FieldCaption(QStringLiteral("REG. NR."), Panel2));
     numberRow->addWidget(LbNumero);
-    numberRow->addWidget(caption(QStringLiteral("DEL"), Panel2));
+    numberRow->addWidget(controls::FieldCaption(QStringLiteral("DEL"), Panel2));
     numberRow->addWidget(LbData);
     numberRow->addStretch();
-    numberRow->addWidget(caption(QStringLiteral("Squadratura"), Panel2));
+    numberRow->addWidget(controls::FieldCaption(QStringLiteral("Squadratura"), Panel2));
     edSquadratura = amountLabel(Panel2);
     edSquadratura->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     numberRow->addWidget(edSquadratura);
@@ -130,7 +120,7 @@ void TFrmRowDesk::BuildWindow()
 
     DbCM = box(m_dm.TbMovimentiTmp, QStringLiteral("CausaleMastrino"), Panel2);
     DbCM->setFixedWidth(70);
-    auto *reasonLabel = caption(QStringLiteral("&Causale del Mastrino"), Panel2);
+    auto *reasonLabel = controls::FieldCaption(QStringLiteral("&Causale del Mastrino"), Panel2);
     reasonLabel->setBuddy(DbCM);
     edCM = new Edit(Panel2);
     edCM->setReadOnly(true);
@@ -142,7 +132,7 @@ void TFrmRowDesk::BuildWindow()
     header->addWidget(htCausale, 2, 1, 1, 2, Qt::AlignLeft);
 
     dbDsOperazione = box(m_dm.TbMovimentiTmp, QStringLiteral("DescrizioneOperazione"), Panel2);
-    header->addWidget(caption(QStringLiteral("Descrizione Operazione"), Panel2), 3, 0);
+    header->addWidget(controls::FieldCaption(QStringLiteral("Descrizione Operazione"), Panel2), 3, 0);
     header->addWidget(dbDsOperazione, 3, 1, 1, 2);
 
     DbAgente = box(m_dm.TbMovimentiTmp, QStringLiteral("Agente"), Panel2);
@@ -153,21 +143,21 @@ void TFrmRowDesk::BuildWindow()
     htRZ = hint(Panel2);
     auto *agentRow = new QHBoxLayout;
     agentRow->addWidget(DbAgente);
-    agentRow->addWidget(caption(QStringLiteral("Nominativo"), Panel2));
+    agentRow->addWidget(controls::FieldCaption(QStringLiteral("Nominativo"), Panel2));
     agentRow->addWidget(edDsAgente, 1);
-    header->addWidget(caption(QStringLiteral("Agente"), Panel2), 4, 0);
+    header->addWidget(controls::FieldCaption(QStringLiteral("Agente"), Panel2), 4, 0);
     header->addLayout(agentRow, 4, 1, 1, 2);
     header->addWidget(htRZ, 5, 1, 1, 2, Qt::AlignLeft);
     header->setColumnStretch(2, 1);
     layout->addWidget(Panel2);
 
     // Column grid: one panel per catalogue column, nine in view.
-    layout->addWidget(caption(QStringLiteral("COLONNE"), central));
+    layout->addWidget(controls::FieldCaption(QStringLiteral("COLONNE"), central));
     auto *titles = new QHBoxLayout;
     const QList<std::pair<QString, int>> heads{{"Colonna", 70}, {"Descrizione", 260}, {"Entrata", 150},
                                                {"Uscita", 150}, {"Saldo", 150}};
     for (const auto &[text, width] : heads) {
-        QLabel *l = caption(text, central);
+        QLabel *l = controls::FieldCaption(text, central);
         l->setFixedWidth(width);
         l->setAlignment(Qt::AlignCenter);
         titles->addWidget(l);
@@ -206,7 +196,7 @@ void TFrmRowDesk::BuildWindow()
 
     auto *totalRow = new QHBoxLayout;
     totalRow->addStretch();
-    totalRow->addWidget(caption(QStringLiteral("Totale"), central));
+    totalRow->addWidget(controls::FieldCaption(QStringLiteral("Totale"), central));
     edTotale = amountLabel(central);
     edTotale->setStyleSheet(QStringLiteral("font-weight: bold;"));
     totalRow->addWidget(edTotale);

@@ -1,0 +1,23 @@
+#include "ScreenLabels.h"
+
+#include <QLabel>
+
+namespace desk::controls {
+
+QLabel *ScreenTitle(const QString &text, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("background: #2E6D9C; color: yellow; font-size: 16pt;"
+                                        " font-weight: bold; padding: 4px;"));
+    return title;
+}
+
+QLabel *FieldCaption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    return label;
+}
+
+} // namespace desk::controls
