@@ -375,11 +375,13 @@ void checkFigures(const Books &b)
     };
     check(closing.registrations.size() == DayRegistrations, "registration count");
     check(closing.registrations.first().isCarryForward(), "carry-forward first");
-    check(closing.entriesTotal() == sum("SELECT SUM(ColonnaEntrata) FROM Colonne WHERE Cassa = 1 "
-                                        "AND DataRegistrazione = ? AND NumeroRegistrazione <> 0"),
+    check(closing.columnsTotal.entries ==
+              sum("SELECT SUM(ColonnaEntrata) FROM Colonne WHERE Cassa = 1 "
+                  "AND DataRegistrazione = ? AND NumeroRegistrazione <> 0"),
           "column entries total");
-    check(closing.exitsTotal() == sum("SELECT SUM(ColonnaUscita) FROM Colonne WHERE Cassa = 1 AND "
-                                      "DataRegistrazione = ? AND NumeroRegistrazione <> 0"),
+    check(closing.columnsTotal.exits ==
+              sum("SELECT SUM(ColonnaUscita) FROM Colonne WHERE Cassa = 1 AND "
+                  "DataRegistrazione = ? AND NumeroRegistrazione <> 0"),
           "column exits total");
     check(closing.registrationsTotal == sum("SELECT SUM(TotaleOperazione) FROM Movimenti WHERE "
                                             "Cassa = 1 AND DataRegistrazione = ?"),

@@ -28,7 +28,10 @@ QString date(const QDate &d)
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-QString count(int n) { return QString::number(n); }
+QString count(int n)
+{
+    return QString::number(n);
+}
 
 // "1 assegno", "3 assegni".
 QString counted(qsizetype n, const char *one, const char *many)
@@ -48,16 +51,14 @@ Table registrationsTable(const DayClosing &closing)
             {},
             QStringLiteral("Nessuna registrazione in questa giornata.")};
     for (const DayClosing::Registration &r : closing.registrations)
-        t.rows.append({{r.isCarryForward() ? QStringLiteral("Riporto") : number(r.number),
-                        r.reason, r.reasonDescription, r.description, r.agent,
-                        FormatAmount(r.total)}});
+        t.rows.append({{r.isCarryForward() ? QStringLiteral("Riporto") : number(r.number), r.reason,
+                        r.reasonDescription, r.description, r.agent, FormatAmount(r.total)}});
     if (!closing.registrations.isEmpty())
-        t.rows.append({{QStringLiteral("Totale (%1)")
-                            .arg(counted(closing.registrations.size(), "registrazione",
-                                         "registrazioni")),
-                        QString(), QString(), QString(), QString(),
-                        FormatAmount(closing.registrationsTotal)},
-                       RowKind::Total});
+        t.rows.append(
+            {{QStringLiteral("Totale (%1)")
+                  .arg(counted(closing.registrations.size(), "registrazione", "registrazioni")),
+              QString(), QString(), QString(), QString(), FormatAmount(closing.registrationsTotal)},
+             RowKind::Total});
     return t;
 }
 
@@ -74,13 +75,12 @@ Table columnsTable(const DayClosing &closing)
             QStringLiteral("Nessuna colonna movimentata.")};
     for (const DayClosing::Column &c : closing.columns)
         t.rows.append({{c.code, c.description, FormatAmount(c.carriedForward),
-                        FormatAmount(c.entries), FormatAmount(c.exits),
-                        FormatAmount(c.balance())}});
-    t.rows.append({{QStringLiteral("Totale"), QString(),
-                    FormatAmount(closing.carriedForwardTotal()),
-                    FormatAmount(closing.entriesTotal()), FormatAmount(closing.exitsTotal()),
-                    FormatAmount(closing.balanceTotal())},
-                   RowKind::Total});
+                        FormatAmount(c.entries), FormatAmount(c.exits), FormatAmount(c.balance)}});
+    t.rows.append(
+        {{QStringLiteral("Totale"), QString(), FormatAmount(closing.columnsTotal.carriedForward),
+          FormatAmount(closing.columnsTotal.entries), FormatAmount(closing.columnsTotal.exits),
+          FormatAmount(closing.columnsTotal.balance)},
+         RowKind::Total});
     return t;
 }
 
@@ -110,12 +110,11 @@ Table settlementTable(const DayClosing &closing)
                         count(transfer.count), QString(), FormatAmount(transfer.amount)}});
     }
     if (s.bankTransfers.isEmpty())
-        t.rows.append({{QStringLiteral("Bonifici su c/c bancari"), count(0), QString(),
-                        FormatAmount(0)}});
+        t.rows.append(
+            {{QStringLiteral("Bonifici su c/c bancari"), count(0), QString(), FormatAmount(0)}});
     t.rows.append({{QStringLiteral("Versamenti su c/c postale"), count(s.postalCount), QString(),
                     FormatAmount(s.postal)}});
-    t.rows.append({{QStringLiteral("Totale regolato"), QString(), QString(),
-                    FormatAmount(s.total)},
+    t.rows.append({{QStringLiteral("Totale regolato"), QString(), QString(), FormatAmount(s.total)},
                    RowKind::Total});
     return t;
 }
@@ -132,19 +131,19 @@ Table chequesTable(const DayClosing &closing)
             {},
             QStringLiteral("Nessun assegno in distinta.")};
     for (const DayClosing::Bank &bank : closing.banks) {
-        t.rows.append({{QStringLiteral("%1 %2").arg(bank.abi, bank.name).trimmed()},
-                       RowKind::Group});
+        t.rows.append(
+            {{QStringLiteral("%1 %2").arg(bank.abi, bank.name).trimmed()}, RowKind::Group});
         for (const DayClosing::Cheque &c : bank.cheques)
-            t.rows.append({{QStringLiteral("    ") + QStringLiteral("%1 %2").arg(c.cab, c.branch).trimmed(),
-                            c.number, ChequeKindName(c.kind), date(c.date),
-                            c.lire != 0 ? FormatAmount(c.lire) : QString(),
-                            FormatAmount(c.euro)}});
-        t.rows.append({{QStringLiteral("Totale %1 (%2)")
-                            .arg(bank.name, counted(bank.cheques.size(), "assegno", "assegni")),
-                        QString(), QString(), QString(),
-                        bank.lire != 0 ? FormatAmount(bank.lire) : QString(),
-                        FormatAmount(bank.euro)},
-                       RowKind::Subtotal});
+            t.rows.append(
+                {{QStringLiteral("    ") + QStringLiteral("%1 %2").arg(c.cab, c.branch).trimmed(),
+                  c.number, ChequeKindName(c.kind), date(c.date),
+                  c.lire != 0 ? FormatAmount(c.lire) : QString(), FormatAmount(c.euro)}});
+        t.rows.append(
+            {{QStringLiteral("Totale %1 (%2)")
+                  .arg(bank.name, counted(bank.cheques.size(), "assegno", "assegni")),
+              QString(), QString(), QString(), bank.lire != 0 ? FormatAmount(bank.lire) : QString(),
+              FormatAmount(bank.euro)},
+             RowKind::Subtotal});
     }
     if (!closing.banks.isEmpty())
         t.rows.append({{QStringLiteral("Totale distinta (%1)")
@@ -152,10 +151,9 @@ Table chequesTable(const DayClosing &closing)
                         QString(), QString(), QString(), FormatAmount(closing.chequesListedLire),
                         FormatAmount(closing.chequesListedEuro)},
                        RowKind::Total});
-    if (closing.chequesNotListed() != 0)
+    if (closing.chequesNotListed != 0)
         t.rows.append({{QStringLiteral("Assegni regolati senza distinta, in Euro"), QString(),
-                        QString(), QString(), QString(),
-                        FormatAmount(closing.chequesNotListed())},
+                        QString(), QString(), QString(), FormatAmount(closing.chequesNotListed)},
                        RowKind::Note});
     return t;
 }
@@ -166,14 +164,14 @@ Table reconciliationTable(const DayClosing &closing)
             {{QStringLiteral("Voce"), 48}, {QStringLiteral("Importo Euro"), 16, true}},
             {},
             {}};
-    t.rows.append({{QStringLiteral("Totale delle registrazioni"),
-                    FormatAmount(closing.registrationsTotal)}});
+    t.rows.append(
+        {{QStringLiteral("Totale delle registrazioni"), FormatAmount(closing.registrationsTotal)}});
     t.rows.append({{QStringLiteral("Compensazioni su colonna Agenzia Generale"),
                     FormatAmount(closing.compensations)}});
     t.rows.append({{QStringLiteral("Movimento netto delle colonne"), FormatAmount(closing.owed)}});
     t.rows.append({{QStringLiteral("Totale regolato"), FormatAmount(closing.settlement.total)}});
-    t.rows.append({{QStringLiteral("Differenza"), FormatAmount(closing.difference)},
-                   RowKind::Total});
+    t.rows.append(
+        {{QStringLiteral("Differenza"), FormatAmount(closing.difference)}, RowKind::Total});
     return t;
 }
 
@@ -187,9 +185,9 @@ Table differencesTable(const DayClosing &closing)
             {},
             QStringLiteral("Nessuna: ogni registrazione è regolata per intero.")};
     for (const DayClosing::Difference &d : closing.differences)
-        t.rows.append({{d.number == 0 ? QStringLiteral("Riporto") : number(d.number),
-                        FormatAmount(d.owed), FormatAmount(d.settled),
-                        FormatAmount(d.difference)}});
+        t.rows.append(
+            {{d.number == 0 ? QStringLiteral("Riporto") : number(d.number), FormatAmount(d.owed),
+              FormatAmount(d.settled), FormatAmount(d.difference)}});
     return t;
 }
 
@@ -208,8 +206,7 @@ QString rangeText(const DayClosing &closing)
 QString cell(const QString &text, const ClosingReport::Column &column)
 {
     const QString fitted = text.left(column.width);
-    return column.number ? fitted.rightJustified(column.width)
-                         : fitted.leftJustified(column.width);
+    return column.number ? fitted.rightJustified(column.width) : fitted.leftJustified(column.width);
 }
 
 void appendText(QString &out, const Table &table)
@@ -220,7 +217,8 @@ void appendText(QString &out, const Table &table)
         captions << cell(c.caption, c);
         width += c.width + 1;
     }
-    out += QStringLiteral("\n%1\n%2\n").arg(table.title, QString(table.title.size(), QLatin1Char('=')));
+    out += QStringLiteral("\n%1\n%2\n")
+               .arg(table.title, QString(table.title.size(), QLatin1Char('=')));
     out += captions.join(QLatin1Char(' ')).trimmed() + QLatin1Char('\n');
     out += QString(width - 1, QLatin1Char('-')) + QLatin1Char('\n');
     if (table.rows.isEmpty())
@@ -263,9 +261,9 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
     report.day = QStringLiteral("Cassa %1 - Giornata del %2")
                      .arg(QString::number(closing.cashDesk), date(closing.date));
     report.range = rangeText(closing);
-    report.tables = {registrationsTable(closing), columnsTable(closing), settlementTable(closing),
-                     chequesTable(closing), reconciliationTable(closing),
-                     differencesTable(closing)};
+    report.tables = {registrationsTable(closing),  columnsTable(closing),
+                     settlementTable(closing),     chequesTable(closing),
+                     reconciliationTable(closing), differencesTable(closing)};
     return report;
 }
 

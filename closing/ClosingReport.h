@@ -16,7 +16,7 @@ struct ClosingReport
     struct Column
     {
         QString caption;
-        int width = 10;     // in characters; the pages share their width out in this proportion
+        int width = 10;      // in characters; the pages share their width out in this proportion
         bool number = false; // right-aligned
     };
 
@@ -36,10 +36,10 @@ struct ClosingReport
         QString emptyText; // in place of the rows when there is none
     };
 
-    QString title;   // "Chiusura di Cassa"
-    QString agency;  // the agency's name
-    QString day;     // "Cassa 1 - Giornata del 15/12/2026"
-    QString range;   // which registrations it covers
+    QString title;  // "Chiusura di Cassa"
+    QString agency; // the agency's name
+    QString day;    // "Cassa 1 - Giornata del 15/12/2026"
+    QString range;  // which registrations it covers
     QList<Table> tables;
 
     static ClosingReport of(const DayClosing &closing);

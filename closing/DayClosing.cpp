@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 
 namespace desk::closing {
 
@@ -42,7 +41,7 @@ void bindDay(Query &query, int cashDesk, const QDate &date)
     query.bind(QStringLiteral("Data"), date);
 }
 
-template<typename Each>
+template <typename Each>
 void forEachRow(const QString &sql, int cashDesk, const QDate &date, Each each)
 {
     Query query(QString::fromLatin1(FondoDat), sql);
@@ -96,18 +95,19 @@ QMap<QString, CatalogueEntry> readCatalogue()
 QList<DayClosing::Column> readColumns(int cashDesk, const QDate &date)
 {
     QList<DayClosing::Column> columns;
-    forEachRow(QStringLiteral("SELECT t.Colonna AS Colonna, SUM(CASE WHEN t.NumeroRegistrazione = 0 THEN %1 ELSE 0 END) AS "
+    forEachRow(QStringLiteral("SELECT t.Colonna AS Colonna, SUM(CASE WHEN t.NumeroRegistrazione = "
+                              "0 THEN %1 ELSE 0 END) AS "
                               "Riporto, SUM(CASE WHEN t.NumeroRegistrazione <> 0 THEN "
                               "COALESCE(t.ColonnaEntrata, 0) ELSE 0 END) AS Entrate, SUM(CASE "
                               "WHEN t.NumeroRegistrazione <> 0 THEN COALESCE(t.ColonnaUscita, 0) "
                               "ELSE 0 END) AS Uscite")
-                   .arg(Net) +
+                       .arg(Net) +
                    dayRows("Colonne") + QStringLiteral(" GROUP BY t.Colonna"),
                cashDesk, date, [&](const Query &q) {
                    columns.append({q.text(QStringLiteral("Colonna")).trimmed(), QString(),
-                                   RoundAmount(q.number(QStringLiteral("Riporto"))),
-                                   RoundAmount(q.number(QStringLiteral("Entrate"))),
-                                   RoundAmount(q.number(QStringLiteral("Uscite")))});
+                                   q.number(QStringLiteral("Riporto")),
+                                   q.number(QStringLiteral("Entrate")),
+                                   q.number(QStringLiteral("Uscite"))});
                });
     const QMap<QString, CatalogueEntry> catalogue = readCatalogue();
     for (DayClosing::Column &column : columns)
@@ -235,13 +235,12 @@ SettledDay readSettlement(int cashDesk, const QDate &date, DayClosing::Settlemen
             transfer.count += rows;
             transfer.amount += euro;
         });
-    settlement.cashEuro = RoundAmount(settled.whole.cashEuro);
-    settlement.cashLire = RoundAmount(settled.whole.cashLire);
-    settlement.chequesEuro = RoundAmount(settled.whole.chequesEuro);
-    settlement.chequesLire = RoundAmount(settled.whole.chequesLire);
-    settlement.postal = RoundAmount(postal);
+    settlement.cashEuro = settled.whole.cashEuro;
+    settlement.cashLire = settled.whole.cashLire;
+    settlement.chequesEuro = settled.whole.chequesEuro;
+    settlement.chequesLire = settled.whole.chequesLire;
+    settlement.postal = postal;
     for (DayClosing::Transfer transfer : std::as_const(transfers)) {
-        transfer.amount = RoundAmount(transfer.amount);
         transfer.description = accountDescription(transfer.abiCab, transfer.account);
         settlement.bankTransfers.append(transfer);
     }
@@ -277,19 +276,10 @@ QList<DayClosing::Bank> readCheques(int cashDesk, const QDate &date)
                    bank.lire += cheque.lire;
                    bank.cheques.append(cheque);
                });
-    for (DayClosing::Bank &bank : banks) {
-        bank.euro = RoundAmount(bank.euro);
-        bank.lire = RoundAmount(bank.lire);
-    }
     return banks;
 }
 
 } // namespace
-
-double DayClosing::Column::balance() const
-{
-    return RoundAmount(carriedForward + entries - exits);
-}
 
 int DayClosing::firstNumber() const
 {
@@ -306,42 +296,45 @@ int DayClosing::lastNumber() const
 
 namespace {
 
-template<typename Field>
-double columnSum(const QList<DayClosing::Column> &columns, Field field)
+// Every amount of the day rounded to the cent, once, after every sum and total has been taken
+// from the amounts as the books hold them.
+void RoundForShowing(DayClosing &day)
 {
-    return RoundAmount(std::accumulate(columns.begin(), columns.end(), 0.0,
-                                       [&](double sum, const DayClosing::Column &c) {
-                                           return sum + field(c);
-                                       }));
+    DayClosing::Column &total = day.columnsTotal;
+    total.code = QStringLiteral("Totale");
+    for (DayClosing::Column &c : day.columns) {
+        c.balance = c.carriedForward + c.entries - c.exits;
+        total.carriedForward += c.carriedForward;
+        total.entries += c.entries;
+        total.exits += c.exits;
+        total.balance += c.balance;
+    }
+    const auto round = [](DayClosing::Column &c) {
+        for (double *amount : {&c.carriedForward, &c.entries, &c.exits, &c.balance})
+            *amount = RoundAmount(*amount);
+    };
+    round(total);
+    for (DayClosing::Column &c : day.columns)
+        round(c);
+
+    DayClosing::Settlement &s = day.settlement;
+    for (double *amount : {&s.cashEuro, &s.cashLire, &s.chequesEuro, &s.chequesLire, &s.postal})
+        *amount = RoundAmount(*amount);
+    for (DayClosing::Transfer &transfer : s.bankTransfers)
+        transfer.amount = RoundAmount(transfer.amount);
+
+    for (DayClosing::Bank &bank : day.banks) {
+        day.chequeCount += int(bank.cheques.size());
+        day.chequesListedEuro += bank.euro;
+        day.chequesListedLire += bank.lire;
+        bank.euro = RoundAmount(bank.euro);
+        bank.lire = RoundAmount(bank.lire);
+    }
+    day.chequesListedEuro = RoundAmount(day.chequesListedEuro);
+    day.chequesListedLire = RoundAmount(day.chequesListedLire);
 }
 
 } // namespace
-
-double DayClosing::carriedForwardTotal() const
-{
-    return columnSum(columns, [](const Column &c) { return c.carriedForward; });
-}
-
-double DayClosing::entriesTotal() const
-{
-    return columnSum(columns, [](const Column &c) { return c.entries; });
-}
-
-double DayClosing::exitsTotal() const
-{
-    return columnSum(columns, [](const Column &c) { return c.exits; });
-}
-
-double DayClosing::balanceTotal() const
-{
-    return RoundAmount(carriedForwardTotal() + entriesTotal() - exitsTotal());
-}
-
-double DayClosing::chequesNotListed() const
-{
-    return RoundAmount(settlement.chequesEuro - chequesListedEuro +
-                       (settlement.chequesLire - chequesListedLire) / euroRate);
-}
 
 DayClosing DayClosing::read(int cashDesk, const QDate &date)
 {
@@ -377,8 +370,8 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date)
         compensations += o.compensation;
         const double difference = paid.squaring(o.net, day.euroRate);
         if (difference != 0)
-            day.differences.append({r.number, RoundAmount(o.net),
-                                    RoundAmount(o.net - difference), difference});
+            day.differences.append(
+                {r.number, RoundAmount(o.net), RoundAmount(o.net - difference), difference});
     }
     day.owed = RoundAmount(owedTotal);
     day.compensations = RoundAmount(compensations);
@@ -387,13 +380,16 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date)
                           whole.cashLire / day.euroRate + whole.chequesLire / day.euroRate);
 
     day.banks = readCheques(cashDesk, date);
-    for (const Bank &bank : std::as_const(day.banks)) {
-        day.chequeCount += int(bank.cheques.size());
-        day.chequesListedEuro += bank.euro;
-        day.chequesListedLire += bank.lire;
-    }
-    day.chequesListedEuro = RoundAmount(day.chequesListedEuro);
-    day.chequesListedLire = RoundAmount(day.chequesListedLire);
+    double listedEuro = 0;
+    double listedLire = 0;
+    for (const Bank &bank : std::as_const(day.banks))
+        for (const Cheque &cheque : bank.cheques) {
+            listedEuro += cheque.euro;
+            listedLire += cheque.lire;
+        }
+    day.chequesNotListed = RoundAmount(whole.chequesEuro - listedEuro +
+                                       (whole.chequesLire - listedLire) / day.euroRate);
+    RoundForShowing(day);
     return day;
 }
 

@@ -30,7 +30,7 @@ struct DayClosing
         double carriedForward = 0; // net of the carry-forward registration
         double entries = 0;        // the day's other registrations
         double exits = 0;
-        double balance() const;
+        double balance = 0; // carried forward + entries - exits
     };
 
     struct Transfer
@@ -99,11 +99,13 @@ struct DayClosing
 
     QList<Registration> registrations; // by number, the carry-forward first
     QList<Column> columns;             // in the catalogue's display order
+    Column columnsTotal;               // of all the columns
     Settlement settlement;
     QList<Bank> banks; // the cheque list for the deposit, by bank
     int chequeCount = 0;
     double chequesListedEuro = 0;
     double chequesListedLire = 0;
+    double chequesNotListed = 0; // settled in the drawer but not itemised in a list, in Euro
 
     double registrationsTotal = 0; // the totals as posted
     double compensations = 0;      // net of the compensation rows on the agents' column
@@ -115,12 +117,6 @@ struct DayClosing
     // The numbered registrations' lowest and highest numbers; 0 when there is none.
     int firstNumber() const;
     int lastNumber() const;
-    double carriedForwardTotal() const;
-    double entriesTotal() const;
-    double exitsTotal() const;
-    double balanceTotal() const;
-    // Cheques settled in the drawer but not itemised in a cheque list, in Euro.
-    double chequesNotListed() const;
 
     // Reads the day of a cash desk from FondoDat. A day without registrations gives an empty
     // closing with zero totals. Throws StoreError when the books cannot be read.

@@ -114,7 +114,10 @@ void DayClosingWindow::BuildWindow()
     edCassa->setFocus();
 }
 
-int DayClosingWindow::shownPages() const { return m_report ? m_preview->pageCount() : 0; }
+int DayClosingWindow::shownPages() const
+{
+    return m_report ? m_preview->pageCount() : 0;
+}
 
 void DayClosingWindow::CompleteTypedDate()
 {
@@ -170,9 +173,10 @@ void DayClosingWindow::PrintReport()
         suite::ShowWarning(QStringLiteral("La stampa non è riuscita: controllare la stampante."));
         return;
     }
-    ShowNotice(m_printer.outputFileName().isEmpty()
-                   ? QStringLiteral("Chiusura inviata alla stampante %1.").arg(m_printer.printerName())
-                   : QStringLiteral("Chiusura stampata nel file %1.").arg(m_printer.outputFileName()));
+    ShowNotice(
+        m_printer.outputFileName().isEmpty()
+            ? QStringLiteral("Chiusura inviata alla stampante %1.").arg(m_printer.printerName())
+            : QStringLiteral("Chiusura stampata nel file %1.").arg(m_printer.outputFileName()));
 }
 
 QString DayClosingWindow::proposedPdfPath() const
@@ -180,9 +184,9 @@ QString DayClosingWindow::proposedPdfPath() const
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("Chiusura_Cassa%1_%2.pdf")
-                                     .arg(edCassa->text().trimmed(),
-                                          edData->date().toString(Qt::ISODate)));
+    return QDir(folder).filePath(
+        QStringLiteral("Chiusura_Cassa%1_%2.pdf")
+            .arg(edCassa->text().trimmed(), edData->date().toString(Qt::ISODate)));
 }
 
 void DayClosingWindow::SaveReport()

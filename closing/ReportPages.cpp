@@ -39,7 +39,8 @@ public:
         : m_report(report), m_device(device), m_painter(painter), m_target(target),
           m_pageCount(pageCount), m_width(device.width()), m_height(device.height()),
           m_printedAt(QDateTime::currentDateTime())
-    {}
+    {
+    }
 
     int Write()
     {
@@ -102,7 +103,8 @@ private:
         const double top = FooterTop();
         const double h = LineHeight(small);
         Text({0, top, m_width / 2, h}, small,
-             QStringLiteral("Stampato il %1").arg(m_printedAt.toString(QStringLiteral("dd/MM/yyyy hh:mm"))),
+             QStringLiteral("Stampato il %1")
+                 .arg(m_printedAt.toString(QStringLiteral("dd/MM/yyyy hh:mm"))),
              Qt::AlignLeft);
         const QString page = m_pageCount > 0
                                  ? QStringLiteral("Pagina %1 di %2").arg(m_page).arg(m_pageCount)
@@ -118,7 +120,10 @@ private:
         StartPage();
     }
 
-    bool Fits(double height) const { return m_y + height <= FooterTop() - LineHeight(reportFont(8)) * 0.3; }
+    bool Fits(double height) const
+    {
+        return m_y + height <= FooterTop() - LineHeight(reportFont(8)) * 0.3;
+    }
 
     QList<double> ColumnEdges(const Table &table) const
     {
@@ -202,8 +207,8 @@ private:
     void WriteTable(const Table &table)
     {
         // The title stays with its captions and at least the first row.
-        const double opening = LineHeight(reportFont(10.5, true)) * 1.4 +
-                               LineHeight(reportFont(8.5, true)) * 2;
+        const double opening =
+            LineHeight(reportFont(10.5, true)) * 1.4 + LineHeight(reportFont(8.5, true)) * 2;
         if (!Fits(opening))
             NewPage();
         WriteCaptions(table, table.title);

@@ -11,22 +11,21 @@ class Books
 public:
     explicit Books(TempAliases &aliases) : m_aliases(aliases) {}
 
-    Books &registration(int number, const QString &reason, const QString &description,
-                        double total, const QString &agent = QString(), int desk = 1,
+    Books &registration(int number, const QString &reason, const QString &description, double total,
+                        const QString &agent = QString(), int desk = 1,
                         QDate date = ClosingFixture::day())
     {
         m_desk = desk;
         m_date = date;
         m_number = number;
         m_reason = reason;
-        m_aliases.insert(QStringLiteral("Movimenti"),
-                         key({{"Agente", agent},
-                              {"CausaleMastrino", reason},
-                              {"TotaleOperazione", total},
-                              {"DescrizioneOperazione", description},
-                              {"DataOperazione", date},
-                              {"Storno", false},
-                              {"Stornato", false}}));
+        m_aliases.insert(QStringLiteral("Movimenti"), key({{"Agente", agent},
+                                                           {"CausaleMastrino", reason},
+                                                           {"TotaleOperazione", total},
+                                                           {"DescrizioneOperazione", description},
+                                                           {"DataOperazione", date},
+                                                           {"Storno", false},
+                                                           {"Stornato", false}}));
         return *this;
     }
 
@@ -57,17 +56,16 @@ public:
     Books &cheque(const QString &abi, const QString &bank, const QString &number,
                   const QString &kind, double euro, double lire = 0)
     {
-        m_aliases.insert(QStringLiteral("Assegni"),
-                         key({{"ABI", abi},
-                              {"CAB", "01000"},
-                              {"NumeroAssegno", number},
-                              {"FlagDistinta", "0"},
-                              {"TipoPagamento", kind},
-                              {"DataAssegno", m_date},
-                              {"Banca", bank},
-                              {"Filiale", "SEDE"},
-                              {"ImportoEuro", euro},
-                              {"ImportoLire", lire}}));
+        m_aliases.insert(QStringLiteral("Assegni"), key({{"ABI", abi},
+                                                         {"CAB", "01000"},
+                                                         {"NumeroAssegno", number},
+                                                         {"FlagDistinta", "0"},
+                                                         {"TipoPagamento", kind},
+                                                         {"DataAssegno", m_date},
+                                                         {"Banca", bank},
+                                                         {"Filiale", "SEDE"},
+                                                         {"ImportoEuro", euro},
+                                                         {"ImportoLire", lire}}));
         return *this;
     }
 
@@ -83,15 +81,14 @@ private:
     Books &settlementRow(const QString &abiCab, const QString &account, double cashEuro,
                          double chequesEuro, double cashLire, double chequesLire)
     {
-        m_aliases.insert(QStringLiteral("Finanziario"),
-                         key({{"ABICAB", abiCab},
-                              {"NumeroCC", account},
-                              {"Ragioneria", 1},
-                              {"CausaleMastrino", m_reason},
-                              {"ContanteEuro", cashEuro},
-                              {"AssegnoEuro", chequesEuro},
-                              {"ContanteLire", cashLire},
-                              {"AssegnoLire", chequesLire}}));
+        m_aliases.insert(QStringLiteral("Finanziario"), key({{"ABICAB", abiCab},
+                                                             {"NumeroCC", account},
+                                                             {"Ragioneria", 1},
+                                                             {"CausaleMastrino", m_reason},
+                                                             {"ContanteEuro", cashEuro},
+                                                             {"AssegnoEuro", chequesEuro},
+                                                             {"ContanteLire", cashLire},
+                                                             {"AssegnoLire", chequesLire}}));
         return *this;
     }
 
@@ -113,9 +110,9 @@ void ClosingFixture::addDay(TempAliases &aliases)
     for (const auto &[code, description, position] :
          {std::tuple{"AGEN", "AGENTI", 10}, std::tuple{"RITA", "RITENUTE", 30},
           std::tuple{"ASSI", "ASSICURAZIONI", 20}, std::tuple{"IORD", "INCASSI ORDINARI", 5}})
-        aliases.insert(QStringLiteral("DsColonne"), {{"Colonna", code},
-                                                     {"Descrizione", description},
-                                                     {"Visualizzazione", position}});
+        aliases.insert(
+            QStringLiteral("DsColonne"),
+            {{"Colonna", code}, {"Descrizione", description}, {"Visualizzazione", position}});
     for (const auto &[reason, description] :
          {std::pair{"MO01", "RIPORTO SALDI"}, std::pair{"MO10", "VERSAMENTO AGENTE"},
           std::pair{"MO30", "INCASSO QUIETANZE"}, std::pair{"MO32", "INCASSO C/C POSTALE"}})
@@ -125,12 +122,11 @@ void ClosingFixture::addDay(TempAliases &aliases)
          {std::tuple{"000000012345", BankOne, "BANCA UNO - SEDE"},
           std::tuple{"000000067890", BankTwo, "BANCA DUE - CENTRO"},
           std::tuple{"000011122233", Postal, "C/C POSTALE"}})
-        aliases.insert(QStringLiteral("ContiCorrentiBancari"),
-                       {{"NumeroCC", account},
-                        {"ABI", abiCab.left(4)},
-                        {"CAB", abiCab.mid(4)},
-                        {"Descrizione", description},
-                        {"Ragioneria", 1}});
+        aliases.insert(QStringLiteral("ContiCorrentiBancari"), {{"NumeroCC", account},
+                                                                {"ABI", abiCab.left(4)},
+                                                                {"CAB", abiCab.mid(4)},
+                                                                {"Descrizione", description},
+                                                                {"Ragioneria", 1}});
 
     Books books(aliases);
     // The carry-forward: the columns' balances and the cash brought over.

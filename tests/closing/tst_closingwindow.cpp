@@ -14,10 +14,10 @@
 
 #include <QFileDialog>
 #include <QGraphicsView>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QtTest>
 

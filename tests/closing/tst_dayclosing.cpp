@@ -107,13 +107,13 @@ private Q_SLOTS:
             QCOMPARE(c.carriedForward, expected[i].carried);
             QCOMPARE(c.entries, expected[i].entries);
             QCOMPARE(c.exits, expected[i].exits);
-            QCOMPARE(c.balance(), expected[i].balance);
+            QCOMPARE(c.balance, expected[i].balance);
         }
         QCOMPARE(day.columns[1].description, QStringLiteral("AGENTI"));
-        QCOMPARE(day.carriedForwardTotal(), 300.0);
-        QCOMPARE(day.entriesTotal(), 2780.5);
-        QCOMPARE(day.exitsTotal(), 190.0);
-        QCOMPARE(day.balanceTotal(), 2890.5);
+        QCOMPARE(day.columnsTotal.carriedForward, 300.0);
+        QCOMPARE(day.columnsTotal.entries, 2780.5);
+        QCOMPARE(day.columnsTotal.exits, 190.0);
+        QCOMPARE(day.columnsTotal.balance, 2890.5);
 
         // Settlement, each means with its count.
         const DayClosing::Settlement &s = day.settlement;
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(day.banks[1].euro, 500.0);
         QCOMPARE(day.chequeCount, 3);
         QCOMPARE(day.chequesListedEuro, 500.0);
-        QCOMPARE(day.chequesNotListed(), 0.0);
+        QCOMPARE(day.chequesNotListed, 0.0);
 
         // Reconciliation: the compensation explains the totals, the forced squaring the rest.
         QCOMPARE(day.compensations, -10.0);
@@ -184,6 +184,36 @@ private Q_SLOTS:
         QVERIFY(closing.columns[0].description.isEmpty()); // not in the catalogue
     }
 
+    // Totals come from the books' amounts too, not from the rounded lines above them: two
+    // columns and two banks of half a cent each show 0,01 apiece and 0,01 in all.
+    void totalsRoundedOnce()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const QDate day = ClosingFixture::day();
+        const QVariantMap key{{"Cassa", 1}, {"NumeroRegistrazione", 1}, {"DataRegistrazione", day}};
+        aliases.insert(QStringLiteral("Movimenti"), key);
+        for (const char *column : {"AGEN", "ASSI"}) {
+            QVariantMap row = key;
+            row.insert({{"Colonna", column}, {"ColonnaEntrata", 0.005}, {"ColonnaUscita", 0.0}});
+            aliases.insert(QStringLiteral("Colonne"), row);
+        }
+        for (const char *abi : {"0200", "0306"}) {
+            QVariantMap cheque = key;
+            cheque.insert({{"ABI", abi}, {"ImportoEuro", 0.005}, {"ImportoLire", 0.0}});
+            aliases.insert(QStringLiteral("Assegni"), cheque);
+        }
+        const DayClosing closing = DayClosing::read(1, day);
+        QCOMPARE(closing.columns.size(), 2);
+        QCOMPARE(closing.columns[0].entries, 0.01);
+        QCOMPARE(closing.columns[1].balance, 0.01);
+        QCOMPARE(closing.columnsTotal.entries, 0.01);
+        QCOMPARE(closing.columnsTotal.balance, 0.01);
+        QCOMPARE(closing.banks.size(), 2);
+        QCOMPARE(closing.banks[1].euro, 0.01);
+        QCOMPARE(closing.chequesListedEuro, 0.01);
+    }
+
     void emptyDay_data() { TempAliases::addEngineRows(); }
     void emptyDay()
     {
@@ -215,9 +245,8 @@ private Q_SLOTS:
         ClosingFixture::addDay(aliases);
         desk::store::Database::closeAll();
 
-        const Outcome outcome =
-            deskadmin({QStringLiteral("--desk"), QStringLiteral("1"), QStringLiteral("--date"),
-                       QStringLiteral("2024-12-14")});
+        const Outcome outcome = deskadmin({QStringLiteral("--desk"), QStringLiteral("1"),
+                                           QStringLiteral("--date"), QStringLiteral("2024-12-14")});
         QCOMPARE(outcome.exitCode, 0);
         const QString &text = outcome.out;
         QVERIFY2(text.contains(QStringLiteral("Registrazioni dal n. 00001 al n. 00008, con "
@@ -235,8 +264,7 @@ private Q_SLOTS:
                  QStringLiteral("Versamenti su c/c postale 1 80,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Totale distinta")),
                  QStringLiteral("Totale distinta (3 assegni) 96.813,50 500,00"));
-        QCOMPARE(lineWith(text, QStringLiteral("Differenza ")),
-                 QStringLiteral("Differenza 50,00"));
+        QCOMPARE(lineWith(text, QStringLiteral("Differenza ")), QStringLiteral("Differenza 50,00"));
         QCOMPARE(lineWith(text, QStringLiteral("00004 ")),
                  QStringLiteral("00004 MO10 VERSAMENTO AGENTE FORZATA 250,00"));
         for (const char *outsider : {"ALTRA CASSA", "IERI", "0000000777", "0000000999"})
@@ -264,9 +292,9 @@ private Q_SLOTS:
         desk::store::Database::closeAll();
         const QString pdf = aliases.folder() + QStringLiteral("/chiusura.pdf");
 
-        const Outcome written = deskadmin({QStringLiteral("--desk"), QStringLiteral("1"),
-                                           QStringLiteral("--date"), QStringLiteral("2024-12-14"),
-                                           QStringLiteral("--pdf"), pdf});
+        const Outcome written =
+            deskadmin({QStringLiteral("--desk"), QStringLiteral("1"), QStringLiteral("--date"),
+                       QStringLiteral("2024-12-14"), QStringLiteral("--pdf"), pdf});
         QCOMPARE(written.exitCode, 0);
         const Outcome read = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QCOMPARE(read.exitCode, 0);
@@ -283,11 +311,12 @@ private Q_SLOTS:
 
         // A long day runs over several pages, each with the heading and its number.
         for (int number = 9; number < 130; ++number)
-            aliases.insert(QStringLiteral("Movimenti"), {{"Cassa", 1},
-                                                         {"NumeroRegistrazione", number},
-                                                         {"DataRegistrazione", ClosingFixture::day()},
-                                                         {"CausaleMastrino", "MO10"},
-                                                         {"TotaleOperazione", 1.0}});
+            aliases.insert(QStringLiteral("Movimenti"),
+                           {{"Cassa", 1},
+                            {"NumeroRegistrazione", number},
+                            {"DataRegistrazione", ClosingFixture::day()},
+                            {"CausaleMastrino", "MO10"},
+                            {"TotaleOperazione", 1.0}});
         desk::store::Database::closeAll();
         QCOMPARE(deskadmin({QStringLiteral("--desk"), QStringLiteral("1"), QStringLiteral("--date"),
                             QStringLiteral("2024-12-14"), QStringLiteral("--pdf"), pdf})
@@ -300,7 +329,8 @@ private Q_SLOTS:
         for (int i = 0; i < pages.size(); ++i) {
             QVERIFY(pages[i].contains(QStringLiteral("AGENZIA DI PROVA")));
             QVERIFY(pages[i].contains(QStringLiteral("Registrazioni dal n. 00001 al n. 00129")));
-            QVERIFY(pages[i].contains(QStringLiteral("Pagina %1 di %2").arg(i + 1).arg(pages.size())));
+            QVERIFY(
+                pages[i].contains(QStringLiteral("Pagina %1 di %2").arg(i + 1).arg(pages.size())));
         }
         QVERIFY(pages[1].contains(QStringLiteral("Registrazioni del giorno (segue)")));
         QCOMPARE(lineWith(pages.join(QString()), QStringLiteral("Totale (130 registrazioni)")),

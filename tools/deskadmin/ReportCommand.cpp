@@ -71,9 +71,11 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
         out << report.toText();
         return 0;
     }
-    const int pages = closing::ReportPages(report).WritePdf(parsed.pdf, QStringLiteral("deskadmin"));
+    const int pages =
+        closing::ReportPages(report).WritePdf(parsed.pdf, QStringLiteral("deskadmin"));
     if (pages == 0) {
-        err << QStringLiteral("deskadmin report: impossibile scrivere il file %1\n").arg(parsed.pdf);
+        err << QStringLiteral("deskadmin report: impossibile scrivere il file %1\n")
+                   .arg(parsed.pdf);
         return 1;
     }
     out << QStringLiteral("Chiusura scritta in %1 (%2 pagine)\n").arg(parsed.pdf).arg(pages);
