@@ -152,7 +152,7 @@ private Q_SLOTS:
         menu.show();
         menu.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
-        for (const QString &name : {"rowdesk", "slipdesk", "stubdesk", "closedesk"})
+        for (const QString &name : QStringList{"rowdesk", "slipdesk", "stubdesk", "closedesk"})
             QCOMPARE(menu.findChild<QPushButton *>(name)->isEnabled(), installed.contains(name));
 
         if (press.size() == 1)
