@@ -226,32 +226,37 @@ void appendText(QString &out, const Table &table)
     for (const Row &row : table.rows) {
         if (row.kind == RowKind::Total)
             out += QString(width - 1, QLatin1Char('-')) + QLatin1Char('\n');
-        if (row.kind == RowKind::Group) {
-            out += row.cells.join(QLatin1Char(' ')) + QLatin1Char('\n');
-            continue;
-        }
         QStringList cells;
-        for (int i = 0; i < table.columns.size(); ++i) {
-            // A total's caption may run over the empty cells after it.
-            if (i == 0 && row.kind != RowKind::Plain) {
-                int span = table.columns[0].width;
-                int next = 1;
-                while (next < table.columns.size() && row.cells.value(next).isEmpty() &&
-                       !table.columns[next].number) {
-                    span += table.columns[next].width + 1;
-                    ++next;
-                }
-                cells << row.cells.value(0).left(span).leftJustified(span);
-                i = next - 1;
-                continue;
+        for (int i = 0; i < table.columns.size();) {
+            const int end = table.cellEnd(row, i);
+            if (end - i == 1) {
+                cells << cell(row.cells.value(i), table.columns[i]);
+            } else {
+                int span = -1;
+                for (int c = i; c < end; ++c)
+                    span += table.columns[c].width + 1;
+                cells << row.cells.value(i).left(span).leftJustified(span);
             }
-            cells << cell(row.cells.value(i), table.columns[i]);
+            i = end;
         }
         out += cells.join(QLatin1Char(' ')).trimmed() + QLatin1Char('\n');
     }
 }
 
 } // namespace
+
+int ClosingReport::Table::cellEnd(const Row &row, int column) const
+{
+    const int count = int(columns.size());
+    if (column > 0 || row.kind == RowKind::Plain)
+        return column + 1;
+    if (row.kind == RowKind::Group)
+        return count;
+    int end = 1;
+    while (end < count && row.cells.value(end).isEmpty() && !columns[end].number)
+        ++end;
+    return end;
+}
 
 ClosingReport ClosingReport::of(const DayClosing &closing)
 {

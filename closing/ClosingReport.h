@@ -34,6 +34,10 @@ struct ClosingReport
         QList<Column> columns;
         QList<Row> rows;
         QString emptyText; // in place of the rows when there is none
+
+        // The column after the last one that a row's cell runs over: a group heading runs the
+        // whole width, the caption of a total or note over the empty text cells after it.
+        int cellEnd(const Row &row, int column) const;
     };
 
     QString title;  // "Chiusura di Cassa"

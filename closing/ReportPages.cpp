@@ -187,19 +187,11 @@ private:
         if (row.kind == RowKind::Total)
             Rule(m_y);
         const QList<double> edges = ColumnEdges(table);
-        for (int i = 0; i < table.columns.size(); ++i) {
-            int to = i + 1;
-            // A group heading runs the whole width; any other caption over the empty text cells
-            // after it.
-            if (i == 0 && row.kind == RowKind::Group)
-                to = int(table.columns.size());
-            else if (i == 0 && row.kind != RowKind::Plain)
-                while (to < table.columns.size() && row.cells.value(to).isEmpty() &&
-                       !table.columns[to].number)
-                    ++to;
-            Text(CellRect(edges, i, to, h), font, row.cells.value(i),
+        for (int i = 0; i < table.columns.size();) {
+            const int end = table.cellEnd(row, i);
+            Text(CellRect(edges, i, end, h), font, row.cells.value(i),
                  table.columns[i].number ? Qt::AlignRight : Qt::AlignLeft);
-            i = to - 1;
+            i = end;
         }
         m_y += h;
     }
