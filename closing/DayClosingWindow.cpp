@@ -110,7 +110,6 @@ void DayClosingWindow::BuildWindow()
     key(Qt::Key_Escape, [this] { close(); });
     key(Qt::Key_PageDown, [this] { Scroll(QAbstractSlider::SliderPageStepAdd); });
     key(Qt::Key_PageUp, [this] { Scroll(QAbstractSlider::SliderPageStepSub); });
-    setWindowTitle(QString::fromUtf8(suite::CloseDesk.caption));
     edCassa->setFocus();
 }
 
