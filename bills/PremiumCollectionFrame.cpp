@@ -196,6 +196,8 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     for (const auto &[widget, name] : names)
         widget->setObjectName(QString::fromLatin1(name));
 
+    confirmLock.setAreas({Panel2, GrigliaPolizze});
+
     setTabOrder(DbCM, datatitoli);
     setTabOrder(datatitoli, DBEditN3);
     setTabOrder(DBEditN3, DBEditN6);
@@ -221,8 +223,10 @@ void PremiumCollectionFrame::PlaceReasonHint(QLabel *hint)
 // While confirming, TF8 holds the focus and its keys are the list's.
 bool PremiumCollectionFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == TF8 && event->type() == QEvent::KeyPress)
-        return GrigliaPolizzeKeyDown(static_cast<QKeyEvent *>(event));
+    if (watched == TF8 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        return controls::ConfirmLock::holdsFocus(*key) || GrigliaPolizzeKeyDown(key);
+    }
     return suite::MainFrame::eventFilter(watched, event);
 }
 
@@ -235,6 +239,7 @@ void PremiumCollectionFrame::FormCreate()
 void PremiumCollectionFrame::EnterEntryMode()
 {
     Legenda->setText(EntryLegend);
+    confirmLock.release();
 }
 
 // --- PremiumCollectionScreen -----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "bills/PremiumCollection.h"
 
+#include "runtime/controls/ConfirmLock.h"
 #include "runtime/store/Query.h"
 #include "runtime/suite/MainFrame.h"
 #include "settlement/SettledAmounts.h"
@@ -105,6 +106,7 @@ protected:
     QLabel *stTotale = nullptr;
     controls::Edit *TF8 = nullptr;
     QLabel *Legenda = nullptr;
+    controls::ConfirmLock confirmLock; // the header and the policy list while confirming
 
 private:
     void BuildWindow(const CollectionWindowTexts &texts);

@@ -268,10 +268,18 @@ void TFrmTitoli::Finish()
     QWidget *focused = QApplication::focusWidget();
     for (DbEdit *box : GrigliaPolizze->rowPanel()->findChildren<DbEdit *>())
         box->commit();
-    if (focused == DBDateEdit1)
+    // The box being left applies its exit rules as Tab would: the branch and the bill number
+    // padded, the column proposed, the date completed, the fee added to the premium.
+    if (focused == DBEditN6)
+        DBEditN6Exit();
+    else if (focused == DBEditN1)
+        DBEditN1Exit();
+    else if (focused == DBDateEdit1)
         DBDateEdit1->setDate(suite::CompleteDate(DBDateEdit1->text()));
-    if (focused == DBEditN2)
-        DBEditN2Exit(); // the fee typed counts before the bill is stored
+    else if (focused == DBEditN2)
+        DBEditN2Exit();
+    else if (focused == DBEditN4)
+        DBEditN4Exit();
     if (!bills.isEditing())
         bills.edit();
     if (bills.fieldByName(QStringLiteral("Premio")).asFloat() != 0.0) {

@@ -228,6 +228,8 @@ void TFrmRowDesk::BuildWindow()
     for (const auto &[widget, name] : names)
         widget->setObjectName(QString::fromLatin1(name));
 
+    m_confirmLock.setAreas({Panel2, GrigliaColonne});
+
     setTabOrder(DbCM, dbDsOperazione);
     setTabOrder(dbDsOperazione, DbAgente);
     setTabOrder(DbAgente, dbeditn4);
@@ -258,7 +260,7 @@ bool TFrmRowDesk::eventFilter(QObject *watched, QEvent *event)
         if (watched == DbAgente)
             return DbAgenteKeyDown(key);
         if (watched == TF8)
-            return GrigliaColonneKeyDown(key);
+            return controls::ConfirmLock::holdsFocus(*key) || GrigliaColonneKeyDown(key);
     }
     return suite::MainFrame::eventFilter(watched, event);
 }
@@ -334,6 +336,7 @@ void TFrmRowDesk::EnterConfirmMode()
     m_f9On = true;
     Legenda->setText(ConfirmLegend);
     TF8->setFocus(Qt::OtherFocusReason);
+    m_confirmLock.engage();
 }
 
 void TFrmRowDesk::EnterEntryMode()
@@ -342,6 +345,7 @@ void TFrmRowDesk::EnterEntryMode()
     m_f3On = false;
     m_f9On = false;
     Legenda->setText(EntryLegend);
+    m_confirmLock.release();
 }
 
 void TFrmRowDesk::ShowSquaringText(const QString &text) { edSquadratura->setText(text); }
@@ -523,18 +527,16 @@ bool TFrmRowDesk::GrigliaColonneKeyDown(QKeyEvent *key)
 {
     switch (key->key()) {
     case Qt::Key_F2:
-        if (m_dm.TbColonneTmp.isEditing()) {
-            dbeditn4->commit();
-            dbeditn6->commit();
-            m_dm.TbColonneTmp.post();
-        }
+        StorePendingAmounts();
         ShowSquaring();
         if (m_f2On)
             Settle();
         return true;
     case Qt::Key_F9:
-        if (m_f9On)
+        if (m_f9On) {
+            StorePendingAmounts();
             RegisterOperation();
+        }
         return true;
     case Qt::Key_F3:
         if (m_f3On) {
@@ -550,6 +552,17 @@ bool TFrmRowDesk::GrigliaColonneKeyDown(QKeyEvent *key)
     }
 }
 
+// An amount still in its box counts before the squaring is worked out, whatever key ends the step:
+// the squaring, its dialog and the posting all follow what the columns hold.
+void TFrmRowDesk::StorePendingAmounts()
+{
+    if (!m_dm.TbColonneTmp.isEditing())
+        return;
+    dbeditn4->commit();
+    dbeditn6->commit();
+    m_dm.TbColonneTmp.post();
+}
+
 void TFrmRowDesk::Settle()
 {
     if (m_operationTotal == 0.0) {
@@ -563,6 +576,7 @@ void TFrmRowDesk::Settle()
 void TFrmRowDesk::AbandonRegistration()
 {
     Abandoning = true;
+    m_confirmLock.release(); // the new registration is typed; the keys' mode stays as it was
     Table &header = m_dm.TbMovimentiTmp;
     header.close();
     ClearDisplay();

@@ -2,6 +2,7 @@
 
 #include "UDmColonne.h"
 
+#include "runtime/controls/ConfirmLock.h"
 #include "runtime/store/Query.h"
 #include "runtime/suite/MainFrame.h"
 #include "settlement/SettledAmounts.h"
@@ -81,6 +82,7 @@ private:
     bool GrigliaColonneKeyDown(QKeyEvent *key);
     void AbandonRegistration();
     void RegisterOperation();
+    void StorePendingAmounts();
     void Settle();
     void RestoreOrdinaryNumber();
     void RefreshRegistrationNumber();
@@ -113,6 +115,7 @@ private:
     QWidget *Panel2 = nullptr; // the header panel; the settlement window opens below it
 
     store::Query QSquadratura;
+    controls::ConfirmLock m_confirmLock; // the header and the columns while confirming
     settlement::SettledAmounts m_settled;
 };
 

@@ -95,6 +95,7 @@ void TFrmSlipDesk::EnterConfirmMode()
     m_entryMode = false;
     Legenda->setText(ConfirmLegend);
     TF8->setFocus(Qt::OtherFocusReason);
+    confirmLock.engage();
 }
 
 void TFrmSlipDesk::ShowSquaringText(const QString &text)
@@ -168,10 +169,13 @@ void TFrmSlipDesk::DbCMExit()
 
 void TFrmSlipDesk::datatitoliExit()
 {
-    // Completing may tell "Data non valida": once the focus has arrived where it was going.
+    // Completing may tell "Data non valida": once the focus has arrived where it was going. A
+    // focus sent back to the reason (the reason refused, or Shift+Tab) stays there: pulled into
+    // the list, it would leave the reason a second time and repeat its check and its warning.
     FocusEvents::afterFocusChange(this, [this] {
         datatitoli->setDate(suite::CompleteDate(datatitoli->text()));
-        GrigliaPolizze->setFocus(Qt::OtherFocusReason);
+        if (QApplication::focusWidget() != DbCM)
+            GrigliaPolizze->setFocus(Qt::OtherFocusReason);
     });
 }
 
@@ -239,6 +243,7 @@ bool TFrmSlipDesk::GrigliaPolizzeKeyDown(QKeyEvent *key)
 
 void TFrmSlipDesk::AbandonRegistration()
 {
+    confirmLock.release(); // the new registration is typed; the keys' mode stays as it was
     ResetRegistration();
     m_dm.RefreshBillTotals();
     edCM->clear();

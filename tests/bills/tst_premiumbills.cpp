@@ -221,6 +221,53 @@ private Q_SLOTS:
         QCOMPARE(storedBills().value(0)["Mora"].toDouble(), 4.0);
     }
 
+    // F2 in a box that was typed over leaves it as Tab would: its exit rules apply first.
+    void f2AppliesTheBoxsExitRules_data()
+    {
+        QTest::addColumn<int>("backtabs");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("storedBranch");
+        QTest::addColumn<QString>("storedNumber");
+        QTest::addColumn<QString>("storedColumn");
+        QTest::newRow("bill number padded")
+            << 5 << "456" << true << "13" << "0000000456" << "ASSI";
+        QTest::newRow("two-digit branch") << 6 << "21" << true << "21" << "0000000077" << "ASSI";
+        QTest::newRow("one-character branch refused") << 6 << "7" << false << "" << "" << "";
+        // A column typed, then back to the outcome: leaving it proposes the column again.
+        QTest::newRow("column proposed over the one typed")
+            << 1 << "P" << true << "13" << "0000000077" << "ASSI";
+    }
+    void f2AppliesTheBoxsExitRules()
+    {
+        QFETCH(int, backtabs);
+        QFETCH(QString, typed);
+        QFETCH(bool, stored);
+        QFETCH(QString, storedBranch);
+        QFETCH(QString, storedNumber);
+        QFETCH(QString, storedColumn);
+        Window w;
+        w.typeBill("13", "77", "100", "i");
+        type("XXXX");
+        for (int i = 0; i < backtabs; ++i)
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+        type(typed);
+        press(Qt::Key_F2);
+        QCOMPARE(!w.window->isVisible(), stored);
+        const QList<QVariantMap> bills = storedBills();
+        if (!stored) {
+            QCOMPARE(focusedName(), QString("DBEditN6"));
+            QCOMPARE(w.text("DBEditN6"), QString());
+            QVERIFY(bills.isEmpty());
+            return;
+        }
+        QCOMPARE(bills.size(), 1);
+        QCOMPARE(bills[0]["Ramo"].toString(), storedBranch);
+        QCOMPARE(bills[0]["Quietanza"].toString(), storedNumber);
+        QCOMPARE(bills[0]["Colonna"].toString(), storedColumn);
+        QCOMPARE(bills[0]["Premio"].toDouble(), 100.0);
+    }
+
     void outcomeTakesOnlyItsLetters_data()
     {
         QTest::addColumn<QString>("typed");
@@ -279,22 +326,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<bool>("inColumnBox");
-        QTest::addColumn<QString>("column");
         QTest::newRow("no bill yet") << ""
-                                     << "" << false << "";
+                                     << "" << false;
         QTest::newRow("no bill number") << "100"
-                                        << "" << false << "";
+                                        << "" << false;
         QTest::newRow("in the column box") << "100"
-                                           << "I" << true << "";
-        QTest::newRow("column refused") << "100"
-                                        << "I" << false << "XXXX";
+                                           << "I" << true;
     }
     void f2KeepsTheWindowOpen()
     {
         QFETCH(QString, amount);
         QFETCH(QString, outcome);
         QFETCH(bool, inColumnBox);
-        QFETCH(QString, column);
         Window w;
         if (!outcome.isEmpty())
             w.typeBill("13", "77", amount, outcome);
@@ -304,8 +347,6 @@ private Q_SLOTS:
             typeAndTab("10");
             type(amount);
         }
-        if (!column.isEmpty())
-            type(column);
         if (!inColumnBox && focusedName() == "DBEditN5")
             press(Qt::Key_Backtab, Qt::ShiftModifier);
         press(Qt::Key_F2);

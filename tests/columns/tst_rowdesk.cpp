@@ -277,6 +277,67 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), f.box("DbCM"));
     }
 
+    // Confirming: nothing the registration is made of can change on its way to F9, however the
+    // operator tries to reach a box.
+    void confirmModeLetsNoBoxChange_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Shift+Tab") << "backtab";
+        QTest::newRow("Tab") << "tab";
+        QTest::newRow("click on the entry amount") << "click";
+        QTest::newRow("caption's shortcut Alt+C") << "shortcut";
+    }
+    void confirmModeLetsNoBoxChange()
+    {
+        QFETCH(QString, way);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "");
+        f.typeAmounts({{"100", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("100"));
+        f.key(Qt::Key_F2);
+        QCOMPARE(f.focused(), f.box("TF8"));
+        QWidget *entry = f.box("dbeditn4");
+        if (way == "backtab")
+            f.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (way == "tab")
+            f.key(Qt::Key_Tab);
+        else if (way == "click")
+            QTest::mouseClick(entry, Qt::LeftButton);
+        else
+            f.key(Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(f.focused(), f.box("TF8"));
+        QVERIFY(!entry->isEnabled());
+        f.type("7");
+        QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(), 100.0);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 1); // squared: no question
+        QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 100.0);
+        QCOMPARE(f.value("Colonne", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(), 100.0);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
+        QVERIFY(entry->isEnabled()); // the next registration is typed again
+        QCOMPARE(QApplication::focusWidget(), f.box("DbCM"));
+    }
+
+    // An amount still in its box when F9 comes is part of the registration: the squaring and its
+    // question follow it. F9 stays on after a registration is abandoned while confirming.
+    void amountLeftInItsBoxCountsAtF9()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "PRIMA", "");
+        f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
+        f.key(Qt::Key_F2); // nothing to settle: confirming
+        f.key(Qt::Key_Escape);
+        f.typeHeader("VS01", "SECONDA", "");
+        f.type("30");
+        ModalAnswerer answers;
+        answers.thenKey(Qt::Key_T);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.titles(), QStringList({"€uro 30"}));
+        QCOMPARE(f.count("Movimenti"), 0);
+        QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(), 30.0);
+    }
+
     void emptyRegistrationIsRefused()
     {
         RowDeskFixture f;

@@ -63,6 +63,9 @@ private Q_SLOTS:
         QVERIFY(answers.seen().at(0).text.startsWith(
             "Impossibile effettuare una registrazione di Riporto"));
         QTRY_COMPARE(f.focused(), f.box("DbCM"));
+        QTest::qWait(200); // whatever the closed warning set moving has run
+        QCOMPARE(answers.seen().size(), 1); // told once
+        QCOMPARE(f.focused(), f.box("DbCM"));
     }
 
     // A four-digit policy is stored with its zeros; typed again, with or without them, it is
@@ -300,6 +303,42 @@ private Q_SLOTS:
             QCOMPARE(
                 f.value("Colonne", "DescrizioneOperazione", 42, "Polizza = '99999999'").toString(),
                 desk::suite::FixedWidthDescription("ROSSI MARIO"));
+    }
+
+    // Confirming: neither the keyboard nor the mouse reaches a box of the registration.
+    void confirmModeLetsNoBoxChange_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Shift+Tab") << "backtab";
+        QTest::newRow("Tab") << "tab";
+        QTest::newRow("click on the payer") << "click";
+    }
+    void confirmModeLetsNoBoxChange()
+    {
+        QFETCH(QString, way);
+        SlipDeskFixture f;
+        ModalAnswerer answers;
+        f.typeHeader();
+        f.typePolicy(answers, "ROSSI MARIO", "1111", {{"13", "1", "50", "I"}});
+        answers.then(SlipDeskFixture::cashAnswer("50"));
+        f.key(Qt::Key_F2);
+        QCOMPARE(f.text("Legenda"), ConfirmLegend);
+        QWidget *payer = f.box("DBEditN3");
+        if (way == "backtab")
+            f.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (way == "tab")
+            f.key(Qt::Key_Tab);
+        else
+            QTest::mouseClick(payer, Qt::LeftButton);
+        QCOMPARE(f.focused(), f.box("TF8"));
+        QVERIFY(!payer->isEnabled());
+        f.type("X");
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 50.0);
+        QCOMPARE(f.value("Colonne", "DescrizioneOperazione", 42).toString().trimmed(),
+                 QString("ROSSI MARIO"));
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 50.0);
+        QVERIFY(payer->isEnabled());
     }
 
     void transferIsPostedOnTheAgencysCash()

@@ -3,6 +3,7 @@
 // The monkey case shared by the programs: seeds from KeyboardMonkey, every other one with the
 // accounting link on, played into a fresh fixture's main screen, books checked afterwards.
 
+#include "settlement/UFrmConfermaReg.h"
 #include "tests/support/BooksInvariants.h"
 #include "tests/support/KeyboardMonkey.h"
 
@@ -25,6 +26,27 @@ inline void addMonkeyRows(const QList<quint32> &defaultSeeds)
     }
 }
 
+// Counts the squaring questions answered with Forza: only those registrations may be posted
+// with their settlement short of or beyond what they owe.
+class ForcedSquaringCount : public QObject
+{
+public:
+    ForcedSquaringCount() { qApp->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            if (auto *question = qobject_cast<settlement::TFrmConfermaReg *>(watched))
+                m_count += question->Choice == settlement::TFrmConfermaReg::Forza;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
 // Fixture: built from the accounting link, shows its main screen as screen(); prepare, if
 // given, finishes it before the keys; books, if given, tunes the check of the books.
 template <class Fixture>
@@ -34,6 +56,7 @@ void playMonkey(const std::function<void(Fixture &)> &prepare = {},
     QFETCH(quint32, seed);
     QFETCH(QString, flagCoge);
     int posted = 0;
+    ForcedSquaringCount forced;
     KeyboardMonkey monkey(
         [flagCoge, &prepare] {
             auto fixture = std::make_shared<Fixture>(flagCoge);
@@ -41,8 +64,9 @@ void playMonkey(const std::function<void(Fixture &)> &prepare = {},
                 prepare(*fixture);
             return std::shared_ptr<QWidget>(fixture, &fixture->screen());
         },
-        [&posted, &books] {
+        [&posted, &books, &forced] {
             BooksInvariants check(1, 41);
+            check.allowForcedSquarings(forced.count());
             if (books)
                 books(check);
             posted = check.postedCount();

@@ -60,12 +60,19 @@ BooksInvariants &BooksInvariants::allowEmptyRegistrations()
     return *this;
 }
 
+BooksInvariants &BooksInvariants::allowForcedSquarings(int count)
+{
+    m_forcedSquarings = count;
+    return *this;
+}
+
 QStringList BooksInvariants::violations() const
 {
     QStringList out;
     checkOrphans(out);
     checkNumbers(out);
     checkWhole(out);
+    checkAgreement(out);
     return out;
 }
 
@@ -181,6 +188,69 @@ void BooksInvariants::checkWhole(QStringList &out) const
             out << QStringLiteral("%1: %2 righe di cassetto")
                        .arg(registration(q), q.value(6).toString());
     }
+}
+
+} // namespace desk::test
+
+namespace desk::test {
+
+namespace {
+
+qint64 cents(double amount)
+{
+    return qRound64(amount * 100);
+}
+
+} // namespace
+
+// The rules the programs post by: the header's total is what the columns moved before any
+// compensation; the columns' net, compensation included, is settled in Euro, the Lire at the
+// agency's rate, to the cent, unless the operator forced the difference open.
+void BooksInvariants::checkAgreement(QStringList &out) const
+{
+    QSqlQuery q(Database::of(FondoDat).connection());
+    if (!run(q, QStringLiteral("SELECT ValoreEuro FROM IntestazioneAgenzia"), out) || !q.next())
+        return;
+    const double euroRate = q.value(0).toDouble();
+    const QString compensation =
+        QStringLiteral("r.Polizza = '99999999' AND r.Quietanza = '9999999999'");
+    const QString net = QStringLiteral("COALESCE(r.ColonnaEntrata, 0) - COALESCE(r.ColonnaUscita, 0)");
+    const QString sql =
+        QStringLiteral(
+            "SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, m.TotaleOperazione, "
+            "(SELECT COALESCE(SUM(CASE WHEN %1 THEN 0 ELSE %2 END), 0) FROM Colonne r WHERE %3), "
+            "(SELECT COALESCE(SUM(%2), 0) FROM Colonne r WHERE %3), "
+            "(SELECT COALESCE(SUM(COALESCE(r.ContanteEuro, 0) + COALESCE(r.AssegnoEuro, 0)), 0) "
+            "FROM Finanziario r WHERE %3), "
+            "(SELECT COALESCE(SUM(COALESCE(r.ContanteLire, 0) + COALESCE(r.AssegnoLire, 0)), 0) "
+            "FROM Finanziario r WHERE %3) "
+            "FROM Movimenti m WHERE m.Cassa = %4 ORDER BY m.NumeroRegistrazione")
+            .arg(compensation, net, SameRegistration)
+            .arg(m_cashDesk);
+    if (!run(q, sql, out))
+        return;
+    QStringList unsquared;
+    while (q.next()) {
+        const double total = q.value(3).toDouble();
+        const double withoutCompensation = q.value(4).toDouble();
+        const double owed = q.value(5).toDouble();
+        const double settled = q.value(6).toDouble() + q.value(7).toDouble() / euroRate;
+        if (cents(total) != cents(withoutCompensation))
+            out << QStringLiteral("%1: totale %2, colonne %3")
+                       .arg(registration(q))
+                       .arg(total, 0, 'f', 2)
+                       .arg(withoutCompensation, 0, 'f', 2);
+        if (cents(owed - settled) != 0)
+            unsquared << QStringLiteral("%1: colonne %2, regolato %3")
+                             .arg(registration(q))
+                             .arg(owed, 0, 'f', 2)
+                             .arg(settled, 0, 'f', 2);
+    }
+    if (unsquared.size() > m_forcedSquarings)
+        out << QStringLiteral("%1 registrazioni non quadrate, %2 forzate dall'operatore: %3")
+                   .arg(unsquared.size())
+                   .arg(m_forcedSquarings)
+                   .arg(unsquared.join(QStringLiteral("; ")));
 }
 
 } // namespace desk::test

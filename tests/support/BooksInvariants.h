@@ -17,8 +17,9 @@ struct RegistrationShape
 
 // The books (FondoDat) read back after kills, concurrent postings or random keys: every
 // registration whole, no row without its header, the desk's numbers unique and gap-free from
-// the counter the test started with, the counter at the highest number, and every posting
-// that was reported as done present.
+// the counter the test started with, the counter at the highest number, every posting that
+// was reported as done present, and each registration agreeing with itself: its total with its
+// column rows (the compensation row left out), its settlement with what its columns owe.
 class BooksInvariants
 {
 public:
@@ -29,6 +30,9 @@ public:
     // slipdesk and stubdesk post F9 after F2 on an empty list: a header with no row and a zero
     // total is then taken as whole.
     BooksInvariants &allowEmptyRegistrations();
+    // The operator chose to post this many registrations with their difference open (Forza):
+    // at most so many may be settled for other than they owe.
+    BooksInvariants &allowForcedSquarings(int count);
 
     // One line per broken invariant; empty when the books are whole.
     QStringList violations() const;
@@ -39,12 +43,14 @@ private:
     void checkOrphans(QStringList &out) const;
     void checkNumbers(QStringList &out) const;
     void checkWhole(QStringList &out) const;
+    void checkAgreement(QStringList &out) const;
 
     int m_cashDesk;
     int m_counterAtStart;
     RegistrationShape m_shape;
     QList<int> m_reported;
     bool m_allowEmpty = false;
+    int m_forcedSquarings = 0;
 };
 
 } // namespace desk::test
