@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QtEndian>
 
 #include <stdexcept>
 
@@ -9,6 +10,7 @@ extern "C" {
 #include <paradox.h>
 }
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +19,34 @@ namespace desk::test {
 namespace {
 
 constexpr qint64 JulianDayOfDayZero = 1721425;
+
+void overwrite(QFile &file, qint64 at, const QByteArray &bytes)
+{
+    if (!file.seek(at) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot damage the Paradox file");
+}
+
+// Paradox keeps a double big-endian with its sign bit flipped, and every bit of a negative one
+// flipped. pxlib's writer decides by value >= 0, which NaN fails: a NaN would come out as a tiny
+// number. The sign bit decides here, as for the files Paradox itself wrote.
+void putDouble(char *data, double value)
+{
+    qToBigEndian(value, data);
+    if (!std::signbit(value)) {
+        data[0] = char(data[0] | 0x80);
+        return;
+    }
+    for (int i = 0; i < 8; ++i)
+        data[i] = char(~data[i]);
+}
+
+QByteArray littleEndian(quint32 value, int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(value >> (8 * i));
+    return bytes;
+}
 
 } // namespace
 
@@ -81,24 +111,28 @@ void ParadoxWriter::addRow(const QVariantList &values)
                 break;
             case pxfNumber:
             case pxfCurrency:
-                PX_put_data_double(m_doc, data, f.length, v.toDouble());
+                putDouble(data, v.toDouble());
                 break;
             case pxfLogical:
                 PX_put_data_byte(m_doc, data, f.length, v.toBool() ? 1 : 0);
                 break;
             case pxfDate:
                 PX_put_data_long(m_doc, data, f.length,
-                                 int(v.toDate().toJulianDay() - JulianDayOfDayZero));
+                                 v.typeId() == QMetaType::QDate
+                                     ? int(v.toDate().toJulianDay() - JulianDayOfDayZero)
+                                     : v.toInt());
                 break;
             case pxfTime:
                 PX_put_data_long(m_doc, data, f.length, v.toTime().msecsSinceStartOfDay());
                 break;
             case pxfTimestamp: {
                 const QDateTime t = v.toDateTime();
-                PX_put_data_double(m_doc, data, f.length,
-                                   double(t.date().toJulianDay() - JulianDayOfDayZero) *
-                                           86400000.0 +
-                                       t.time().msecsSinceStartOfDay());
+                const double msecs =
+                    v.typeId() == QMetaType::QDateTime
+                        ? double(t.date().toJulianDay() - JulianDayOfDayZero) * 86400000.0 +
+                              t.time().msecsSinceStartOfDay()
+                        : v.toDouble();
+                putDouble(data, msecs);
                 break;
             }
             default:
@@ -109,6 +143,25 @@ void ParadoxWriter::addRow(const QVariantList &values)
     }
     if (PX_put_record(m_doc, m_record.data()) < 0)
         throw std::runtime_error("PX_put_record failed");
+}
+
+void ParadoxWriter::setHeaderRecordCount(const QString &path, quint32 count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot open the Paradox file");
+    overwrite(file, 0x06, littleEndian(count, 4));
+}
+
+void ParadoxWriter::setNextBlock(const QString &path, int block, quint16 next)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot open the Paradox file");
+    const QByteArray head = file.read(0x06);
+    const qint64 headerSize = uchar(head[2]) | uchar(head[3]) << 8;
+    const qint64 blockSize = qint64(uchar(head[5])) * 1024;
+    overwrite(file, headerSize + (block - 1) * blockSize, littleEndian(next, 2));
 }
 
 } // namespace desk::test

@@ -29,9 +29,16 @@ public:
     ParadoxWriter &operator=(const ParadoxWriter &) = delete;
 
     // One value per field: a null QVariant for an empty field; QByteArray or plain ASCII QString
-    // for alpha, int, double, QDate, QTime, QDateTime (timestamp), bool.
+    // for alpha, int, double, QDate, QTime, QDateTime (timestamp), bool. A date may also be given
+    // as a count of days and a timestamp as a double of milliseconds, both from the start of
+    // year 1, for values no QDate or QDateTime holds.
     void addRow(const QVariantList &values);
     void close();
+
+    // Damage done to a closed file, as a disk or a crash leaves it: the record count of the
+    // header, and the "next block" pointer at the head of a data block (blocks from 1).
+    static void setHeaderRecordCount(const QString &path, quint32 count);
+    static void setNextBlock(const QString &path, int block, quint16 next);
 
 private:
     px_doc *m_doc = nullptr;

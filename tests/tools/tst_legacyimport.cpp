@@ -103,6 +103,49 @@ private:
         return results;
     }
 
+    // The books' Colonne holds one row of its own, which a stopped import must leave alone.
+    void keepOneColonneRow()
+    {
+        m_aliases->insert("Colonne", {{"Cassa", 9},
+                                      {"NumeroRegistrazione", 1},
+                                      {"DataRegistrazione", QDate(2024, 1, 2)},
+                                      {"Colonna", "GIA"}});
+    }
+
+    // Enough rows for a dozen data blocks.
+    static QList<QVariantList> colonneRows()
+    {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 300; ++i)
+            rows << colonna(i);
+        return rows;
+    }
+
+    // Imports with --replace and checks that Colonne stopped with a message holding every part
+    // and that the books' row is still the only one.
+    void checkColonneStoppedAndKept(const QStringList &messageParts)
+    {
+        const TableImport r = resultFor(importLegacy(true), "Colonne");
+        QCOMPARE(int(r.outcome), int(TableImport::Outcome::Stopped));
+        for (const QString &part : messageParts)
+            QVERIFY2(r.message.contains(part), qPrintable(r.message));
+        QCOMPARE(r.rowsWritten, 0);
+        Table cols(FondoDat, "Colonne");
+        cols.open();
+        QCOMPARE(cols.recordCount(), 1);
+        QCOMPARE(cols.value("Colonna").toString(), QString("GIA"));
+    }
+
+    // Damages a written file: block 0 stands for the header's record count, any other block for
+    // the "next block" pointer at its head.
+    void damage(const QString &file, int block, quint32 value)
+    {
+        if (block == 0)
+            ParadoxWriter::setHeaderRecordCount(legacyPath(file), value);
+        else
+            ParadoxWriter::setNextBlock(legacyPath(file), block, quint16(value));
+    }
+
     // The one result for a table, or an empty one when the table was not seen.
     static TableImport resultFor(const QList<TableImport> &results, const QString &table)
     {
@@ -263,13 +306,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, fault);
         QFETCH(QStringList, messageParts);
-        m_aliases->insert("Colonne", {{"Cassa", 9},
-                                      {"NumeroRegistrazione", 1},
-                                      {"DataRegistrazione", QDate(2024, 1, 2)},
-                                      {"Colonna", "GIA"}});
-        QList<QVariantList> rows;
-        for (int i = 1; i <= 300; ++i)
-            rows << colonna(i);
+        keepOneColonneRow();
+        QList<QVariantList> rows = colonneRows();
         Fields fields = colonneFields;
         if (fault == "long")
             rows[2][3] = "TROPPOLUNG";
@@ -286,15 +324,127 @@ private Q_SLOTS:
         if (fault == "header")
             QVERIFY(file.resize(60));
 
-        const TableImport r = resultFor(importLegacy(true), "Colonne");
-        QCOMPARE(int(r.outcome), int(TableImport::Outcome::Stopped));
-        for (const QString &part : messageParts)
-            QVERIFY2(r.message.contains(part), qPrintable(r.message));
-        QCOMPARE(r.rowsWritten, 0);
+        checkColonneStoppedAndKept(messageParts);
+    }
+
+    // A file whose header and chain of data blocks disagree is refused before anything is read
+    // from it; a chain that turns back on itself would otherwise be followed for ever.
+    void damagedFileIsRefused_data()
+    {
+        QTest::addColumn<int>("block");
+        QTest::addColumn<quint32>("value");
+        QTest::addColumn<QStringList>("messageParts");
+        const QString damaged = "File Colonne.db: file danneggiato";
+        QTest::newRow("header announces no rows")
+            << 0 << 0u << QStringList{damaged, "annuncia 0 righe", "contengono 300"};
+        QTest::newRow("header count all ones")
+            << 0 << 0xFFFFFFFFu << QStringList{damaged, "annuncia 4294967295 righe"};
+        QTest::newRow("header announces one row more")
+            << 0 << 301u << QStringList{damaged, "annuncia 301 righe"};
+        QTest::newRow("first block points to itself")
+            << 1 << 1u << QStringList{damaged, "dal blocco 1 al blocco 1"};
+        QTest::newRow("chain loops back to an earlier block")
+            << 5 << 2u << QStringList{damaged, "dal blocco 5 al blocco 2"};
+        QTest::newRow("last block points to the first")
+            << 12 << 1u << QStringList{damaged, "dal blocco 12 al blocco 1"};
+        QTest::newRow("pointer beyond the file")
+            << 3 << 200u << QStringList{damaged, "blocco di dati 3 rimanda al blocco 200"};
+        QTest::newRow("chain ends early") << 6 << 0u << QStringList{damaged, "annuncia 300 righe"};
+    }
+    void damagedFileIsRefused()
+    {
+        QFETCH(int, block);
+        QFETCH(quint32, value);
+        QFETCH(QStringList, messageParts);
+        keepOneColonneRow();
+        write("Colonne.db", colonneFields, colonneRows());
+        damage("Colonne.db", block, value);
+
+        checkColonneStoppedAndKept(messageParts);
+    }
+
+    // A value that no field of the books can hold as it is stops the table like any other
+    // misfit, on every engine, instead of arriving as NULL, as "inf" or as an engine's error.
+    void valueOutOfRangeStopsTable_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QStringList>("messageParts");
+        const QString amount = "File Colonne.db, riga 5, campo ColonnaEntrata";
+        const QString date = "File Colonne.db, riga 5, campo DataRegistrazione";
+        QTest::newRow("NaN amount")
+            << 6 << int(pxfNumber) << QVariant(qQNaN()) << QStringList{amount, "NaN"};
+        QTest::newRow("infinite amount") << 6 << int(pxfNumber) << QVariant(qInf())
+                                         << QStringList{amount, "inf non è un importo"};
+        QTest::newRow("minus infinite currency")
+            << 7 << int(pxfCurrency) << QVariant(-qInf())
+            << QStringList{"riga 5, campo ColonnaUscita", "-inf non è un importo"};
+        QTest::newRow("huge amount") << 6 << int(pxfNumber) << QVariant(1e308)
+                                     << QStringList{amount, "1e+308", "mille miliardi"};
+        QTest::newRow("amount at the limit")
+            << 6 << int(pxfCurrency) << QVariant(-1e12) << QStringList{amount, "mille miliardi"};
+        QTest::newRow("NaN registration number")
+            << 1 << int(pxfNumber) << QVariant(qQNaN())
+            << QStringList{"riga 5, campo NumeroRegistrazione", "non è un numero intero"};
+        QTest::newRow("date 100 million days out")
+            << 2 << int(pxfDate) << QVariant(100000000) << QStringList{date, "anni 1-9999"};
+        QTest::newRow("date the day after 9999")
+            << 2 << int(pxfDate) << QVariant(3652060) << QStringList{date, "anni 1-9999"};
+        QTest::newRow("date before year 1")
+            << 2 << int(pxfDate) << QVariant(-1) << QStringList{date, "anni 1-9999"};
+        QTest::newRow("NaN timestamp")
+            << 2 << int(pxfTimestamp) << QVariant(qQNaN()) << QStringList{date, "anni 1-9999"};
+        QTest::newRow("timestamp far out")
+            << 2 << int(pxfTimestamp) << QVariant(1e300) << QStringList{date, "anni 1-9999"};
+        QTest::newRow("infinite timestamp")
+            << 2 << int(pxfTimestamp) << QVariant(-qInf()) << QStringList{date, "anni 1-9999"};
+    }
+    void valueOutOfRangeStopsTable()
+    {
+        QFETCH(int, column);
+        QFETCH(int, type);
+        QFETCH(QVariant, value);
+        QFETCH(QStringList, messageParts);
+        keepOneColonneRow();
+        Fields fields = colonneFields;
+        fields[column].type = type;
+        fields[column].length = type == pxfDate ? 4 : 8;
+        QList<QVariantList> rows = colonneRows();
+        if (type == pxfTimestamp)
+            for (QVariantList &row : rows)
+                row[column] = QDateTime(row[column].toDate(), QTime(9, 30));
+        rows[4][column] = value;
+        write("Colonne.db", fields, rows);
+
+        checkColonneStoppedAndKept(messageParts);
+    }
+
+    // The bounds refuse damage, not the extremes of real values.
+    void valuesAtTheLimitsArrive()
+    {
+        QVariantList first = colonna(1, "AGEN", 999999999999.99);
+        first[2] = QDate(1, 1, 1);
+        first[7] = -999999999999.99;
+        QVariantList last = colonna(2, "AGEN", 0.01);
+        last[2] = QDate(9999, 12, 31);
+        write("Colonne.db", colonneFields, {first, last});
+
+        const TableImport r = resultFor(importLegacy(), "Colonne");
+        QVERIFY2(r.outcome == TableImport::Outcome::Imported, qPrintable(r.message));
         Table cols(FondoDat, "Colonne");
         cols.open();
-        QCOMPARE(cols.recordCount(), 1);
-        QCOMPARE(cols.value("Colonna").toString(), QString("GIA"));
+        const auto rows = cols.rows();
+        QCOMPARE(rows.size(), 2);
+        for (const auto &row : rows) {
+            const bool isFirst = cols.valueIn(row, "NumeroRegistrazione").toInt() == 1;
+            QCOMPARE(cols.valueIn(row, "DataRegistrazione").toDate(),
+                     isFirst ? QDate(1, 1, 1) : QDate(9999, 12, 31));
+            QCOMPARE(cols.valueIn(row, "ColonnaEntrata").toDouble(),
+                     isFirst ? 999999999999.99 : 0.01);
+            if (isFirst)
+                QCOMPARE(cols.valueIn(row, "ColonnaUscita").toDouble(), -999999999999.99);
+        }
     }
 
     void keyClashStopsTable()
@@ -382,6 +532,8 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(120000));
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         QCOMPARE(process.exitCode(), 1); // Movimenti did not come over
+        // The key clash is told once, in its own words: no driver noise before it.
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
         QVERIFY2(out.contains("Colonne (COLONNE.DB): lette 2 righe, scritte 2"), qPrintable(out));
         QVERIFY2(out.contains("Movimenti (Movimenti.db): lette 2 righe, scritte 0"),
                  qPrintable(out));
@@ -392,6 +544,46 @@ private Q_SLOTS:
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitCode(), 2);
         QVERIFY(process.readAllStandardError().contains("uso: deskadmin import"));
+    }
+
+    // A damaged file fails the command, in Italian and nowhere else: pxlib never gets to print
+    // its own English complaint. With --replace the table keeps its row; without, it stays empty.
+    void commandRefusesDamagedFile_data()
+    {
+        QTest::addColumn<int>("block");
+        QTest::addColumn<quint32>("value");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("header announces no rows, --replace") << 0 << 0u << true;
+        QTest::newRow("header count all ones, into an empty table") << 0 << 0xFFFFFFFFu << false;
+        QTest::newRow("block pointing to itself") << 1 << 1u << false;
+    }
+    void commandRefusesDamagedFile()
+    {
+        QFETCH(int, block);
+        QFETCH(quint32, value);
+        QFETCH(bool, replace);
+        if (replace)
+            keepOneColonneRow();
+        write("Colonne.db", colonneFields, colonneRows());
+        damage("Colonne.db", block, value);
+        Database::closeAll(); // the child process writes the tables
+
+        QStringList args{"import", m_legacy->path()};
+        if (replace)
+            args << "--replace";
+        QProcess process;
+        process.start(QStringLiteral(DESKADMIN_PATH), args);
+        QVERIFY(process.waitForFinished(120000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(out.contains("Colonne (Colonne.db): lette 0 righe, scritte 0 - importazione "
+                              "interrotta, la tabella è rimasta com'era:\n  File Colonne.db: "
+                              "file danneggiato: "),
+                 qPrintable(out));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
+        Table cols(FondoDat, "Colonne");
+        cols.open();
+        QCOMPARE(cols.recordCount(), replace ? 1 : 0);
     }
 };
 

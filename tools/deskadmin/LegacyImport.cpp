@@ -33,6 +33,11 @@ const char *const ImportUsage =
     "  importa le tabelle Paradox (.db) dell'archivio precedente trovate in CARTELLA;\n"
     "  una tabella che contiene già righe resta com'è, salvo con --replace\n";
 
+// The numeric fields of the layouts hold Euro and Lire amounts, rates and percentages. No desk
+// ever handled a Lire amount of a thousand billion, and below it a double keeps every cent exact
+// even in the sums of a whole archive; what lies beyond (and infinity) is damage, not money.
+constexpr double AmountLimit = 1e12;
+
 // Which kinds of legacy field can fill a field of the layouts without losing anything.
 bool fits(int pxType, FieldType type)
 {
@@ -114,8 +119,16 @@ QVariant convert(const QVariant &raw, const FieldDef &field, const ParadoxReader
             throw misfit(QStringLiteral("%1 non è un numero intero").arg(d, 0, 'g', 15));
         return int(d);
     }
-    case FieldType::Float:
-        return raw.toDouble();
+    case FieldType::Float: {
+        const double d = raw.toDouble();
+        if (std::isnan(d))
+            throw misfit(QStringLiteral("il valore non è un numero (NaN)"));
+        if (std::abs(d) >= AmountLimit)
+            throw misfit(QStringLiteral("%1 non è un importo: il campo ammette valori minori di "
+                                        "mille miliardi in valore assoluto")
+                             .arg(d, 0, 'g', 15));
+        return d;
+    }
     case FieldType::Date:
         return raw.typeId() == QMetaType::QDateTime ? QVariant(raw.toDateTime().date()) : raw;
     case FieldType::Time:
@@ -233,8 +246,10 @@ TableImport LegacyImport::importTable(const QString &file, const QString &tableN
         if (!db.tableExists(tableName))
             Schema::createMissing(db, alias == QLatin1String(FondoDatLocale) ? AliasKind::Work
                                                                              : AliasKind::Shared);
-        Transaction transaction(db);
+        // The table goes after the transaction has ended: on PostgreSQL its prepared statements
+        // cannot be freed inside a transaction an error has aborted.
         Table table(alias, tableName);
+        Transaction transaction(db);
         table.open();
         const int existing = table.recordCount();
         if (existing > 0 && !m_replace) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 // pxlib's header declares C functions without saying so.
 extern "C" {
@@ -13,6 +14,7 @@ extern "C" {
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace desk::admin {
 
@@ -21,6 +23,27 @@ namespace {
 // Paradox keeps days from 1 January of year 1; day 1 is Julian day 1721426.
 constexpr qint64 JulianDayOfDayZero = 1721425;
 constexpr double MsecsPerDay = 86400000.0;
+// The books keep dates as ISO text with four-digit years: years 1 to 9999, day 1 being the first
+// day of year 1 and this one the last day of year 9999.
+constexpr double LastDay = 3652059;
+
+// The date of a Paradox day count; an invalid date outside years 1 to 9999 (and for NaN).
+QDate dateOfDay(double day)
+{
+    if (!(day >= 1 && day <= LastDay))
+        return {};
+    return QDate::fromJulianDay(qint64(day) + JulianDayOfDayZero);
+}
+
+int littleEndian16(const QByteArray &bytes, int at)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+
+QString damaged(const QString &why)
+{
+    return QStringLiteral("file danneggiato: ") + why;
+}
 
 void keepMessage(pxdoc_t *, int type, const char *message, void *data)
 {
@@ -66,10 +89,10 @@ bool loadCodePage(int codePage, std::array<QChar, 256> &chars)
 ParadoxReader::ParadoxReader(const QString &path)
     : m_fileName(QFileInfo(path).fileName()), m_file(path)
 {
+    checkStructure();
     m_doc = PX_new3(keepMessage, nullptr, nullptr, nullptr, &m_pxMessage);
     if (!m_doc)
         fail(QStringLiteral("memoria insufficiente per leggere il file"));
-    checkFileLength(path);
     if (PX_open_file(m_doc, QFile::encodeName(path).constData()) < 0) {
         PX_delete(m_doc);
         m_doc = nullptr;
@@ -83,26 +106,72 @@ ParadoxReader::ParadoxReader(const QString &path)
     }
 }
 
-// pxlib follows the chain of data blocks when it opens a file and, on a file cut short, can follow
-// it forever: a file shorter than its header announces is refused before pxlib reads it.
-void ParadoxReader::checkFileLength(const QString &path)
+// pxlib walks the chain of data blocks when it opens a file and trusts every pointer: on a file
+// cut short, or on a chain that turns back on itself, it reads for ever; on a header whose record
+// count disagrees with its blocks it only complains on stderr and reads what it finds. The chain
+// is walked here first, and a file that is not one proper walk from the first block to the end,
+// holding the records its header announces, is refused before pxlib reads it.
+void ParadoxReader::checkStructure()
 {
-    QFile file(path);
-    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(0x0E) : QByteArray();
-    auto word = [&](int at) { return int(uchar(head[at])) | int(uchar(head[at + 1])) << 8; };
-    const qint64 headerSize = head.size() == 0x0E ? word(0x02) : 0;
-    if (headerSize == 0 || file.size() < headerSize) {
-        PX_delete(m_doc);
-        m_doc = nullptr;
+    QFile file(m_file.fileName());
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(0x10) : QByteArray();
+    if (head.size() < 0x10)
         fail(QStringLiteral("intestazione illeggibile: non è una tabella Paradox o è danneggiata"));
-    }
+    const qint64 recordSize = littleEndian16(head, 0x00);
+    const qint64 headerSize = littleEndian16(head, 0x02);
     const qint64 blockSize = qint64(uchar(head[0x05])) * 1024;
-    if (file.size() < headerSize + word(0x0C) * blockSize) {
-        PX_delete(m_doc);
-        m_doc = nullptr;
+    const qint64 announcedRows = qFromLittleEndian<quint32>(head.constData() + 0x06);
+    const int fileBlocks = littleEndian16(head, 0x0C);
+    if (headerSize == 0 || recordSize == 0 || blockSize == 0 || file.size() < headerSize)
+        fail(QStringLiteral("intestazione illeggibile: non è una tabella Paradox o è danneggiata"));
+    if (file.size() < headerSize + fileBlocks * blockSize)
         fail(QStringLiteral("il file è più corto di quanto annuncia la sua intestazione: è "
                             "troncato"));
+
+    // A block's head: the next block, the previous one, the offset of its last record.
+    constexpr int BlockHeadSize = 6;
+    std::vector<bool> visited(size_t(fileBlocks) + 1, false);
+    qint64 rows = 0;
+    int previous = 0;
+    for (int block = littleEndian16(head, 0x0E); block != 0;) {
+        if (block > fileBlocks)
+            fail(damaged(previous == 0
+                             ? QStringLiteral("l'intestazione indica come primo il blocco di dati "
+                                              "%1, ma il file ne ha %2")
+                                   .arg(block)
+                                   .arg(fileBlocks)
+                             : QStringLiteral("il blocco di dati %1 rimanda al blocco %2, ma il "
+                                              "file ne ha %3")
+                                   .arg(previous)
+                                   .arg(block)
+                                   .arg(fileBlocks)));
+        if (visited[size_t(block)])
+            fail(damaged(QStringLiteral("la catena dei blocchi di dati torna dal blocco %1 al "
+                                        "blocco %2, già letto")
+                             .arg(previous)
+                             .arg(block)));
+        visited[size_t(block)] = true;
+        QByteArray blockHead;
+        if (file.seek(headerSize + (block - 1) * blockSize))
+            blockHead = file.read(BlockHeadSize);
+        if (blockHead.size() < BlockHeadSize)
+            fail(QStringLiteral("il file non si lascia leggere"));
+        // The offset is signed: an empty block has minus one record's length.
+        const qint64 lastRecordAt = qFromLittleEndian<qint16>(blockHead.constData() + 4);
+        if (lastRecordAt < -recordSize || lastRecordAt % recordSize != 0 ||
+            lastRecordAt + recordSize > blockSize - BlockHeadSize)
+            fail(damaged(QStringLiteral("il blocco di dati %1 dichiara un numero di record "
+                                        "impossibile")
+                             .arg(block)));
+        rows += lastRecordAt / recordSize + 1;
+        previous = block;
+        block = littleEndian16(blockHead, 0);
     }
+    if (rows != announcedRows)
+        fail(damaged(QStringLiteral("l'intestazione annuncia %1 righe, i blocchi di dati ne "
+                                    "contengono %2")
+                         .arg(announcedRows)
+                         .arg(rows)));
 }
 
 void ParadoxReader::readHeader()
@@ -234,7 +303,13 @@ QVariant ParadoxReader::value(int index) const
     case pxfDate: {
         long days = 0;
         PX_get_data_long(m_doc, data, column.length, &days);
-        return QDate::fromJulianDay(days + JulianDayOfDayZero);
+        const QDate date = dateOfDay(double(days));
+        if (!date.isValid())
+            throw ImportError(place(column.name) +
+                              QStringLiteral(": data fuori dagli anni 1-9999 (giorno %1 del "
+                                             "calendario Paradox)")
+                                  .arg(days));
+        return date;
     }
     case pxfTime: {
         long msecs = 0;
@@ -248,10 +323,13 @@ QVariant ParadoxReader::value(int index) const
         double msecs = 0;
         PX_get_data_double(m_doc, data, column.length, &msecs);
         const double days = std::floor(msecs / MsecsPerDay);
-        const QDate date = QDate::fromJulianDay(qint64(days) + JulianDayOfDayZero);
-        const QTime time = QTime::fromMSecsSinceStartOfDay(int(msecs - days * MsecsPerDay));
-        if (!date.isValid() || !time.isValid())
-            throw ImportError(place(column.name) + QStringLiteral(": data e ora non valide"));
+        const QDate date = dateOfDay(days);
+        const QTime time = date.isValid()
+                               ? QTime::fromMSecsSinceStartOfDay(int(msecs - days * MsecsPerDay))
+                               : QTime();
+        if (!time.isValid())
+            throw ImportError(place(column.name) +
+                              QStringLiteral(": data e ora non valide o fuori dagli anni 1-9999"));
         return QDateTime(date, time, Qt::UTC);
     }
     default:

@@ -68,7 +68,7 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &what) const;
-    void checkFileLength(const QString &path);
+    void checkStructure();
     void readHeader();
     void loadBlock();
     QString text(const Column &column, const char *data) const;
