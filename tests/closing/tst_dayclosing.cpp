@@ -270,6 +270,15 @@ private Q_SLOTS:
         for (const char *outsider : {"ALTRA CASSA", "IERI", "0000000777", "0000000999"})
             QVERIFY2(!text.contains(QString::fromLatin1(outsider)), outsider);
 
+        // A desk the agency does not have is refused, not shown as an empty day.
+        const Outcome noDesk = deskadmin({QStringLiteral("--desk"), QStringLiteral("5"),
+                                          QStringLiteral("--date"), QStringLiteral("2024-12-14")});
+        QCOMPARE(noDesk.exitCode, 2);
+        QVERIFY(noDesk.out.isEmpty());
+        QVERIFY2(noDesk.err.contains(QStringLiteral(
+                     "Cassa inesistente: 5 (le casse dell'agenzia sono 1, 2, 3, 4 e 9)")),
+                 qPrintable(noDesk.err));
+
         // Arguments that do not name a day are refused with the usage.
         for (const QStringList &wrong :
              {QStringList{"--desk", "1"}, QStringList{"--desk", "x", "--date", "2024-12-14"},
@@ -335,14 +344,44 @@ private Q_SLOTS:
         QVERIFY(pages[1].contains(QStringLiteral("Registrazioni del giorno (segue)")));
         QCOMPARE(lineWith(pages.join(QString()), QStringLiteral("Totale (130 registrazioni)")),
                  QStringLiteral("Totale (130 registrazioni) 3.021,50"));
+    }
 
-        // A file that cannot be written is an error, not a success.
+    // A PDF that cannot be written whole is an error, not a success, and leaves nothing under
+    // its name.
+    void administratorPdfNotWritten_data()
+    {
+        QTest::addColumn<QString>("path"); // in the aliases' folder unless absolute
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder missing") << QStringLiteral("nessuna/cartella/chiusura.pdf")
+                                        << QStringLiteral("la cartella non esiste");
+        QTest::newRow("disk full")
+            << QStringLiteral("/dev/full") << QStringLiteral("il disco potrebbe essere pieno");
+    }
+    void administratorPdfNotWritten()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        TempAliases aliases;
+        aliases.addAgency();
+        ClosingFixture::addDay(aliases);
+        desk::store::Database::closeAll();
+        if (QDir::isRelativePath(path))
+            path = aliases.folder() + QLatin1Char('/') + path;
+        else if (!QFileInfo::exists(path))
+            QSKIP("il sistema non ha /dev/full");
+        const bool existed = QFileInfo::exists(path);
+
         const Outcome refused =
             deskadmin({QStringLiteral("--desk"), QStringLiteral("1"), QStringLiteral("--date"),
-                       QStringLiteral("2024-12-14"), QStringLiteral("--pdf"),
-                       aliases.folder() + QStringLiteral("/nessuna/cartella/chiusura.pdf")});
+                       QStringLiteral("2024-12-14"), QStringLiteral("--pdf"), path});
         QCOMPARE(refused.exitCode, 1);
-        QVERIFY(refused.err.contains(QStringLiteral("impossibile scrivere")));
+        QVERIFY(refused.out.isEmpty());
+        QVERIFY2(refused.err.contains(QStringLiteral("impossibile scrivere il file %1").arg(path)),
+                 qPrintable(refused.err));
+        QVERIFY(refused.err.contains(reason));
+        QVERIFY(refused.err.contains(QStringLiteral("la chiusura non è stata salvata")));
+        QVERIFY(!QFileInfo(path).isFile()); // /dev/full stays the device it is
+        QCOMPARE(QFileInfo::exists(path), existed);
     }
 };
 
