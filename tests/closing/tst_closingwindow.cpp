@@ -179,39 +179,56 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Registrazioni dal n. 00001 al n. 00008")));
     }
 
-    // A file that cannot be written whole is said so, not reported as saved, and nothing is left
-    // under its name.
-    void f6NotWrittenIsSaid_data()
+    // A PDF file that cannot be written whole, saved with F6 or printed to with F5, is said so,
+    // not reported as written, and nothing is left under its name.
+    void pdfNotWrittenIsSaid_data()
     {
+        QTest::addColumn<int>("key");
         QTest::addColumn<QString>("path"); // in the aliases' folder unless absolute
-        QTest::addColumn<bool>("exists");  // the dialog asks whether to replace it
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder missing")
-            << QStringLiteral("nessuna/cartella/chiusura.pdf") << false
-            << QStringLiteral("la cartella non esiste o non vi si può scrivere");
-        QTest::newRow("disk full") << QStringLiteral("/dev/full") << true
-                                   << QStringLiteral("scrittura non riuscita: il disco potrebbe "
-                                                     "essere pieno");
+        const QString missing = QStringLiteral("nessuna/cartella/chiusura.pdf");
+        const QString cannotCreate =
+            QStringLiteral("la cartella non esiste o non vi si può scrivere");
+        const QString full = QStringLiteral("/dev/full");
+        const QString cannotWrite =
+            QStringLiteral("scrittura non riuscita: il disco potrebbe essere pieno");
+        QTest::newRow("F6, folder missing") << int(Qt::Key_F6) << missing << cannotCreate;
+        QTest::newRow("F6, disk full") << int(Qt::Key_F6) << full << cannotWrite;
+        QTest::newRow("F5 to a file, disk full") << int(Qt::Key_F5) << full << cannotWrite;
     }
-    void f6NotWrittenIsSaid()
+    void pdfNotWrittenIsSaid()
     {
+        QFETCH(int, key);
         QFETCH(QString, path);
-        QFETCH(bool, exists);
         QFETCH(QString, reason);
         if (QDir::isRelativePath(path))
             path = m_aliases->folder() + QLatin1Char('/') + path;
         else if (!QFileInfo::exists(path))
             QSKIP("il sistema non ha /dev/full");
+        const bool exists = QFileInfo::exists(path);
         ModalAnswerer answers;
-        answers.then(saveAs(path));
-        if (exists)
+        int dialogs = 1;
+        if (key == Qt::Key_F6) {
+            answers.then(saveAs(path));
+            // The file dialog asks whether to replace a file that is there.
+            if (exists) {
+                answers.then([](QWidget *window) {
+                    auto *question = qobject_cast<QMessageBox *>(window);
+                    QVERIFY(question);
+                    question->button(QMessageBox::Yes)->click();
+                });
+                ++dialogs;
+            }
+        } else {
+            m_window->printer().setOutputFormat(QPrinter::PdfFormat);
+            m_window->printer().setOutputFileName(path);
             answers.then([](QWidget *window) {
-                auto *question = qobject_cast<QMessageBox *>(window);
-                QVERIFY(question);
-                question->button(QMessageBox::Yes)->click();
+                QVERIFY(qobject_cast<QPrintDialog *>(window));
+                static_cast<QDialog *>(window)->accept();
             });
-        press(Qt::Key_F6);
-        QVERIFY(answers.waitForCount(exists ? 3 : 2));
+        }
+        press(Qt::Key(key));
+        QVERIFY(answers.waitForCount(dialogs + 1));
         QCOMPARE(answers.texts().last(),
                  QStringLiteral("La chiusura non è stata salvata: impossibile scrivere il file %1 "
                                 "(%2).")
@@ -219,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(answers.titles().last(), QStringLiteral("Attenzione"));
         QVERIFY(m_window->deskStatusBar()->notice().isEmpty());
         QVERIFY(!QFileInfo(path).isFile()); // /dev/full stays the device it is
-        QVERIFY(QFileInfo(path).exists() == exists);
+        QCOMPARE(QFileInfo::exists(path), exists);
     }
 
     void f6AbandonedWritesNothing()
