@@ -85,7 +85,11 @@ private Q_SLOTS:
         QVERIFY(day.registrations.first().isCarryForward());
         QCOMPARE(day.registrations[1].reasonDescription, QStringLiteral("VERSAMENTO AGENTE"));
         QCOMPARE(day.registrations[1].agent, QStringLiteral("12"));
-        QCOMPARE(day.registrations[3].total, 100.0); // Compensa keeps the total as typed
+        QCOMPARE(day.registrations[1].agentName, QStringLiteral("ROSSI MARIO"));
+        QCOMPARE(day.registrations[5].agent, QStringLiteral("77")); // not in the agents' table
+        QVERIFY(day.registrations[5].agentName.isEmpty());
+        QVERIFY(day.registrations[2].agentName.isEmpty()); // no agent
+        QCOMPARE(day.registrations[3].total, 100.0);       // Compensa keeps the total as typed
         QCOMPARE(day.firstNumber(), 1);
         QCOMPARE(day.lastNumber(), 8);
         QCOMPARE(day.registrationsTotal, 2900.5);
@@ -257,16 +261,28 @@ private Q_SLOTS:
         QCOMPARE(lineWith(text, QStringLiteral("AGEN AGENTI")),
                  QStringLiteral("AGEN AGENTI 500,00 1.200,00 90,00 1.610,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Contanti in Lire")),
-                 QStringLiteral("Contanti in Lire 1 96.813,50 50,00"));
+                 QStringLiteral("Contanti in Lire 1 96.814 50,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Bonifico su BANCA UNO")),
                  QStringLiteral("Bonifico su BANCA UNO - SEDE c/c 000000012345 2 800,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Versamenti su c/c postale")),
                  QStringLiteral("Versamenti su c/c postale 1 80,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Totale distinta")),
-                 QStringLiteral("Totale distinta (3 assegni) 96.813,50 500,00"));
+                 QStringLiteral("Totale distinta (3 assegni) 96.814 500,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Differenza ")), QStringLiteral("Differenza 50,00"));
         QCOMPARE(lineWith(text, QStringLiteral("00004 ")),
                  QStringLiteral("00004 MO10 VERSAMENTO AGENTE FORZATA 250,00"));
+        // The agent by code and name; the code alone where the agents' table has no name.
+        QCOMPARE(lineWith(text, QStringLiteral("00001 MO10")),
+                 QStringLiteral("00001 MO10 VERSAMENTO AGENTE VERSAMENTO ROSSI 12 ROSSI MARIO "
+                                "900,00"));
+        QCOMPARE(lineWith(text, QStringLiteral("00005 MO10")),
+                 QStringLiteral("00005 MO10 VERSAMENTO AGENTE DUE BONIFICI 77 1.000,00"));
+        // Lire without cents, and nothing where a cheque has none.
+        QCOMPARE(lineWith(text, QStringLiteral("0000000900")),
+                 QStringLiteral("01000 SEDE 0000000900 Vaglia 14/12/2024 96.814 0,00"));
+        QCOMPARE(lineWith(text, QStringLiteral("0000000111")),
+                 QStringLiteral("01000 SEDE 0000000111 Bancario 14/12/2024 300,00"));
+        QVERIFY(!text.contains(QStringLiteral("96.813,50")));
         for (const char *outsider : {"ALTRA CASSA", "IERI", "0000000777", "0000000999"})
             QVERIFY2(!text.contains(QString::fromLatin1(outsider)), outsider);
 
@@ -317,6 +333,11 @@ private Q_SLOTS:
                  QStringLiteral("Movimento netto delle colonne 2.890,50"));
         QCOMPARE(lineWith(text, QStringLiteral("AGEN AGENTI")),
                  QStringLiteral("AGEN AGENTI 500,00 1.200,00 90,00 1.610,00"));
+        QCOMPARE(lineWith(text, QStringLiteral("00001 MO10")),
+                 QStringLiteral("00001 MO10 VERSAMENTO AGENTE VERSAMENTO ROSSI 12 ROSSI MARIO "
+                                "900,00"));
+        QCOMPARE(lineWith(text, QStringLiteral("Contanti in Lire")),
+                 QStringLiteral("Contanti in Lire 1 96.814 50,00"));
 
         // A long day runs over several pages, each with the heading and its number.
         for (int number = 9; number < 130; ++number)
