@@ -245,8 +245,9 @@ namespace {
 
 // Puts the bytes into the file named, whole or not at all: a file in a folder is replaced only
 // once its new content is all on disk (a temporary file beside it takes its name), so a full disk
-// leaves no cut file behind. A device named (/dev/full, a printer's port) is no file to replace:
-// it is written as it is, every byte checked.
+// leaves no cut file behind. A device named (/dev/full, a printer's port) is no file to replace,
+// though QSaveFile would rename its temporary file over it: it is written as it is, every byte
+// checked.
 QFileDevice::FileError saveWhole(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo target(path);
