@@ -16,6 +16,12 @@ QString FormatAmount(double amount)
                                QLocale(QLocale::Italian, QLocale::Italy));
 }
 
+QString FormatLire(double lire)
+{
+    return store::formatNumber(lire, QStringLiteral("#,###"),
+                               QLocale(QLocale::Italian, QLocale::Italy));
+}
+
 namespace {
 
 QString number(int registration)
@@ -39,20 +45,26 @@ QString counted(qsizetype n, const char *one, const char *many)
     return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : many));
 }
 
+// "12 ROSSI MARIO"; the code alone when the agents' table has no name for it.
+QString agent(const DayClosing::Registration &registration)
+{
+    return QStringLiteral("%1 %2").arg(registration.agent, registration.agentName).trimmed();
+}
+
 Table registrationsTable(const DayClosing &closing)
 {
     Table t{QStringLiteral("Registrazioni del giorno"),
             {{QStringLiteral("N. Reg."), 8},
              {QStringLiteral("Causale"), 8},
-             {QStringLiteral("Descrizione causale"), 21},
-             {QStringLiteral("Descrizione"), 29},
-             {QStringLiteral("Agente"), 9},
-             {QStringLiteral("Totale"), 14, true}},
+             {QStringLiteral("Descrizione causale"), 19},
+             {QStringLiteral("Descrizione"), 21},
+             {QStringLiteral("Agente"), 26},
+             {QStringLiteral("Totale"), 12, true}},
             {},
             QStringLiteral("Nessuna registrazione in questa giornata.")};
     for (const DayClosing::Registration &r : closing.registrations)
         t.rows.append({{r.isCarryForward() ? QStringLiteral("Riporto") : number(r.number), r.reason,
-                        r.reasonDescription, r.description, r.agent, FormatAmount(r.total)}});
+                        r.reasonDescription, r.description, agent(r), FormatAmount(r.total)}});
     if (!closing.registrations.isEmpty())
         t.rows.append(
             {{QStringLiteral("Totale (%1)")
@@ -97,11 +109,11 @@ Table settlementTable(const DayClosing &closing)
     t.rows.append({{QStringLiteral("Contanti in Euro"), count(s.cashEuroCount), QString(),
                     FormatAmount(s.cashEuro)}});
     t.rows.append({{QStringLiteral("Contanti in Lire"), count(s.cashLireCount),
-                    FormatAmount(s.cashLire), FormatAmount(s.cashLireInEuro)}});
+                    FormatLire(s.cashLire), FormatAmount(s.cashLireInEuro)}});
     t.rows.append({{QStringLiteral("Assegni in Euro"), count(s.chequesEuroCount), QString(),
                     FormatAmount(s.chequesEuro)}});
     t.rows.append({{QStringLiteral("Assegni in Lire"), count(s.chequesLireCount),
-                    FormatAmount(s.chequesLire), FormatAmount(s.chequesLireInEuro)}});
+                    FormatLire(s.chequesLire), FormatAmount(s.chequesLireInEuro)}});
     for (const DayClosing::Transfer &transfer : s.bankTransfers) {
         const QString bank = transfer.description.isEmpty()
                                  ? QStringLiteral("ABI/CAB %1").arg(transfer.abiCab)
@@ -136,19 +148,18 @@ Table chequesTable(const DayClosing &closing)
         for (const DayClosing::Cheque &c : bank.cheques)
             t.rows.append(
                 {{QStringLiteral("    ") + QStringLiteral("%1 %2").arg(c.cab, c.branch).trimmed(),
-                  c.number, ChequeKindName(c.kind), date(c.date),
-                  c.lire != 0 ? FormatAmount(c.lire) : QString(), FormatAmount(c.euro)}});
+                  c.number, ChequeKindName(c.kind), date(c.date), FormatLire(c.lire),
+                  FormatAmount(c.euro)}});
         t.rows.append(
             {{QStringLiteral("Totale %1 (%2)")
                   .arg(bank.name, counted(bank.cheques.size(), "assegno", "assegni")),
-              QString(), QString(), QString(), bank.lire != 0 ? FormatAmount(bank.lire) : QString(),
-              FormatAmount(bank.euro)},
+              QString(), QString(), QString(), FormatLire(bank.lire), FormatAmount(bank.euro)},
              RowKind::Subtotal});
     }
     if (!closing.banks.isEmpty())
         t.rows.append({{QStringLiteral("Totale distinta (%1)")
                             .arg(counted(closing.chequeCount, "assegno", "assegni")),
-                        QString(), QString(), QString(), FormatAmount(closing.chequesListedLire),
+                        QString(), QString(), QString(), FormatLire(closing.chequesListedLire),
                         FormatAmount(closing.chequesListedEuro)},
                        RowKind::Total});
     if (closing.chequesNotListed != 0)

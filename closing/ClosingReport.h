@@ -54,5 +54,8 @@ struct ClosingReport
 
 // An amount as the reports show it: "1.234,50", "-12,00".
 QString FormatAmount(double amount);
+// An amount in Lire, which had no cents, as the programs' Lire boxes show it: "19.363"; nothing
+// for 0.
+QString FormatLire(double lire);
 
 } // namespace desk::closing

@@ -71,6 +71,28 @@ QList<DayClosing::Registration> readRegistrations(int cashDesk, const QDate &dat
     return registrations;
 }
 
+// The agents' names by code, for the agents of the day's registrations. A code the agents' table
+// does not hold (or that is no number, as its codes are) has no name.
+void readAgentNames(QList<DayClosing::Registration> &registrations)
+{
+    QMap<QString, QString> names;
+    for (const DayClosing::Registration &r : std::as_const(registrations)) {
+        bool isNumber = false;
+        const int code = r.agent.toInt(&isNumber);
+        if (!isNumber || names.contains(r.agent))
+            continue;
+        Query query(QString::fromLatin1(FondoDat),
+                    QStringLiteral("SELECT Nominativo FROM Produttori WHERE Codice = :Codice"));
+        query.bind(QStringLiteral("Codice"), code);
+        query.open();
+        names.insert(r.agent, query.onRow() ? query.text(QStringLiteral("Nominativo")).trimmed()
+                                            : QString());
+        query.close();
+    }
+    for (DayClosing::Registration &r : registrations)
+        r.agentName = names.value(r.agent);
+}
+
 // A column of the catalogue: where it is shown and what it is called.
 struct CatalogueEntry
 {
@@ -346,6 +368,7 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date)
     day.date = date;
 
     day.registrations = readRegistrations(cashDesk, date);
+    readAgentNames(day.registrations);
     double posted = 0;
     for (Registration &r : day.registrations) {
         posted += r.total;

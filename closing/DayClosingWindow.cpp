@@ -132,8 +132,17 @@ bool DayClosingWindow::ReadReport()
     CompleteTypedDate();
     bool ok = false;
     const int cashDesk = edCassa->text().toInt(&ok);
-    if (!ok || cashDesk <= 0) {
-        suite::ShowWarning(QStringLiteral("Indicare il numero della cassa."));
+    QString refusal;
+    if (!ok || cashDesk <= 0)
+        refusal = QStringLiteral("Indicare il numero della cassa.");
+    else if (!suite::IsCashDesk(cashDesk))
+        refusal = QStringLiteral("Cassa inesistente: le casse dell'agenzia sono %1.")
+                      .arg(suite::CashDesksText());
+    if (!refusal.isEmpty()) {
+        // A report shown before is of another desk: nothing is printed or saved in this one's name.
+        m_report.reset();
+        m_preview->updatePreview();
+        suite::ShowWarning(refusal);
         edCassa->setFocus();
         return false;
     }
@@ -168,14 +177,17 @@ void DayClosingWindow::PrintReport()
     dialog.setWindowTitle(QStringLiteral("Stampa della chiusura di cassa"));
     if (dialog.exec() != QDialog::Accepted)
         return;
+    if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty()) {
+        if (WritePdfFile(m_printer.outputFileName(), m_printer.pageLayout()))
+            ShowNotice(
+                QStringLiteral("Chiusura stampata nel file %1.").arg(m_printer.outputFileName()));
+        return;
+    }
     if (ReportPages(*m_report).Paint(m_printer) == 0) {
         suite::ShowWarning(QStringLiteral("La stampa non è riuscita: controllare la stampante."));
         return;
     }
-    ShowNotice(
-        m_printer.outputFileName().isEmpty()
-            ? QStringLiteral("Chiusura inviata alla stampante %1.").arg(m_printer.printerName())
-            : QStringLiteral("Chiusura stampata nel file %1.").arg(m_printer.outputFileName()));
+    ShowNotice(QStringLiteral("Chiusura inviata alla stampante %1.").arg(m_printer.printerName()));
 }
 
 QString DayClosingWindow::proposedPdfPath() const
@@ -196,17 +208,17 @@ void DayClosingWindow::SaveReport()
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Salva la chiusura in PDF"), proposedPdfPath(),
         QStringLiteral("Documenti PDF (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
-    if (!path.isEmpty())
-        SavePdf(path);
+    if (!path.isEmpty() && WritePdfFile(path, ReportPages::A4Layout()))
+        ShowNotice(QStringLiteral("Chiusura salvata nel file %1.").arg(path));
 }
 
-void DayClosingWindow::SavePdf(const QString &path)
+bool DayClosingWindow::WritePdfFile(const QString &path, const QPageLayout &layout)
 {
-    if (ReportPages(*m_report).WritePdf(path, QString::fromUtf8(suite::CloseDesk.caption)) == 0) {
-        suite::ShowWarning(QStringLiteral("Impossibile scrivere il file %1.").arg(path));
-        return;
-    }
-    ShowNotice(QStringLiteral("Chiusura salvata nel file %1.").arg(path));
+    const ReportPages::PdfOutcome pdf =
+        ReportPages(*m_report).WritePdf(path, QString::fromUtf8(suite::CloseDesk.caption), layout);
+    if (!pdf.written())
+        suite::ShowWarning(QStringLiteral("La chiusura non è stata salvata: %1.").arg(pdf.failure));
+    return pdf.written();
 }
 
 } // namespace desk::closing

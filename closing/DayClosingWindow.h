@@ -37,8 +37,10 @@ public:
 private:
     // The file F6 proposes: "Chiusura_Cassa<N>_<yyyy-MM-dd>.pdf" in the user's documents.
     QString proposedPdfPath() const;
-    // Writes the report shown as PDF; the operator is told where, or that it failed.
-    void SavePdf(const QString &path);
+    // Writes the report shown into a PDF file, whole or not at all; false, the operator told so,
+    // when it could not be written. A printer printing to a file comes here too: the printer's
+    // own PDF output would leave a cut file behind on a full disk and call it printed.
+    bool WritePdfFile(const QString &path, const QPageLayout &layout);
     void BuildWindow();
     // Reads the books for the desk and date in the boxes; false when they do not name a day.
     bool ReadReport();

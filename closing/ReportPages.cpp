@@ -1,11 +1,14 @@
 #include "ReportPages.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace desk::closing {
 
@@ -227,20 +230,71 @@ private:
 
 } // namespace
 
-void ReportPages::SetA4(QPagedPaintDevice &device)
+QPageLayout ReportPages::A4Layout()
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm),
-                                     QPageLayout::Millimeter));
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter);
 }
 
-int ReportPages::WritePdf(const QString &path, const QString &creator) const
+void ReportPages::SetA4(QPagedPaintDevice &device)
 {
-    QPdfWriter pdf(path);
-    SetA4(pdf);
-    pdf.setTitle(QStringLiteral("%1 - %2").arg(m_report.title, m_report.day));
-    pdf.setCreator(creator);
-    return Paint(pdf);
+    device.setPageLayout(A4Layout());
+}
+
+namespace {
+
+// Puts the bytes into the file named, whole or not at all: a file in a folder is replaced only
+// once its new content is all on disk (a temporary file beside it takes its name), so a full disk
+// leaves no cut file behind. A device named (/dev/full, a printer's port) is no file to replace,
+// though QSaveFile would rename its temporary file over it: it is written as it is, every byte
+// checked.
+QFileDevice::FileError saveWhole(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir()) {
+        QFile device(path);
+        if (!device.open(QIODevice::WriteOnly))
+            return QFileDevice::OpenError;
+        const bool written = device.write(bytes) == bytes.size() && device.flush();
+        return written ? QFileDevice::NoError : QFileDevice::WriteError;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QFileDevice::OpenError;
+    const bool written = file.write(bytes) == bytes.size() && file.commit();
+    return written ? QFileDevice::NoError : QFileDevice::WriteError;
+}
+
+} // namespace
+
+ReportPages::PdfOutcome ReportPages::WritePdf(const QString &path, const QString &creator,
+                                              const QPageLayout &layout) const
+{
+    // The PDF writer never reports a failed write: the pages are made in memory first, and only
+    // then written out, where every step can be checked.
+    QByteArray bytes;
+    int pages = 0;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setPageLayout(layout);
+        pdf.setTitle(QStringLiteral("%1 - %2").arg(m_report.title, m_report.day));
+        pdf.setCreator(creator);
+        pages = Paint(pdf);
+    }
+    switch (pages == 0 ? QFileDevice::WriteError : saveWhole(path, bytes)) {
+    case QFileDevice::NoError:
+        return {pages, QString()};
+    case QFileDevice::OpenError:
+        return {0, QStringLiteral("impossibile scrivere il file %1 (la cartella non esiste o non "
+                                  "vi si può scrivere)")
+                       .arg(path)};
+    default:
+        return {0, QStringLiteral("impossibile scrivere il file %1 (scrittura non riuscita: il "
+                                  "disco potrebbe essere pieno)")
+                       .arg(path)};
+    }
 }
 
 int ReportPages::CountPages(const QPagedPaintDevice &device) const

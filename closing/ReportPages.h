@@ -2,6 +2,8 @@
 
 #include "ClosingReport.h"
 
+#include <QPageLayout>
+
 class QPagedPaintDevice;
 class QPainter;
 
@@ -15,14 +17,26 @@ class ReportPages
 public:
     explicit ReportPages(const ClosingReport &report) : m_report(report) {}
 
-    // A4 portrait with the report's margins; set before the device is painted on (a printer's
-    // dialog may still change it).
+    // What writing a PDF file came to.
+    struct PdfOutcome
+    {
+        int pages = 0;   // 0 when the file was not written
+        QString failure; // why not, in the operator's words ("impossibile scrivere il file ...")
+        bool written() const { return pages > 0; }
+    };
+
+    // A4 portrait with the report's margins: the pages' layout unless a printer's dialog changes
+    // it. SetA4 gives it to a device before it is painted on.
+    static QPageLayout A4Layout();
     static void SetA4(QPagedPaintDevice &device);
 
     // Paints every page on the device (new pages taken from it) and returns how many there are.
     int Paint(QPagedPaintDevice &device) const;
-    // Writes the pages into a PDF file; returns how many, 0 when the file cannot be written.
-    int WritePdf(const QString &path, const QString &creator) const;
+    // Writes the pages into a PDF file, whole or not at all: a file that cannot be created or
+    // written to the end (a missing folder, a full disk) leaves nothing under its name, and a
+    // file that was there before stays as it was.
+    PdfOutcome WritePdf(const QString &path, const QString &creator,
+                        const QPageLayout &layout = A4Layout()) const;
     // How many pages the report takes on the device, without painting.
     int CountPages(const QPagedPaintDevice &device) const;
 

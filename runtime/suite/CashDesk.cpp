@@ -7,6 +7,9 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace desk::suite {
 
@@ -17,9 +20,12 @@ namespace {
 
 constexpr auto AgencyTable = "IntestazioneAgenzia";
 
+// Each desk's counter is a field of the agency record: "NumRegCassa1" for desk 1.
+const QLatin1String CounterPrefix("NumRegCassa");
+
 QString counterField(int cashDesk)
 {
-    return QStringLiteral("NumRegCassa") + QString::number(cashDesk);
+    return CounterPrefix + QString::number(cashDesk);
 }
 
 const store::FieldDef &agencyField(const QString &field)
@@ -49,6 +55,35 @@ QVariant agencyValue(const QString &field)
 }
 
 } // namespace
+
+QList<int> CashDesks()
+{
+    QList<int> desks;
+    for (const store::FieldDef &field :
+         store::Schema::find(QString::fromLatin1(AgencyTable))->fields) {
+        bool isNumber = false;
+        const int desk = field.name.mid(CounterPrefix.size()).toInt(&isNumber);
+        if (field.name.startsWith(CounterPrefix) && isNumber)
+            desks.append(desk);
+    }
+    std::sort(desks.begin(), desks.end());
+    return desks;
+}
+
+bool IsCashDesk(int cashDesk)
+{
+    return CashDesks().contains(cashDesk);
+}
+
+QString CashDesksText()
+{
+    QStringList numbers;
+    for (const int desk : CashDesks())
+        numbers << QString::number(desk);
+    const QString last = numbers.takeLast();
+    return numbers.isEmpty() ? last
+                             : numbers.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
+}
 
 int NextRegistrationNumber(int cashDesk)
 {

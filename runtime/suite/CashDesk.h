@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 
 namespace desk::suite {
 
 // The cash desks' registration counters and working dates, kept in the agency record; each call
 // reads the record as it is now. Desks 1, 2, 3, 4 and 9 have counters; any other desk fails with
 // the store's unknown-field error.
+
+// The agency's cash desks, in order: those the agency record keeps a counter for.
+QList<int> CashDesks();
+bool IsCashDesk(int cashDesk);
+// "1, 2, 3, 4 e 9", for the messages that name the desks there are.
+QString CashDesksText();
 
 // The number the desk's next registration takes; the record is not changed.
 int NextRegistrationNumber(int cashDesk);

@@ -128,6 +128,10 @@ void ClosingFixture::addDay(TempAliases &aliases)
                                                                 {"Descrizione", description},
                                                                 {"Ragioneria", 1}});
 
+    // The agents' table knows agent 12; agent 77 is missing from it.
+    aliases.insert(QStringLiteral("Produttori"),
+                   {{"Codice", 12}, {"Nominativo", "ROSSI MARIO"}, {"Ritenuta", 10.0}});
+
     Books books(aliases);
     // The carry-forward: the columns' balances and the cash brought over.
     books.registration(0, "MO01", "RIPORTO SALDI", 300)
@@ -154,7 +158,7 @@ void ClosingFixture::addDay(TempAliases &aliases)
         .column("ASSI", 250, 0)
         .transfer(BankOne, "000000012345", 200);
     // Two transfers to two accounts.
-    books.registration(5, "MO10", "DUE BONIFICI", 1000)
+    books.registration(5, "MO10", "DUE BONIFICI", 1000, "77")
         .column("ASSI", 1000, 0)
         .transfer(BankOne, "000000012345", 600)
         .transfer(BankTwo, "000000067890", 400);

@@ -12,6 +12,7 @@
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QGraphicsView>
 #include <QLineEdit>
@@ -45,6 +46,22 @@ void type(QWidget *box, const QString &text)
 {
     box->setFocus();
     QTest::keyClicks(box, text);
+}
+
+// The save dialog's answer: the operator types the file's name over the one proposed, which is
+// kept in proposed.
+ModalAnswerer::Answer saveAs(const QString &path, QString *proposed = nullptr)
+{
+    return [path, proposed](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        QVERIFY(dialog);
+        if (proposed)
+            *proposed = dialog->selectedFiles().value(0);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+    };
 }
 
 } // namespace
@@ -106,15 +123,40 @@ private Q_SLOTS:
         QCOMPARE(m_window->shownPages(), 1); // an empty day is a report too
     }
 
-    void deskMissingIsAsked()
+    // A desk not given, or one the agency does not have, is asked again: no report is shown, and
+    // the one shown before, of another desk, is neither printed nor saved in its name.
+    void wrongDeskIsRefused_data()
     {
-        ModalAnswerer answers;
-        type(deskBox(), QString());
-        deskBox()->clear();
+        QTest::addColumn<QString>("desk");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("message");
+        const QString missing = QStringLiteral("Indicare il numero della cassa.");
+        const QString unknown =
+            QStringLiteral("Cassa inesistente: le casse dell'agenzia sono 1, 2, 3, 4 e 9.");
+        QTest::newRow("missing, F2") << QString() << int(Qt::Key_F2) << missing;
+        QTest::newRow("5, F2") << QStringLiteral("5") << int(Qt::Key_F2) << unknown;
+        QTest::newRow("5, F5") << QStringLiteral("5") << int(Qt::Key_F5) << unknown;
+        QTest::newRow("5, F6") << QStringLiteral("5") << int(Qt::Key_F6) << unknown;
+        QTest::newRow("10, F6") << QStringLiteral("10") << int(Qt::Key_F6) << unknown;
+    }
+    void wrongDeskIsRefused()
+    {
+        QFETCH(QString, desk);
+        QFETCH(int, key);
+        QFETCH(QString, message);
         press(Qt::Key_F2);
-        QCOMPARE(answers.texts(), QStringList{QStringLiteral("Indicare il numero della cassa.")});
+        QCOMPARE(m_window->shownPages(), 1);
+
+        ModalAnswerer answers(Qt::Key_Escape);
+        deskBox()->setFocus();
+        deskBox()->clear();
+        QTest::keyClicks(deskBox(), desk);
+        press(Qt::Key(key));
+        QVERIFY(answers.waitForCount(1));
+        QCOMPARE(answers.texts(), QStringList{message}); // no print or save dialog after it
         QCOMPARE(m_window->focusWidget(), deskBox());
         QCOMPARE(m_window->shownPages(), 0);
+        QCOMPARE(QDir(m_aliases->folder()).entryList({QStringLiteral("*.pdf")}), QStringList());
     }
 
     void f6SavesThePdf()
@@ -122,16 +164,7 @@ private Q_SLOTS:
         const QString path = m_aliases->folder() + QStringLiteral("/chiusura.pdf");
         QString proposed;
         ModalAnswerer answers;
-        answers.then([&](QWidget *window) {
-            auto *dialog = qobject_cast<QFileDialog *>(window);
-            QVERIFY(dialog);
-            proposed = dialog->selectedFiles().value(0);
-            // The operator types the file's name over the one proposed.
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            QVERIFY(name);
-            name->setText(path);
-            static_cast<QDialog *>(dialog)->accept();
-        });
+        answers.then(saveAs(path, &proposed));
         press(Qt::Key_F6);
         QVERIFY(answers.waitForCount(1));
         QVERIFY(proposed.endsWith(QStringLiteral("Chiusura_Cassa1_2024-12-14.pdf")));
@@ -144,6 +177,66 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("Totale regolato 2.840,50")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Differenza 50,00")));
         QVERIFY(text.contains(QStringLiteral("Registrazioni dal n. 00001 al n. 00008")));
+    }
+
+    // A PDF file that cannot be written whole, saved with F6 or printed to with F5, is said so,
+    // not reported as written, and nothing is left under its name.
+    void pdfNotWrittenIsSaid_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("path"); // in the aliases' folder unless absolute
+        QTest::addColumn<QString>("reason");
+        const QString missing = QStringLiteral("nessuna/cartella/chiusura.pdf");
+        const QString cannotCreate =
+            QStringLiteral("la cartella non esiste o non vi si può scrivere");
+        const QString full = QStringLiteral("/dev/full");
+        const QString cannotWrite =
+            QStringLiteral("scrittura non riuscita: il disco potrebbe essere pieno");
+        QTest::newRow("F6, folder missing") << int(Qt::Key_F6) << missing << cannotCreate;
+        QTest::newRow("F6, disk full") << int(Qt::Key_F6) << full << cannotWrite;
+        QTest::newRow("F5 to a file, disk full") << int(Qt::Key_F5) << full << cannotWrite;
+    }
+    void pdfNotWrittenIsSaid()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        if (QDir::isRelativePath(path))
+            path = m_aliases->folder() + QLatin1Char('/') + path;
+        else if (!QFileInfo::exists(path))
+            QSKIP("il sistema non ha /dev/full");
+        const bool exists = QFileInfo::exists(path);
+        ModalAnswerer answers;
+        int dialogs = 1;
+        if (key == Qt::Key_F6) {
+            answers.then(saveAs(path));
+            // The file dialog asks whether to replace a file that is there.
+            if (exists) {
+                answers.then([](QWidget *window) {
+                    auto *question = qobject_cast<QMessageBox *>(window);
+                    QVERIFY(question);
+                    question->button(QMessageBox::Yes)->click();
+                });
+                ++dialogs;
+            }
+        } else {
+            m_window->printer().setOutputFormat(QPrinter::PdfFormat);
+            m_window->printer().setOutputFileName(path);
+            answers.then([](QWidget *window) {
+                QVERIFY(qobject_cast<QPrintDialog *>(window));
+                static_cast<QDialog *>(window)->accept();
+            });
+        }
+        press(Qt::Key(key));
+        QVERIFY(answers.waitForCount(dialogs + 1));
+        QCOMPARE(answers.texts().last(),
+                 QStringLiteral("La chiusura non è stata salvata: impossibile scrivere il file %1 "
+                                "(%2).")
+                     .arg(path, reason));
+        QCOMPARE(answers.titles().last(), QStringLiteral("Attenzione"));
+        QVERIFY(m_window->deskStatusBar()->notice().isEmpty());
+        QVERIFY(!QFileInfo(path).isFile()); // /dev/full stays the device it is
+        QCOMPARE(QFileInfo::exists(path), exists);
     }
 
     void f6AbandonedWritesNothing()

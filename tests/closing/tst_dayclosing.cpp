@@ -85,7 +85,11 @@ private Q_SLOTS:
         QVERIFY(day.registrations.first().isCarryForward());
         QCOMPARE(day.registrations[1].reasonDescription, QStringLiteral("VERSAMENTO AGENTE"));
         QCOMPARE(day.registrations[1].agent, QStringLiteral("12"));
-        QCOMPARE(day.registrations[3].total, 100.0); // Compensa keeps the total as typed
+        QCOMPARE(day.registrations[1].agentName, QStringLiteral("ROSSI MARIO"));
+        QCOMPARE(day.registrations[5].agent, QStringLiteral("77")); // not in the agents' table
+        QVERIFY(day.registrations[5].agentName.isEmpty());
+        QVERIFY(day.registrations[2].agentName.isEmpty()); // no agent
+        QCOMPARE(day.registrations[3].total, 100.0);       // Compensa keeps the total as typed
         QCOMPARE(day.firstNumber(), 1);
         QCOMPARE(day.lastNumber(), 8);
         QCOMPARE(day.registrationsTotal, 2900.5);
@@ -257,18 +261,39 @@ private Q_SLOTS:
         QCOMPARE(lineWith(text, QStringLiteral("AGEN AGENTI")),
                  QStringLiteral("AGEN AGENTI 500,00 1.200,00 90,00 1.610,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Contanti in Lire")),
-                 QStringLiteral("Contanti in Lire 1 96.813,50 50,00"));
+                 QStringLiteral("Contanti in Lire 1 96.814 50,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Bonifico su BANCA UNO")),
                  QStringLiteral("Bonifico su BANCA UNO - SEDE c/c 000000012345 2 800,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Versamenti su c/c postale")),
                  QStringLiteral("Versamenti su c/c postale 1 80,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Totale distinta")),
-                 QStringLiteral("Totale distinta (3 assegni) 96.813,50 500,00"));
+                 QStringLiteral("Totale distinta (3 assegni) 96.814 500,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Differenza ")), QStringLiteral("Differenza 50,00"));
         QCOMPARE(lineWith(text, QStringLiteral("00004 ")),
                  QStringLiteral("00004 MO10 VERSAMENTO AGENTE FORZATA 250,00"));
+        // The agent by code and name; the code alone where the agents' table has no name.
+        QCOMPARE(lineWith(text, QStringLiteral("00001 MO10")),
+                 QStringLiteral("00001 MO10 VERSAMENTO AGENTE VERSAMENTO ROSSI 12 ROSSI MARIO "
+                                "900,00"));
+        QCOMPARE(lineWith(text, QStringLiteral("00005 MO10")),
+                 QStringLiteral("00005 MO10 VERSAMENTO AGENTE DUE BONIFICI 77 1.000,00"));
+        // Lire without cents, and nothing where a cheque has none.
+        QCOMPARE(lineWith(text, QStringLiteral("0000000900")),
+                 QStringLiteral("01000 SEDE 0000000900 Vaglia 14/12/2024 96.814 0,00"));
+        QCOMPARE(lineWith(text, QStringLiteral("0000000111")),
+                 QStringLiteral("01000 SEDE 0000000111 Bancario 14/12/2024 300,00"));
+        QVERIFY(!text.contains(QStringLiteral("96.813,50")));
         for (const char *outsider : {"ALTRA CASSA", "IERI", "0000000777", "0000000999"})
             QVERIFY2(!text.contains(QString::fromLatin1(outsider)), outsider);
+
+        // A desk the agency does not have is refused, not shown as an empty day.
+        const Outcome noDesk = deskadmin({QStringLiteral("--desk"), QStringLiteral("5"),
+                                          QStringLiteral("--date"), QStringLiteral("2024-12-14")});
+        QCOMPARE(noDesk.exitCode, 2);
+        QVERIFY(noDesk.out.isEmpty());
+        QVERIFY2(noDesk.err.contains(QStringLiteral(
+                     "Cassa inesistente: 5 (le casse dell'agenzia sono 1, 2, 3, 4 e 9)")),
+                 qPrintable(noDesk.err));
 
         // Arguments that do not name a day are refused with the usage.
         for (const QStringList &wrong :
@@ -308,6 +333,11 @@ private Q_SLOTS:
                  QStringLiteral("Movimento netto delle colonne 2.890,50"));
         QCOMPARE(lineWith(text, QStringLiteral("AGEN AGENTI")),
                  QStringLiteral("AGEN AGENTI 500,00 1.200,00 90,00 1.610,00"));
+        QCOMPARE(lineWith(text, QStringLiteral("00001 MO10")),
+                 QStringLiteral("00001 MO10 VERSAMENTO AGENTE VERSAMENTO ROSSI 12 ROSSI MARIO "
+                                "900,00"));
+        QCOMPARE(lineWith(text, QStringLiteral("Contanti in Lire")),
+                 QStringLiteral("Contanti in Lire 1 96.814 50,00"));
 
         // A long day runs over several pages, each with the heading and its number.
         for (int number = 9; number < 130; ++number)
@@ -335,14 +365,44 @@ private Q_SLOTS:
         QVERIFY(pages[1].contains(QStringLiteral("Registrazioni del giorno (segue)")));
         QCOMPARE(lineWith(pages.join(QString()), QStringLiteral("Totale (130 registrazioni)")),
                  QStringLiteral("Totale (130 registrazioni) 3.021,50"));
+    }
 
-        // A file that cannot be written is an error, not a success.
+    // A PDF that cannot be written whole is an error, not a success, and leaves nothing under
+    // its name.
+    void administratorPdfNotWritten_data()
+    {
+        QTest::addColumn<QString>("path"); // in the aliases' folder unless absolute
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder missing") << QStringLiteral("nessuna/cartella/chiusura.pdf")
+                                        << QStringLiteral("la cartella non esiste");
+        QTest::newRow("disk full")
+            << QStringLiteral("/dev/full") << QStringLiteral("il disco potrebbe essere pieno");
+    }
+    void administratorPdfNotWritten()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        TempAliases aliases;
+        aliases.addAgency();
+        ClosingFixture::addDay(aliases);
+        desk::store::Database::closeAll();
+        if (QDir::isRelativePath(path))
+            path = aliases.folder() + QLatin1Char('/') + path;
+        else if (!QFileInfo::exists(path))
+            QSKIP("il sistema non ha /dev/full");
+        const bool existed = QFileInfo::exists(path);
+
         const Outcome refused =
             deskadmin({QStringLiteral("--desk"), QStringLiteral("1"), QStringLiteral("--date"),
-                       QStringLiteral("2024-12-14"), QStringLiteral("--pdf"),
-                       aliases.folder() + QStringLiteral("/nessuna/cartella/chiusura.pdf")});
+                       QStringLiteral("2024-12-14"), QStringLiteral("--pdf"), path});
         QCOMPARE(refused.exitCode, 1);
-        QVERIFY(refused.err.contains(QStringLiteral("impossibile scrivere")));
+        QVERIFY(refused.out.isEmpty());
+        QVERIFY2(refused.err.contains(QStringLiteral("impossibile scrivere il file %1").arg(path)),
+                 qPrintable(refused.err));
+        QVERIFY(refused.err.contains(reason));
+        QVERIFY(refused.err.contains(QStringLiteral("la chiusura non è stata salvata")));
+        QVERIFY(!QFileInfo(path).isFile()); // /dev/full stays the device it is
+        QCOMPARE(QFileInfo::exists(path), existed);
     }
 };
 

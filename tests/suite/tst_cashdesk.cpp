@@ -151,6 +151,15 @@ private Q_SLOTS:
         QCOMPARE(NextRegistrationNumber(2), commit ? 44 : 42);
     }
 
+    // The agency's desks are those with a counter, and the messages name them all.
+    void desksAreThoseWithACounter()
+    {
+        QCOMPARE(CashDesks(), QList<int>(std::begin(Desks), std::end(Desks)));
+        for (int desk : Desks)
+            QVERIFY(IsCashDesk(desk));
+        QCOMPARE(CashDesksText(), QStringLiteral("1, 2, 3, 4 e 9"));
+    }
+
     void takeWithoutAgencyRecordFails()
     {
         TempAliases aliases;
@@ -167,13 +176,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("desk");
         QTest::newRow("desk 5") << 5;
         QTest::newRow("desk 0") << 0;
+        QTest::newRow("desk 10") << 10;
     }
     void deskWithoutCounterFails()
     {
         QFETCH(int, desk);
+        QVERIFY(!IsCashDesk(desk));
         TempAliases aliases;
         aliases.addAgency(1, 41);
-        for (const auto &call : {NextRegistrationNumber, AdvanceRegistrationCounter, TakeRegistrationNumber}) {
+        for (const auto &call :
+             {NextRegistrationNumber, AdvanceRegistrationCounter, TakeRegistrationNumber}) {
             try {
                 call(desk);
                 QFAIL("no error for a desk without counter");

@@ -3,6 +3,7 @@
 #include "closing/ClosingReport.h"
 #include "closing/DayClosing.h"
 #include "closing/ReportPages.h"
+#include "runtime/suite/CashDesk.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -11,6 +12,7 @@ namespace desk::admin {
 
 namespace {
 
+constexpr int ExitNotWritten = 1;
 constexpr int ExitUsage = 2;
 
 struct ReportArguments
@@ -65,20 +67,27 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
             << QStringLiteral("uso: deskadmin report --desk N --date AAAA-MM-GG [--pdf FILE]\n");
         return ExitUsage;
     }
+    if (!suite::IsCashDesk(parsed.cashDesk)) {
+        err << QStringLiteral("deskadmin report: Cassa inesistente: %1 (le casse dell'agenzia "
+                              "sono %2)\n")
+                   .arg(parsed.cashDesk)
+                   .arg(suite::CashDesksText());
+        return ExitUsage;
+    }
     const closing::ClosingReport report =
         closing::ClosingReport::of(closing::DayClosing::read(parsed.cashDesk, parsed.date));
     if (parsed.pdf.isEmpty()) {
         out << report.toText();
         return 0;
     }
-    const int pages =
+    const closing::ReportPages::PdfOutcome pdf =
         closing::ReportPages(report).WritePdf(parsed.pdf, QStringLiteral("deskadmin"));
-    if (pages == 0) {
-        err << QStringLiteral("deskadmin report: impossibile scrivere il file %1\n")
-                   .arg(parsed.pdf);
-        return 1;
+    if (!pdf.written()) {
+        err << QStringLiteral("deskadmin report: %1; la chiusura non è stata salvata\n")
+                   .arg(pdf.failure);
+        return ExitNotWritten;
     }
-    out << QStringLiteral("Chiusura scritta in %1 (%2 pagine)\n").arg(parsed.pdf).arg(pages);
+    out << QStringLiteral("Chiusura scritta in %1 (%2 pagine)\n").arg(parsed.pdf).arg(pdf.pages);
     return 0;
 }
 
