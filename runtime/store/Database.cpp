@@ -542,8 +542,9 @@ Transaction::~Transaction()
         return;
     --m_db.m_transactionDepth;
     m_db.touch();
-    if (m_outer) {
-        // On the connection as it is: a lost one is not opened again just to roll back.
+    // On the connection as it is: a lost one is not opened again just to roll back, the engine
+    // has dropped its transaction already.
+    if (m_outer && m_db.handle().isOpen()) {
         QSqlQuery q(m_db.handle());
         q.exec(QStringLiteral("ROLLBACK")); // nothing more can be done if even this fails
     }

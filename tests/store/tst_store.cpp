@@ -18,6 +18,10 @@ using namespace desk::store;
 using desk::test::EngineOutage;
 using desk::test::TempAliases;
 
+// How the engine of the books goes away, for the case of its coming back.
+enum class Outage { PostingTriedWhileAway, IdleWhileAway, MidPosting };
+Q_DECLARE_METATYPE(Outage)
+
 class StoreTest : public QObject
 {
     Q_OBJECT
@@ -616,21 +620,24 @@ private Q_SLOTS:
     }
 
     // The engine goes away under open connections and comes back: the server restarted, or the
-    // SQLite books read-only when opened and writable later. A posting tried meanwhile is refused
-    // whole and told as nothing written; the first one after the engine is back opens the
-    // connection again, prepares the kept statement, the cursor's and the query's afresh, and is
-    // written whole under the next number.
+    // SQLite books read-only when opened and writable later. A posting tried meanwhile, or under
+    // way when the server stops, is refused whole and told as nothing written; the first one
+    // after the engine is back opens the connection again, prepares the kept statement, the
+    // cursor's and the query's afresh, and is written whole under the next number.
     void postsAgainOnceTheEngineIsBack_data()
     {
-        QTest::addColumn<bool>("triedWhileAway");
-        QTest::newRow("posting tried while away") << true;
-        QTest::newRow("idle while away") << false;
+        QTest::addColumn<Outage>("outageKind");
+        QTest::newRow("posting tried while away") << Outage::PostingTriedWhileAway;
+        QTest::newRow("idle while away") << Outage::IdleWhileAway;
+        QTest::newRow("server stopped mid-posting") << Outage::MidPosting;
     }
     void postsAgainOnceTheEngineIsBack()
     {
-        QFETCH(bool, triedWhileAway);
+        QFETCH(Outage, outageKind);
         EngineOutage outage(*m_aliases);
         DESK_SKIP_WITHOUT_OUTAGE(outage);
+        if (outageKind == Outage::MidPosting && m_engine == TempAliases::Engine::Sqlite)
+            QSKIP("SQLite: un file aperto in scrittura resta scrivibile fino alla fine");
         m_aliases->addAgency(1, 41);
         const bool sqlite = m_engine == TempAliases::Engine::Sqlite;
         if (sqlite) {
@@ -661,9 +668,12 @@ private Q_SLOTS:
         };
         if (!sqlite) {
             post(); // the statements are prepared on the first connection
-            outage.begin();
+            if (outageKind == Outage::MidPosting)
+                outage.beginBeforeStatement(2); // after BEGIN and the counter, before the row
+            else
+                outage.begin();
         }
-        if (triedWhileAway) {
+        if (outageKind != Outage::IdleWhileAway) {
             try {
                 post();
                 QFAIL("posted while the engine was away");
@@ -671,9 +681,9 @@ private Q_SLOTS:
                 QVERIFY2(e.message().contains("nulla è stato scritto. Riprovare"),
                          qPrintable(e.message()));
             }
-            movements.cancel();
         }
         outage.end();
+        movements.cancel(); // a row the failed posting left pending reads the books again
 
         post();
         posted.open();

@@ -1,5 +1,6 @@
 #include "EngineOutage.h"
 
+#include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 
 #include <QDir>
@@ -37,6 +38,10 @@ EngineOutage::EngineOutage(const TempAliases &aliases)
 
 EngineOutage::~EngineOutage()
 {
+    if (s_waiting == this) {
+        store::Database::setStatementHook(nullptr);
+        s_waiting = nullptr;
+    }
     if (!m_away)
         return;
     try {
@@ -86,6 +91,23 @@ void EngineOutage::end()
         setBooksWritable(true);
     }
     m_away = false;
+}
+
+void EngineOutage::beginBeforeStatement(int statement)
+{
+    m_statementsLeft = statement;
+    s_waiting = this;
+    store::Database::setStatementHook(&EngineOutage::countStatement);
+}
+
+void EngineOutage::countStatement(const store::Database &)
+{
+    if (!s_waiting || --s_waiting->m_statementsLeft > 0)
+        return;
+    EngineOutage *outage = s_waiting;
+    s_waiting = nullptr;
+    store::Database::setStatementHook(nullptr);
+    outage->begin();
 }
 
 // As root the server runs as the system user that owns its data folder.

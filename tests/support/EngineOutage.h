@@ -26,14 +26,20 @@ public:
     // Each returns once the engine is away, or back; throws StoreError when it cannot.
     void begin();
     void end();
+    // The engine goes away just before the given statement that writes or ends a transaction
+    // (counted from 1, from now on): a posting under way loses its engine.
+    void beginBeforeStatement(int statement);
 
 private:
+    static void countStatement(const store::Database &db);
     void pgCtl(const QStringList &args) const;
     void setBooksWritable(bool writable) const;
 
     TempAliases::Engine m_engine;
     QString m_booksFile;
     bool m_away = false;
+    int m_statementsLeft = 0;
+    static inline EngineOutage *s_waiting = nullptr; // the outage a statement count is for
 };
 
 } // namespace desk::test
