@@ -47,7 +47,7 @@ int workstation(int seconds)
         own.setValue(QStringLiteral("FondoDatLocale/PATH"), local.path());
     }
     qputenv("DESK_ALIASES", QFile::encodeName(ini));
-    Schema::createMissing(Database::of(FondoDatLocale), AliasKind::Work);
+    Schema::createMissing(Database::create(FondoDatLocale), AliasKind::Work);
     int posted = 0;
     double inside = 0;
     {

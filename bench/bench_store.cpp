@@ -270,7 +270,7 @@ int main(int argc, char **argv)
     try {
         QElapsedTimer clock;
         clock.start();
-        Database &db = Database::of(FondoDat);
+        Database &db = Database::create(FondoDat);
         Schema::createMissing(db, AliasKind::Shared);
         fillAbi(db);
         fillColonne(db);

@@ -15,15 +15,22 @@ start_test_postgres() {
         as=(runuser -u postgres --)
     fi
     local port=$((20000 + RANDOM % 20000))
+    # The server's settings go into its configuration, so that a test that stops the server can
+    # start it again the same way with a plain "pg_ctl start".
     if ! "${as[@]}" "$bindir/initdb" -D "$PG_TEST_DIR/data" -A trust -U desk >"$PG_TEST_DIR/initdb.log" 2>&1 ||
-       ! "${as[@]}" "$bindir/pg_ctl" -D "$PG_TEST_DIR/data" -l "$PG_TEST_DIR/server.log" -w \
-            -o "-p $port -k $PG_TEST_DIR -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null; then
+       ! printf "port = %s\nunix_socket_directories = '%s'\nlisten_addresses = '127.0.0.1'\nfsync = off\n" \
+            "$port" "$PG_TEST_DIR" >>"$PG_TEST_DIR/data/postgresql.conf" ||
+       ! "${as[@]}" "$bindir/pg_ctl" -D "$PG_TEST_DIR/data" -l "$PG_TEST_DIR/server.log" -w start >/dev/null; then
         echo "SKIP: server PostgreSQL di prova non avviato (vedi $PG_TEST_DIR): casi saltati"
         return 0
     fi
     PG_TEST_AS=("${as[@]}")
     PG_TEST_BIN=$bindir
     export DESK_TEST_PG_HOST=127.0.0.1 DESK_TEST_PG_PORT=$port DESK_TEST_PG_USER=desk
+    # For the tests that stop and start the server under an open connection: pg_ctl, the data
+    # folder, its log, and the system user the server runs as (empty: the caller's own).
+    export DESK_TEST_PG_CTL=$bindir/pg_ctl DESK_TEST_PG_DATA=$PG_TEST_DIR/data \
+        DESK_TEST_PG_LOG=$PG_TEST_DIR/server.log DESK_TEST_PG_OS_USER=${as:+postgres}
 }
 
 stop_test_postgres() {

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include <limits>
 #include <memory>
 
 namespace desk::store {
@@ -94,39 +95,92 @@ QString AliasSettings::aliasFile()
         .filePath(QStringLiteral("cashdesk/aliases.ini"));
 }
 
+namespace {
+
+// The keys of one group of the alias file, upper-cased: the file is written by hand, and "path"
+// means PATH.
+QHash<QString, QString> aliasKeys(QSettings &ini, const QString &group)
+{
+    QHash<QString, QString> keys;
+    ini.beginGroup(group);
+    for (const QString &key : ini.childKeys())
+        keys.insert(key.toUpper(), ini.value(key).toString().trimmed());
+    ini.endGroup();
+    return keys;
+}
+
+// A whole number setting within [low, high]; absent, the fallback.
+int numberSetting(const QHash<QString, QString> &keys, const QString &key, int fallback, int low,
+                  int high, const QString &alias, const QString &file)
+{
+    if (!keys.contains(key))
+        return fallback;
+    bool ok = false;
+    const int value = keys.value(key).toInt(&ok);
+    if (!ok || value < low || value > high)
+        throw StoreError(QStringLiteral("Alias %1 in %2: il valore \"%3\" di %4 non è valido "
+                                        "(un numero intero da %5 a %6).")
+                             .arg(alias, file, keys.value(key), key)
+                             .arg(low)
+                             .arg(high));
+    return value;
+}
+
+} // namespace
+
 AliasSettings AliasSettings::read(const QString &alias)
 {
     const QString file = aliasFile();
     if (!QFileInfo::exists(file))
         throw StoreError(QStringLiteral("File degli alias non trovato: %1").arg(file));
     QSettings ini(file, QSettings::IniFormat);
-    if (!ini.childGroups().contains(alias, Qt::CaseInsensitive))
+    QString group;
+    for (const QString &g : ini.childGroups())
+        if (g.compare(alias, Qt::CaseInsensitive) == 0)
+            group = g;
+    if (group.isEmpty())
         throw StoreError(QStringLiteral("Alias %1 non definito in %2").arg(alias, file));
-    ini.beginGroup(alias);
+    const QHash<QString, QString> keys = aliasKeys(ini, group);
     AliasSettings s;
     s.name = alias;
-    const QString driver = ini.value(QStringLiteral("DRIVER"), QStringLiteral("sqlite")).toString();
+    const QString driver = keys.value(QStringLiteral("DRIVER"), QStringLiteral("sqlite"));
     if (driver.compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0)
         s.driver = Driver::Postgres;
     else if (driver.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) != 0)
         throw StoreError(QStringLiteral("Alias %1: motore %2 non previsto").arg(alias, driver));
-    s.path = ini.value(QStringLiteral("PATH")).toString();
-    s.host = ini.value(QStringLiteral("HOST"), QStringLiteral("localhost")).toString();
-    s.port = ini.value(QStringLiteral("PORT"), 5432).toInt();
-    s.database = ini.value(QStringLiteral("DATABASE")).toString();
-    s.user = ini.value(QStringLiteral("USER")).toString();
-    s.lockTimeoutMs = ini.value(QStringLiteral("LOCKTIMEOUT"), s.lockTimeoutMs).toInt();
+    s.path = keys.value(QStringLiteral("PATH"));
+    s.host = keys.value(QStringLiteral("HOST"), QStringLiteral("localhost"));
+    s.port = numberSetting(keys, QStringLiteral("PORT"), s.port, 1, 65535, alias, file);
+    s.database = keys.value(QStringLiteral("DATABASE"));
+    s.user = keys.value(QStringLiteral("USER"));
+    s.lockTimeoutMs = numberSetting(keys, QStringLiteral("LOCKTIMEOUT"), s.lockTimeoutMs, 0,
+                                    std::numeric_limits<int>::max(), alias, file);
     if (s.driver == Driver::Sqlite && s.path.isEmpty())
         throw StoreError(QStringLiteral("Alias %1: manca la cartella (PATH)").arg(alias));
     return s;
 }
 
+QString AliasSettings::sqliteFile() const
+{
+    return QDir(path).filePath(name + QLatin1String(".sqlite"));
+}
+
 Database &Database::of(const QString &alias)
+{
+    return of(alias, Opening::Existing);
+}
+
+Database &Database::create(const QString &alias)
+{
+    return of(alias, Opening::CreatingMissing);
+}
+
+Database &Database::of(const QString &alias, Opening opening)
 {
     auto &dbs = openDatabases();
     auto it = dbs.find(alias);
     if (it == dbs.end()) {
-        std::unique_ptr<Database> db(new Database(AliasSettings::read(alias), alias));
+        std::unique_ptr<Database> db(new Database(AliasSettings::read(alias), alias, opening));
         it = dbs.emplace(alias, std::move(db)).first;
     }
     return *it->second;
@@ -139,19 +193,47 @@ void Database::closeAll()
 
 Database *Database::openExtra(const QString &alias, const QString &connectionName)
 {
-    return new Database(AliasSettings::read(alias), connectionName);
+    return new Database(AliasSettings::read(alias), connectionName, Opening::Existing);
 }
 
-Database::Database(const AliasSettings &settings, const QString &connectionName)
+Database::Database(const AliasSettings &settings, const QString &connectionName, Opening opening)
     : m_settings(settings), m_connectionName(connectionName)
+{
+    open(opening);
+}
+
+Database::~Database()
+{
+    removeConnection();
+}
+
+// A wrong PATH must not leave a folder and empty books behind: only the set-up commands create.
+void Database::open(Opening opening)
 {
     QSqlDatabase db;
     if (m_settings.driver == Driver::Sqlite) {
-        if (!QDir().mkpath(m_settings.path))
-            throw StoreError(QStringLiteral("Impossibile creare la cartella %1").arg(m_settings.path));
+        const QString file = m_settings.sqliteFile();
+        if (opening == Opening::CreatingMissing) {
+            if (!QDir().mkpath(m_settings.path))
+                throw StoreError(
+                    QStringLiteral("Impossibile creare la cartella %1").arg(m_settings.path));
+        } else if (!QFileInfo(m_settings.path).isDir()) {
+            throw StoreError(
+                QStringLiteral("La cartella %1 dell'alias %2 non esiste: controllare "
+                               "PATH nel file degli alias %3. Non è stato creato "
+                               "nulla.")
+                    .arg(m_settings.path, m_settings.name, AliasSettings::aliasFile()));
+        } else if (!QFileInfo::exists(file)) {
+            throw StoreError(QStringLiteral("L'archivio %1 non esiste nella cartella %2: crearlo "
+                                            "con \"deskadmin init\". Non è stato creato nulla.")
+                                 .arg(m_settings.name, m_settings.path));
+        }
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-        db.setDatabaseName(QDir(m_settings.path).filePath(m_settings.name + ".sqlite"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.lockTimeoutMs));
+        db.setDatabaseName(file);
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_settings.lockTimeoutMs));
+        // SQLite opens a file it may not write read-only, and stays so: see reopenIfLost().
+        m_openedReadOnly = QFileInfo::exists(file) && !QFileInfo(file).isWritable();
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
         db.setHostName(m_settings.host);
@@ -163,20 +245,50 @@ Database::Database(const AliasSettings &settings, const QString &connectionName)
         const QString why = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
-        throw StoreError(QStringLiteral("Impossibile aprire l'alias %1: %2").arg(m_settings.name, why));
+        throw StoreError(
+            QStringLiteral("Impossibile aprire l'alias %1: %2").arg(m_settings.name, why));
     }
+    m_connectionNumber = ++s_connectionsOpened;
+    m_reopenWanted = false;
     configure();
 }
 
-Database::~Database()
+// The statements go after their driver, as those that cursors still hold on it do: they are
+// then let go without a word to the engine, which a lost connection could not answer anyway and
+// which ends them with the session.
+void Database::removeConnection()
 {
-    m_kept.clear(); // statements go before their connection
+    const auto statements = std::move(m_kept);
+    m_kept.clear();
+    m_knownTables.clear();
     {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        QSqlDatabase db = handle();
         if (db.isOpen())
             db.close();
     }
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void Database::reopenIfLost()
+{
+    if (m_transactionDepth > 0)
+        return;
+    // Books read-only at start are opened again once the file may be written: the connection
+    // SQLite made would refuse every write for ever.
+    if (!m_reopenWanted && !(m_openedReadOnly && QFileInfo(m_settings.sqliteFile()).isWritable()))
+        return;
+    removeConnection();
+    try {
+        open(Opening::Existing);
+    } catch (const StoreError &e) {
+        m_reopenWanted = true;
+        if (m_settings.driver == Driver::Postgres)
+            throw StoreError(QStringLiteral("Collegamento con l'archivio %1 perso: nulla è stato "
+                                            "scritto. Riprovare tra poco.\n%2")
+                                 .arg(m_settings.name, e.message()),
+                             StoreError::Kind::ConnectionLost);
+        throw;
+    }
 }
 
 void Database::configure()
@@ -184,8 +296,10 @@ void Database::configure()
     if (m_settings.driver == Driver::Sqlite) {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         // The books need every commit on disk; the work tables are scratch rebuilt at start.
-        const bool books = m_settings.name.compare(QLatin1String(FondoDat), Qt::CaseInsensitive) == 0;
-        exec(books ? QStringLiteral("PRAGMA synchronous=FULL") : QStringLiteral("PRAGMA synchronous=OFF"));
+        const bool books =
+            m_settings.name.compare(QLatin1String(FondoDat), Qt::CaseInsensitive) == 0;
+        exec(books ? QStringLiteral("PRAGMA synchronous=FULL")
+                   : QStringLiteral("PRAGMA synchronous=OFF"));
         exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(m_settings.lockTimeoutMs));
     } else {
         exec(QStringLiteral("SET lock_timeout = %1").arg(m_settings.lockTimeoutMs));
@@ -193,22 +307,36 @@ void Database::configure()
     }
 }
 
-QSqlDatabase Database::connection() const
+QSqlDatabase Database::handle() const
 {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-bool Database::tableExists(const QString &table) const
+QSqlDatabase Database::connection()
+{
+    reopenIfLost();
+    return handle();
+}
+
+quint64 Database::openConnection()
+{
+    reopenIfLost();
+    return m_connectionNumber;
+}
+
+bool Database::tableExists(const QString &table)
 {
     const QString key = table.toLower();
     if (m_knownTables.contains(key))
         return true;
     QSqlQuery q(connection());
     if (m_settings.driver == Driver::Sqlite)
-        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"));
+        q.prepare(QStringLiteral(
+            "SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"));
     else
-        q.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables "
-                                 "WHERE table_schema = current_schema() AND table_name = lower(?)"));
+        q.prepare(
+            QStringLiteral("SELECT 1 FROM information_schema.tables "
+                           "WHERE table_schema = current_schema() AND table_name = lower(?)"));
     q.addBindValue(table);
     if (!q.exec())
         fail(QStringLiteral("Lettura dello schema"), q.lastError());
@@ -233,9 +361,10 @@ void Database::exec(const QString &sql)
 
 QSqlQuery &Database::kept(const QString &sql)
 {
+    reopenIfLost(); // the statements of a lost connection go with it
     auto it = m_kept.find(sql);
     if (it == m_kept.end()) {
-        auto q = std::make_unique<QSqlQuery>(connection());
+        auto q = std::make_unique<QSqlQuery>(handle());
         q->setForwardOnly(true);
         if (!q->prepare(sql))
             fail(sql, q->lastError());
@@ -285,7 +414,8 @@ QVariant Database::toStored(const FieldDef &f, const QVariant &v) const
     case FieldType::Date:
         return pg ? QVariant(v.toDate()) : QVariant(v.toDate().toString(Qt::ISODate));
     case FieldType::Time:
-        return pg ? QVariant(v.toTime()) : QVariant(v.toTime().toString(QStringLiteral("HH:mm:ss")));
+        return pg ? QVariant(v.toTime())
+                  : QVariant(v.toTime().toString(QStringLiteral("HH:mm:ss")));
     case FieldType::Logical:
         return pg ? QVariant(v.toBool()) : QVariant(v.toBool() ? 1 : 0);
     }
@@ -305,7 +435,9 @@ QVariant Database::fromStored(const FieldDef &f, const QVariant &v) const
     case FieldType::Float:
         return v.toDouble();
     case FieldType::Date:
-        return v.typeId() == QMetaType::QDate ? v : QVariant(QDate::fromString(v.toString(), Qt::ISODate));
+        return v.typeId() == QMetaType::QDate
+                   ? v
+                   : QVariant(QDate::fromString(v.toString(), Qt::ISODate));
     case FieldType::Time:
         return v.typeId() == QMetaType::QTime
                    ? v
@@ -326,10 +458,21 @@ void Database::fail(const QString &what, const QSqlError &error) const
     const QString &alias = m_settings.name;
     // The SQLite driver reports every failed statement as a connection error: the kind comes
     // from the engine's own code, the connection counts as lost only when it is really closed.
-    const Kind kind = !connection().isOpen() ? Kind::ConnectionLost
-                      : m_settings.driver == Driver::Sqlite
-                          ? sqliteErrorKind(error.nativeErrorCode(), text)
-                          : postgresErrorKind(error.nativeErrorCode());
+    const bool sqlite = m_settings.driver == Driver::Sqlite;
+    const Kind kind = !handle().isOpen() ? Kind::ConnectionLost
+                      : sqlite           ? sqliteErrorKind(error.nativeErrorCode(), text)
+                                         : postgresErrorKind(error.nativeErrorCode());
+    // SQLite keeps refusing writes on a connection opened while the file was read-only, even
+    // once it is writable again: such a connection is made afresh, like a lost one.
+    const bool readOnly = sqlite && (error.nativeErrorCode().toInt() & 0xff) == 8;
+    if (kind == Kind::ConnectionLost || readOnly)
+        m_reopenWanted = true;
+    if (readOnly)
+        throw StoreError(QStringLiteral("L'archivio %1 è in sola lettura: nulla è stato scritto. "
+                                        "Riprovare quando l'archivio sarà di nuovo scrivibile "
+                                        "(%2).")
+                             .arg(alias, m_settings.sqliteFile()),
+                         Kind::WriteRefused);
     switch (kind) {
     case Kind::KeyViolation:
         throw StoreError(
@@ -338,9 +481,9 @@ void Database::fail(const QString &what, const QSqlError &error) const
                 .arg(text),
             kind);
     case Kind::RecordLocked:
-        throw StoreError(QStringLiteral("Record bloccato da un altro utente (archivio %1, %2): "
-                                        "riprovare tra poco.")
-                             .arg(alias, what),
+        throw StoreError(QStringLiteral("L'archivio %1 è occupato da un'altra postazione, che sta "
+                                        "registrando: nulla è stato scritto. Riprovare tra poco.")
+                             .arg(alias),
                          kind);
     case Kind::TableMissing:
         throw StoreError(QStringLiteral("Tabella inesistente (%1).").arg(text), kind);
@@ -360,7 +503,8 @@ void Database::fail(const QString &what, const QSqlError &error) const
                          kind);
     case Kind::ConnectionLost:
         throw StoreError(
-            QStringLiteral("Collegamento con l'archivio %1 perso: %2")
+            QStringLiteral("Collegamento con l'archivio %1 perso: nulla è stato "
+                           "scritto. Riprovare tra poco.\n(%2)")
                 .arg(alias, text.isEmpty() ? QStringLiteral("connessione chiusa") : text),
             kind);
     default:
@@ -368,11 +512,27 @@ void Database::fail(const QString &what, const QSqlError &error) const
     }
 }
 
+// A connection the server dropped while it sat idle (a restart) tells so only at its next
+// statement. When that is the BEGIN, nothing of the transaction is written yet: the connection is
+// opened again and the transaction begun on the new one.
+void Database::begin()
+{
+    const QString sql =
+        driver() == Driver::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    try {
+        exec(sql);
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::ConnectionLost)
+            throw;
+        exec(sql);
+    }
+}
+
 Transaction::Transaction(Database &db) : m_db(db)
 {
     m_outer = db.m_transactionDepth == 0;
     if (m_outer)
-        db.exec(db.driver() == Driver::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        db.begin();
     ++db.m_transactionDepth;
 }
 
@@ -382,8 +542,10 @@ Transaction::~Transaction()
         return;
     --m_db.m_transactionDepth;
     m_db.touch();
-    if (m_outer) {
-        QSqlQuery q(m_db.connection());
+    // On the connection as it is: a lost one is not opened again just to roll back, the engine
+    // has dropped its transaction already.
+    if (m_outer && m_db.handle().isOpen()) {
+        QSqlQuery q(m_db.handle());
         q.exec(QStringLiteral("ROLLBACK")); // nothing more can be done if even this fails
     }
 }

@@ -34,15 +34,28 @@ struct AliasSettings
 
     // The file named by DESK_ALIASES, else aliases.ini in the per-user configuration folder.
     static QString aliasFile();
-    // Reads the alias; throws StoreError when the file or the alias is missing.
+    // Reads the alias, its keys without regard to case; throws StoreError when the file or the
+    // alias is missing, or a setting is wrong (naming the setting).
     static AliasSettings read(const QString &alias);
+    // The database file of a SQLite alias: <PATH>/<alias>.sqlite.
+    QString sqliteFile() const;
 };
 
 // One open connection per alias. The connection lives until closeAll().
+//
+// A connection the engine dropped (a server restart), or books that were read-only when opened,
+// are opened again by the next action once no transaction is open: a transaction never goes on
+// over a new connection, so a posting is written whole or not at all. Statements kept on the old
+// connection are prepared afresh; cursors and queries see that from connectionNumber().
 class Database
 {
 public:
+    // Opens the books of an alias that exist: a SQLite folder or database file that is not there
+    // is an error and nothing is created.
     static Database &of(const QString &alias);
+    // As of(), creating the SQLite folder and database file when missing: for the set-up
+    // commands and the tests' own aliases.
+    static Database &create(const QString &alias);
     static void closeAll();
 
     // A second, independent connection to the same alias (tests, diagnostics). Caller owns it.
@@ -53,9 +66,13 @@ public:
     Driver driver() const { return m_settings.driver; }
     // The folder of the alias (its PATH setting).
     QString folder() const { return m_settings.path; }
-    QSqlDatabase connection() const;
+    // The connection for a statement: a lost one is opened again first (outside a transaction).
+    QSqlDatabase connection();
+    // Opens a lost connection again as connection() does, and tells which connection the
+    // statements run on: a statement prepared under another number is stale.
+    quint64 openConnection();
 
-    bool tableExists(const QString &table) const;
+    bool tableExists(const QString &table);
     void exec(const QString &sql); // throws StoreError
     // A statement prepared once on this connection and kept while it is open, for the few that
     // run on every posting; the caller finishes it after reading. Throws StoreError.
@@ -71,7 +88,9 @@ public:
     QVariant toStored(const FieldDef &field, const QVariant &value) const;
     QVariant fromStored(const FieldDef &field, const QVariant &stored) const;
 
-    // Translates an engine error into a StoreError with the operator's wording.
+    // Translates an engine error into a StoreError with the operator's wording. A lost
+    // connection, or a write refused because the books were opened read-only, has the connection
+    // opened again by the next action.
     [[noreturn]] void fail(const QString &what, const QSqlError &error) const;
 
     // Called before every statement that writes or ends a transaction, so a crash test can stop
@@ -86,15 +105,27 @@ public:
 
 private:
     friend class Transaction;
-    Database(const AliasSettings &settings, const QString &connectionName);
+    enum class Opening { Existing, CreatingMissing };
+    static Database &of(const QString &alias, Opening opening);
+    Database(const AliasSettings &settings, const QString &connectionName, Opening opening);
+    void open(Opening opening);
+    void removeConnection();
+    void reopenIfLost();
+    void begin();
     void configure();
+    // The connection as it is, never opened again here (errors, rollback).
+    QSqlDatabase handle() const;
 
     static inline StatementHook s_statementHook = nullptr;
+    static inline quint64 s_connectionsOpened = 0;
 
     AliasSettings m_settings;
     QString m_connectionName;
     int m_transactionDepth = 0;
     quint64 m_generation = 0;
+    quint64 m_connectionNumber = 0;
+    mutable bool m_reopenWanted = false; // lost, or refused a write as read-only
+    bool m_openedReadOnly = false;       // SQLite books not writable when opened
     mutable QSet<QString> m_knownTables; // lower-case names seen to exist
     std::map<QString, std::unique_ptr<QSqlQuery>> m_kept;
 };

@@ -9,15 +9,13 @@
 
 namespace desk::store {
 
-Query::Query(const QString &alias, const QString &sql)
-    : m_db(Database::of(alias)), m_sql(sql), m_query(m_db.connection())
-{}
+Query::Query(const QString &alias, const QString &sql) : m_db(Database::of(alias)), m_sql(sql) {}
 
 void Query::setSql(const QString &sql)
 {
     close();
     m_sql = sql;
-    m_prepared = false;
+    m_preparedOn = 0;
 }
 
 void Query::bind(const QString &name, const QVariant &value)
@@ -31,17 +29,20 @@ void Query::bind(const QString &name, const QVariant &value)
 void Query::open()
 {
     close();
-    // Prepared once and run again with new values, as long as the text stays the same.
-    if (!m_prepared) {
+    // Prepared once and run again with new values, as long as the text and the connection stay
+    // the same.
+    const quint64 connection = m_db.openConnection();
+    if (m_preparedOn != connection) {
+        m_query = QSqlQuery(m_db.connection());
         m_query.setForwardOnly(true);
         if (!m_query.prepare(m_sql))
             m_db.fail(m_sql, m_query.lastError());
-        m_prepared = true;
+        m_preparedOn = connection;
     }
     for (auto it = m_binds.cbegin(); it != m_binds.cend(); ++it)
         m_query.bindValue(it.key(), it.value());
     if (!m_query.exec()) {
-        m_prepared = false; // a failed statement is prepared afresh next time
+        m_preparedOn = 0; // a failed statement is prepared afresh next time
         m_db.fail(m_sql, m_query.lastError());
     }
     m_columns = m_query.record();
@@ -56,7 +57,10 @@ void Query::close()
     m_open = false;
 }
 
-bool Query::next() { return m_open && m_query.next(); }
+bool Query::next()
+{
+    return m_open && m_query.next();
+}
 
 QVariant Query::value(const QString &column) const
 {
@@ -69,8 +73,17 @@ QVariant Query::value(const QString &column) const
     return m_query.value(i);
 }
 
-double Query::number(const QString &column) const { return value(column).toDouble(); }
-int Query::integer(const QString &column) const { return value(column).toInt(); }
-QString Query::text(const QString &column) const { return value(column).toString(); }
+double Query::number(const QString &column) const
+{
+    return value(column).toDouble();
+}
+int Query::integer(const QString &column) const
+{
+    return value(column).toInt();
+}
+QString Query::text(const QString &column) const
+{
+    return value(column).toString();
+}
 
 } // namespace desk::store

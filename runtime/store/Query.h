@@ -35,8 +35,8 @@ private:
     QString m_sql;
     QVariantMap m_binds;
     QSqlQuery m_query;
-    QSqlRecord m_columns; // of the statement last run: value() looks names up here
-    bool m_prepared = false;
+    QSqlRecord m_columns;     // of the statement last run: value() looks names up here
+    quint64 m_preparedOn = 0; // the database's connection it was prepared on; 0: not prepared
     bool m_open = false;
 };
 

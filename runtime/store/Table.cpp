@@ -369,9 +369,15 @@ QString Table::whereSql(QVariantList &binds) const
 
 QSqlQuery &Table::prepared(const QString &sql) const
 {
+    Database &db = database();
+    const quint64 connection = db.openConnection();
+    if (m_preparedOn != connection) { // a connection opened again knows none of them
+        m_prepared.clear();
+        m_preparedOn = connection;
+    }
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
-        auto q = std::make_unique<QSqlQuery>(database().connection());
+        auto q = std::make_unique<QSqlQuery>(db.connection());
         q->setForwardOnly(true);
         if (!q->prepare(sql))
             database().fail(sql, q->lastError());
@@ -971,7 +977,8 @@ void Table::writeInsert()
         if (m_def.fields[i].type == FieldType::AutoInc && m_row[i].isNull())
             m_row[i] = nextAutoInc(i);
     const bool returning = db.driver() == Driver::Postgres && !m_appendOnly;
-    if (!m_insert || m_insertReturnsId != returning) {
+    const quint64 connection = db.openConnection();
+    if (!m_insert || m_insertReturnsId != returning || m_insertOn != connection) {
         QStringList names, marks;
         for (const FieldDef &f : m_def.fields) {
             names << f.name;
@@ -979,6 +986,7 @@ void Table::writeInsert()
         }
         m_insert = std::make_unique<QSqlQuery>(db.connection());
         m_insertReturnsId = returning;
+        m_insertOn = connection;
         if (!m_insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                                    .arg(m_def.name, names.join(", "), marks.join(", "),
                                         returning ? QStringLiteral(" RETURNING RecId") : QString()))) {

@@ -250,10 +250,12 @@ private:
     quint64 m_countGeneration = 0;
     // Statements are prepared once per text: searches and postings repeat the same few.
     mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    mutable quint64 m_preparedOn = 0; // the database's connection they were prepared on
     QString m_selectColumns;                  // built once: every read names all the fields
     mutable QHash<QString, int> m_fieldIndexes; // names as callers spell them
     std::unique_ptr<QSqlQuery> m_insert;
     bool m_insertReturnsId = false;
+    quint64 m_insertOn = 0;
     std::deque<std::pair<qint64, Row>> m_ahead; // prefetched rows after the current one
 
     QHash<int, QString> m_displayFormats;

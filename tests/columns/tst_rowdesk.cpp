@@ -6,6 +6,7 @@
 #include "runtime/suite/DeskApplication.h"
 #include "runtime/suite/StatusBar.h"
 #include "runtime/store/Database.h"
+#include "tests/support/EngineOutage.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ShownTitle.h"
 
@@ -15,9 +16,11 @@
 #include <QtTest>
 
 using namespace desk::store;
+using desk::test::EngineOutage;
 using desk::test::ModalAnswerer;
 using desk::test::RowDeskFixture;
 using desk::test::shownTitle;
+using desk::test::TempAliases;
 
 namespace {
 
@@ -636,6 +639,68 @@ private Q_SLOTS:
         QCOMPARE(f.count("Movimenti", 42), 1);
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 70.0);
         QCOMPARE(f.counter(), 42);
+    }
+
+    // The books' server restarts under the open program. An F9 while it is away, or one under
+    // way when it stops, is refused with nothing written and the registration stays on the
+    // screen; the first F9 once it is back posts that registration whole, on a connection opened
+    // again, with no further box.
+    void postsAfterTheServerRestarts_data()
+    {
+        QTest::addColumn<bool>("f9WhileAway");
+        QTest::addColumn<int>("stopBeforeStatement"); // 0: stopped before the F9
+        QTest::newRow("F9 while the server is away") << true << 0;
+        QTest::newRow("server stopped mid-posting, after the header row") << true << 3;
+        QTest::newRow("idle across the restart") << false << 0;
+    }
+    void postsAfterTheServerRestarts()
+    {
+        QFETCH(bool, f9WhileAway);
+        QFETCH(int, stopBeforeStatement);
+        DESK_SKIP_WITHOUT_SERVER(TempAliases::Engine::Postgres);
+        RowDeskFixture f(QStringLiteral("NO"), TempAliases::Engine::Postgres);
+        EngineOutage outage(f.aliases());
+        DESK_SKIP_WITHOUT_OUTAGE(outage);
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts({{"70", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("70"));
+        f.key(Qt::Key_F2);
+        QCOMPARE(answers.seen().size(), 1);
+
+        if (stopBeforeStatement > 0)
+            outage.beginBeforeStatement(stopBeforeStatement);
+        else
+            outage.begin();
+        if (f9WhileAway) {
+            f.key(Qt::Key_F9);
+            QCOMPARE(answers.seen().size(), 2);
+            QCOMPARE(answers.seen().at(1).icon, QMessageBox::Critical);
+            QVERIFY2(answers.seen().at(1).text.startsWith(
+                         "Collegamento con l'archivio FondoDat perso: nulla è stato scritto. "
+                         "Riprovare"),
+                     qPrintable(answers.seen().at(1).text));
+            QCOMPARE(f.text("DbCM"), QString("VS01"));
+            QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(),
+                     70.0);
+            QCOMPARE(f.count("CassettoTmp"), 1);
+        }
+        outage.end();
+        if (f9WhileAway) { // nothing of the refused F9
+            QCOMPARE(f.count("Movimenti"), 0);
+            QCOMPARE(f.count("Colonne"), 0);
+            QCOMPARE(f.counter(), 41);
+        }
+
+        const int boxes = answers.seen().size();
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), boxes);
+        QCOMPARE(f.count("Movimenti"), 1);
+        QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 70.0);
+        QCOMPARE(f.value("Colonne", "ColonnaEntrata", 42).toDouble(), 70.0);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 70.0);
+        QCOMPARE(f.counter(), 42);
+        QCOMPARE(labelText(f, "LbNumero"), QString("00043"));
     }
 };
 

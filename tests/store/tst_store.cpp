@@ -5,15 +5,22 @@
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
+#include "tests/support/EngineOutage.h"
 #include "tests/support/TempAliases.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
 
 using namespace desk::store;
+using desk::test::EngineOutage;
 using desk::test::TempAliases;
+
+// How the engine of the books goes away, for the case of its coming back.
+enum class Outage { PostingTriedWhileAway, IdleWhileAway, MidPosting };
+Q_DECLARE_METATYPE(Outage)
 
 class StoreTest : public QObject
 {
@@ -520,9 +527,8 @@ private Q_SLOTS:
             QFAIL("write through a held lock");
         } catch (const StoreError &e) {
             QCOMPARE(e.kind(), StoreError::Kind::RecordLocked);
-            QVERIFY2(
-                e.message().startsWith("Record bloccato da un altro utente (archivio FondoDat"),
-                qPrintable(e.message()));
+            QCOMPARE(e.message(), "L'archivio FondoDat è occupato da un'altra postazione, che sta "
+                                  "registrando: nulla è stato scritto. Riprovare tra poco.");
         }
     }
 
@@ -611,6 +617,84 @@ private Q_SLOTS:
             QVERIFY2(e.message().startsWith("Collegamento con l'archivio FondoDat perso: "),
                      qPrintable(e.message()));
         }
+    }
+
+    // The engine goes away under open connections and comes back: the server restarted, or the
+    // SQLite books read-only when opened and writable later. A posting tried meanwhile, or under
+    // way when the server stops, is refused whole and told as nothing written; the first one
+    // after the engine is back opens the connection again, prepares the kept statement, the
+    // cursor's and the query's afresh, and is written whole under the next number.
+    void postsAgainOnceTheEngineIsBack_data()
+    {
+        QTest::addColumn<Outage>("outageKind");
+        QTest::newRow("posting tried while away") << Outage::PostingTriedWhileAway;
+        QTest::newRow("idle while away") << Outage::IdleWhileAway;
+        QTest::newRow("server stopped mid-posting") << Outage::MidPosting;
+    }
+    void postsAgainOnceTheEngineIsBack()
+    {
+        QFETCH(Outage, outageKind);
+        EngineOutage outage(*m_aliases);
+        DESK_SKIP_WITHOUT_OUTAGE(outage);
+        if (outageKind == Outage::MidPosting && m_engine == TempAliases::Engine::Sqlite)
+            QSKIP("SQLite: un file aperto in scrittura resta scrivibile fino alla fine");
+        m_aliases->addAgency(1, 41);
+        const bool sqlite = m_engine == TempAliases::Engine::Sqlite;
+        if (sqlite) {
+            outage.begin();
+            Database::closeAll(); // the books are opened again while read-only
+        }
+        Table movements(FondoDat, "Movimenti.db");
+        movements.open();
+        Query posted(FondoDat, "Select Count(*) as Registrazioni, Max(NumeroRegistrazione) as "
+                               "Ultima from Movimenti");
+        auto post = [&] {
+            Database &books = Database::of(FondoDat);
+            Transaction transaction(books);
+            QSqlQuery &counter = books.kept("UPDATE IntestazioneAgenzia "
+                                            "SET NumRegCassa1 = NumRegCassa1 + 1 RETURNING NumRegCassa1");
+            const bool taken = counter.exec() && counter.next();
+            const QSqlError error = counter.lastError();
+            const int number = taken ? counter.value(0).toInt() : 0;
+            counter.finish();
+            if (!taken)
+                books.fail("UPDATE IntestazioneAgenzia", error);
+            movements.append();
+            movements.setValue("Cassa", 1);
+            movements.setValue("NumeroRegistrazione", number);
+            movements.setValue("DataRegistrazione", QDate(2024, 12, 14));
+            movements.post();
+            transaction.commit();
+        };
+        if (!sqlite) {
+            post(); // the statements are prepared on the first connection
+            if (outageKind == Outage::MidPosting)
+                outage.beginBeforeStatement(2); // after BEGIN and the counter, before the row
+            else
+                outage.begin();
+        }
+        if (outageKind != Outage::IdleWhileAway) {
+            try {
+                post();
+                QFAIL("posted while the engine was away");
+            } catch (const StoreError &e) {
+                QVERIFY2(e.message().contains("nulla è stato scritto. Riprovare"),
+                         qPrintable(e.message()));
+            }
+        }
+        outage.end();
+        movements.cancel(); // a row the failed posting left pending reads the books again
+
+        post();
+        posted.open();
+        const int postings = sqlite ? 1 : 2;
+        QCOMPARE(posted.integer("Registrazioni"), postings);
+        QCOMPARE(posted.integer("Ultima"), 41 + postings);
+        movements.last();
+        QCOMPARE(movements.fieldByName("NumeroRegistrazione").asInteger(), 41 + postings);
+        Table agency(FondoDat, "IntestazioneAgenzia.DB");
+        agency.open();
+        QCOMPARE(agency.fieldByName("NumRegCassa1").asInteger(), 41 + postings);
     }
 
     void transactionRollsBackWhenNotCommitted()

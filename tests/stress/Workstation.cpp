@@ -166,7 +166,7 @@ int Workstation::run(int argc, char **argv)
     const int postings = QByteArray(argv[3]).toInt();
     const int killAt = QByteArray(argv[4]).toInt();
     try {
-        Schema::createMissing(Database::of(FondoDatLocale), AliasKind::Work);
+        Schema::createMissing(Database::create(FondoDatLocale), AliasKind::Work);
         ModalAnswerer answers; // "posted under number ..." notices
         columns::TDmColonne dm;
         columns::TFrmRowDesk screen(dm);

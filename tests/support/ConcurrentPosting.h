@@ -38,7 +38,7 @@ private Q_SLOTS:
         desk::suite::DeskApplication app(argc, argv);                                              \
         if (argc == 3 && QByteArray(argv[1]) == "--post") {                                        \
             desk::store::Schema::createMissing(                                                    \
-                desk::store::Database::of(desk::store::FondoDatLocale),                            \
+                desk::store::Database::create(desk::store::FondoDatLocale),                        \
                 desk::store::AliasKind::Work);                                                     \
             return postRegistrations(QByteArray(argv[2]).toInt());                                 \
         }                                                                                          \

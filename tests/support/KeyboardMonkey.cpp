@@ -129,7 +129,7 @@ const QStringList &KeyboardMonkey::storeInternalTexts()
                                    QStringLiteral("Violazione di chiave"),
                                    QStringLiteral("Errore dell'archivio"),
                                    QStringLiteral("Collegamento con l'archivio"),
-                                   QStringLiteral("Record bloccato"),
+                                   QStringLiteral("occupato da un'altra postazione"),
                                    QStringLiteral("Errore imprevisto")};
     return texts;
 }

@@ -70,8 +70,8 @@ TempAliases::TempAliases(Engine engine) : m_engine(engine)
     out.flush();
     ini.close();
     qputenv("DESK_ALIASES", iniPath.toLocal8Bit());
-    Schema::createMissing(Database::of(FondoDat), AliasKind::Shared);
-    Schema::createMissing(Database::of(FondoDatLocale), AliasKind::Work);
+    Schema::createMissing(Database::create(FondoDat), AliasKind::Shared);
+    Schema::createMissing(Database::create(FondoDatLocale), AliasKind::Work);
 }
 
 TempAliases::~TempAliases()

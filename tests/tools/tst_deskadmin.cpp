@@ -302,6 +302,72 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(aliasFile));
     }
 
+    // The alias file as an administrator writes it by hand: keys in any case, wrong settings
+    // refused naming them, and a PATH that names no folder, or a folder without books, creating
+    // nothing unless the command is the one that creates. %1 in the file stands for a folder of
+    // the case's own; "created" is the books file that must (or must not) exist afterwards.
+    void aliasFileCases_data()
+    {
+        QTest::addColumn<QString>("aliasText");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("created");
+        // A group written twice is one group, its keys merged.
+        const QString books = "[FondoDat]\nPATH=%1/libri\n[FondoDatLocale]\nPATH=%1/libri\n";
+        const QStringList report{"report", "--desk", "1", "--date", "2024-12-14"};
+        QTest::newRow("no such folder: report creates nothing")
+            << books << report << 1 << "La cartella %1/libri dell'alias FondoDat non esiste"
+            << false;
+        QTest::newRow("no such folder: demo creates nothing")
+            << books << QStringList{"demo"} << 1
+            << "La cartella %1/libri dell'alias FondoDat non esiste" << false;
+        QTest::newRow("no such folder: init creates it")
+            << books << QStringList{"init"} << 0 << "FondoDat: create " << true;
+        QTest::newRow("folder without books: report creates nothing")
+            << "[FondoDat]\nPATH=%1\n[FondoDatLocale]\nPATH=%1\n"
+            << report << 1 << "L'archivio FondoDat non esiste nella cartella %1" << false;
+        QTest::newRow("names and keys in lower case")
+            << "[fondodat]\ndriver=sqlite\npath=%1/libri\nLockTimeout=900\n"
+               "[FondoDatLocale]\nPath=%1/libri\n"
+            << QStringList{"init"} << 0 << "FondoDat: create " << true;
+        QTest::newRow("lock wait not a number")
+            << books + "[FondoDat]\nLOCKTIMEOUT=abc\n"
+            << QStringList{"init"} << 1 << "il valore \"abc\" di LOCKTIMEOUT non è valido" << false;
+        QTest::newRow("negative lock wait")
+            << books + "[FondoDat]\nLOCKTIMEOUT=-5\n"
+            << QStringList{"init"} << 1 << "il valore \"-5\" di LOCKTIMEOUT non è valido" << false;
+        QTest::newRow("port not a number")
+            << "[FondoDat]\nDRIVER=postgresql\nHOST=127.0.0.1\nPORT=abc\nDATABASE=agenzia\n"
+               "[FondoDatLocale]\nPATH=%1/libri\n"
+            << QStringList{"init"} << 1 << "il valore \"abc\" di PORT non è valido" << false;
+    }
+    void aliasFileCases()
+    {
+        QFETCH(QString, aliasText);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QFETCH(bool, created);
+        QTemporaryDir dir;
+        const QString aliasFile = dir.filePath("aliases.ini");
+        QFile ini(aliasFile);
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Text));
+        ini.write(aliasText.arg(dir.path()).toUtf8());
+        ini.close();
+
+        const Outcome outcome = runDeskAdmin(args, environmentWith(aliasFile));
+        QCOMPARE(outcome.exitCode, exitCode);
+        const QString said = exitCode == 0 ? outcome.out : outcome.err;
+        const QString expected = message.contains("%1") ? message.arg(dir.path()) : message;
+        QVERIFY2(said.contains(expected), qPrintable(said));
+        const QStringList books = QDir(dir.path()).entryList({"*.sqlite"}) +
+                                  QDir(dir.filePath("libri")).entryList({"*.sqlite"});
+        QCOMPARE(books.contains("FondoDat.sqlite"), created);
+        if (!created)
+            QCOMPARE(QFileInfo::exists(dir.filePath("libri")), false);
+    }
+
     void unreachableAliasIsReported_data()
     {
         QTest::addColumn<QString>("command");

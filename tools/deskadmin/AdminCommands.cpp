@@ -15,10 +15,11 @@ using namespace desk::store;
 
 namespace {
 
-// Creates the missing tables of one alias and returns their names.
+// Creates the missing tables of one alias, and its folder and database file when missing, and
+// returns the names of the tables.
 QStringList createMissingTables(const QString &alias, AliasKind kind)
 {
-    Database &db = Database::of(alias);
+    Database &db = Database::create(alias);
     QStringList missing;
     for (const TableDef &def :
          kind == AliasKind::Shared ? Schema::sharedTables() : Schema::workTables())
