@@ -319,8 +319,8 @@ QByteArray ClosingReport::toStored() const
     for (const Table &table : tables) {
         QJsonArray columns;
         for (const Column &c : table.columns)
-            columns.append(QJsonObject{
-                {"caption", c.caption}, {"width", c.width}, {"number", c.number}});
+            columns.append(
+                QJsonObject{{"caption", c.caption}, {"width", c.width}, {"number", c.number}});
         QJsonArray rows;
         for (const Row &row : table.rows)
             rows.append(QJsonObject{{"cells", toArray(row.cells)}, {"kind", int(row.kind)}});

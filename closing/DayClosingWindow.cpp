@@ -163,9 +163,9 @@ bool DayClosingWindow::ReadReport()
     const DayClosing day = DayClosing::read(cashDesk, edData->date());
     const bool counted = m_count && m_count->cashDesk == cashDesk && m_count->date == day.date;
     m_report = std::make_unique<ClosingReport>(
-        counted ? CountedReport(day, m_count->count,
-                                QStringLiteral("Conteggio non ancora registrato"))
-                : ClosingReport::of(day));
+        counted
+            ? CountedReport(day, m_count->count, QStringLiteral("Conteggio non ancora registrato"))
+            : ClosingReport::of(day));
     return true;
 }
 
@@ -216,8 +216,8 @@ void DayClosingWindow::RecordClosing()
     try {
         closing = RecordedClosing::Record(cashDesk, m_count->date, m_count->count);
     } catch (const store::StoreError &error) {
-        suite::ShowWarning(QStringLiteral("La chiusura non è stata registrata: %1")
-                               .arg(error.message()));
+        suite::ShowWarning(
+            QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
         return;
     }
     // Each closing has a count of its own: a later one of the same day is counted again.
