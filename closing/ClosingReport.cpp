@@ -2,6 +2,9 @@
 
 #include "runtime/store/Formats.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 
 namespace desk::closing {
@@ -286,9 +289,79 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
 QString ClosingReport::toText() const
 {
     QString out = QStringLiteral("%1 - %2\n%3\n%4\n").arg(title, agency, day, range);
+    if (!record.isEmpty())
+        out += record + QLatin1Char('\n');
     for (const Table &table : tables)
         appendText(out, table);
     return out;
+}
+
+namespace {
+
+QJsonArray toArray(const QStringList &texts)
+{
+    return QJsonArray::fromStringList(texts);
+}
+
+QStringList toTexts(const QJsonValue &value)
+{
+    QStringList texts;
+    for (const QJsonValue &text : value.toArray())
+        texts << text.toString();
+    return texts;
+}
+
+} // namespace
+
+QByteArray ClosingReport::toStored() const
+{
+    QJsonArray storedTables;
+    for (const Table &table : tables) {
+        QJsonArray columns;
+        for (const Column &c : table.columns)
+            columns.append(
+                QJsonObject{{"caption", c.caption}, {"width", c.width}, {"number", c.number}});
+        QJsonArray rows;
+        for (const Row &row : table.rows)
+            rows.append(QJsonObject{{"cells", toArray(row.cells)}, {"kind", int(row.kind)}});
+        storedTables.append(QJsonObject{{"title", table.title},
+                                        {"columns", columns},
+                                        {"rows", rows},
+                                        {"emptyText", table.emptyText}});
+    }
+    return QJsonDocument(QJsonObject{{"title", title},
+                                     {"agency", agency},
+                                     {"day", day},
+                                     {"range", range},
+                                     {"record", record},
+                                     {"tables", storedTables}})
+        .toJson(QJsonDocument::Compact);
+}
+
+ClosingReport ClosingReport::fromStored(const QByteArray &stored)
+{
+    const QJsonObject object = QJsonDocument::fromJson(stored).object();
+    ClosingReport report;
+    report.title = object.value(QLatin1String("title")).toString();
+    report.agency = object.value(QLatin1String("agency")).toString();
+    report.day = object.value(QLatin1String("day")).toString();
+    report.range = object.value(QLatin1String("range")).toString();
+    report.record = object.value(QLatin1String("record")).toString();
+    for (const QJsonValue &storedTable : object.value(QLatin1String("tables")).toArray()) {
+        const QJsonObject t = storedTable.toObject();
+        Table table;
+        table.title = t.value(QLatin1String("title")).toString();
+        table.emptyText = t.value(QLatin1String("emptyText")).toString();
+        for (const QJsonValue &c : t.value(QLatin1String("columns")).toArray())
+            table.columns.append({c[QLatin1String("caption")].toString(),
+                                  c[QLatin1String("width")].toInt(),
+                                  c[QLatin1String("number")].toBool()});
+        for (const QJsonValue &r : t.value(QLatin1String("rows")).toArray())
+            table.rows.append(
+                {toTexts(r[QLatin1String("cells")]), RowKind(r[QLatin1String("kind")].toInt())});
+        report.tables.append(table);
+    }
+    return report;
 }
 
 } // namespace desk::closing

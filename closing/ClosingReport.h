@@ -2,6 +2,8 @@
 
 #include "DayClosing.h"
 
+#include <QByteArray>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,9 +46,15 @@ struct ClosingReport
     QString agency; // the agency's name
     QString day;    // "Cassa 1 - Giornata del 15/12/2026"
     QString range;  // which registrations it covers
+    QString record; // a counted closing: its number and when it was recorded, or that it is not
     QList<Table> tables;
 
     static ClosingReport of(const DayClosing &closing);
+
+    // The report kept whole with a recorded closing, and read back from there; reading text that
+    // is no such report gives an empty report.
+    QByteArray toStored() const;
+    static ClosingReport fromStored(const QByteArray &stored);
 
     // The whole report as plain text, tables in fixed-width columns.
     QString toText() const;

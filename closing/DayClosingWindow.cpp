@@ -1,6 +1,9 @@
 #include "DayClosingWindow.h"
 
+#include "CountTables.h"
 #include "DayClosing.h"
+#include "DrawerCountDialog.h"
+#include "RecordedClosing.h"
 #include "ReportPages.h"
 
 #include "runtime/controls/DateEdit.h"
@@ -8,6 +11,7 @@
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/ScreenLabels.h"
+#include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Programs.h"
@@ -77,6 +81,9 @@ void DayClosingWindow::BuildWindow()
     for (QWidget *box : {static_cast<QWidget *>(edCassa), static_cast<QWidget *>(edData)})
         FocusEvents::enterMovesOn(box);
     FocusEvents::onExit(edData, [this] { CompleteTypedDate(); });
+    // Another desk or day typed: the recorded closing shown is no longer what F5 and F6 print.
+    for (QLineEdit *box : {static_cast<QLineEdit *>(edCassa), static_cast<QLineEdit *>(edData)})
+        connect(box, &QLineEdit::textEdited, this, [this] { m_reportRecorded = false; });
 
     m_preview = new QPrintPreviewWidget(&m_previewPrinter, central);
     m_preview->setObjectName(QStringLiteral("anteprima"));
@@ -90,8 +97,9 @@ void DayClosingWindow::BuildWindow()
     layout->addWidget(m_preview, 1);
 
     auto *bottom = new QHBoxLayout;
-    lbLegenda = new QLabel(QStringLiteral("F2 = Mostra - F5 = Stampa - F6 = Salva PDF - "
-                                          "PagSu/PagGiù = Scorre - ESC = Esci"),
+    lbLegenda = new QLabel(QStringLiteral("F2 = Mostra - F3 = Conteggio - F9 = Registra chiusura - "
+                                          "F5 = Stampa - F6 = Salva PDF - PagSu/PagGiù = Scorre - "
+                                          "ESC = Esci"),
                            central);
     lbLegenda->setObjectName(QStringLiteral("lbLegenda"));
     lbLegenda->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
@@ -105,6 +113,8 @@ void DayClosingWindow::BuildWindow()
         connect(shortcut, &QShortcut::activated, this, handler);
     };
     key(Qt::Key_F2, [this] { ShowReport(); });
+    key(Qt::Key_F3, [this] { CountDrawer(); });
+    key(Qt::Key_F9, [this] { RecordClosing(); });
     key(Qt::Key_F5, [this] { PrintReport(); });
     key(Qt::Key_F6, [this] { SaveReport(); });
     key(Qt::Key_Escape, [this] { close(); });
@@ -127,27 +137,35 @@ void DayClosingWindow::CompleteTypedDate()
         edData->setDate(suite::CompleteDate(typed));
 }
 
+int DayClosingWindow::TypedCashDesk() const
+{
+    bool ok = false;
+    const int cashDesk = edCassa->text().toInt(&ok);
+    return ok && suite::IsCashDesk(cashDesk) ? cashDesk : 0;
+}
+
 bool DayClosingWindow::ReadReport()
 {
     CompleteTypedDate();
-    bool ok = false;
-    const int cashDesk = edCassa->text().toInt(&ok);
-    QString refusal;
-    if (!ok || cashDesk <= 0)
-        refusal = QStringLiteral("Indicare il numero della cassa.");
-    else if (!suite::IsCashDesk(cashDesk))
-        refusal = QStringLiteral("Cassa inesistente: le casse dell'agenzia sono %1.")
-                      .arg(suite::CashDesksText());
-    if (!refusal.isEmpty()) {
+    m_reportRecorded = false;
+    const int cashDesk = TypedCashDesk();
+    if (cashDesk == 0) {
         // A report shown before is of another desk: nothing is printed or saved in this one's name.
         m_report.reset();
         m_preview->updatePreview();
-        suite::ShowWarning(refusal);
+        suite::ShowWarning(edCassa->text().toInt() > 0
+                               ? QStringLiteral("Cassa inesistente: le casse dell'agenzia sono %1.")
+                                     .arg(suite::CashDesksText())
+                               : QStringLiteral("Indicare il numero della cassa."));
         edCassa->setFocus();
         return false;
     }
+    const DayClosing day = DayClosing::read(cashDesk, edData->date());
+    const bool counted = m_count && m_count->cashDesk == cashDesk && m_count->date == day.date;
     m_report = std::make_unique<ClosingReport>(
-        ClosingReport::of(DayClosing::read(cashDesk, edData->date())));
+        counted
+            ? CountedReport(day, m_count->count, QStringLiteral("Conteggio non ancora registrato"))
+            : ClosingReport::of(day));
     return true;
 }
 
@@ -168,9 +186,57 @@ void DayClosingWindow::Scroll(QAbstractSlider::SliderAction action)
         view->verticalScrollBar()->triggerAction(action);
 }
 
+void DayClosingWindow::CountDrawer()
+{
+    if (!ReadReport())
+        return;
+    const DayClosing day = DayClosing::read(TypedCashDesk(), edData->date());
+    const bool again = m_count && m_count->cashDesk == day.cashDesk && m_count->date == day.date;
+    DrawerCountDialog dialog(day, again ? m_count->count : m_lastCount, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        ShowReport();
+        return;
+    }
+    m_count = DayCount{day.cashDesk, day.date, dialog.count()};
+    m_lastCount = dialog.count();
+    ShowReport();
+    ShowNotice(QStringLiteral("Conteggio fatto: F9 registra la chiusura."));
+}
+
+void DayClosingWindow::RecordClosing()
+{
+    CompleteTypedDate();
+    const int cashDesk = TypedCashDesk();
+    if (!m_count || m_count->cashDesk != cashDesk || m_count->date != edData->date()) {
+        suite::ShowWarning(QStringLiteral("Prima di registrare la chiusura contare il cassetto "
+                                          "di questa cassa e giornata (F3)."));
+        return;
+    }
+    RecordedClosing closing;
+    try {
+        closing = RecordedClosing::Record(cashDesk, m_count->date, m_count->count);
+    } catch (const store::StoreError &error) {
+        suite::ShowWarning(
+            QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
+        return;
+    }
+    // Each closing has a count of its own: a later one of the same day is counted again.
+    m_count.reset();
+    m_report = std::make_unique<ClosingReport>(closing.report);
+    m_reportRecorded = true;
+    m_preview->updatePreview();
+    m_preview->setCurrentPage(1);
+    ShowNotice(closing.follows > 0
+                   ? QStringLiteral("Chiusura n. %1 registrata; segue la chiusura n. %2.")
+                         .arg(closing.number)
+                         .arg(closing.follows)
+                   : QStringLiteral("Chiusura n. %1 registrata.").arg(closing.number));
+}
+
 void DayClosingWindow::PrintReport()
 {
-    ShowReport();
+    if (!m_reportRecorded)
+        ShowReport();
     if (!m_report)
         return;
     QPrintDialog dialog(&m_printer, this);
@@ -202,7 +268,8 @@ QString DayClosingWindow::proposedPdfPath() const
 
 void DayClosingWindow::SaveReport()
 {
-    ShowReport();
+    if (!m_reportRecorded)
+        ShowReport();
     if (!m_report)
         return;
     const QString path = QFileDialog::getSaveFileName(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClosingReport.h"
+#include "DrawerCount.h"
 
 #include "runtime/suite/MainFrame.h"
 
@@ -8,6 +9,7 @@
 #include <QPrinter>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPrintPreviewWidget;
@@ -20,8 +22,10 @@ class Edit;
 namespace desk::closing {
 
 // The closing of a cash desk's day: the operator gives desk and date (the agency's operating desk
-// and its working date proposed), F2 shows the report's pages, F5 prints them, F6 saves them as
-// a PDF file, ESC closes. Every key reads the books afresh, so what is printed is what they hold.
+// and its working date proposed), F2 shows the report's pages, F3 counts the drawer against the
+// books, F9 records the counted closing, F5 prints the pages, F6 saves them as a PDF file, ESC
+// closes. Every key reads the books afresh, so what is printed is what they hold; once a closing
+// is recorded, F5 and F6 print it as it was recorded until another key reads the books again.
 class DayClosingWindow : public suite::MainFrame
 {
     Q_OBJECT
@@ -45,6 +49,10 @@ private:
     // Reads the books for the desk and date in the boxes; false when they do not name a day.
     bool ReadReport();
     void ShowReport();
+    void CountDrawer();
+    void RecordClosing();
+    // The desk in the box, 0 when it names no desk of the agency.
+    int TypedCashDesk() const;
     void PrintReport();
     void SaveReport();
     void CompleteTypedDate();
@@ -57,6 +65,16 @@ private:
     QPrinter m_previewPrinter;
     QPrinter m_printer;
     std::unique_ptr<ClosingReport> m_report;
+    bool m_reportRecorded = false; // the pages shown are those of the closing just recorded
+    // The drawer counted, for the desk and day it was counted for, until it is recorded.
+    struct DayCount
+    {
+        int cashDesk = 0;
+        QDate date;
+        DrawerCount count;
+    };
+    std::optional<DayCount> m_count;
+    DrawerCount m_lastCount; // proposed by the next count
 };
 
 } // namespace desk::closing

@@ -96,6 +96,10 @@ private:
         Text({0, m_y, m_width * 0.5, h}, normal, m_report.day, Qt::AlignLeft);
         Text({m_width * 0.5, m_y, m_width * 0.5, h}, normal, m_report.range, Qt::AlignRight);
         m_y += h;
+        if (!m_report.record.isEmpty()) {
+            Text({0, m_y, m_width, h}, reportFont(9, true), m_report.record, Qt::AlignLeft);
+            m_y += h;
+        }
         Rule(m_y + h * 0.2, 2);
         m_y += h * 0.6;
     }

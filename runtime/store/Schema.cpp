@@ -159,6 +159,24 @@ QList<TableDef> buildShared()
     QList<FieldDef> coge = cogeFields();
     coge[3].type = FieldType::Integer;
     t.append({"Coge", coge, {}, {byRegistration}});
+    // The recorded closings of the desks' days, each written once and never changed: numbered by
+    // desk, with the books' figures and the operator's count as they were, the pages laid out
+    // (Prospetto) and the counts by denomination (Tagli) kept whole, so a closing prints again as
+    // it was recorded whatever the books hold later.
+    t.append({"Chiusure",
+              {integer("Cassa"), integer("NumeroChiusura"), date("DataRegistrazione"),
+               date("DataOperazione"), time("OraOperazione"), text("Postazione", 64),
+               integer("ChiusuraPrecedente"), integer("DaRegistrazione"),
+               integer("ARegistrazione"), real("ValoreEuro"), real("ContanteEuroAtteso"),
+               real("ContanteEuroContato"), real("ContanteEuroDifferenza"),
+               real("ContanteLireAtteso"), real("ContanteLireContato"),
+               real("ContanteLireDifferenza"), integer("AssegniAttesi"),
+               integer("AssegniContati"), real("AssegnoEuroAtteso"), real("AssegnoEuroContato"),
+               real("AssegnoEuroDifferenza"), real("AssegnoLireAtteso"),
+               real("AssegnoLireContato"), real("AssegnoLireDifferenza"),
+               real("DifferenzaTotale"), text("Tagli"), text("Prospetto")},
+              {"Cassa", "NumeroChiusura"},
+              {{"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroChiusura"}}}});
     return t;
 }
 

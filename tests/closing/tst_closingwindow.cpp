@@ -1,6 +1,7 @@
 // The closing window driven with the keys: desk and date proposed and completed, F2 showing the
-// pages, F6 saving the PDF through the file dialog, F5 printing through the print dialog (to a
-// PDF file, as an agency without a printer does), ESC closing; the PDFs read back with pdftotext.
+// pages, F3 counting the drawer, F9 recording the closing, F6 saving the PDF through the file
+// dialog, F5 printing through the print dialog (to a PDF file, as an agency without a printer
+// does), ESC closing; the PDFs read back with pdftotext.
 
 #include "ClosingFixture.h"
 
@@ -8,6 +9,7 @@
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/Edit.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/Query.h"
 #include "runtime/suite/StatusBar.h"
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
@@ -15,6 +17,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QProcess>
@@ -62,6 +65,44 @@ ModalAnswerer::Answer saveAs(const QString &path, QString *proposed = nullptr)
         name->setText(path);
         static_cast<QDialog *>(dialog)->accept();
     };
+}
+
+// Keys played into the focused box of the window open: text typed, then Enter.
+void typeAndEnter(const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        QTest::keyClicks(QApplication::focusWidget(), entry);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+}
+
+// The fixture's drawer with 0,50 missing: 500, 2 x 200, 50, 10 in notes, no coins; the Lire and
+// the three cheques of the list as the books hold them.
+const QStringList ShortCount{"1", "2", "", "1", "", "1",     "",  "",       "",     "",
+                             "",  "",  "", "",  "", "96814", "3", "500,00", "96814"};
+
+int closingCount()
+{
+    desk::store::Query rows(QString::fromLatin1(desk::store::FondoDat),
+                            QStringLiteral("SELECT COUNT(*) AS Righe FROM Chiusure"));
+    rows.open();
+    const int count = rows.integer(QStringLiteral("Righe"));
+    rows.close();
+    return count;
+}
+
+// The fields of the first recorded closing.
+QVariantMap closingRow(const QString &fields)
+{
+    desk::store::Query row(
+        QString::fromLatin1(desk::store::FondoDat),
+        QStringLiteral("SELECT %1 FROM Chiusure ORDER BY NumeroChiusura").arg(fields));
+    QVariantMap values;
+    row.open();
+    for (const QString &field : fields.split(QStringLiteral(", ")))
+        values.insert(field, row.value(field));
+    row.close();
+    return values;
 }
 
 } // namespace
@@ -270,6 +311,63 @@ private Q_SLOTS:
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Pagina 1 di 1")));
         QVERIFY(text.contains(QStringLiteral("Movimento netto delle colonne 2.890,50")));
+    }
+
+    // F3 opens the count on the first denomination; Enter goes from box to box, the total and
+    // the comparison follow the keys, Enter on the last box ends it; F9 records what the screen
+    // shows, short by 0,50, and a second F9 without a new count records nothing.
+    void countAndRecordWithTheKeys()
+    {
+        QString firstBox, total, cashOutcome, totalDifference;
+        ModalAnswerer answers;
+        answers.then([&](QWidget *window) {
+            QCOMPARE(window->windowTitle(), QStringLiteral("Conteggio del cassetto"));
+            firstBox = QApplication::focusWidget()->objectName();
+            typeAndEnter(ShortCount.mid(0, ShortCount.size() - 1));
+            QTest::keyClicks(QApplication::focusWidget(), ShortCount.last());
+            total = window->findChild<QLabel *>(QStringLiteral("lbTotaleContanti"))->text();
+            cashOutcome = window->findChild<QLabel *>(QStringLiteral("lbEsito0"))->text();
+            totalDifference =
+                window->findChild<QLabel *>(QStringLiteral("lbDifferenzaComplessiva"))->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        press(Qt::Key_F3);
+        QVERIFY(answers.waitForCount(1));
+        // Offscreen, nothing gives the window back its focus when the count closes.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QCOMPARE(firstBox, QStringLiteral("edPezzi50000"));
+        QCOMPARE(total, QStringLiteral("960,00"));
+        QCOMPARE(cashOutcome, QStringLiteral("Ammanco"));
+        QCOMPARE(totalDifference, QStringLiteral("Differenza complessiva in Euro: -0,50 Ammanco"));
+        QCOMPARE(m_window->deskStatusBar()->notice(),
+                 QStringLiteral("Conteggio fatto: F9 registra la chiusura."));
+        QCOMPARE(closingCount(), 0); // counting records nothing
+
+        press(Qt::Key_F9);
+        QCOMPARE(m_window->deskStatusBar()->notice(), QStringLiteral("Chiusura n. 1 registrata."));
+        const QVariantMap row = closingRow(QStringLiteral(
+            "Cassa, NumeroChiusura, ContanteEuroAtteso, ContanteEuroContato, "
+            "ContanteEuroDifferenza, AssegniContati, DifferenzaTotale, DaRegistrazione, "
+            "ARegistrazione, Tagli"));
+        QCOMPARE(row.value("Cassa").toInt(), 1);
+        QCOMPARE(row.value("NumeroChiusura").toInt(), 1);
+        QCOMPARE(row.value("ContanteEuroAtteso").toDouble(), 960.5);
+        QCOMPARE(row.value("ContanteEuroContato").toDouble(), 960.0);
+        QCOMPARE(row.value("ContanteEuroDifferenza").toDouble(), -0.5);
+        QCOMPARE(row.value("AssegniContati").toInt(), 3);
+        QCOMPARE(row.value("DifferenzaTotale").toDouble(), -0.5);
+        QCOMPARE(row.value("DaRegistrazione").toInt(), 1);
+        QCOMPARE(row.value("ARegistrazione").toInt(), 8);
+        QVERIFY(row.value("Tagli").toString().startsWith(QStringLiteral("500=1;200=2;100=0;50=1")));
+
+        ModalAnswerer refusal(Qt::Key_Return);
+        press(Qt::Key_F9);
+        QVERIFY(refusal.waitForCount(1));
+        QCOMPARE(refusal.texts(), QStringList{QStringLiteral(
+                                      "Prima di registrare la chiusura contare il cassetto di "
+                                      "questa cassa e giornata (F3).")});
+        QCOMPARE(closingCount(), 1);
     }
 
     void escCloses()

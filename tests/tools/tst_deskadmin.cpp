@@ -114,11 +114,13 @@ private Q_SLOTS:
                           {{"Codice", 901}, {"Nominativo", "ROSSI MARIO"}, {"Ritenuta", 12.5}});
         m_aliases->insert("TitoliTmp", {{"Polizza", "00001234"}, {"Premio", 310.0}});
         dropTable("Zone");
+        dropTable("Chiusure"); // books from before the recorded closings
 
         const Outcome second = run({"init"});
         QVERIFY2(second.exitCode == 0, qPrintable(second.err));
         QVERIFY(Database::of(FondoDat).tableExists("Zone"));
         QVERIFY(second.out.contains("Zone"));
+        QVERIFY(Database::of(FondoDat).tableExists("Chiusure"));
         Table agents(FondoDat, "Produttori");
         agents.open();
         QCOMPARE(agents.recordCount(), 1);

@@ -1,0 +1,94 @@
+#include "CountTables.h"
+
+namespace desk::closing {
+
+using Row = ClosingReport::Row;
+using RowKind = ClosingReport::RowKind;
+using Table = ClosingReport::Table;
+using Unit = CountComparison::Unit;
+
+namespace {
+
+QString formatted(qint64 value, Unit unit)
+{
+    switch (unit) {
+    case Unit::Cents:
+        return FormatCents(value);
+    case Unit::Lire:
+        return value == 0 ? QStringLiteral("0") : FormatLire(double(value));
+    case Unit::Pieces:
+        break;
+    }
+    return QString::number(value);
+}
+
+Table piecesTable(const DrawerCount &count)
+{
+    Table t{QStringLiteral("Conteggio del cassetto"),
+            {{QStringLiteral("Taglio in Euro"), 20},
+             {QStringLiteral("Pezzi"), 10, true},
+             {QStringLiteral("Importo Euro"), 16, true}},
+            {},
+            {}};
+    for (size_t i = 0; i < DrawerCount::Denominations.size(); ++i) {
+        const int cents = DrawerCount::Denominations[i];
+        t.rows.append({{DrawerCount::DenominationName(cents), QString::number(count.pieces[i]),
+                        FormatCents(count.pieces[i] * cents)}});
+    }
+    t.rows.append(
+        {{QStringLiteral("Totale contanti in Euro"), QString(), FormatCents(count.cashEuroCents())},
+         RowKind::Total});
+    return t;
+}
+
+Row comparisonRow(const QString &caption, qint64 expected, qint64 counted, Unit unit,
+                  RowKind kind = RowKind::Plain)
+{
+    const qint64 difference = counted - expected;
+    return {{caption, formatted(expected, unit), formatted(counted, unit),
+             formatted(difference, unit), DifferenceName(difference)},
+            kind};
+}
+
+Table comparisonTable(const CountComparison &c)
+{
+    Table t{QStringLiteral("Confronto tra libri e conteggio"),
+            {{QStringLiteral("Voce"), 30},
+             {QStringLiteral("Atteso"), 13, true},
+             {QStringLiteral("Contato"), 13, true},
+             {QStringLiteral("Differenza"), 13, true},
+             {QStringLiteral("Esito"), 10}},
+            {},
+            {}};
+    for (const CountComparison::Line *line : c.lines()) {
+        t.rows.append(comparisonRow(line->caption, line->expected, line->counted, line->unit));
+        if (line->unit == Unit::Lire)
+            t.rows.append(comparisonRow(line->caption + QStringLiteral(", in Euro"),
+                                        c.lireInCents(line->expected), c.lireInCents(line->counted),
+                                        Unit::Cents));
+    }
+    const qint64 total = c.totalDifferenceCents();
+    t.rows.append({{QStringLiteral("Differenza complessiva in Euro"), QString(), QString(),
+                    FormatCents(total), DifferenceName(total)},
+                   RowKind::Total});
+    return t;
+}
+
+} // namespace
+
+void AddCountTables(ClosingReport &report, const DrawerCount &count,
+                    const CountComparison &comparison)
+{
+    report.tables.append(piecesTable(count));
+    report.tables.append(comparisonTable(comparison));
+}
+
+ClosingReport CountedReport(const DayClosing &day, const DrawerCount &count, const QString &record)
+{
+    ClosingReport report = ClosingReport::of(day);
+    report.record = record;
+    AddCountTables(report, count, CountComparison::of(day, count));
+    return report;
+}
+
+} // namespace desk::closing

@@ -1,0 +1,123 @@
+#include "DrawerCount.h"
+
+#include "ClosingReport.h"
+
+#include "runtime/store/Formats.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace desk::closing {
+
+namespace {
+
+qint64 toCents(double euro)
+{
+    return std::llround(euro * 100);
+}
+
+} // namespace
+
+QString DrawerCount::DenominationName(int cents)
+{
+    if (cents >= 100)
+        return QString::number(cents / 100);
+    return QStringLiteral("0,%1").arg(cents, 2, 10, QLatin1Char('0'));
+}
+
+qint64 DrawerCount::cashEuroCents() const
+{
+    qint64 total = 0;
+    for (size_t i = 0; i < Denominations.size(); ++i)
+        total += pieces[i] * Denominations[i];
+    return total;
+}
+
+QString DrawerCount::piecesText() const
+{
+    QStringList parts;
+    for (size_t i = 0; i < Denominations.size(); ++i)
+        parts << QStringLiteral("%1=%2").arg(DenominationName(Denominations[i])).arg(pieces[i]);
+    return parts.join(QLatin1Char(';'));
+}
+
+bool DrawerCount::readPieces(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(';'));
+    if (parts.size() != qsizetype(Denominations.size()))
+        return false;
+    for (size_t i = 0; i < Denominations.size(); ++i) {
+        const QStringList pair = parts[qsizetype(i)].split(QLatin1Char('='));
+        bool ok = false;
+        pieces[i] = pair.value(1).toLongLong(&ok);
+        if (pair.size() != 2 || pair[0] != DenominationName(Denominations[i]) || !ok)
+            return false;
+    }
+    return true;
+}
+
+CountComparison CountComparison::of(const DayClosing &day, const DrawerCount &count)
+{
+    CountComparison c;
+    c.euroRate = day.euroRate;
+    c.cashEuro = {QStringLiteral("Contanti in Euro"), Unit::Cents, toCents(day.settlement.cashEuro),
+                  count.cashEuroCents()};
+    c.cashLire = {QStringLiteral("Contanti in Lire"), Unit::Lire,
+                  std::llround(day.settlement.cashLire), count.cashLire};
+    c.cheques = {QStringLiteral("Assegni in distinta (numero)"), Unit::Pieces, day.chequeCount,
+                 count.chequeCount};
+    c.chequesEuro = {QStringLiteral("Assegni in Euro"), Unit::Cents, toCents(day.chequesListedEuro),
+                     count.chequesEuroCents};
+    c.chequesLire = {QStringLiteral("Assegni in Lire"), Unit::Lire,
+                     std::llround(day.chequesListedLire), count.chequesLire};
+    return c;
+}
+
+QList<const CountComparison::Line *> CountComparison::lines() const
+{
+    return {&cashEuro, &cashLire, &cheques, &chequesEuro, &chequesLire};
+}
+
+qint64 CountComparison::lireInCents(qint64 lire) const
+{
+    return std::llround(double(lire) * 100 / euroRate);
+}
+
+qint64 CountComparison::totalDifferenceCents() const
+{
+    // The Lire lines as their Euro rows show them, so the total is the sum of the rows above it.
+    qint64 total = cashEuro.difference() + chequesEuro.difference();
+    for (const Line *lire : {&cashLire, &chequesLire})
+        total += lireInCents(lire->counted) - lireInCents(lire->expected);
+    return total;
+}
+
+QString DifferenceName(qint64 difference)
+{
+    if (difference > 0)
+        return QStringLiteral("Eccedenza");
+    if (difference < 0)
+        return QStringLiteral("Ammanco");
+    return QStringLiteral("In pari");
+}
+
+QString FormatCents(qint64 cents)
+{
+    return FormatAmount(double(cents) / 100);
+}
+
+bool ParseCents(const QString &text, qint64 &cents)
+{
+    if (text.trimmed().isEmpty()) {
+        cents = 0;
+        return true;
+    }
+    bool ok = false;
+    const double amount = store::parseNumber(text, &ok);
+    if (ok)
+        cents = toCents(amount);
+    return ok;
+}
+
+} // namespace desk::closing

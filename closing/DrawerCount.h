@@ -1,0 +1,74 @@
+#pragma once
+
+#include "DayClosing.h"
+
+#include <QString>
+
+#include <array>
+
+namespace desk::closing {
+
+// What the operator counted in the drawer at the end of the day. Euro are kept in cents and Lire
+// in whole Lire, as integers: a count of a hundred coins of 0,01 is 1,00 exactly.
+struct DrawerCount
+{
+    // The Euro banknotes and coins, in cents, from 500 down to 0,01.
+    static constexpr std::array<int, 15> Denominations{
+        50000, 20000, 10000, 5000, 2000, 1000, 500, 200, 100, 50, 20, 10, 5, 2, 1};
+    // "500", "0,50": a denomination as the operator reads it.
+    static QString DenominationName(int cents);
+
+    std::array<qint64, Denominations.size()> pieces{}; // by denomination, in the order above
+    qint64 cashLire = 0;
+    int chequeCount = 0;
+    qint64 chequesEuroCents = 0;
+    qint64 chequesLire = 0;
+
+    qint64 cashEuroCents() const;
+
+    // The pieces as stored with a recorded closing: "500=2;200=0;…;0,01=3".
+    QString piecesText() const;
+    bool readPieces(const QString &text);
+};
+
+// The books against the count: each line expected, counted and their difference (counted less
+// expected, so an excess is positive and a shortage negative).
+struct CountComparison
+{
+    enum class Unit { Cents, Lire, Pieces };
+
+    struct Line
+    {
+        QString caption;
+        Unit unit = Unit::Cents;
+        qint64 expected = 0;
+        qint64 counted = 0;
+        qint64 difference() const { return counted - expected; }
+    };
+
+    Line cashEuro;
+    Line cashLire;
+    Line cheques;
+    Line chequesEuro;
+    Line chequesLire;
+    double euroRate = 0;
+
+    // Expected cash: the Euro the drawer rows hold for the day, change given back already taken
+    // off; the Lire cash apart. Expected cheques: the deposit list.
+    static CountComparison of(const DayClosing &day, const DrawerCount &count);
+
+    QList<const Line *> lines() const;
+    // A difference in Lire in Euro cents at the day's rate.
+    qint64 lireInCents(qint64 lire) const;
+    // The whole difference in Euro cents: cash and cheques, the Lire lines at the rate.
+    qint64 totalDifferenceCents() const;
+};
+
+// "Eccedenza", "Ammanco", or "In pari" for a difference.
+QString DifferenceName(qint64 difference);
+// Cents as the reports show amounts: "1.234,50".
+QString FormatCents(qint64 cents);
+// An amount typed in the locale's form in cents; false when it is no amount.
+bool ParseCents(const QString &text, qint64 &cents);
+
+} // namespace desk::closing

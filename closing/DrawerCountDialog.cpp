@@ -1,0 +1,259 @@
+#include "DrawerCountDialog.h"
+
+#include "ClosingReport.h"
+
+#include "runtime/controls/Edit.h"
+#include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
+#include "runtime/controls/ScreenLabels.h"
+#include "runtime/store/Formats.h"
+#include "runtime/suite/MessageBoxes.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace desk::closing {
+
+using controls::Edit;
+using controls::FocusEvents;
+using controls::KeyFilter;
+using Unit = CountComparison::Unit;
+
+namespace {
+
+QString shown(qint64 value, Unit unit)
+{
+    switch (unit) {
+    case Unit::Cents:
+        return FormatCents(value);
+    case Unit::Lire:
+        return value == 0 ? QStringLiteral("0") : FormatLire(double(value));
+    case Unit::Pieces:
+        break;
+    }
+    return QString::number(value);
+}
+
+QLabel *figure(QWidget *parent, const QString &name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(95);
+    return label;
+}
+
+// A whole number typed in a box; empty is 0. False for anything else, a negative number too.
+bool readWhole(const Edit *box, qint64 &value)
+{
+    const QString text = box->text().trimmed();
+    if (text.isEmpty()) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    value = qint64(store::parseNumber(text, &ok));
+    return ok && value >= 0 && double(value) == store::parseNumber(text, &ok);
+}
+
+} // namespace
+
+DrawerCountDialog::DrawerCountDialog(const DayClosing &day, const DrawerCount &start,
+                                     QWidget *parent)
+    : QDialog(parent), m_day(day), m_count(start)
+{
+    setWindowTitle(QStringLiteral("Conteggio del cassetto"));
+    setObjectName(QStringLiteral("DrawerCountDialog"));
+    BuildWindow(start);
+    Recompute();
+}
+
+Edit *DrawerCountDialog::AddBox(const QString &name, const QString &text, bool amount)
+{
+    auto *box = new Edit(this);
+    box->setObjectName(name);
+    box->setAlignment(Qt::AlignRight);
+    box->setFixedWidth(amount ? 110 : 70);
+    box->setMaxLength(amount ? 15 : 6);
+    box->setText(text);
+    if (amount)
+        KeyFilter::install(box,
+                           [box](QKeyEvent &key) { return controls::AmountKeyPress(*box, key); });
+    else
+        box->setIntegerEntry(true);
+    connect(box, &Edit::textEdited, this, [this] { Recompute(); });
+    return box;
+}
+
+void DrawerCountDialog::BuildWindow(const DrawerCount &start)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *columns = new QHBoxLayout;
+    layout->addLayout(columns);
+
+    auto *pieces = new QGroupBox(QStringLiteral("Contanti in Euro"), this);
+    auto *piecesGrid = new QGridLayout(pieces);
+    piecesGrid->addWidget(controls::FieldCaption(QStringLiteral("Taglio"), pieces), 0, 0);
+    piecesGrid->addWidget(controls::FieldCaption(QStringLiteral("Pezzi"), pieces), 0, 1);
+    piecesGrid->addWidget(controls::FieldCaption(QStringLiteral("Importo"), pieces), 0, 2);
+    for (size_t i = 0; i < DrawerCount::Denominations.size(); ++i) {
+        const int cents = DrawerCount::Denominations[i];
+        const QString name = DrawerCount::DenominationName(cents);
+        Edit *box = AddBox(QStringLiteral("edPezzi%1").arg(cents),
+                           start.pieces[i] ? QString::number(start.pieces[i]) : QString(), false);
+        QLabel *caption = controls::FieldCaption(QStringLiteral("€ %1").arg(name), pieces);
+        caption->setBuddy(box);
+        QLabel *amount = figure(pieces, QStringLiteral("lbImporto%1").arg(cents));
+        const int row = int(i) + 1;
+        piecesGrid->addWidget(caption, row, 0);
+        piecesGrid->addWidget(box, row, 1);
+        piecesGrid->addWidget(amount, row, 2);
+        piecesBoxes.append(box);
+        piecesAmountLabels.append(amount);
+    }
+    cashTotalLabel = figure(pieces, QStringLiteral("lbTotaleContanti"));
+    cashTotalLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    const int totalRow = int(DrawerCount::Denominations.size()) + 1;
+    piecesGrid->addWidget(controls::FieldCaption(QStringLiteral("Totale"), pieces), totalRow, 0);
+    piecesGrid->addWidget(cashTotalLabel, totalRow, 2);
+    columns->addWidget(pieces);
+
+    auto *right = new QVBoxLayout;
+    auto *others = new QGroupBox(QStringLiteral("Lire e assegni"), this);
+    auto *othersGrid = new QGridLayout(others);
+    const auto other = [&](const QString &caption, Edit *box) {
+        QLabel *label = controls::FieldCaption(caption, others);
+        label->setBuddy(box);
+        const int row = othersGrid->rowCount();
+        othersGrid->addWidget(label, row, 0);
+        othersGrid->addWidget(box, row, 1);
+    };
+    const auto lire = [](qint64 value) { return value ? FormatLire(double(value)) : QString(); };
+    cashLireBox = AddBox(QStringLiteral("edContanteLire"), lire(start.cashLire), false);
+    chequeCountBox =
+        AddBox(QStringLiteral("edNumeroAssegni"),
+               start.chequeCount ? QString::number(start.chequeCount) : QString(), false);
+    chequesEuroBox =
+        AddBox(QStringLiteral("edAssegniEuro"),
+               start.chequesEuroCents ? FormatCents(start.chequesEuroCents) : QString(), true);
+    chequesLireBox = AddBox(QStringLiteral("edAssegniLire"), lire(start.chequesLire), false);
+    other(QStringLiteral("Contanti in Lire"), cashLireBox);
+    other(QStringLiteral("Numero degli assegni"), chequeCountBox);
+    other(QStringLiteral("Totale assegni in Euro"), chequesEuroBox);
+    other(QStringLiteral("Totale assegni in Lire"), chequesLireBox);
+    right->addWidget(others);
+
+    auto *comparison = new QGroupBox(QStringLiteral("Confronto con i libri"), this);
+    auto *comparisonGrid = new QGridLayout(comparison);
+    const QStringList captions{QStringLiteral("Atteso"), QStringLiteral("Contato"),
+                               QStringLiteral("Differenza"), QStringLiteral("Esito")};
+    for (int c = 0; c < captions.size(); ++c)
+        comparisonGrid->addWidget(controls::FieldCaption(captions[c], comparison), 0, c + 1);
+    const QList<const CountComparison::Line *> lines = CountComparison::of(m_day, m_count).lines();
+    for (int i = 0; i < lines.size(); ++i) {
+        comparisonGrid->addWidget(new QLabel(lines[i]->caption, comparison), i + 1, 0);
+        ComparisonLabels labels{figure(comparison, QStringLiteral("lbAtteso%1").arg(i)),
+                                figure(comparison, QStringLiteral("lbContato%1").arg(i)),
+                                figure(comparison, QStringLiteral("lbDifferenza%1").arg(i)),
+                                new QLabel(comparison)};
+        labels.outcome->setObjectName(QStringLiteral("lbEsito%1").arg(i));
+        comparisonGrid->addWidget(labels.expected, i + 1, 1);
+        comparisonGrid->addWidget(labels.counted, i + 1, 2);
+        comparisonGrid->addWidget(labels.difference, i + 1, 3);
+        comparisonGrid->addWidget(labels.outcome, i + 1, 4);
+        comparisonLabels.append(labels);
+    }
+    totalDifferenceLabel = new QLabel(comparison);
+    totalDifferenceLabel->setObjectName(QStringLiteral("lbDifferenzaComplessiva"));
+    totalDifferenceLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    comparisonGrid->addWidget(totalDifferenceLabel, int(lines.size()) + 1, 0, 1, 5);
+    right->addWidget(comparison);
+    right->addStretch();
+    columns->addLayout(right);
+
+    auto *legend = new QLabel(QStringLiteral("Invio = Casella seguente - Invio sull'ultima "
+                                             "casella = Fine conteggio - ESC = Annulla"),
+                              this);
+    legend->setObjectName(QStringLiteral("lbLegenda"));
+    legend->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
+    layout->addWidget(legend);
+
+    QList<Edit *> order = piecesBoxes;
+    order << cashLireBox << chequeCountBox << chequesEuroBox << chequesLireBox;
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+        FocusEvents::enterMovesOn(order[i]);
+    }
+    KeyFilter::install(chequesLireBox, [this](QKeyEvent &key) {
+        if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
+            return false;
+        Finish();
+        return true;
+    });
+    // An amount left is shown in the suite's form, as the other screens show theirs.
+    FocusEvents::onExit(chequesEuroBox, [this] {
+        qint64 cents = 0;
+        if (!chequesEuroBox->text().trimmed().isEmpty() &&
+            ParseCents(chequesEuroBox->text(), cents))
+            chequesEuroBox->setText(FormatCents(cents));
+    });
+    order.first()->setFocus();
+}
+
+Edit *DrawerCountDialog::ReadBoxes()
+{
+    for (int i = 0; i < piecesBoxes.size(); ++i)
+        if (!readWhole(piecesBoxes[i], m_count.pieces[size_t(i)]))
+            return piecesBoxes[i];
+    qint64 chequeCount = 0;
+    if (!readWhole(cashLireBox, m_count.cashLire))
+        return cashLireBox;
+    if (!readWhole(chequeCountBox, chequeCount))
+        return chequeCountBox;
+    m_count.chequeCount = int(chequeCount);
+    if (!ParseCents(chequesEuroBox->text(), m_count.chequesEuroCents) ||
+        m_count.chequesEuroCents < 0)
+        return chequesEuroBox;
+    if (!readWhole(chequesLireBox, m_count.chequesLire))
+        return chequesLireBox;
+    return nullptr;
+}
+
+void DrawerCountDialog::Recompute()
+{
+    ReadBoxes();
+    for (int i = 0; i < piecesAmountLabels.size(); ++i)
+        piecesAmountLabels[i]->setText(
+            FormatCents(m_count.pieces[size_t(i)] * DrawerCount::Denominations[size_t(i)]));
+    cashTotalLabel->setText(FormatCents(m_count.cashEuroCents()));
+    const CountComparison comparison = CountComparison::of(m_day, m_count);
+    const QList<const CountComparison::Line *> lines = comparison.lines();
+    for (int i = 0; i < lines.size(); ++i) {
+        const CountComparison::Line &line = *lines[i];
+        const ComparisonLabels &labels = comparisonLabels[i];
+        labels.expected->setText(shown(line.expected, line.unit));
+        labels.counted->setText(shown(line.counted, line.unit));
+        labels.difference->setText(shown(line.difference(), line.unit));
+        labels.outcome->setText(DifferenceName(line.difference()));
+    }
+    const qint64 total = comparison.totalDifferenceCents();
+    totalDifferenceLabel->setText(QStringLiteral("Differenza complessiva in Euro: %1 %2")
+                                      .arg(FormatCents(total), DifferenceName(total)));
+}
+
+void DrawerCountDialog::Finish()
+{
+    if (Edit *wrong = ReadBoxes()) {
+        suite::ShowWarning(
+            QStringLiteral("Valore non valido: indicare un numero intero di pezzi o un importo."));
+        wrong->setFocus();
+        return;
+    }
+    accept();
+}
+
+} // namespace desk::closing

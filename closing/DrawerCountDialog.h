@@ -1,0 +1,59 @@
+#pragma once
+
+#include "DayClosing.h"
+#include "DrawerCount.h"
+
+#include <QDialog>
+#include <QList>
+
+class QLabel;
+
+namespace desk::controls {
+class Edit;
+}
+
+namespace desk::closing {
+
+// The count of the drawer, typed with the keyboard alone: the pieces of each Euro denomination,
+// the Lire cash as one amount, the number of cheques and their totals in Euro and in Lire. Enter
+// moves to the next box as Tab does; the totals and the comparison with the books follow every
+// key. Enter on the last box ends the count, ESC abandons it.
+class DrawerCountDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    DrawerCountDialog(const DayClosing &day, const DrawerCount &start, QWidget *parent = nullptr);
+
+    // What was typed; valid once the dialog is accepted.
+    const DrawerCount &count() const { return m_count; }
+
+private:
+    struct ComparisonLabels
+    {
+        QLabel *expected;
+        QLabel *counted;
+        QLabel *difference;
+        QLabel *outcome;
+    };
+
+    controls::Edit *AddBox(const QString &name, const QString &text, bool amount);
+    void BuildWindow(const DrawerCount &start);
+    // Reads the boxes into the count; the first box that holds no valid figure, else nullptr.
+    controls::Edit *ReadBoxes();
+    void Recompute();
+    void Finish();
+
+    const DayClosing &m_day;
+    DrawerCount m_count;
+    QList<controls::Edit *> piecesBoxes;
+    QList<QLabel *> piecesAmountLabels;
+    QLabel *cashTotalLabel;
+    controls::Edit *cashLireBox;
+    controls::Edit *chequeCountBox;
+    controls::Edit *chequesEuroBox;
+    controls::Edit *chequesLireBox;
+    QList<ComparisonLabels> comparisonLabels;
+    QLabel *totalDifferenceLabel;
+};
+
+} // namespace desk::closing

@@ -1,0 +1,231 @@
+#include "RecordedClosing.h"
+
+#include "CountTables.h"
+#include "DayClosing.h"
+
+#include "runtime/store/Database.h"
+#include "runtime/store/Query.h"
+#include "runtime/store/Table.h"
+
+#include <QSysInfo>
+
+#include <cmath>
+
+namespace desk::closing {
+
+using store::FondoDat;
+using store::Query;
+
+namespace {
+
+constexpr auto ClosingsTable = "Chiusure";
+
+QString fondoDat()
+{
+    return QString::fromLatin1(FondoDat);
+}
+
+// The agency record, where the postings take their numbers: holding it until the commit makes
+// the closings of every desk wait for one another and for the postings, so no registration slips
+// in between the books read and the closing written. On SQLite the transaction holds the whole
+// file already.
+void LockAgencyRecord()
+{
+    if (store::Database::of(fondoDat()).driver() != store::Driver::Postgres)
+        return;
+    Query lock(fondoDat(), QStringLiteral("SELECT RecId FROM IntestazioneAgenzia ORDER BY RecId "
+                                          "LIMIT 1 FOR UPDATE"));
+    lock.open();
+    lock.close();
+}
+
+int LastNumber(int cashDesk, const QDate &date = QDate())
+{
+    Query query(
+        fondoDat(),
+        QStringLiteral("SELECT MAX(NumeroChiusura) AS Ultima FROM Chiusure WHERE Cassa = "
+                       ":Cassa") +
+            (date.isValid() ? QStringLiteral(" AND DataRegistrazione = :Data") : QString()));
+    query.bind(QStringLiteral("Cassa"), cashDesk);
+    if (date.isValid())
+        query.bind(QStringLiteral("Data"), date);
+    query.open();
+    const int last = query.integer(QStringLiteral("Ultima"));
+    query.close();
+    return last;
+}
+
+double euro(qint64 cents)
+{
+    return double(cents) / 100;
+}
+
+qint64 cents(const Query &q, const char *field)
+{
+    return std::llround(q.number(QString::fromLatin1(field)) * 100);
+}
+
+qint64 lire(const Query &q, const char *field)
+{
+    return std::llround(q.number(QString::fromLatin1(field)));
+}
+
+// The figures of each line stored as Atteso, Contato and Differenza, Euro with their cents.
+struct StoredLine
+{
+    const char *field;
+    CountComparison::Line CountComparison::*line;
+};
+
+const StoredLine StoredLines[] = {{"ContanteEuro", &CountComparison::cashEuro},
+                                  {"ContanteLire", &CountComparison::cashLire},
+                                  {"AssegnoEuro", &CountComparison::chequesEuro},
+                                  {"AssegnoLire", &CountComparison::chequesLire}};
+
+double storedValue(const CountComparison::Line &line, qint64 value)
+{
+    return line.unit == CountComparison::Unit::Cents ? euro(value) : double(value);
+}
+
+void Write(const RecordedClosing &closing)
+{
+    store::Table row(fondoDat(), QString::fromLatin1(ClosingsTable));
+    row.openForAppend();
+    row.append();
+    row.setValue(QStringLiteral("Cassa"), closing.cashDesk);
+    row.setValue(QStringLiteral("NumeroChiusura"), closing.number);
+    row.setValue(QStringLiteral("DataRegistrazione"), closing.date);
+    row.setValue(QStringLiteral("DataOperazione"), closing.recordedOn);
+    row.setValue(QStringLiteral("OraOperazione"), closing.recordedAt);
+    row.setValue(QStringLiteral("Postazione"), closing.workstation);
+    row.setValue(QStringLiteral("ChiusuraPrecedente"),
+                 closing.follows > 0 ? QVariant(closing.follows) : QVariant());
+    row.setValue(QStringLiteral("DaRegistrazione"), closing.firstRegistration);
+    row.setValue(QStringLiteral("ARegistrazione"), closing.lastRegistration);
+    const CountComparison &c = closing.comparison;
+    row.setValue(QStringLiteral("ValoreEuro"), c.euroRate);
+    for (const StoredLine &kept : StoredLines) {
+        const CountComparison::Line &line = c.*kept.line;
+        const QString field = QString::fromLatin1(kept.field);
+        row.setValue(field + QStringLiteral("Atteso"), storedValue(line, line.expected));
+        row.setValue(field + QStringLiteral("Contato"), storedValue(line, line.counted));
+        row.setValue(field + QStringLiteral("Differenza"), storedValue(line, line.difference()));
+    }
+    row.setValue(QStringLiteral("AssegniAttesi"), c.cheques.expected);
+    row.setValue(QStringLiteral("AssegniContati"), c.cheques.counted);
+    row.setValue(QStringLiteral("DifferenzaTotale"), euro(c.totalDifferenceCents()));
+    row.setValue(QStringLiteral("Tagli"), closing.count.piecesText());
+    row.setValue(QStringLiteral("Prospetto"), QString::fromUtf8(closing.report.toStored()));
+    row.post();
+    row.close();
+}
+
+RecordedClosing FromRow(const Query &q)
+{
+    RecordedClosing closing;
+    closing.cashDesk = q.integer(QStringLiteral("Cassa"));
+    closing.number = q.integer(QStringLiteral("NumeroChiusura"));
+    closing.date = q.value(QStringLiteral("DataRegistrazione")).toDate();
+    closing.recordedOn = q.value(QStringLiteral("DataOperazione")).toDate();
+    closing.recordedAt = q.value(QStringLiteral("OraOperazione")).toTime();
+    closing.workstation = q.text(QStringLiteral("Postazione"));
+    closing.follows = q.integer(QStringLiteral("ChiusuraPrecedente"));
+    closing.firstRegistration = q.integer(QStringLiteral("DaRegistrazione"));
+    closing.lastRegistration = q.integer(QStringLiteral("ARegistrazione"));
+    CountComparison &c = closing.comparison;
+    c.euroRate = q.number(QStringLiteral("ValoreEuro"));
+    c.cashEuro = {QStringLiteral("Contanti in Euro"), CountComparison::Unit::Cents,
+                  cents(q, "ContanteEuroAtteso"), cents(q, "ContanteEuroContato")};
+    c.cashLire = {QStringLiteral("Contanti in Lire"), CountComparison::Unit::Lire,
+                  lire(q, "ContanteLireAtteso"), lire(q, "ContanteLireContato")};
+    c.cheques = {QStringLiteral("Assegni in distinta (numero)"), CountComparison::Unit::Pieces,
+                 q.integer(QStringLiteral("AssegniAttesi")),
+                 q.integer(QStringLiteral("AssegniContati"))};
+    c.chequesEuro = {QStringLiteral("Assegni in Euro"), CountComparison::Unit::Cents,
+                     cents(q, "AssegnoEuroAtteso"), cents(q, "AssegnoEuroContato")};
+    c.chequesLire = {QStringLiteral("Assegni in Lire"), CountComparison::Unit::Lire,
+                     lire(q, "AssegnoLireAtteso"), lire(q, "AssegnoLireContato")};
+    closing.count.readPieces(q.text(QStringLiteral("Tagli")));
+    closing.count.cashLire = c.cashLire.counted;
+    closing.count.chequeCount = int(c.cheques.counted);
+    closing.count.chequesEuroCents = c.chequesEuro.counted;
+    closing.count.chequesLire = c.chequesLire.counted;
+    closing.report = ClosingReport::fromStored(q.text(QStringLiteral("Prospetto")).toUtf8());
+    return closing;
+}
+
+QList<RecordedClosing> Select(const QString &where, int cashDesk, int number, const QDate &date)
+{
+    Query query(fondoDat(), QStringLiteral("SELECT * FROM Chiusure WHERE Cassa = :Cassa") + where +
+                                QStringLiteral(" ORDER BY NumeroChiusura"));
+    query.bind(QStringLiteral("Cassa"), cashDesk);
+    if (number > 0)
+        query.bind(QStringLiteral("Numero"), number);
+    if (date.isValid())
+        query.bind(QStringLiteral("Data"), date);
+    QList<RecordedClosing> closings;
+    for (query.open(); query.onRow(); query.next())
+        closings.append(FromRow(query));
+    query.close();
+    return closings;
+}
+
+} // namespace
+
+QString RecordedClosing::recordText() const
+{
+    QString text =
+        QStringLiteral("Chiusura n. %1 registrata il %2 alle %3, postazione %4")
+            .arg(QString::number(number), recordedOn.toString(QStringLiteral("dd/MM/yyyy")),
+                 recordedAt.toString(QStringLiteral("HH:mm:ss")), workstation);
+    if (follows > 0)
+        text += QStringLiteral(" - segue la chiusura n. %1 dello stesso giorno").arg(follows);
+    return text;
+}
+
+RecordedClosing RecordedClosing::Record(int cashDesk, const QDate &date, const DrawerCount &count)
+{
+    store::Transaction transaction(fondoDat());
+    LockAgencyRecord();
+    const DayClosing day = DayClosing::read(cashDesk, date);
+
+    RecordedClosing closing;
+    closing.cashDesk = cashDesk;
+    closing.date = date;
+    closing.number = LastNumber(cashDesk) + 1;
+    closing.follows = LastNumber(cashDesk, date);
+    const QDateTime now = QDateTime::currentDateTime();
+    closing.recordedOn = now.date();
+    closing.recordedAt = QTime(now.time().hour(), now.time().minute(), now.time().second());
+    closing.workstation = QSysInfo::machineHostName();
+    closing.firstRegistration = day.firstNumber();
+    closing.lastRegistration = day.lastNumber();
+    closing.count = count;
+    closing.comparison = CountComparison::of(day, count);
+    closing.report = CountedReport(day, count, closing.recordText());
+    Write(closing);
+    transaction.commit();
+    return closing;
+}
+
+std::optional<RecordedClosing> RecordedClosing::Read(int cashDesk, int number)
+{
+    const QList<RecordedClosing> found =
+        Select(QStringLiteral(" AND NumeroChiusura = :Numero"), cashDesk, number, QDate());
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QList<RecordedClosing> RecordedClosing::List(int cashDesk, const QDate &date)
+{
+    return Select(date.isValid() ? QStringLiteral(" AND DataRegistrazione = :Data") : QString(),
+                  cashDesk, 0, date);
+}
+
+int RecordedClosing::NextNumber(int cashDesk)
+{
+    return LastNumber(cashDesk) + 1;
+}
+
+} // namespace desk::closing
