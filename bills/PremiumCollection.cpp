@@ -1,10 +1,10 @@
 #include "PremiumCollection.h"
 
 #include "ledger/UFrmTrasferimentoCoge.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/CashDesk.h"
-#include "runtime/suite/MessageBoxes.h"
 #include "settlement/DrawerTable.h"
 
 using namespace desk::store;

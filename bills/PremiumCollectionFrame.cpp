@@ -7,9 +7,9 @@
 #include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/controls/ScreenLabels.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
-#include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "bills/PremiumCollection.h"
 
+#include "runtime/frame/MainFrame.h"
 #include "runtime/store/Query.h"
-#include "runtime/suite/MainFrame.h"
 #include "settlement/SettledAmounts.h"
 
 #include <QLabel>

@@ -8,8 +8,9 @@
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/ScreenLabels.h"
+#include "runtime/frame/DateCompletion.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/suite/CashDesk.h"
-#include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Programs.h"
 #include "runtime/suite/Values.h"
 

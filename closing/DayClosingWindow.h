@@ -2,7 +2,7 @@
 
 #include "ClosingReport.h"
 
-#include "runtime/suite/MainFrame.h"
+#include "runtime/frame/MainFrame.h"
 
 #include <QAbstractSlider>
 #include <QPrinter>

@@ -2,10 +2,10 @@
 
 #include "bills/PremiumBillPosting.h"
 #include "bills/UFrmTitoli.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/CashDesk.h"
-#include "runtime/suite/MessageBoxes.h"
 #include "settlement/SettlementPosting.h"
 
 using namespace desk::store;

@@ -4,7 +4,8 @@
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/RecordGrid.h"
-#include "runtime/suite/MessageBoxes.h"
+#include "runtime/frame/DateCompletion.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/suite/Values.h"
 
 #include <QApplication>
