@@ -99,7 +99,7 @@ void BM_PostSlipRegistration(benchmark::State &state)
         state.PauseTiming();
         composeRegistration(*b.dm);
         state.ResumeTiming();
-        b.dm->PostRegistration(3, QString(), b.dm->RegistrationTotal);
+        b.dm->PostRegistration(desk::posting::SquaringChoice::Forza, QString(), b.dm->RegistrationTotal);
     }
 }
 

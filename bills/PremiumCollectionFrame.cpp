@@ -245,10 +245,6 @@ void PremiumCollectionFrame::ShowRegistration(const QString &number, const QDate
     LbData->setText(formatShortDate(date));
 }
 
-QString PremiumCollectionFrame::NumberText() const
-{
-    return LbNumero->text();
-}
 QDate PremiumCollectionFrame::DateShown() const
 {
     return parseShortDate(LbData->text());

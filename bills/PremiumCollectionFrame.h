@@ -50,8 +50,7 @@ public:
     bool IsListClosed() const override { return ListClosed; }
     bool IsModifyingRow() const override { return ModifyingRow; }
     void ShowRegistration(const QString &number, const QDate &date) override;
-    QString NumberText() const override;
-    QDate DateShown() const override;
+    QDate DateShown() const;
     QDate CollectionDate() const override;
     void FocusPolicyNumber() override;
     void ShowBillTotals(const QString &count, const QString &total) override;

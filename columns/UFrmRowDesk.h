@@ -33,8 +33,6 @@ public:
     int CashDesk() const override { return agency().cashDesk; }
     bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
     void ShowRegistration(const QString &number, const QDate &date) override;
-    QString NumberText() const override;
-    QDate DateShown() const override;
     void SetReasonPending(bool pending) override { ReasonPending = pending; }
     QString DescriptionText() const override;
     QString ReasonText() const override;
