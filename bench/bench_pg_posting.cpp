@@ -5,9 +5,9 @@
 
 #include "columns/UDmColonne.h"
 #include "columns/UFrmRowDesk.h"
+#include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
-#include "runtime/suite/DeskApplication.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 

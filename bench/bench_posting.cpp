@@ -6,10 +6,10 @@
 
 #include "columns/UDmColonne.h"
 #include "columns/UFrmRowDesk.h"
+#include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/CashDesk.h"
-#include "runtime/suite/DeskApplication.h"
 #include "tests/support/TempAliases.h"
 
 #include "PairedRun.h"

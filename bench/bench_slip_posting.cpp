@@ -4,9 +4,9 @@
 
 #include "receipts/UDmQuietanze.h"
 #include "receipts/UFrmSlipDesk.h"
+#include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
-#include "runtime/suite/DeskApplication.h"
 #include "tests/support/TempAliases.h"
 
 #include "PostingBooks.h"
@@ -99,7 +99,7 @@ void BM_PostSlipRegistration(benchmark::State &state)
         state.PauseTiming();
         composeRegistration(*b.dm);
         state.ResumeTiming();
-        b.dm->PostRegistration(3, QString(), b.dm->RegistrationTotal);
+        b.dm->PostRegistration(desk::posting::SquaringChoice::Forza, QString(), b.dm->RegistrationTotal);
     }
 }
 

@@ -3,8 +3,8 @@
 // one run. The programs open a demo agency in a temporary folder; the benchmark holds the suite
 // menu's title so the start guard lets them in. Arguments: [pairs].
 
+#include "runtime/frame/StartGuard.h"
 #include "runtime/platform/WindowTitleRegistry.h"
-#include "runtime/suite/StartGuard.h"
 #include "tests/support/TempAliases.h"
 
 #include "PairedRun.h"

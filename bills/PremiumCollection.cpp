@@ -1,10 +1,11 @@
 #include "PremiumCollection.h"
 
 #include "ledger/UFrmTrasferimentoCoge.h"
+#include "posting/PostingRules.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/CashDesk.h"
-#include "runtime/suite/MessageBoxes.h"
 #include "settlement/DrawerTable.h"
 
 using namespace desk::store;
@@ -35,12 +36,7 @@ PremiumCollectionData::PremiumCollectionData(std::function<QVariant()> policy, Q
       m_billRules(TbTitoliTmp, TbDsColonne, std::move(policy)),
       QPolizzaTmp(FondoDatLocale,
                   QStringLiteral("Select Count(*) as Quanti, Sum(Premio) as Tot from TitoliTmp "
-                                 "where Polizza = :Polizza")),
-      QPerCoge(FondoDat,
-               QStringLiteral("Select ColonnaEntrata, ColonnaUscita, DescrizioneOperazione "
-                              "from Colonne where Cassa = :Cassa and "
-                              "NumeroRegistrazione = :Numero and DataRegistrazione = :Data "
-                              "and Colonna = 'AGEN' order by RecId"))
+                                 "where Polizza = :Polizza"))
 {
     TbDsColonne.setIndexName(QStringLiteral("IdxColonna"));
     CreateDrawerTable();
@@ -112,19 +108,18 @@ void PremiumCollectionData::RefreshBillTotals()
 void PremiumCollectionData::StartRegistration(Table &header)
 {
     const int cashDesk = m_screen->CashDesk();
-    m_screen->ShowRegistration(
-        formatNumber(suite::NextRegistrationNumber(cashDesk), QStringLiteral("00000")),
-        suite::WorkingDate(cashDesk));
-    header.setValue(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt());
-    header.setValue(QStringLiteral("DataRegistrazione"), m_screen->DateShown());
+    const int number = suite::NextRegistrationNumber(cashDesk);
+    const QDate date = suite::WorkingDate(cashDesk);
+    header.setValue(QStringLiteral("NumeroRegistrazione"), number);
+    header.setValue(QStringLiteral("DataRegistrazione"), date);
     header.setValue(QStringLiteral("Cassa"), cashDesk);
+    m_screen->ShowRegistration(formatNumber(number, QStringLiteral("00000")), date);
     EmptyRegistrationTables();
     // A new registration owes nothing yet, whatever the last one was.
     RegistrationTotal = 0.0;
 }
 
-std::optional<QString> PremiumCollectionData::PolicyToStore(Table &policies,
-                                                            const QString &typed)
+std::optional<QString> PremiumCollectionData::PolicyToStore(Table &policies, const QString &typed)
 {
     if (typed.trimmed().isEmpty()) {
         if (m_screen->IsListClosed())
@@ -151,36 +146,64 @@ std::optional<QString> PremiumCollectionData::PolicyToStore(Table &policies,
     return policy;
 }
 
-void PremiumCollectionData::LinkLedgerEntries(int number)
+posting::Registration PremiumCollectionData::ComposeCollection(double total)
 {
-    const int cassa = TbMovimentiTmp.fieldByName(QStringLiteral("Cassa")).asInteger();
-    const QDate date = TbMovimentiTmp.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
-    const QString agent = TbMovimentiTmp.fieldByName(QStringLiteral("Agente")).asString();
-    struct Movement
-    {
-        double in;
-        double out;
-        QString agent;
-    };
-    QList<Movement> movements;
-    QPerCoge.bind(QStringLiteral("Cassa"), cassa);
-    QPerCoge.bind(QStringLiteral("Numero"), number);
-    QPerCoge.bind(QStringLiteral("Data"), date);
-    QPerCoge.open();
-    for (bool row = QPerCoge.onRow(); row; row = QPerCoge.next()) {
-        const double in = QPerCoge.number(QStringLiteral("ColonnaEntrata"));
-        const double out = QPerCoge.number(QStringLiteral("ColonnaUscita"));
-        if (in == 0.0 && out == 0.0)
-            continue;
-        const bool compensation = QPerCoge.text(QStringLiteral("DescrizioneOperazione"))
-                                      .contains(QLatin1String("(Acc/Add)"));
-        movements.append({in, out, compensation ? QString() : agent});
+    Table &header = TbMovimentiTmp;
+    header.open();
+    header.post();
+    for (Table *t : {&TbPolizzeTmp, &TbTitoliTmp}) {
+        t->open();
+        t->cancel();
     }
-    // The query is closed before the first screen opens: each entry is its own unit.
-    QPerCoge.close();
-    for (const Movement &m : std::as_const(movements)) {
-        LinkAgent = m.agent;
-        ledger::LinkLedgerEntry(cassa, number, date, m.in, m.out, LinkAgent);
+
+    posting::Registration r;
+    const auto text = [&](const char *field) {
+        return header.fieldByName(QString::fromLatin1(field)).asString();
+    };
+    r.desk = header.fieldByName(QStringLiteral("Cassa")).asInteger();
+    r.date = header.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
+    r.shownNumber = header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger();
+    r.reason = text("CausaleMastrino");
+    r.agent = text("Agente");
+    r.zone = text("Zona");
+    r.reasonC = text("CausaleC");
+    r.impR = text("ImpR");
+    r.aliR = text("AliR");
+    r.total = total;
+    r.collectionDate = m_screen->CollectionDate();
+
+    // The bills are read apart from the screen's cursor, which stays on the policy shown.
+    Table bills(FondoDatLocale, QStringLiteral("TitoliTmp.DB"));
+    for (const Table::Row &row : TbPolizzeTmp.rows()) {
+        posting::PolicyPayment policy;
+        policy.policy = TbPolizzeTmp.valueIn(row, QStringLiteral("Polizza")).toString();
+        policy.payer = TbPolizzeTmp.valueIn(row, QStringLiteral("Descrizione")).toString();
+        bills.setFilter({fieldEquals(QStringLiteral("Polizza"), policy.policy)});
+        bills.open();
+        for (const Table::Row &billRow : bills.rows()) {
+            const auto value = [&](const char *field) {
+                return bills.valueIn(billRow, QString::fromLatin1(field));
+            };
+            policy.bills.append({value("Polizza").toString(), value("Quietanza").toString(),
+                                 value("Ramo").toString(), value("Scadenza").toDate(),
+                                 value("Zona").toString(), value("Premio").toDouble(),
+                                 value("Mora").toDouble(), value("NumeroIP").toString(),
+                                 value("Esito").toString(), value("Colonna").toString()});
+        }
+        bills.close();
+        r.policies.append(policy);
+    }
+    r.description =
+        posting::CollectionDescription(r.policies.isEmpty() ? QString() : r.policies.first().payer);
+    return r;
+}
+
+void PremiumCollectionData::LinkLedgerEntries(const posting::Registration &registration, int number)
+{
+    for (const posting::AgentMovement &movement : posting::AgentMovements(registration)) {
+        LinkAgent = movement.compensation ? QString() : registration.agent;
+        ledger::LinkLedgerEntry(registration.desk, number, registration.date, movement.entry,
+                                movement.exit, LinkAgent);
     }
 }
 

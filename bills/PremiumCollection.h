@@ -2,6 +2,7 @@
 
 #include "bills/PremiumBillHost.h"
 #include "bills/PremiumBillRules.h"
+#include "posting/Registration.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
 
@@ -30,8 +31,6 @@ public:
     virtual bool IsModifyingRow() const = 0;
     // LbNumero and LbData: the registration being composed.
     virtual void ShowRegistration(const QString &number, const QDate &date) = 0;
-    virtual QString NumberText() const = 0;
-    virtual QDate DateShown() const = 0;
     virtual QDate CollectionDate() const = 0; // datatitoli
     virtual void FocusPolicyNumber() = 0;     // DBEditN6
     virtual void ShowBillTotals(const QString &count,
@@ -106,9 +105,13 @@ protected:
     // typed (after the first F2 the row is dropped, before it the focus goes back to the number)
     // or when it is already in this registration (the operator is told).
     std::optional<QString> PolicyToStore(store::Table &policies, const QString &typed);
+    // The registration as the work tables hold it: the header, the stored policies with their
+    // bills (a policy or bill still being typed is no part of it) and the collection date. The
+    // settlement is the program's own.
+    posting::Registration ComposeCollection(double total);
     // Each agents'-column movement of the posted registration becomes one ledger entry, made
     // after the registration is safe; the compensation row carries no agent.
-    void LinkLedgerEntries(int number);
+    void LinkLedgerEntries(const posting::Registration &registration, int number);
     // The settlement work tables emptied and the next registration laid out, in one go.
     // beforeLayout runs between the two, for what the screen clears.
     void OpenNextRegistration(const std::function<void()> &beforeLayout = {});
@@ -118,7 +121,6 @@ protected:
 private:
     BillRowRules m_billRules;
     store::Query QPolizzaTmp;
-    store::Query QPerCoge;
 };
 
 } // namespace desk::bills

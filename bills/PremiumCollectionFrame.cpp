@@ -7,9 +7,9 @@
 #include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/controls/ScreenLabels.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
-#include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
 
 #include <QApplication>
@@ -250,10 +250,6 @@ void PremiumCollectionFrame::ShowRegistration(const QString &number, const QDate
     LbData->setText(formatShortDate(date));
 }
 
-QString PremiumCollectionFrame::NumberText() const
-{
-    return LbNumero->text();
-}
 QDate PremiumCollectionFrame::DateShown() const
 {
     return parseShortDate(LbData->text());

@@ -3,8 +3,8 @@
 #include "bills/PremiumCollection.h"
 
 #include "runtime/controls/ConfirmLock.h"
+#include "runtime/frame/MainFrame.h"
 #include "runtime/store/Query.h"
-#include "runtime/suite/MainFrame.h"
 #include "settlement/SettledAmounts.h"
 
 #include <QLabel>
@@ -51,8 +51,7 @@ public:
     bool IsListClosed() const override { return ListClosed; }
     bool IsModifyingRow() const override { return ModifyingRow; }
     void ShowRegistration(const QString &number, const QDate &date) override;
-    QString NumberText() const override;
-    QDate DateShown() const override;
+    QDate DateShown() const;
     QDate CollectionDate() const override;
     void FocusPolicyNumber() override;
     void ShowBillTotals(const QString &count, const QString &total) override;

@@ -7,6 +7,7 @@
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
+#include "runtime/frame/DateCompletion.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/Values.h"
 

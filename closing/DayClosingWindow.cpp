@@ -12,8 +12,9 @@
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/ScreenLabels.h"
 #include "runtime/store/StoreError.h"
+#include "runtime/frame/DateCompletion.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/suite/CashDesk.h"
-#include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Programs.h"
 #include "runtime/suite/Values.h"
 

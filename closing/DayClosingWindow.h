@@ -3,7 +3,7 @@
 #include "ClosingReport.h"
 #include "DrawerCount.h"
 
-#include "runtime/suite/MainFrame.h"
+#include "runtime/frame/MainFrame.h"
 
 #include <QAbstractSlider>
 #include <QPrinter>

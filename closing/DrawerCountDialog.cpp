@@ -7,7 +7,7 @@
 #include "runtime/controls/KeyPress.h"
 #include "runtime/controls/ScreenLabels.h"
 #include "runtime/store/Formats.h"
-#include "runtime/suite/MessageBoxes.h"
+#include "runtime/frame/MessageBoxes.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,8 @@
 #include "UDmColonne.h"
 
 #include "ledger/UFrmTrasferimentoCoge.h"
+#include "posting/PostingRules.h"
+#include "posting/RegistrationPosting.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Query.h"
@@ -8,8 +10,8 @@
 #include "runtime/suite/CashDesk.h"
 #include "settlement/DrawerTable.h"
 #include "settlement/SettlementHost.h"
-#include "settlement/SettlementPosting.h"
 #include "settlement/SettlementRules.h"
+#include "settlement/SettlementWork.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,9 +21,6 @@ using namespace desk::store;
 namespace desk::columns {
 
 namespace {
-
-const QString CompensationPolicy = QStringLiteral("99999999");
-const QString CompensationBill = QStringLiteral("9999999999");
 
 void closeAndEmpty(Table &t)
 {
@@ -50,11 +49,10 @@ TDmColonne::TDmColonne(QObject *parent)
       TbCausaliMastrino(FondoDat, "CausaliMastrino.DB"), TbAbi(FondoDat, "Abi.DB"),
       TbBanche(FondoDat, "ContiCorrentiBancari.DB"),
       TbMovimentiTmp(FondoDatLocale, "MovimentiTmp.db"),
-      TbColonneTmp(FondoDatLocale, "ColonneTmp.DB"), TbRita(FondoDatLocale, "ColonneTmp.DB"),
+      TbColonneTmp(FondoDatLocale, "ColonneTmp.DB"),
       TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
       TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"), CassettoTmp(FondoDatLocale, "CassettoTmp.db")
 {
-    TbRita.setFilter({fieldEquals(QStringLiteral("Colonna"), QStringLiteral("RITA"))});
 
     TbMovimentiTmp.onNewRecord = [this](Table &t) { TbMovimentiTmpNewRecord(t); };
     TbMovimentiTmp.setTextRule(QStringLiteral("Agente"), [this](Field &f, const QString &text) {
@@ -130,14 +128,11 @@ void TDmColonne::BuildColumnList()
     m_columnsLaidOut = true;
 }
 
-// The catalogue rows are kept and given back what a new row holds; the compensation rows, added
-// for one registration only, go.
+// The catalogue rows are kept and given back what a new row holds.
 void TDmColonne::ResetColumnRows()
 {
     Database &db = Database::of(FondoDatLocale);
     TbColonneTmp.close();
-    db.exec(QStringLiteral("DELETE FROM ColonneTmp WHERE Polizza = '%1' AND Quietanza = '%2'")
-                .arg(CompensationPolicy, CompensationBill));
     QSqlQuery &reset = db.kept(QStringLiteral(
         "UPDATE ColonneTmp SET Cassa = ?, NumeroRegistrazione = ?, DataRegistrazione = ?, "
         "Polizza = '00000000', Quietanza = '0000000000', DescrizioneOperazione = NULL, "
@@ -149,8 +144,10 @@ void TDmColonne::ResetColumnRows()
     };
     reset.bindValue(0, stored(QStringLiteral("Cassa"), m_screen->CashDesk()));
     reset.bindValue(1,
-                    stored(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt()));
-    reset.bindValue(2, stored(QStringLiteral("DataRegistrazione"), m_screen->DateShown()));
+                    stored(QStringLiteral("NumeroRegistrazione"),
+                           TbMovimentiTmp.value(QStringLiteral("NumeroRegistrazione"))));
+    reset.bindValue(2, stored(QStringLiteral("DataRegistrazione"),
+                              TbMovimentiTmp.value(QStringLiteral("DataRegistrazione"))));
     const bool done = reset.exec();
     const QSqlError error = reset.lastError();
     reset.finish();
@@ -199,11 +196,11 @@ void TDmColonne::TbMovimentiTmpNewRecord(Table &t)
     const int cashDesk = m_screen->CashDesk();
     const int next = m_nextNumber != 0 ? m_nextNumber : suite::NextRegistrationNumber(cashDesk);
     m_nextNumber = 0;
-    m_screen->ShowRegistration(formatNumber(next, QStringLiteral("00000")),
-                               suite::WorkingDate(cashDesk));
-    t.setValue(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt());
-    t.setValue(QStringLiteral("DataRegistrazione"), m_screen->DateShown());
+    const QDate date = suite::WorkingDate(cashDesk);
+    t.setValue(QStringLiteral("NumeroRegistrazione"), next);
+    t.setValue(QStringLiteral("DataRegistrazione"), date);
     t.setValue(QStringLiteral("Cassa"), cashDesk);
+    m_screen->ShowRegistration(formatNumber(next, QStringLiteral("00000")), date);
     EmptySettlementTables();
 }
 
@@ -222,8 +219,9 @@ void TDmColonne::TbMovimentiTmpAgenteSetText(Field &field, const QString &text)
 
 void TDmColonne::TbColonneTmpNewRecord(Table &t)
 {
-    t.setValue(QStringLiteral("NumeroRegistrazione"), m_screen->NumberText().toInt());
-    t.setValue(QStringLiteral("DataRegistrazione"), m_screen->DateShown());
+    // The header's key: the registration's number and date are never read back from the screen.
+    for (const char *field : {"NumeroRegistrazione", "DataRegistrazione"})
+        t.setValue(QString::fromLatin1(field), TbMovimentiTmp.value(QString::fromLatin1(field)));
     t.setValue(QStringLiteral("Cassa"), m_screen->CashDesk());
     t.setValue(QStringLiteral("Polizza"), QStringLiteral("00000000"));
     t.setValue(QStringLiteral("Quietanza"), QStringLiteral("0000000000"));
@@ -231,10 +229,7 @@ void TDmColonne::TbColonneTmpNewRecord(Table &t)
 
 bool TDmColonne::TbColonneTmpBeforePost(Table &t)
 {
-    // A compensation row keeps the description it was given.
-    if (t.fieldByName(QStringLiteral("Polizza")).asString() != CompensationPolicy &&
-        t.fieldByName(QStringLiteral("Quietanza")).asString() != CompensationBill)
-        t.setValue(QStringLiteral("DescrizioneOperazione"), m_screen->DescriptionText());
+    t.setValue(QStringLiteral("DescrizioneOperazione"), m_screen->DescriptionText());
     t.setValue(QStringLiteral("CausaleMastrino"), m_screen->ReasonText());
     t.setValue(QStringLiteral("SaldoColonna"),
                t.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat() -
@@ -254,125 +249,85 @@ void TDmColonne::TbColonneTmpColonnaUscitaSetText(Field &field, const QString &t
 
 // --- posting ---------------------------------------------------------------------------------
 
-int TDmColonne::PostRegistration(double operationTotal)
+int TDmColonne::PostRegistration(double operationTotal,
+                                 std::optional<posting::SquaringChoice> squaring,
+                                 const QString &compensationDescription)
 {
     Withholding = 0.0;
-    const QString shown = m_screen->NumberText();
-    const int number = WriteRegistration(operationTotal);
+    posting::Registration registration = ComposeRegistration(operationTotal);
+    registration.squaring = squaring;
+    registration.compensationDescription = compensationDescription;
+    const posting::PostedRegistration posted = posting::PostRegistration(registration);
     // With several workstations on one cash desk this happens on most postings: the operator is
     // told where the eye already is, and the work goes on.
-    m_screen->ShowPostingNotice(suite::PostedNumberNotice(shown, number));
-    if (m_screen->AccountingLinkOn() && number != 0)
-        LinkLedgerEntries(number);
+    m_screen->ShowPostingNotice(suite::PostedNumberNotice(
+        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    if (m_screen->AccountingLinkOn() && posted.number != 0)
+        LinkLedgerEntries(registration, posted.number);
     // The work tables are emptied and the next registration laid out in one go. After a carry
     // forward the counter did not move: the next number is read.
     Transaction workTables(FondoDatLocale);
     m_screen->ClearDisplay();
-    OpenNextRegistration(number != 0 ? number + 1 : 0);
+    OpenNextRegistration(posted.number != 0 ? posted.number + 1 : 0);
     workTables.commit();
-    return number;
+    return posted.number;
 }
 
-// The whole registration is one transaction: the number is taken under the lock of the agency
-// record, so two workstations never post the same one, and a failure leaves nothing behind.
-int TDmColonne::WriteRegistration(double operationTotal)
+// The registration as the work tables hold it: the header, the moved column rows, the settlement.
+posting::Registration TDmColonne::ComposeRegistration(double operationTotal)
 {
     Table &header = TbMovimentiTmp;
     header.open();
     header.post();
-    for (Table *t : {&TbColonneTmp, &CassettoTmp, &TbFinanziarioTmp, &TbAssegniTmp}) {
-        t->open();
-        t->first(); // saves a changed pending row, drops an untouched one
-    }
+    TbColonneTmp.open();
+    TbColonneTmp.first(); // saves a changed pending row, drops an untouched one
 
-    // A posting that failed left its rows pending in these cursors: they start clean.
-    for (Table *t : {&TbMovimenti, &TbColonne, &TbFinanziario, &TbAssegni})
-        t->close();
-
-    Transaction transaction(FondoDat);
-    const bool carryForward =
-        header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0;
-    const int number = suite::NumberRegistration(m_screen->CashDesk(), carryForward);
-    const QDate today = QDate::currentDate();
-    const suite::RegistrationKey key{
-        header.fieldByName(QStringLiteral("Cassa")).asInteger(), number,
-        header.fieldByName(QStringLiteral("DataRegistrazione")).asDate(),
-        header.fieldByName(QStringLiteral("CausaleMastrino")).asString()};
-
-    TbMovimenti.openForAppend();
-    TbMovimenti.append();
-    suite::SetRegistrationKey(TbMovimenti, key);
-    for (const char *f :
-         {"Agente", "Zona", "CausaleMastrino", "CausaleC", "ImpR", "AliR", "DescrizioneOperazione"})
-        TbMovimenti.setValue(QString::fromLatin1(f),
-                             header.fieldByName(QString::fromLatin1(f)).asString());
-    TbMovimenti.setValue(QStringLiteral("TotaleOperazione"), operationTotal);
-    TbMovimenti.setValue(QStringLiteral("DataOperazione"), today);
-    TbMovimenti.setValue(QStringLiteral("OraOperazione"), QTime::currentTime());
-    TbMovimenti.setValue(QStringLiteral("Storno"), false);
-    TbMovimenti.setValue(QStringLiteral("Stornato"), false);
-    TbMovimenti.post();
-    TbMovimenti.close();
-
-    TbColonne.openForAppend();
+    posting::Registration r;
+    const auto text = [&](const char *field) {
+        return header.fieldByName(QString::fromLatin1(field)).asString();
+    };
+    r.desk = header.fieldByName(QStringLiteral("Cassa")).asInteger();
+    r.date = header.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
+    r.shownNumber = header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger();
+    r.carryForward = r.shownNumber == 0;
+    r.reason = text("CausaleMastrino");
+    r.agent = text("Agente");
+    r.zone = text("Zona");
+    r.reasonC = text("CausaleC");
+    r.impR = text("ImpR");
+    r.aliR = text("AliR");
+    r.description = text("DescrizioneOperazione");
+    r.total = operationTotal;
     for (const Table::Row &row : TbColonneTmp.rows()) {
         const auto field = [&](const char *name) {
             return TbColonneTmp.valueIn(row, QString::fromLatin1(name));
         };
-        const double in = field("ColonnaEntrata").toDouble(); // an amount never typed is 0
-        const double out = field("ColonnaUscita").toDouble();
-        if (in == 0.0 && out == 0.0)
+        posting::ColumnRow column;
+        column.entry = field("ColonnaEntrata").toDouble(); // an amount never typed is 0
+        column.exit = field("ColonnaUscita").toDouble();
+        if (column.entry == 0.0 && column.exit == 0.0)
             continue;
-        TbColonne.append();
-        TbColonne.setValue(QStringLiteral("Cassa"), field("Cassa"));
-        TbColonne.setValue(QStringLiteral("NumeroRegistrazione"), number);
-        TbColonne.setValue(QStringLiteral("DataRegistrazione"), field("DataRegistrazione"));
-        for (const char *f : {"Colonna", "Polizza", "Quietanza", "DescrizioneOperazione", "Spef",
-                              "CausaleMastrino"})
-            TbColonne.setValue(QString::fromLatin1(f), field(f));
-        TbColonne.setValue(QStringLiteral("ColonnaEntrata"), in);
-        TbColonne.setValue(QStringLiteral("ColonnaUscita"), out);
-        TbColonne.post();
+        column.column = field("Colonna").toString();
+        column.policy = field("Polizza").toString();
+        column.bill = field("Quietanza").toString();
+        column.description = field("DescrizioneOperazione").toString();
+        column.spef = field("Spef").toString();
+        column.reason = field("CausaleMastrino").toString();
+        r.columnRows.append(column);
     }
-    TbColonne.close();
-
-    settlement::AppendSettlementRows(
-        key, {CassettoTmp, TbFinanziarioTmp, TbAssegniTmp, TbFinanziario, TbAssegni});
-
-    transaction.commit();
-    return number;
+    r.settlement = settlement::ReadSettlement(CassettoTmp, TbFinanziarioTmp, TbAssegniTmp);
+    r.euroRate = m_screen->Host().EuroRate();
+    return r;
 }
 
 // Each agents'-column movement becomes one ledger entry, made after the registration is safe.
-void TDmColonne::LinkLedgerEntries(int number)
+void TDmColonne::LinkLedgerEntries(const posting::Registration &registration, int number)
 {
-    const QString agent = TbMovimentiTmp.fieldByName(QStringLiteral("Agente")).asString();
-    const int cassa = TbMovimentiTmp.fieldByName(QStringLiteral("Cassa")).asInteger();
-    const QDate date = TbMovimentiTmp.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
-    TbColonneTmp.open();
-    for (TbColonneTmp.first(); !TbColonneTmp.eof(); TbColonneTmp.next()) {
-        const double in = TbColonneTmp.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
-        const double out = TbColonneTmp.fieldByName(QStringLiteral("ColonnaUscita")).asFloat();
-        if (TbColonneTmp.fieldByName(QStringLiteral("Colonna")).asString() !=
-                QLatin1String("AGEN") ||
-            (in == 0.0 && out == 0.0))
-            continue;
-        if (TbColonneTmp.fieldByName(QStringLiteral("DescrizioneOperazione"))
-                .asString()
-                .contains(QLatin1String("(Acc/Add)"))) {
-            LinkAgent.clear();
-            Withholding = 0.0;
-        } else {
-            LinkAgent = agent;
-            TbRita.open();
-            Withholding = TbRita.isEmpty()
-                              ? 0.0
-                              : TbRita.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat();
-            TbRita.close();
-        }
-        const int at = TbColonneTmp.recNo();
-        ledger::LinkLedgerEntry(cassa, number, date, in + Withholding, out, LinkAgent);
-        TbColonneTmp.moveTo(at);
+    for (const posting::AgentMovement &movement : posting::AgentMovements(registration)) {
+        LinkAgent = movement.compensation ? QString() : registration.agent;
+        Withholding = movement.compensation ? 0.0 : posting::Withholding(registration);
+        ledger::LinkLedgerEntry(registration.desk, number, registration.date,
+                                movement.entry + Withholding, movement.exit, LinkAgent);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "posting/Registration.h"
 #include "runtime/store/Table.h"
 
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace desk::settlement {
@@ -24,8 +26,6 @@ public:
     virtual bool AccountingLinkOn() const = 0;
     // LbNumero and LbData: the registration being composed.
     virtual void ShowRegistration(const QString &number, const QDate &date) = 0;
-    virtual QString NumberText() const = 0;
-    virtual QDate DateShown() const = 0;
     virtual void SetReasonPending(bool pending) = 0;
     virtual QString DescriptionText() const = 0; // dbDsOperazione
     virtual QString ReasonText() const = 0;      // DbCM
@@ -57,8 +57,14 @@ public:
     void DeleteDrawerFiles();
 
     // Writes the registration into the shared tables as one unit and opens the next one.
-    // Returns the number the registration was posted under.
-    int PostRegistration(double operationTotal);
+    // squaring: the operator's choice when the settlement did not square, none when it squares
+    // (which the posting checks); a caller that asks nobody posts it as forced, the difference
+    // left open. compensationDescription: the compensation row's, for Compensa. Returns the
+    // number the registration was posted under.
+    int PostRegistration(double operationTotal,
+                         std::optional<posting::SquaringChoice> squaring =
+                             posting::SquaringChoice::Forza,
+                         const QString &compensationDescription = QString());
 
     // Values handed to the accounting link for the agents'-column row being linked.
     double Withholding = 0.0;
@@ -75,7 +81,6 @@ public:
     store::Table TbBanche;
     store::Table TbMovimentiTmp;
     store::Table TbColonneTmp;
-    store::Table TbRita;
     store::Table TbFinanziarioTmp;
     store::Table TbAssegniTmp;
     store::Table CassettoTmp;
@@ -88,8 +93,8 @@ private:
     void TbColonneTmpColonnaEntrataSetText(store::Field &field, const QString &text);
     void TbColonneTmpColonnaUscitaSetText(store::Field &field, const QString &text);
 
-    int WriteRegistration(double operationTotal);
-    void LinkLedgerEntries(int number);
+    posting::Registration ComposeRegistration(double operationTotal);
+    void LinkLedgerEntries(const posting::Registration &registration, int number);
     void OpenNextRegistration(int nextNumber);
     void ResetColumnRows();
 

@@ -2,18 +2,18 @@
 
 #include "UFrmRicercaZoneDaColonne.h"
 
+#include "ledger/UFrmRicercaCausaliMastrino.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/controls/ScreenLabels.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
-#include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
-#include "ledger/UFrmRicercaCausaliMastrino.h"
 #include "settlement/DrawerTable.h"
 #include "settlement/UFrmConfermaReg.h"
 #include "settlement/UFrmGCF.h"
@@ -28,6 +28,7 @@ using namespace desk::store;
 using desk::controls::DbEdit;
 using desk::controls::Edit;
 using desk::controls::FocusEvents;
+using desk::posting::SquaringChoice;
 
 namespace desk::columns {
 
@@ -281,8 +282,6 @@ void TFrmRowDesk::ShowRegistration(const QString &number, const QDate &date)
     LbData->setText(formatShortDate(date));
 }
 
-QString TFrmRowDesk::NumberText() const { return LbNumero->text(); }
-QDate TFrmRowDesk::DateShown() const { return parseShortDate(LbData->text()); }
 QString TFrmRowDesk::DescriptionText() const { return dbDsOperazione->text(); }
 QString TFrmRowDesk::ReasonText() const { return DbCM->text(); }
 
@@ -602,37 +601,28 @@ void TFrmRowDesk::RegisterOperation()
     }
     Squaring = ComputeSquaring();
     const double total = m_operationTotal;
+    std::optional<SquaringChoice> choice;
+    QString compensationDescription;
     if (Squaring != 0.0) {
         settlement::TFrmConfermaReg dialog(this);
         dialog.AskSquaring(numberToText(Squaring));
+        choice = dialog.Choice;
         switch (dialog.Choice) {
-        case 1: // Resto
+        case SquaringChoice::Resto:
             settlement::GiveSquaringAsChange(m_dm.CassettoTmp, Squaring);
             break;
-        case 2: { // Compensa: a compensation row on the agents' column
-            Table &rows = m_dm.TbColonneTmp;
-            rows.open();
-            rows.post();
-            rows.append();
-            rows.setValue(QStringLiteral("Colonna"), QStringLiteral("AGEN"));
-            rows.setValue(QStringLiteral("Visualizzazione"), 10);
-            rows.setValue(QStringLiteral("ColonnaUscita"), Squaring);
-            rows.setValue(QStringLiteral("DescrizioneOperazione"), suite::FixedWidthDescription(dbDsOperazione->text()));
-            rows.setValue(QStringLiteral("Polizza"), QStringLiteral("99999999"));
-            rows.setValue(QStringLiteral("Quietanza"), QStringLiteral("9999999999"));
-            rows.post();
-            rows.close();
+        case SquaringChoice::Compensa: // a compensation row on the agents' column
+            compensationDescription = suite::FixedWidthDescription(dbDsOperazione->text());
             break;
-        }
-        case 3: // Forza: posted with the difference open
+        case SquaringChoice::Forza: // posted with the difference open
             break;
-        default: // Torna
+        case SquaringChoice::Torna:
             EnterEntryMode();
             DbCM->setFocus(Qt::OtherFocusReason);
             return;
         }
     }
-    m_dm.PostRegistration(total);
+    m_dm.PostRegistration(total, choice, compensationDescription);
     EnterEntryMode();
     DbCM->setFocus(Qt::OtherFocusReason);
 }

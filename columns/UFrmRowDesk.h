@@ -3,8 +3,8 @@
 #include "UDmColonne.h"
 
 #include "runtime/controls/ConfirmLock.h"
+#include "runtime/frame/MainFrame.h"
 #include "runtime/store/Query.h"
-#include "runtime/suite/MainFrame.h"
 #include "settlement/SettledAmounts.h"
 #include "settlement/SettlementHost.h"
 
@@ -34,8 +34,6 @@ public:
     int CashDesk() const override { return agency().cashDesk; }
     bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
     void ShowRegistration(const QString &number, const QDate &date) override;
-    QString NumberText() const override;
-    QDate DateShown() const override;
     void SetReasonPending(bool pending) override { ReasonPending = pending; }
     QString DescriptionText() const override;
     QString ReasonText() const override;

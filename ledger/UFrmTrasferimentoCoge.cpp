@@ -6,7 +6,7 @@
 
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/FocusEvents.h"
-#include "runtime/suite/MessageBoxes.h"
+#include "runtime/frame/MessageBoxes.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,23 +1,16 @@
 #include "UDmCCPostali.h"
 
-#include "bills/PremiumBillPosting.h"
 #include "bills/UFrmTitoli.h"
+#include "posting/PostingRules.h"
+#include "posting/RegistrationPosting.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/CashDesk.h"
-#include "runtime/suite/MessageBoxes.h"
-#include "settlement/SettlementPosting.h"
 
 using namespace desk::store;
 
 namespace desk::postal {
-
-namespace {
-
-const QString PostalAbi = QStringLiteral("0001");
-const QString PostalCab = QStringLiteral("00001");
-
-} // namespace
 
 TDmCCPostali::TDmCCPostali(QObject *parent)
     : bills::PremiumCollectionData([this] { return TbPolizzeTmp.value(QStringLiteral("Polizza")); },
@@ -30,7 +23,6 @@ TDmCCPostali::TDmCCPostali(QObject *parent)
     TbMovimentiTmp.onNewRecord = [this](Table &t) { StartRegistration(t); };
     TbPolizzeTmp.beforePost = [this](Table &t) { return TbPolizzeTmpBeforePost(t); };
     TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
-    TbFinanziarioTmp.onNewRecord = [this](Table &t) { TbFinanziarioTmpNewRecord(t); };
 }
 
 void TDmCCPostali::ReloadPolicyBills()
@@ -57,7 +49,7 @@ std::optional<QString> TDmCCPostali::PostalAccountNumber()
 {
     TbBanche.open();
     std::optional<QString> number;
-    if (TbBanche.findKey({PostalAbi, PostalCab}))
+    if (TbBanche.findKey({posting::PostalAbi, posting::PostalCab}))
         number = TbBanche.fieldByName(QStringLiteral("NumeroCC")).asString();
     TbBanche.close();
     return number;
@@ -82,14 +74,6 @@ void TDmCCPostali::TbPolizzeTmpAfterPost(Table &)
     RefreshBillTotals();
 }
 
-void TDmCCPostali::TbFinanziarioTmpNewRecord(Table &t)
-{
-    const QDate today = QDate::currentDate();
-    t.setValue(QStringLiteral("ContanteEuro"), m_postalScreen->ComputeSquaring());
-    t.setValue(QStringLiteral("DataValuta"), today);
-    t.setValue(QStringLiteral("DataEC"), today);
-}
-
 // The premium-bill window, on the bills of the policy row being stored.
 void TDmCCPostali::ShowBillWindow()
 {
@@ -100,63 +84,17 @@ void TDmCCPostali::ShowBillWindow()
 
 // --- posting ---------------------------------------------------------------------------------
 
-int TDmCCPostali::PostRegistration(double total)
+int TDmCCPostali::PostRegistration(double total, const posting::BankTransfer &postalTransfer)
 {
-    const QString shown = m_screen->NumberText();
-    const int number = WriteRegistration(total);
-    m_screen->ShowPostingNotice(suite::PostedNumberNotice(shown, number));
+    posting::Registration registration = ComposeCollection(total);
+    registration.settlement.transfers = {postalTransfer};
+    const posting::PostedRegistration posted = posting::PostRegistration(registration);
+    m_screen->ShowPostingNotice(suite::PostedNumberNotice(
+        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
     if (m_screen->AccountingLinkOn())
-        LinkLedgerEntries(number);
+        LinkLedgerEntries(registration, posted.number);
     OpenNextRegistration();
-    return number;
-}
-
-// The whole registration is one transaction: the number is taken under the lock of the agency
-// record, so two workstations never post the same one, and a failure leaves nothing behind.
-int TDmCCPostali::WriteRegistration(double total)
-{
-    Table &header = TbMovimentiTmp;
-    header.open();
-    header.post();
-    TbPolizzeTmp.open();
-    TbPolizzeTmp.cancel(); // the stored policy is what is posted
-    TbPolizzeTmp.first();
-    TbFinanziarioTmp.open();
-    TbFinanziarioTmp.first();
-
-    // A posting that failed left its rows pending in these cursors: they start clean.
-    for (Table *t : {&TbMovimenti, &TbColonne, &TbTitoli, &TbFinanziario})
-        t->close();
-
-    Transaction transaction(FondoDat);
-    const int number = suite::NumberRegistration(m_screen->CashDesk());
-    const suite::RegistrationKey key{
-        header.fieldByName(QStringLiteral("Cassa")).asInteger(), number,
-        header.fieldByName(QStringLiteral("DataRegistrazione")).asDate(),
-        header.fieldByName(QStringLiteral("CausaleMastrino")).asString()};
-
-    bills::WriteCollectionHeader(
-        TbMovimenti, header, key, total,
-        TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString());
-
-    TbColonne.open();
-    TbTitoli.open();
-    const QDate collectionDate = m_screen->CollectionDate();
-    for (TbPolizzeTmp.first(); !TbPolizzeTmp.eof(); TbPolizzeTmp.next()) {
-        ReloadPolicyBills();
-        bills::WritePolicyBills(TbColonne, TbTitoli, TbTitoliTmp,
-                                TbPolizzeTmp.fieldByName(QStringLiteral("Descrizione")).asString(),
-                                collectionDate, key);
-    }
-    TbColonne.close();
-    TbTitoli.close();
-
-    TbFinanziario.open();
-    settlement::AppendTransferRows(key, TbFinanziarioTmp, TbFinanziario);
-    TbFinanziario.close();
-
-    transaction.commit();
-    return number;
+    return posted.number;
 }
 
 } // namespace desk::postal

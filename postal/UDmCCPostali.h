@@ -36,19 +36,16 @@ public:
     // NumeroCC of the postal account (ABI "0001", CAB "00001"); none when the register lacks it.
     std::optional<QString> PostalAccountNumber();
 
-    // Writes the registration into the shared tables as one unit and opens the next one.
-    // Returns the number the registration was posted under.
-    int PostRegistration(double total);
+    // Writes the registration, settled by the transfer onto the postal account, into the shared
+    // tables as one unit and opens the next one. Returns the number it was posted under.
+    int PostRegistration(double total, const posting::BankTransfer &postalTransfer);
 
 private:
     bool TbPolizzeTmpBeforePost(store::Table &t);
     void TbPolizzeTmpAfterPost(store::Table &t);
-    void TbFinanziarioTmpNewRecord(store::Table &t);
 
     // The one place where the premium-bill window opens.
     void ShowBillWindow();
-
-    int WriteRegistration(double total);
 
     PostalScreen *m_postalScreen = nullptr;
 };

@@ -1,10 +1,12 @@
 #include "UFrmStubDesk.h"
 
+#include "posting/PostingRules.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/RecordGrid.h"
-#include "runtime/suite/MessageBoxes.h"
+#include "runtime/frame/DateCompletion.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/suite/Values.h"
 
 #include <QApplication>
@@ -18,7 +20,6 @@ namespace desk::postal {
 namespace {
 
 const QString PostalReason = QStringLiteral("MO32");
-const QString PostalAbiCab = QStringLiteral("000100001");
 
 const bills::CollectionWindowTexts WindowTexts{
     .title = QStringLiteral("INCASSO CON C/C POSTALE"),
@@ -174,27 +175,16 @@ void TFrmStubDesk::ModifyPolicyRow()
 // less the advances; then the registration is posted.
 void TFrmStubDesk::RegisterPostalSlip()
 {
-    Table &transfers = m_dm.TbFinanziarioTmp;
-    // A transfer left by a posting that failed is not counted twice.
-    transfers.close();
-    transfers.emptyTable();
     Squaring = ComputeSquaring();
     const double total = m_dm.RegistrationTotal;
-    transfers.open();
-    transfers.append();
-    transfers.setValue(QStringLiteral("ABICAB"), PostalAbiCab);
     const std::optional<QString> account = m_dm.PostalAccountNumber();
     if (!account) {
-        transfers.cancel();
         suite::ShowWarning(QStringLiteral("Non risulta nessun C/C Postale nell'archivio Banche!!!\n"
                                           "Operazione abortita!!!"));
         close(); // the program ends
         return;
     }
-    transfers.setValue(QStringLiteral("NumeroCC"), *account);
-    transfers.setValue(QStringLiteral("ContanteEuro"), Squaring);
-    transfers.post();
-    m_dm.PostRegistration(total);
+    m_dm.PostRegistration(total, posting::PostalTransfer(*account, Squaring));
     datatitoli->clear();
     stquante->clear();
     stTotale->clear();

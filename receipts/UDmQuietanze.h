@@ -1,10 +1,12 @@
 #pragma once
 
 #include "bills/PremiumCollection.h"
+#include "posting/SquaringChoice.h"
 #include "runtime/store/Table.h"
-#include "runtime/suite/RegistrationKey.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace desk::settlement {
 class SettlementHost;
@@ -16,8 +18,6 @@ namespace desk::receipts {
 class ReceiptScreen : public virtual bills::PremiumCollectionScreen
 {
 public:
-    // Squaring: the last squaring computed when registering; the compensation row carries it.
-    virtual double LastSquaring() const = 0;
     // After a posting: collection date, bill count, total and payer emptied, squaring "0".
     virtual void ClearDisplay() = 0;
     virtual settlement::SettlementHost &Host() = 0;
@@ -38,9 +38,11 @@ public:
     }
 
     // Writes the registration into the shared tables as one unit and opens the next one.
-    // choice: 1 Resto, 2 Compensa (adds the compensation row with description), 3 Forza or
-    // nothing to square. Returns the number the registration was posted under.
-    int PostRegistration(int choice, const QString &description, double total);
+    // squaring: the operator's choice when the settlement did not square (none when it did);
+    // compensationDescription: the compensation row's, for Compensa. Returns the number the
+    // registration was posted under.
+    int PostRegistration(std::optional<posting::SquaringChoice> squaring,
+                         const QString &compensationDescription, double total);
 
     store::Table TbAssegni;
     store::Table TbAbi;
@@ -52,9 +54,6 @@ private:
     // (a duplicate) never reaches another policy's bills.
     void LinkBills(const QString &policy);
     void LinkBillsToCurrentPolicy();
-
-    int WriteRegistration(int choice, const QString &description, double total);
-    void AppendCompensationRow(const suite::RegistrationKey &key, const QString &description);
 
     ReceiptScreen *m_receiptScreen = nullptr;
     QString m_linkedPolicy;

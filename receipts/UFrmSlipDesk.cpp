@@ -5,8 +5,9 @@
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/RecordGrid.h"
+#include "runtime/frame/DateCompletion.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Formats.h"
-#include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
 #include "settlement/DrawerTable.h"
 #include "settlement/UFrmConfermaReg.h"
@@ -18,6 +19,7 @@
 
 using namespace desk::store;
 using desk::controls::FocusEvents;
+using desk::posting::SquaringChoice;
 
 namespace desk::receipts {
 
@@ -325,31 +327,31 @@ void TFrmSlipDesk::RegisterOperation()
     DropSettlementWhenNothingOwed();
     Squaring = ComputeSquaring();
     const double total = m_dm.RegistrationTotal;
-    int choice = 3;
+    std::optional<SquaringChoice> choice;
     if (Squaring != 0.0) {
         settlement::TFrmConfermaReg dialog(this);
         dialog.AskSquaring(numberToText(Squaring));
         choice = dialog.Choice;
-    }
-    switch (choice) {
-    case 1: // Resto
-        settlement::GiveSquaringAsChange(m_dm.CassettoTmp, Squaring);
-        break;
-    case 2: { // Compensa: a compensation row on the agents' column
-        Table &policies = m_dm.TbPolizzeTmp;
-        if (!policies.isOpen())
-            policies.open();
-        policies.first();
-        description = suite::FixedWidthDescription(
-            policies.fieldByName(QStringLiteral("Descrizione")).asString());
-        break;
-    }
-    case 3: // Forza, or nothing to square
-        break;
-    default: // Torna
-        EnterEntryMode();
-        DbCM->setFocus(Qt::OtherFocusReason);
-        return;
+        switch (dialog.Choice) {
+        case SquaringChoice::Resto:
+            settlement::GiveSquaringAsChange(m_dm.CassettoTmp, Squaring);
+            break;
+        case SquaringChoice::Compensa: { // a compensation row on the agents' column
+            Table &policies = m_dm.TbPolizzeTmp;
+            if (!policies.isOpen())
+                policies.open();
+            policies.first();
+            description = suite::FixedWidthDescription(
+                policies.fieldByName(QStringLiteral("Descrizione")).asString());
+            break;
+        }
+        case SquaringChoice::Forza: // posted with the difference open
+            break;
+        case SquaringChoice::Torna:
+            EnterEntryMode();
+            DbCM->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
     m_dm.PostRegistration(choice, description, total);
     EnterEntryMode();

@@ -24,7 +24,6 @@ public:
     ~TFrmSlipDesk() override;
 
     // ReceiptScreen
-    double LastSquaring() const override { return Squaring; }
     void ClearDisplay() override;
     settlement::SettlementHost &Host() override { return *this; }
 

@@ -8,6 +8,7 @@
 namespace desk::settlement {
 
 using controls::FocusPanel;
+using posting::SquaringChoice;
 
 namespace {
 
@@ -50,21 +51,22 @@ TFrmConfermaReg::TFrmConfermaReg(QWidget *parent) : QDialog(parent)
     Legenda->setGeometry(8, 52, 620, 20);
 
     // In tab order, so the focus cycles Torna, Resto, Compensa, Forza and back to Torna.
-    addPanel(QStringLiteral("Torna"), Torna, QStringLiteral("Torna al movimento per variazioni"),
-             180)
+    addPanel(QStringLiteral("Torna"), SquaringChoice::Torna,
+             QStringLiteral("Torna al movimento per variazioni"), 180)
         ->setObjectName(QStringLiteral("pnTorna"));
-    addPanel(QStringLiteral("Resto"), Resto, QStringLiteral("Resto in contanti"), 293)
+    addPanel(QStringLiteral("Resto"), SquaringChoice::Resto, QStringLiteral("Resto in contanti"),
+             293)
         ->setObjectName(QStringLiteral("pnResto"));
-    addPanel(QStringLiteral("Compensa"), Compensa,
+    addPanel(QStringLiteral("Compensa"), SquaringChoice::Compensa,
              QStringLiteral("Compensa su colonna Agenzia Generale"), 406)
         ->setObjectName(QStringLiteral("pnCompensa"));
-    addPanel(QStringLiteral("Forza"), Forza, QStringLiteral("Forza operazione con squadratura"),
-             519)
+    addPanel(QStringLiteral("Forza"), SquaringChoice::Forza,
+             QStringLiteral("Forza operazione con squadratura"), 519)
         ->setObjectName(QStringLiteral("pnForza"));
 }
 
-FocusPanel *TFrmConfermaReg::addPanel(const QString &caption, int choice, const QString &hint,
-                                      int left)
+FocusPanel *TFrmConfermaReg::addPanel(const QString &caption, SquaringChoice choice,
+                                      const QString &hint, int left)
 {
     auto *panel = new FocusPanel(this);
     panel->setGeometry(left, 8, 105, 37);
@@ -94,30 +96,30 @@ void TFrmConfermaReg::AskSquaring(const QString &squaring)
 
 void TFrmConfermaReg::keyPressEvent(QKeyEvent *event)
 {
-    if (!FormKeyDown(event, -1))
+    if (!FormKeyDown(event, std::nullopt))
         QDialog::keyPressEvent(event);
 }
 
-bool TFrmConfermaReg::FormKeyDown(QKeyEvent *event, int focusedChoice)
+bool TFrmConfermaReg::FormKeyDown(QKeyEvent *event, std::optional<SquaringChoice> focusedChoice)
 {
     switch (event->key()) {
     case Qt::Key_T:
-        Select(Torna);
+        Select(SquaringChoice::Torna);
         return true;
     case Qt::Key_R:
-        Select(Resto);
+        Select(SquaringChoice::Resto);
         return true;
     case Qt::Key_C:
-        Select(Compensa);
+        Select(SquaringChoice::Compensa);
         return true;
     case Qt::Key_F:
-        Select(Forza);
+        Select(SquaringChoice::Forza);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (focusedChoice < 0)
+        if (!focusedChoice)
             return false;
-        Select(focusedChoice);
+        Select(*focusedChoice);
         return true;
     case Qt::Key_Right:
         focusNextChild();
@@ -127,7 +129,7 @@ bool TFrmConfermaReg::FormKeyDown(QKeyEvent *event, int focusedChoice)
     }
 }
 
-void TFrmConfermaReg::Select(int choice)
+void TFrmConfermaReg::Select(SquaringChoice choice)
 {
     Choice = choice;
     accept();

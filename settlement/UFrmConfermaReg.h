@@ -1,6 +1,10 @@
 #pragma once
 
+#include "posting/SquaringChoice.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QLabel;
 class QKeyEvent;
@@ -18,25 +22,23 @@ class TFrmConfermaReg : public QDialog
 {
     Q_OBJECT
 public:
-    enum { Torna = 0, Resto = 1, Compensa = 2, Forza = 3 };
-
     explicit TFrmConfermaReg(QWidget *parent = nullptr);
 
     // Shows the squaring (as the caller wrote it) in the caption and waits for the choice.
     void AskSquaring(const QString &squaring);
 
     // Stays Torna unless a choice is made: any other way of closing means Torna.
-    int Choice = Torna;
+    posting::SquaringChoice Choice = posting::SquaringChoice::Torna;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    controls::FocusPanel *addPanel(const QString &caption, int choice, const QString &hint,
-                                   int left);
+    controls::FocusPanel *addPanel(const QString &caption, posting::SquaringChoice choice,
+                                   const QString &hint, int left);
     // The letters choose wherever the focus is; Enter chooses the focused panel.
-    bool FormKeyDown(QKeyEvent *event, int focusedChoice);
-    void Select(int choice);
+    bool FormKeyDown(QKeyEvent *event, std::optional<posting::SquaringChoice> focusedChoice);
+    void Select(posting::SquaringChoice choice);
 
     QLabel *Legenda;
 };

@@ -9,8 +9,9 @@
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
+#include "runtime/frame/DateCompletion.h"
+#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
-#include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/Values.h"
 
 #include <QApplication>

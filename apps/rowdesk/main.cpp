@@ -1,7 +1,7 @@
 #include "columns/UDmColonne.h"
 #include "columns/UFrmRowDesk.h"
-#include "runtime/suite/DeskApplication.h"
-#include "runtime/suite/StartSequence.h"
+#include "runtime/frame/DeskApplication.h"
+#include "runtime/frame/StartSequence.h"
 #include "runtime/suite/VersionOption.h"
 
 int main(int argc, char *argv[])

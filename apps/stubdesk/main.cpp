@@ -1,7 +1,7 @@
 #include "postal/UDmCCPostali.h"
 #include "postal/UFrmStubDesk.h"
-#include "runtime/suite/DeskApplication.h"
-#include "runtime/suite/StartSequence.h"
+#include "runtime/frame/DeskApplication.h"
+#include "runtime/frame/StartSequence.h"
 #include "runtime/suite/VersionOption.h"
 
 int main(int argc, char *argv[])

@@ -1,7 +1,6 @@
 #include "AgencyHeader.h"
 
 #include "CashDesk.h"
-#include "MessageBoxes.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Table.h"
@@ -26,22 +25,6 @@ AgencyHeader AgencyHeader::read()
                               .arg(QString::number(header.cashDesk),
                                    store::formatShortDate(WorkingDate(header.cashDesk)));
     return header;
-}
-
-bool CheckAgencyHeader(const AgencyHeader &header)
-{
-    if (!header.found) {
-        ShowOpenError(QStringLiteral("Manca l'intestazione dell'agenzia (tabella "
-                                     "IntestazioneAgenzia): il programma non può essere avviato."));
-        return false;
-    }
-    if (header.euroRate <= 0) {
-        ShowOpenError(QStringLiteral("Il valore dell'Euro nell'intestazione dell'agenzia deve "
-                                     "essere maggiore di zero: il programma non può essere "
-                                     "avviato."));
-        return false;
-    }
-    return true;
 }
 
 } // namespace desk::suite

@@ -3,9 +3,9 @@
 
 #include "bills/PremiumBillHost.h"
 #include "bills/UFrmTitoli.h"
+#include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
-#include "runtime/suite/DeskApplication.h"
 #include "tests/support/TempAliases.h"
 
 #include <QApplication>

@@ -8,9 +8,9 @@
 #include "closing/DayClosingWindow.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/Edit.h"
+#include "runtime/frame/StatusBar.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
-#include "runtime/suite/StatusBar.h"
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 

@@ -3,9 +3,9 @@
 
 #include "columns/UDmColonne.h"
 #include "columns/UFrmRowDesk.h"
+#include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
-#include "runtime/suite/DeskApplication.h"
 #include "tests/support/ConcurrentPosting.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"

@@ -3,8 +3,8 @@
 
 #include "RowDeskFixture.h"
 
-#include "runtime/suite/DeskApplication.h"
-#include "runtime/suite/StatusBar.h"
+#include "runtime/frame/DeskApplication.h"
+#include "runtime/frame/StatusBar.h"
 #include "runtime/store/Database.h"
 #include "tests/support/EngineOutage.h"
 #include "tests/support/ModalAnswerer.h"

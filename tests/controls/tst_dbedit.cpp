@@ -4,10 +4,10 @@
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/Edit.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
-#include "runtime/suite/DeskApplication.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 

@@ -5,9 +5,9 @@
 
 #include "ledger/UDMCoge.h"
 #include "ledger/UFrmTrasferimentoCoge.h"
+#include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Schema.h"
-#include "runtime/suite/DeskApplication.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -3,8 +3,8 @@
 
 #include "StubDeskFixture.h"
 
+#include "runtime/frame/StatusBar.h"
 #include "runtime/store/Database.h"
-#include "runtime/suite/StatusBar.h"
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SharedTables.h"

@@ -4,9 +4,9 @@
 
 #include "receipts/UDmQuietanze.h"
 #include "receipts/UFrmSlipDesk.h"
+#include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
-#include "runtime/suite/DeskApplication.h"
 #include "tests/support/ConcurrentPosting.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
@@ -47,7 +47,7 @@ int postRegistrations(int count)
         bills.setValue("Colonna", "ASSI");
         bills.post();
         dm.RefreshBillTotals();
-        dm.PostRegistration(3, QString(), dm.RegistrationTotal);
+        dm.PostRegistration(desk::posting::SquaringChoice::Forza, QString(), dm.RegistrationTotal);
     }
     return 0;
 }

@@ -3,9 +3,9 @@
 
 #include "SlipDeskFixture.h"
 
+#include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
-#include "runtime/suite/DeskApplication.h"
 #include "runtime/suite/Values.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/suite/DeskApplication.h"
+#include "runtime/frame/DeskApplication.h"
 
 #include <QTest>
 

@@ -6,6 +6,7 @@
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempAliases.h"
 
+#include "runtime/frame/DateCompletion.h"
 #include "runtime/store/Database.h"
 #include "runtime/suite/Values.h"
 

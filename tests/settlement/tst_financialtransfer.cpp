@@ -6,6 +6,7 @@
 #include "tests/support/TempAliases.h"
 
 #include "runtime/controls/DataGrid.h"
+#include "runtime/frame/DateCompletion.h"
 #include "runtime/suite/Values.h"
 
 #include <QLabel>

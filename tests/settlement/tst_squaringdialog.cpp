@@ -40,7 +40,7 @@ int ask(const ModalAnswerer::Answer &answer, const QString &squaring = "10")
     answerer.then(answer);
     TFrmConfermaReg dialog;
     dialog.AskSquaring(squaring);
-    return dialog.Choice;
+    return int(dialog.Choice);
 }
 
 } // namespace
@@ -78,7 +78,7 @@ void TestSquaringDialog::opensOnTornaWithCaption()
     QCOMPARE(hint, Hints[0]);
     QCOMPARE(tornaColour, QColor(Qt::gray));
     QCOMPARE(restoColour, Background);
-    QCOMPARE(choice, int(TFrmConfermaReg::Forza));
+    QCOMPARE(choice, int(desk::posting::SquaringChoice::Forza));
 }
 
 void TestSquaringDialog::rightArrowCyclesThePanels()
@@ -181,7 +181,7 @@ void TestSquaringDialog::anyOtherCloseMeansTorna()
         closed = !dialog->isVisible();
     });
     QVERIFY(closed);
-    QCOMPARE(chosen, int(TFrmConfermaReg::Torna));
+    QCOMPARE(chosen, int(desk::posting::SquaringChoice::Torna));
 }
 
 DESK_TEST_MAIN(TestSquaringDialog)

@@ -39,7 +39,7 @@ protected:
     {
         if (event->type() == QEvent::Hide)
             if (auto *question = qobject_cast<settlement::TFrmConfermaReg *>(watched))
-                m_count += question->Choice == settlement::TFrmConfermaReg::Forza;
+                m_count += question->Choice == posting::SquaringChoice::Forza;
         return false;
     }
 

@@ -4,10 +4,10 @@
 
 #include "Workstation.h"
 
+#include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
-#include "runtime/suite/DeskApplication.h"
 #include "tests/columns/RowDeskFixture.h"
 #include "tests/support/BooksInvariants.h"
 #include "tests/support/TempAliases.h"

@@ -5,7 +5,7 @@
 
 #include "Workstation.h"
 
-#include "runtime/suite/DeskApplication.h"
+#include "runtime/frame/DeskApplication.h"
 #include "tests/support/BooksInvariants.h"
 #include "tests/support/TempAliases.h"
 

@@ -4,7 +4,7 @@
 
 #include "MonkeyCase.h"
 
-#include "runtime/suite/DeskApplication.h"
+#include "runtime/frame/DeskApplication.h"
 #include "tests/postal/StubDeskFixture.h"
 
 using desk::test::StubDeskFixture;

@@ -1,3 +1,4 @@
+#include "runtime/frame/AgencyCheck.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"

@@ -1,5 +1,5 @@
+#include "runtime/frame/DeskApplication.h"
 #include "runtime/store/StoreError.h"
-#include "runtime/suite/DeskApplication.h"
 #include "runtime/suite/ProgramCaption.h"
 #include "tests/support/ModalAnswerer.h"
 

@@ -1,7 +1,7 @@
+#include "runtime/frame/MainFrame.h"
+#include "runtime/frame/StatusBar.h"
+#include "runtime/frame/StatusPanels.h"
 #include "runtime/platform/HelpWindow.h"
-#include "runtime/suite/MainFrame.h"
-#include "runtime/suite/StatusBar.h"
-#include "runtime/suite/StatusPanels.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 

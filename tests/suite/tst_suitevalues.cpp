@@ -1,5 +1,6 @@
-#include "runtime/suite/ProgramCaption.h"
+#include "runtime/frame/DateCompletion.h"
 #include "runtime/store/Formats.h"
+#include "runtime/suite/ProgramCaption.h"
 #include "runtime/suite/Values.h"
 #include "tests/support/ModalAnswerer.h"
 

@@ -3,8 +3,8 @@
 
 #include "tools/deskmenu/MenuWindow.h"
 
+#include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
-#include "runtime/suite/DeskApplication.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 

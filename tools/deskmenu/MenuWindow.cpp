@@ -1,9 +1,9 @@
 #include "MenuWindow.h"
 
+#include "runtime/frame/MessageBoxes.h"
+#include "runtime/frame/StartGuard.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/AgencyHeader.h"
-#include "runtime/suite/MessageBoxes.h"
-#include "runtime/suite/StartGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "MenuWindow.h"
 
+#include "runtime/frame/DeskApplication.h"
+#include "runtime/frame/MessageBoxes.h"
+#include "runtime/frame/StartGuard.h"
 #include "runtime/platform/WindowTitleRegistry.h"
-#include "runtime/suite/DeskApplication.h"
-#include "runtime/suite/MessageBoxes.h"
 #include "runtime/suite/ProgramCaption.h"
-#include "runtime/suite/StartGuard.h"
 #include "runtime/suite/VersionOption.h"
 
 int main(int argc, char **argv)

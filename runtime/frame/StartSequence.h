@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Programs.h"
+#include "runtime/suite/Programs.h"
 
 #include <QObject>
 #include <QWidget>

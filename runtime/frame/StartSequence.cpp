@@ -1,10 +1,11 @@
 #include "StartSequence.h"
 
-#include "AgencyHeader.h"
 #include "MessageBoxes.h"
-#include "ProgramCaption.h"
 #include "StartGuard.h"
+#include "runtime/frame/AgencyCheck.h"
 #include "runtime/platform/WindowTitleRegistry.h"
+#include "runtime/suite/AgencyHeader.h"
+#include "runtime/suite/ProgramCaption.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AgencyHeader.h"
-#include "Programs.h"
+#include "runtime/suite/AgencyHeader.h"
+#include "runtime/suite/Programs.h"
 
 #include <QMainWindow>
 

@@ -1,7 +1,7 @@
 #include "MessageBoxes.h"
 
-#include "ProgramCaption.h"
 #include "runtime/store/StoreError.h"
+#include "runtime/suite/ProgramCaption.h"
 
 #include <QApplication>
 #include <QMessageBox>
