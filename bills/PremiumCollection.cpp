@@ -1,6 +1,5 @@
 #include "PremiumCollection.h"
 
-#include "ledger/UFrmTrasferimentoCoge.h"
 #include "posting/PostingRules.h"
 #include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
@@ -23,9 +22,8 @@ void closeAndEmpty(Table &t)
 } // namespace
 
 PremiumCollectionData::PremiumCollectionData(std::function<QVariant()> policy, QObject *parent)
-    : QObject(parent), TbMovimenti(FondoDat, "Movimenti.db"), TbColonne(FondoDat, "Colonne.db"),
-      TbTitoli(FondoDat, "Titoli.DB"), TbFinanziario(FondoDat, "Finanziario.db"),
-      TbDsColonne(FondoDat, "DsColonne.DB"), TbCausaliMastrino(FondoDat, "CausaliMastrino.DB"),
+    : QObject(parent), TbDsColonne(FondoDat, "DsColonne.DB"),
+      TbCausaliMastrino(FondoDat, "CausaliMastrino.DB"),
       TbBanche(FondoDat, "ContiCorrentiBancari.DB"), TbZone(FondoDat, "Zone.db"),
       TbMovimentiTmp(FondoDatLocale, "MovimentiTmp.db"),
       TbPolizzeTmp(FondoDatLocale, "PolizzeTmp.DB"), TbPolizze2Tmp(FondoDatLocale, "PolizzeTmp.DB"),
@@ -196,15 +194,6 @@ posting::Registration PremiumCollectionData::ComposeCollection(double total)
     r.description =
         posting::CollectionDescription(r.policies.isEmpty() ? QString() : r.policies.first().payer);
     return r;
-}
-
-void PremiumCollectionData::LinkLedgerEntries(const posting::Registration &registration, int number)
-{
-    for (const posting::AgentMovement &movement : posting::AgentMovements(registration)) {
-        LinkAgent = movement.compensation ? QString() : registration.agent;
-        ledger::LinkLedgerEntry(registration.desk, number, registration.date, movement.entry,
-                                movement.exit, LinkAgent);
-    }
 }
 
 void PremiumCollectionData::OpenNextRegistration(const std::function<void()> &beforeLayout)

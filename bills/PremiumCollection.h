@@ -24,7 +24,6 @@ class PremiumCollectionScreen
 public:
     virtual ~PremiumCollectionScreen() = default;
     virtual int CashDesk() const = 0;
-    virtual bool AccountingLinkOn() const = 0;
     // ListClosed: after the first F2 a policy row without number is discarded, not refused.
     virtual bool IsListClosed() const = 0;
     // ModifyingRow: F3 stores the current policy row again.
@@ -37,8 +36,6 @@ public:
                                 const QString &total) = 0; // stquante, stTotale
     // The registration's bills less the advances, the transfers and the drawer.
     virtual double ComputeSquaring() = 0;
-    // The status-bar notice of the last posting (empty clears it).
-    virtual void ShowPostingNotice(const QString &text) = 0;
     virtual QWidget *Window() = 0;
 };
 
@@ -74,14 +71,17 @@ public:
     store::Table &BillTable() override { return TbTitoliTmp; }
     void SetAbandoning(bool abandoning) override { m_billRules.SetAbandoning(abandoning); }
 
+    // The registration as the work tables hold it: the header, the stored policies with their
+    // bills (a policy or bill still being typed is no part of it) and the collection date. The
+    // settlement is the program's own.
+    posting::Registration ComposeCollection(double total);
+    // After a posting: the work tables emptied and the next registration laid out, in one go.
+    // beforeLayout runs between the two, for what the screen clears.
+    void OpenNextRegistration(const std::function<void()> &beforeLayout = {});
+
     // Sum of Premio of the registration's bills whose outcome is not "A".
     double RegistrationTotal = 0.0;
-    QString LinkAgent;
 
-    store::Table TbMovimenti;
-    store::Table TbColonne;
-    store::Table TbTitoli;
-    store::Table TbFinanziario;
     store::Table TbDsColonne;
     store::Table TbCausaliMastrino;
     store::Table TbBanche;
@@ -105,16 +105,6 @@ protected:
     // typed (after the first F2 the row is dropped, before it the focus goes back to the number)
     // or when it is already in this registration (the operator is told).
     std::optional<QString> PolicyToStore(store::Table &policies, const QString &typed);
-    // The registration as the work tables hold it: the header, the stored policies with their
-    // bills (a policy or bill still being typed is no part of it) and the collection date. The
-    // settlement is the program's own.
-    posting::Registration ComposeCollection(double total);
-    // Each agents'-column movement of the posted registration becomes one ledger entry, made
-    // after the registration is safe; the compensation row carries no agent.
-    void LinkLedgerEntries(const posting::Registration &registration, int number);
-    // The settlement work tables emptied and the next registration laid out, in one go.
-    // beforeLayout runs between the two, for what the screen clears.
-    void OpenNextRegistration(const std::function<void()> &beforeLayout = {});
 
     PremiumCollectionScreen *m_screen = nullptr;
 

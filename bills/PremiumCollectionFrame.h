@@ -47,17 +47,19 @@ public:
 
     // PremiumCollectionScreen
     int CashDesk() const override { return agency().cashDesk; }
-    bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
     bool IsListClosed() const override { return ListClosed; }
     bool IsModifyingRow() const override { return ModifyingRow; }
     void ShowRegistration(const QString &number, const QDate &date) override;
-    QDate DateShown() const;
     QDate CollectionDate() const override;
     void FocusPolicyNumber() override;
     void ShowBillTotals(const QString &count, const QString &total) override;
     double ComputeSquaring() override;
-    void ShowPostingNotice(const QString &text) override { ShowNotice(text); }
     QWidget *Window() override { return this; }
+
+    bool AccountingLinkOn() const { return agency().accountingLinkOn; }
+    QDate DateShown() const;
+    // The status-bar notice of the last posting (empty clears it).
+    void ShowPostingNotice(const QString &text) { ShowNotice(text); }
 
     virtual void EnterEntryMode();
 

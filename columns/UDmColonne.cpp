@@ -1,7 +1,5 @@
 #include "UDmColonne.h"
 
-#include "ledger/UFrmTrasferimentoCoge.h"
-#include "posting/PostingRules.h"
 #include "posting/RegistrationPosting.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
@@ -43,17 +41,14 @@ double amountFromText(const QString &text)
 } // namespace
 
 TDmColonne::TDmColonne(QObject *parent)
-    : QObject(parent), TbMovimenti(FondoDat, "Movimenti.db"), TbColonne(FondoDat, "Colonne.db"),
-      TbFinanziario(FondoDat, "Finanziario.db"), TbAssegni(FondoDat, "Assegni.db"),
-      TbDsColonne(FondoDat, "DsColonne.DB"), TbProduttori(FondoDat, "Produttori.DB"),
-      TbCausaliMastrino(FondoDat, "CausaliMastrino.DB"), TbAbi(FondoDat, "Abi.DB"),
-      TbBanche(FondoDat, "ContiCorrentiBancari.DB"),
+    : QObject(parent), TbMovimenti(FondoDat, "Movimenti.db"), TbDsColonne(FondoDat, "DsColonne.DB"),
+      TbProduttori(FondoDat, "Produttori.DB"), TbCausaliMastrino(FondoDat, "CausaliMastrino.DB"),
+      TbAbi(FondoDat, "Abi.DB"), TbBanche(FondoDat, "ContiCorrentiBancari.DB"),
       TbMovimentiTmp(FondoDatLocale, "MovimentiTmp.db"),
       TbColonneTmp(FondoDatLocale, "ColonneTmp.DB"),
       TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
       TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"), CassettoTmp(FondoDatLocale, "CassettoTmp.db")
 {
-
     TbMovimentiTmp.onNewRecord = [this](Table &t) { TbMovimentiTmpNewRecord(t); };
     TbMovimentiTmp.setTextRule(QStringLiteral("Agente"), [this](Field &f, const QString &text) {
         TbMovimentiTmpAgenteSetText(f, text);
@@ -143,9 +138,8 @@ void TDmColonne::ResetColumnRows()
         return db.toStored(def.fields[TbColonneTmp.fieldIndex(field)], value);
     };
     reset.bindValue(0, stored(QStringLiteral("Cassa"), m_screen->CashDesk()));
-    reset.bindValue(1,
-                    stored(QStringLiteral("NumeroRegistrazione"),
-                           TbMovimentiTmp.value(QStringLiteral("NumeroRegistrazione"))));
+    reset.bindValue(1, stored(QStringLiteral("NumeroRegistrazione"),
+                              TbMovimentiTmp.value(QStringLiteral("NumeroRegistrazione"))));
     reset.bindValue(2, stored(QStringLiteral("DataRegistrazione"),
                               TbMovimentiTmp.value(QStringLiteral("DataRegistrazione"))));
     const bool done = reset.exec();
@@ -253,24 +247,23 @@ int TDmColonne::PostRegistration(double operationTotal,
                                  std::optional<posting::SquaringChoice> squaring,
                                  const QString &compensationDescription)
 {
-    Withholding = 0.0;
     posting::Registration registration = ComposeRegistration(operationTotal);
     registration.squaring = squaring;
     registration.compensationDescription = compensationDescription;
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    // With several workstations on one cash desk this happens on most postings: the operator is
-    // told where the eye already is, and the work goes on.
-    m_screen->ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
-    if (m_screen->AccountingLinkOn() && posted.number != 0)
-        LinkLedgerEntries(registration, posted.number);
-    // The work tables are emptied and the next registration laid out in one go. After a carry
-    // forward the counter did not move: the next number is read.
-    Transaction workTables(FondoDatLocale);
-    m_screen->ClearDisplay();
-    OpenNextRegistration(posted.number != 0 ? posted.number + 1 : 0);
-    workTables.commit();
+    OpenNextRegistration(posted);
     return posted.number;
+}
+
+void TDmColonne::OpenNextRegistration(const posting::PostedRegistration &posted,
+                                      const std::function<void()> &beforeLayout)
+{
+    // After a carry forward the counter did not move: the next number is read.
+    Transaction workTables(FondoDatLocale);
+    if (beforeLayout)
+        beforeLayout();
+    LayOutNextRegistration(posted.number != 0 ? posted.number + 1 : 0);
+    workTables.commit();
 }
 
 // The registration as the work tables hold it: the header, the moved column rows, the settlement.
@@ -315,24 +308,13 @@ posting::Registration TDmColonne::ComposeRegistration(double operationTotal)
         column.reason = field("CausaleMastrino").toString();
         r.columnRows.append(column);
     }
-    r.settlement = settlement::ReadSettlement(CassettoTmp, TbFinanziarioTmp, TbAssegniTmp);
+    r.settlement = settlement::ReadSettlement(Settlement);
     r.euroRate = m_screen->Host().EuroRate();
     return r;
 }
 
-// Each agents'-column movement becomes one ledger entry, made after the registration is safe.
-void TDmColonne::LinkLedgerEntries(const posting::Registration &registration, int number)
-{
-    for (const posting::AgentMovement &movement : posting::AgentMovements(registration)) {
-        LinkAgent = movement.compensation ? QString() : registration.agent;
-        Withholding = movement.compensation ? 0.0 : posting::Withholding(registration);
-        ledger::LinkLedgerEntry(registration.desk, number, registration.date,
-                                movement.entry + Withholding, movement.exit, LinkAgent);
-    }
-}
-
 // The new header empties the settlement tables (its new-record rule) and shows nextNumber.
-void TDmColonne::OpenNextRegistration(int nextNumber)
+void TDmColonne::LayOutNextRegistration(int nextNumber)
 {
     const Table::Batch batch(TbMovimentiTmp);
     TbMovimentiTmp.emptyTable();

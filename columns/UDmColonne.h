@@ -2,18 +2,16 @@
 
 #include "posting/Registration.h"
 #include "runtime/store/Table.h"
+#include "settlement/SettlementHost.h"
 
 #include <QDate>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace desk::settlement {
-class SettlementHost;
-}
 
 namespace desk::columns {
 
@@ -23,15 +21,11 @@ class ColumnScreen
 public:
     virtual ~ColumnScreen() = default;
     virtual int CashDesk() const = 0;
-    virtual bool AccountingLinkOn() const = 0;
     // LbNumero and LbData: the registration being composed.
     virtual void ShowRegistration(const QString &number, const QDate &date) = 0;
     virtual void SetReasonPending(bool pending) = 0;
     virtual QString DescriptionText() const = 0; // dbDsOperazione
     virtual QString ReasonText() const = 0;      // DbCM
-    virtual void ClearDisplay() = 0;
-    // Tells the operator, without stopping the work, what became of the registration just posted.
-    virtual void ShowPostingNotice(const QString &text) = 0;
     virtual settlement::SettlementHost &Host() = 0;
 };
 
@@ -56,24 +50,26 @@ public:
     void CreateDrawerTable();
     void DeleteDrawerFiles();
 
-    // Writes the registration into the shared tables as one unit and opens the next one.
-    // squaring: the operator's choice when the settlement did not square, none when it squares
-    // (which the posting checks); a caller that asks nobody posts it as forced, the difference
-    // left open. compensationDescription: the compensation row's, for Compensa. Returns the
-    // number the registration was posted under.
-    int PostRegistration(double operationTotal,
-                         std::optional<posting::SquaringChoice> squaring =
-                             posting::SquaringChoice::Forza,
-                         const QString &compensationDescription = QString());
+    // The registration the work tables hold, for the operation total the screen computed: the
+    // header, the moved column rows and the settlement.
+    posting::Registration ComposeRegistration(double operationTotal);
+    // After a posting: the work tables emptied and the next registration laid out in one go;
+    // beforeLayout runs in between, for what the screen clears.
+    void OpenNextRegistration(const posting::PostedRegistration &posted,
+                              const std::function<void()> &beforeLayout = {});
 
-    // Values handed to the accounting link for the agents'-column row being linked.
-    double Withholding = 0.0;
-    QString LinkAgent;
+    // The posting without what only a screen does (the number notice, the ledger entries):
+    // composes the registration, writes it into the shared tables as one unit and opens the
+    // next one. squaring: the operator's choice when the settlement did not square, none when it
+    // squares (which the posting checks); a caller that asks nobody posts it as forced, the
+    // difference left open. compensationDescription: the compensation row's, for Compensa. Returns
+    // the number the registration was posted under.
+    int PostRegistration(
+        double operationTotal,
+        std::optional<posting::SquaringChoice> squaring = posting::SquaringChoice::Forza,
+        const QString &compensationDescription = QString());
 
     store::Table TbMovimenti;
-    store::Table TbColonne;
-    store::Table TbFinanziario;
-    store::Table TbAssegni;
     store::Table TbDsColonne;
     store::Table TbProduttori;
     store::Table TbCausaliMastrino;
@@ -84,6 +80,9 @@ public:
     store::Table TbFinanziarioTmp;
     store::Table TbAssegniTmp;
     store::Table CassettoTmp;
+    // What the settlement windows work on.
+    settlement::SettlementTables Settlement{TbMovimentiTmp, CassettoTmp, TbFinanziarioTmp,
+                                            TbAssegniTmp,   TbBanche,    TbAbi};
 
 private:
     void TbMovimentiTmpNewRecord(store::Table &t);
@@ -93,9 +92,7 @@ private:
     void TbColonneTmpColonnaEntrataSetText(store::Field &field, const QString &text);
     void TbColonneTmpColonnaUscitaSetText(store::Field &field, const QString &text);
 
-    posting::Registration ComposeRegistration(double operationTotal);
-    void LinkLedgerEntries(const posting::Registration &registration, int number);
-    void OpenNextRegistration(int nextNumber);
+    void LayOutNextRegistration(int nextNumber);
     void ResetColumnRows();
 
     // One row of the column catalogue, read once: it does not change while the desk works.

@@ -2,7 +2,10 @@
 
 #include "UFrmRicercaZoneDaColonne.h"
 
+#include "ledger/RegistrationLedger.h"
 #include "ledger/UFrmRicercaCausaliMastrino.h"
+#include "posting/PostingRules.h"
+#include "posting/RegistrationPosting.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
@@ -622,7 +625,17 @@ void TFrmRowDesk::RegisterOperation()
             return;
         }
     }
-    m_dm.PostRegistration(total, choice, compensationDescription);
+    posting::Registration registration = m_dm.ComposeRegistration(total);
+    registration.squaring = choice;
+    registration.compensationDescription = compensationDescription;
+    const posting::PostedRegistration posted = posting::PostRegistration(registration);
+    // With several workstations on one cash desk this happens on most postings: the operator is
+    // told where the eye already is, and the work goes on.
+    ShowPostingNotice(suite::PostedNumberNotice(
+        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    if (agency().accountingLinkOn && posted.number != 0)
+        ledger::LinkRegistration(registration, posted.number, posting::Withholding(registration));
+    m_dm.OpenNextRegistration(posted, [this] { ClearDisplay(); });
     EnterEntryMode();
     DbCM->setFocus(Qt::OtherFocusReason);
 }

@@ -32,13 +32,10 @@ public:
 
     // ColumnScreen
     int CashDesk() const override { return agency().cashDesk; }
-    bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
     void ShowRegistration(const QString &number, const QDate &date) override;
     void SetReasonPending(bool pending) override { ReasonPending = pending; }
     QString DescriptionText() const override;
     QString ReasonText() const override;
-    void ClearDisplay() override;
-    void ShowPostingNotice(const QString &text) override;
     settlement::SettlementHost &Host() override { return *this; }
 
     // SettlementHost
@@ -48,15 +45,13 @@ public:
     void EnterConfirmMode() override;
     void ShowSquaringText(const QString &text) override;
     int SettlementTop() const override;
-    store::Table &HeaderTable() override { return m_dm.TbMovimentiTmp; }
-    store::Table &DrawerTable() override { return m_dm.CassettoTmp; }
-    store::Table &TransferTable() override { return m_dm.TbFinanziarioTmp; }
-    store::Table &ChequeTable() override { return m_dm.TbAssegniTmp; }
-    store::Table &BankAccounts() override { return m_dm.TbBanche; }
-    store::Table &BankRegister() override { return m_dm.TbAbi; }
+    settlement::SettlementTables &Tables() override { return m_dm.Settlement; }
 
     void EnterEntryMode();
     void ShowSquaring();
+    void ClearDisplay();
+    // Tells the operator, without stopping the work, what became of the registration just posted.
+    void ShowPostingNotice(const QString &text);
 
     bool ReasonPending = false;
     bool Abandoning = false;

@@ -2,7 +2,6 @@
 
 #include "bills/UFrmTitoli.h"
 #include "posting/PostingRules.h"
-#include "posting/RegistrationPosting.h"
 #include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
@@ -80,21 +79,6 @@ void TDmCCPostali::ShowBillWindow()
     ReloadPolicyBills();
     bills::TFrmTitoli window(*this, m_screen->Window());
     window.exec();
-}
-
-// --- posting ---------------------------------------------------------------------------------
-
-int TDmCCPostali::PostRegistration(double total, const posting::BankTransfer &postalTransfer)
-{
-    posting::Registration registration = ComposeCollection(total);
-    registration.settlement.transfers = {postalTransfer};
-    const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    m_screen->ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
-    if (m_screen->AccountingLinkOn())
-        LinkLedgerEntries(registration, posted.number);
-    OpenNextRegistration();
-    return posted.number;
 }
 
 } // namespace desk::postal

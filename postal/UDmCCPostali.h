@@ -36,10 +36,6 @@ public:
     // NumeroCC of the postal account (ABI "0001", CAB "00001"); none when the register lacks it.
     std::optional<QString> PostalAccountNumber();
 
-    // Writes the registration, settled by the transfer onto the postal account, into the shared
-    // tables as one unit and opens the next one. Returns the number it was posted under.
-    int PostRegistration(double total, const posting::BankTransfer &postalTransfer);
-
 private:
     bool TbPolizzeTmpBeforePost(store::Table &t);
     void TbPolizzeTmpAfterPost(store::Table &t);

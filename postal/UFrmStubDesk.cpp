@@ -1,12 +1,16 @@
 #include "UFrmStubDesk.h"
 
+#include "ledger/RegistrationLedger.h"
 #include "posting/PostingRules.h"
+#include "posting/RegistrationPosting.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/frame/DateCompletion.h"
 #include "runtime/frame/MessageBoxes.h"
+#include "runtime/store/Formats.h"
+#include "runtime/suite/CashDesk.h"
 #include "runtime/suite/Values.h"
 
 #include <QApplication>
@@ -184,7 +188,14 @@ void TFrmStubDesk::RegisterPostalSlip()
         close(); // the program ends
         return;
     }
-    m_dm.PostRegistration(total, posting::PostalTransfer(*account, Squaring));
+    posting::Registration registration = m_dm.ComposeCollection(total);
+    registration.settlement.transfers = {posting::PostalTransfer(*account, Squaring)};
+    const posting::PostedRegistration posted = posting::PostRegistration(registration);
+    ShowPostingNotice(suite::PostedNumberNotice(
+        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    if (AccountingLinkOn())
+        ledger::LinkRegistration(registration, posted.number);
+    m_dm.OpenNextRegistration();
     datatitoli->clear();
     stquante->clear();
     stTotale->clear();

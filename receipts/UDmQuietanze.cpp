@@ -16,7 +16,7 @@ namespace desk::receipts {
 
 TDmQuietanze::TDmQuietanze(QObject *parent)
     : bills::PremiumCollectionData([this] { return QVariant(m_linkedPolicy); }, parent),
-      TbAssegni(FondoDat, "Assegni.db"), TbAbi(FondoDat, "Abi.DB")
+      TbAbi(FondoDat, "Abi.DB")
 {
     LinkBills(QString());
     connect(&TbPolizzeTmp, &Table::recordChanged, this, &TDmQuietanze::LinkBillsToCurrentPolicy);
@@ -82,21 +82,22 @@ void TDmQuietanze::LinkBillsToCurrentPolicy()
 
 // --- posting ---------------------------------------------------------------------------------
 
+posting::Registration TDmQuietanze::ComposeRegistration(double total)
+{
+    posting::Registration registration = ComposeCollection(total);
+    registration.settlement = settlement::ReadSettlement(Settlement);
+    registration.euroRate = m_receiptScreen->Host().EuroRate();
+    return registration;
+}
+
 int TDmQuietanze::PostRegistration(std::optional<posting::SquaringChoice> squaring,
                                    const QString &compensationDescription, double total)
 {
-    posting::Registration registration = ComposeCollection(total);
-    registration.settlement =
-        settlement::ReadSettlement(CassettoTmp, TbFinanziarioTmp, TbAssegniTmp);
-    registration.euroRate = m_receiptScreen->Host().EuroRate();
+    posting::Registration registration = ComposeRegistration(total);
     registration.squaring = squaring;
     registration.compensationDescription = compensationDescription;
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    m_screen->ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
-    if (m_screen->AccountingLinkOn() && posted.number != 0)
-        LinkLedgerEntries(registration, posted.number);
-    OpenNextRegistration([this] { m_receiptScreen->ClearDisplay(); });
+    OpenNextRegistration();
     return posted.number;
 }
 

@@ -3,14 +3,11 @@
 #include "bills/PremiumCollection.h"
 #include "posting/SquaringChoice.h"
 #include "runtime/store/Table.h"
+#include "settlement/SettlementHost.h"
 
 #include <QString>
 
 #include <optional>
-
-namespace desk::settlement {
-class SettlementHost;
-}
 
 namespace desk::receipts {
 
@@ -18,8 +15,6 @@ namespace desk::receipts {
 class ReceiptScreen : public virtual bills::PremiumCollectionScreen
 {
 public:
-    // After a posting: collection date, bill count, total and payer emptied, squaring "0".
-    virtual void ClearDisplay() = 0;
     virtual settlement::SettlementHost &Host() = 0;
 };
 
@@ -37,15 +32,22 @@ public:
         SetCollectionScreen(screen);
     }
 
-    // Writes the registration into the shared tables as one unit and opens the next one.
-    // squaring: the operator's choice when the settlement did not square (none when it did);
-    // compensationDescription: the compensation row's, for Compensa. Returns the number the
+    // The registration the work tables hold, for the total the screen computed: the
+    // collection with its settlement.
+    posting::Registration ComposeRegistration(double total);
+
+    // The posting without what only a screen does (the number notice, the ledger entries):
+    // composes the registration, writes it into the shared tables as one unit and opens the
+    // next one. squaring: the operator's choice when the settlement did not square (none when it
+    // did); compensationDescription: the compensation row's, for Compensa. Returns the number the
     // registration was posted under.
     int PostRegistration(std::optional<posting::SquaringChoice> squaring,
                          const QString &compensationDescription, double total);
 
-    store::Table TbAssegni;
     store::Table TbAbi;
+    // What the settlement windows work on.
+    settlement::SettlementTables Settlement{TbMovimentiTmp, CassettoTmp, TbFinanziarioTmp,
+                                            TbAssegniTmp,   TbBanche,    TbAbi};
 
 private:
     bool TbPolizzeTmpBeforePost(store::Table &t);

@@ -1,6 +1,8 @@
 #include "UFrmSlipDesk.h"
 
+#include "ledger/RegistrationLedger.h"
 #include "ledger/UFrmRicercaCausaliMastrino.h"
+#include "posting/RegistrationPosting.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
@@ -8,6 +10,7 @@
 #include "runtime/frame/DateCompletion.h"
 #include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Formats.h"
+#include "runtime/suite/CashDesk.h"
 #include "runtime/suite/Values.h"
 #include "settlement/DrawerTable.h"
 #include "settlement/UFrmConfermaReg.h"
@@ -353,7 +356,15 @@ void TFrmSlipDesk::RegisterOperation()
             return;
         }
     }
-    m_dm.PostRegistration(choice, description, total);
+    posting::Registration registration = m_dm.ComposeRegistration(total);
+    registration.squaring = choice;
+    registration.compensationDescription = description;
+    const posting::PostedRegistration posted = posting::PostRegistration(registration);
+    ShowPostingNotice(suite::PostedNumberNotice(
+        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    if (AccountingLinkOn() && posted.number != 0)
+        ledger::LinkRegistration(registration, posted.number);
+    m_dm.OpenNextRegistration([this] { ClearDisplay(); });
     EnterEntryMode();
     DbCM->setFocus(Qt::OtherFocusReason);
 }

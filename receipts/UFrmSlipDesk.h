@@ -24,7 +24,6 @@ public:
     ~TFrmSlipDesk() override;
 
     // ReceiptScreen
-    void ClearDisplay() override;
     settlement::SettlementHost &Host() override { return *this; }
 
     // SettlementHost
@@ -35,15 +34,12 @@ public:
     void ShowSquaringText(const QString &text) override;
     int SettlementTop() const override;
     bool ChequesLireTracksShift() const override { return true; }
-    store::Table &HeaderTable() override { return m_dm.TbMovimentiTmp; }
-    store::Table &DrawerTable() override { return m_dm.CassettoTmp; }
-    store::Table &TransferTable() override { return m_dm.TbFinanziarioTmp; }
-    store::Table &ChequeTable() override { return m_dm.TbAssegniTmp; }
-    store::Table &BankAccounts() override { return m_dm.TbBanche; }
-    store::Table &BankRegister() override { return m_dm.TbAbi; }
+    settlement::SettlementTables &Tables() override { return m_dm.Settlement; }
 
     void EnterEntryMode() override;
     void RegisterOperation();
+    // After a posting: collection date, bill count, total and payer emptied, squaring "0".
+    void ClearDisplay();
 
     QString LastDescription;
 

@@ -10,6 +10,19 @@ class Table;
 
 namespace desk::settlement {
 
+// The tables the settlement windows work on: the data module's work tables of the registration
+// being composed (FondoDatLocale) and the shared tables they look up. The data module owns it;
+// the windows reach it through their host.
+struct SettlementTables
+{
+    store::Table &header;       // MovimentiTmp
+    store::Table &drawer;       // CassettoTmp
+    store::Table &transfers;    // FinanziarioTmp
+    store::Table &cheques;      // AssegniTmp
+    store::Table &bankAccounts; // ContiCorrentiBancari
+    store::Table &bankRegister; // Abi
+};
+
 // What the settlement windows need of the program that opens them: its main screen's squaring
 // and confirmation step, and its data module's work tables. rowdesk and slipdesk each implement
 // it; the windows never include a program's own headers.
@@ -33,13 +46,8 @@ public:
     // cheques-Euro box (slipdesk) instead of on to the bank grid (rowdesk).
     virtual bool ChequesLireTracksShift() const { return false; }
 
-    // Work tables of the data module (FondoDatLocale) and the shared tables the windows read.
-    virtual store::Table &HeaderTable() = 0;   // MovimentiTmp
-    virtual store::Table &DrawerTable() = 0;   // CassettoTmp
-    virtual store::Table &TransferTable() = 0; // FinanziarioTmp
-    virtual store::Table &ChequeTable() = 0;   // AssegniTmp
-    virtual store::Table &BankAccounts() = 0;  // ContiCorrentiBancari
-    virtual store::Table &BankRegister() = 0;  // Abi
+    // The data module's settlement tables.
+    virtual SettlementTables &Tables() = 0;
 };
 
 } // namespace desk::settlement

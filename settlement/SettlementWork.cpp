@@ -6,8 +6,11 @@ namespace desk::settlement {
 
 using store::Table;
 
-posting::Settlement ReadSettlement(Table &drawer, Table &transfers, Table &cheques)
+posting::Settlement ReadSettlement(const SettlementTables &tables)
 {
+    Table &drawer = tables.drawer;
+    Table &transfers = tables.transfers;
+    Table &cheques = tables.cheques;
     for (Table *t : {&drawer, &transfers, &cheques}) {
         t->open();
         t->first(); // saves a changed pending row, drops an untouched one

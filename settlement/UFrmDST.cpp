@@ -152,12 +152,12 @@ void TFrmDSTdaColonne::buildGrid()
     // While a cheque is being read its identification comes from the reader only.
     for (DbEdit *code : {DBEditN2, DBEditN6, DBEditN7})
         KeyFilter::install(code, [this](QKeyEvent &key) { return Reading && TypesCharacter(key); });
-    GrigliaPGM->setTable(&m_host.ChequeTable());
+    GrigliaPGM->setTable(&m_host.Tables().cheques);
 
     FocusEvents::onEnter(GrigliaPGM, [this] { GrigliaPGMEnter(); });
     FocusEvents::onEnter(DBEditN5, [this] {
-        if (m_host.ChequeTable().state() == Table::State::Browse)
-            m_host.ChequeTable().edit();
+        if (m_host.Tables().cheques.state() == Table::State::Browse)
+            m_host.Tables().cheques.edit();
         Legenda->setText(QStringLiteral("Importo dell'assegno in €uro"));
     });
     FocusEvents::onExit(DBEditN5, [this] { DBEditN5Exit(); });
@@ -183,7 +183,7 @@ DbEdit *TFrmDSTdaColonne::box(DbEdit *edit, const char *name, const QString &fie
     edit->setObjectName(QLatin1String(name));
     edit->setGeometry(place);
     edit->setUpperCase(true);
-    edit->bind(&m_host.ChequeTable(), field);
+    edit->bind(&m_host.Tables().cheques, field);
     return edit;
 }
 
@@ -203,7 +203,7 @@ void TFrmDSTdaColonne::help(QWidget *box, const QString &text)
 void TFrmDSTdaColonne::ShowChequeList(double remaining)
 {
     Remaining = remaining;
-    Table &cheques = m_host.ChequeTable();
+    Table &cheques = m_host.Tables().cheques;
     cheques.open();
     cheques.append();
     TbAgenzia.open();
@@ -218,7 +218,7 @@ void TFrmDSTdaColonne::ShowChequeList(double remaining)
 void TFrmDSTdaColonne::UpdateChequeTotals()
 {
     QAssegniTmp.open();
-    Table &drawer = m_host.DrawerTable();
+    Table &drawer = m_host.Tables().drawer;
     drawer.open();
     drawer.edit();
     drawer.setValue(QStringLiteral("AssegnoLire"),
@@ -242,7 +242,7 @@ void TFrmDSTdaColonne::ShowOverpayment(bool shown)
 
 void TFrmDSTdaColonne::GrigliaPGMEnter()
 {
-    m_host.ChequeTable().edit();
+    m_host.Tables().cheques.edit();
     DBEditN5->setFocus(Qt::OtherFocusReason);
 }
 
@@ -250,7 +250,7 @@ void TFrmDSTdaColonne::GrigliaPGMEnter()
 // offered in Lire.
 void TFrmDSTdaColonne::DBEditN5Exit()
 {
-    Table &cheques = m_host.ChequeTable();
+    Table &cheques = m_host.Tables().cheques;
     if (!cheques.isEditing())
         return;
     if (cheques.fieldByName(QStringLiteral("ImportoEuro")).asFloat() != 0.0) {
@@ -265,7 +265,7 @@ void TFrmDSTdaColonne::DBEditN5Exit()
 
 void TFrmDSTdaColonne::DBEditN3Exit()
 {
-    Table &cheques = m_host.ChequeTable();
+    Table &cheques = m_host.Tables().cheques;
     if (!cheques.isEditing() || cheques.fieldByName(QStringLiteral("ImportoLire")).asFloat() != 0.0)
         return;
     cheques.setValue(QStringLiteral("ImportoEuro"), Remaining);
@@ -274,7 +274,7 @@ void TFrmDSTdaColonne::DBEditN3Exit()
 
 void TFrmDSTdaColonne::dbTipoExit()
 {
-    Table &cheques = m_host.ChequeTable();
+    Table &cheques = m_host.Tables().cheques;
     if (Abandoning || ShiftHeld || !cheques.isEditing())
         return;
     const QString type = cheques.value(QStringLiteral("TipoPagamento")).toString();
@@ -292,14 +292,14 @@ void TFrmDSTdaColonne::dbTipoExit()
 // both once the focus has arrived where it was going.
 void TFrmDSTdaColonne::DBDateEdit1Exit()
 {
-    if (!m_host.ChequeTable().isEditing())
+    if (!m_host.Tables().cheques.isEditing())
         return;
     FocusEvents::afterFocusChange(this, [this, back = ShiftHeld] { DateCompleted(back); });
 }
 
 void TFrmDSTdaColonne::DateCompleted(bool back)
 {
-    Table &cheques = m_host.ChequeTable();
+    Table &cheques = m_host.Tables().cheques;
     if (!cheques.isEditing())
         return;
     DBDateEdit1->setDate(suite::CompleteDate(DBDateEdit1->text()));
@@ -323,12 +323,12 @@ void TFrmDSTdaColonne::DateCompleted(bool back)
 
 void TFrmDSTdaColonne::DBEditN2Exit()
 {
-    Table &cheques = m_host.ChequeTable();
+    Table &cheques = m_host.Tables().cheques;
     if (Reading || !cheques.isEditing())
         return;
     cheques.setValue(
         QStringLiteral("Banca"),
-        BankName(m_host.BankRegister(), cheques.value(QStringLiteral("ABI")).toString()));
+        BankName(m_host.Tables().bankRegister, cheques.value(QStringLiteral("ABI")).toString()));
 }
 
 bool TFrmDSTdaColonne::GrigliaPGMKeyDown(const QKeyEvent &key)
@@ -353,7 +353,7 @@ bool TFrmDSTdaColonne::GrigliaPGMKeyDown(const QKeyEvent &key)
 void TFrmDSTdaColonne::EndList()
 {
     CanClose = true;
-    Table &cheques = m_host.ChequeTable();
+    Table &cheques = m_host.Tables().cheques;
     if (QApplication::focusWidget() == DBDateEdit1)
         DBDateEdit1->setDate(suite::CompleteDate(DBDateEdit1->text()));
     for (DbEdit *edit : GrigliaPGM->rowPanel()->findChildren<DbEdit *>())
@@ -375,7 +375,7 @@ void TFrmDSTdaColonne::AbandonList()
 {
     Abandoning = true;
     CanClose = true;
-    Table &cheques = m_host.ChequeTable();
+    Table &cheques = m_host.Tables().cheques;
     cheques.close();
     cheques.emptyTable();
     UpdateChequeTotals();
@@ -400,11 +400,11 @@ void TFrmDSTdaColonne::StartReading()
 
 void TFrmDSTdaColonne::ParseReaderRecord(const ReaderFields &fields)
 {
-    Table &cheques = m_host.ChequeTable();
+    Table &cheques = m_host.Tables().cheques;
     cheques.setValue(QStringLiteral("NumeroAssegno"), fields.chequeNumber);
     cheques.setValue(QStringLiteral("ABI"), fields.abi);
     cheques.setValue(QStringLiteral("CAB"), fields.cab);
-    cheques.setValue(QStringLiteral("Banca"), BankName(m_host.BankRegister(), fields.abi));
+    cheques.setValue(QStringLiteral("Banca"), BankName(m_host.Tables().bankRegister, fields.abi));
     cheques.post();
     DBEditN5->setFocus(Qt::OtherFocusReason);
     Reading = false;

@@ -84,11 +84,11 @@ TFrmGCF::TFrmGCF(SettlementHost &host, QWidget *parent)
     Funzioni->setObjectName(QStringLiteral("Funzioni"));
     Funzioni->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    Table &cheques = m_host.ChequeTable();
+    Table &cheques = m_host.Tables().cheques;
     cheques.open();
     SetChequeFlag(cheques.isEmpty() ? QStringLiteral("N") : QStringLiteral("S"));
     cheques.close();
-    Table &drawer = m_host.DrawerTable();
+    Table &drawer = m_host.Tables().drawer;
     drawer.open();
     drawer.edit();
 }
@@ -157,7 +157,7 @@ DbEdit *TFrmGCF::amountBox(const QString &field, int tag, int left, int top)
     auto *box = new DbEdit(this);
     box->setGeometry(left, top, 150, 22);
     box->setAlignment(Qt::AlignRight);
-    box->bind(&m_host.DrawerTable(), field);
+    box->bind(&m_host.Tables().drawer, field);
     FocusEvents::enterMovesOn(box);
     FocusEvents::onEnter(box, [this, tag] { DBEditN4Enter(tag); });
     return box;
@@ -180,7 +180,7 @@ void TFrmGCF::buildBankGrid()
     GrigliaBanche->setRowHeight(20);
     GrigliaBanche->setVisibleRows(9);
     GrigliaBanche->setGeometry(8, top, 752, GrigliaBanche->sizeHint().height());
-    Table &transfers = m_host.TransferTable();
+    Table &transfers = m_host.Tables().transfers;
     QWidget *row = GrigliaBanche->rowPanel();
 
     const auto box = [&](DbEdit *b, const char *name, const QString &field, int left, int width) {
@@ -234,7 +234,7 @@ void TFrmGCF::ShowSettlement(const QString &cassa, const QString &ragioneria, do
     edTotColonne->setText(totalText);
     edSQColonne->setText(store::formatNumber(squaringNow, TotalsFormat));
     OperationTotal = m_host.OperationTotal();
-    Table &drawer = m_host.DrawerTable();
+    Table &drawer = m_host.Tables().drawer;
     drawer.open();
     drawer.edit();
     drawer.setValue(QStringLiteral("Cassa"), cassa.toInt());
@@ -278,7 +278,7 @@ void TFrmGCF::ShowFieldHelp(int tag)
 
 void TFrmGCF::DBEditN4Enter(int tag)
 {
-    m_host.DrawerTable().edit();
+    m_host.Tables().drawer.edit();
     InBankGrid = false;
     ShowFieldHelp(tag);
     Funzioni->setText(DrawerKeys);
@@ -288,7 +288,7 @@ void TFrmGCF::DBEditN4Exit()
 {
     if (InBankGrid || CanClose)
         return;
-    m_host.DrawerTable().post();
+    m_host.Tables().drawer.post();
     RefreshSquaring();
 }
 
@@ -303,9 +303,9 @@ void TFrmGCF::DBEditN3Exit()
 // The drawer is posted and the transfers opened on a row ready for typing, the account first.
 void TFrmGCF::ReadyBankGrid()
 {
-    m_host.DrawerTable().post();
+    m_host.Tables().drawer.post();
     RefreshSquaring();
-    Table &transfers = m_host.TransferTable();
+    Table &transfers = m_host.Tables().transfers;
     transfers.open();
     if (transfers.isEmpty())
         transfers.append();
@@ -365,7 +365,7 @@ bool TFrmGCF::eventFilter(QObject *watched, QEvent *event)
 void TFrmGCF::edDSTEnter()
 {
     HadCheques = edDST->text() == QLatin1String("S");
-    m_host.DrawerTable().edit();
+    m_host.Tables().drawer.edit();
     InBankGrid = false;
     ShowFieldHelp(2);
     Funzioni->setText(DrawerKeys);
@@ -386,10 +386,10 @@ void TFrmGCF::edDSTExit()
         return;
     }
     if (hadCheques) {
-        Table &cheques = m_host.ChequeTable();
+        Table &cheques = m_host.Tables().cheques;
         cheques.close();
         cheques.emptyTable();
-        Table &drawer = m_host.DrawerTable();
+        Table &drawer = m_host.Tables().drawer;
         drawer.setValue(QStringLiteral("AssegnoEuro"), QVariant());
         drawer.setValue(QStringLiteral("AssegnoLire"), QVariant());
     }
@@ -404,7 +404,7 @@ void TFrmGCF::OpenChequeList()
         TFrmDSTdaColonne list(m_host, *this);
         list.ShowChequeList(Squaring);
     }
-    Table &cheques = m_host.ChequeTable();
+    Table &cheques = m_host.Tables().cheques;
     cheques.open(); // a new row the list left pending is dropped by the close below
     if (cheques.isEmpty())
         SetChequeFlag(QStringLiteral("N"));
@@ -421,8 +421,8 @@ void TFrmGCF::GrigliaBancheEnter()
     InBankGrid = true;
     Legenda->hide();
     Funzioni->setText(BankKeys);
-    if (m_host.TransferTable().isOpen())
-        m_host.TransferTable().edit();
+    if (m_host.Tables().transfers.isOpen())
+        m_host.Tables().transfers.edit();
     else
         ReadyBankGrid();
 }
@@ -433,8 +433,8 @@ void TFrmGCF::DBEditN5Enter()
     htbanca->move(at);
     htbanca->raise();
     htbanca->show();
-    if (m_host.TransferTable().isOpen())
-        m_host.TransferTable().edit();
+    if (m_host.Tables().transfers.isOpen())
+        m_host.Tables().transfers.edit();
 }
 
 // The account match: an account number typed in full takes its ABI-CAB and Ragioneria; any
@@ -444,10 +444,10 @@ void TFrmGCF::DBEditN6Enter()
     htbanca->hide();
     if (CanClose || !InBankGrid)
         return;
-    Table &accounts = m_host.BankAccounts();
+    Table &accounts = m_host.Tables().bankAccounts;
     accounts.setIndexName(QStringLiteral("IdxNumeroCC"));
     accounts.open();
-    const QString number = m_host.TransferTable().value(QStringLiteral("NumeroCC")).toString();
+    const QString number = m_host.Tables().transfers.value(QStringLiteral("NumeroCC")).toString();
     if (accounts.findKey({number})) {
         TakeAccount();
         accounts.close();
@@ -466,7 +466,7 @@ void TFrmGCF::ShowAccountLookup()
 {
     // The lookup opened once the focus has settled may find the bank grid already left (F8, F2,
     // ESC typed meanwhile): the account it picks would have no transfer row to go to.
-    if (CanClose || !InBankGrid || !m_host.TransferTable().isOpen())
+    if (CanClose || !InBankGrid || !m_host.Tables().transfers.isOpen())
         return;
     TFrmRicercaCCBancari lookup(m_host, *this);
     lookup.exec();
@@ -474,15 +474,15 @@ void TFrmGCF::ShowAccountLookup()
 
 void TFrmGCF::FocusAccountWhenEmpty()
 {
-    Table &transfers = m_host.TransferTable();
+    Table &transfers = m_host.Tables().transfers;
     if (transfers.isOpen() && transfers.value(QStringLiteral("NumeroCC")).toString().isEmpty())
         DBEditN5->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmGCF::TakeAccount()
 {
-    Table &accounts = m_host.BankAccounts();
-    Table &transfers = m_host.TransferTable();
+    Table &accounts = m_host.Tables().bankAccounts;
+    Table &transfers = m_host.Tables().transfers;
     transfers.setValue(QStringLiteral("NumeroCC"), accounts.value(QStringLiteral("NumeroCC")));
     transfers.setValue(QStringLiteral("ABICAB"),
                        accounts.value(QStringLiteral("ABI")).toString() +
@@ -495,7 +495,7 @@ void TFrmGCF::TakeAccount()
 // Only a row being typed is completed: after F8, F2 or ESC the table was closed or reopened.
 void TFrmGCF::CompleteDateBox(DateEdit *box)
 {
-    if (CanClose || !m_host.TransferTable().isEditing())
+    if (CanClose || !m_host.Tables().transfers.isEditing())
         return;
     box->setDate(suite::CompleteDate(box->text()));
 }
@@ -508,7 +508,7 @@ bool TFrmGCF::GrigliaBancheKeyDown(QKeyEvent &key)
     }
     if (isKey(key, Qt::Key_F4)) {
         if (QApplication::focusWidget() == DBEditN5) {
-            Table &accounts = m_host.BankAccounts();
+            Table &accounts = m_host.Tables().bankAccounts;
             accounts.setIndexName(QString());
             accounts.open();
             ShowAccountLookup();
@@ -534,7 +534,7 @@ void TFrmGCF::EndTransfers()
     if (focused == DBDateEdit1 || focused == DBDateEdit2)
         CompleteDateBox(static_cast<DateEdit *>(focused));
     CanClose = true;
-    Table &transfers = m_host.TransferTable();
+    Table &transfers = m_host.Tables().transfers;
     if (transfers.isOpen()) {
         for (DbEdit *box : GrigliaBanche->rowPanel()->findChildren<DbEdit *>())
             box->commit();
@@ -554,7 +554,7 @@ void TFrmGCF::EndTransfers()
 void TFrmGCF::BackToDrawer()
 {
     InBankGrid = false;
-    Table &transfers = m_host.TransferTable();
+    Table &transfers = m_host.Tables().transfers;
     transfers.close();
     GrigliaBanche->update();
     transfers.open();
@@ -565,10 +565,10 @@ void TFrmGCF::BackToDrawer()
 void TFrmGCF::Abandon()
 {
     CanClose = true;
-    Table &transfers = m_host.TransferTable();
+    Table &transfers = m_host.Tables().transfers;
     transfers.close();
     transfers.emptyTable();
-    Table &drawer = m_host.DrawerTable();
+    Table &drawer = m_host.Tables().drawer;
     drawer.close();
     drawer.emptyTable();
     PostHeader();
@@ -577,7 +577,7 @@ void TFrmGCF::Abandon()
 
 void TFrmGCF::PostHeader()
 {
-    Table &header = m_host.HeaderTable();
+    Table &header = m_host.Tables().header;
     if (header.isEditing())
         header.post();
 }

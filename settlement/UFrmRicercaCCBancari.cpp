@@ -28,7 +28,7 @@ TFrmRicercaCCBancari::TFrmRicercaCCBancari(SettlementHost &host,
     const Qt::Alignment centre = Qt::AlignCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     DBGrid1->setTable(
-        &m_host.BankAccounts(),
+        &m_host.Tables().bankAccounts,
         {GridColumn{QStringLiteral("NumeroCC"), QStringLiteral("Numero C/C"), 145, centre, centre},
          GridColumn{QStringLiteral("Abi"), QStringLiteral("ABI"), 0, centre, centre},
          GridColumn{QStringLiteral("Cab"), QStringLiteral("CAB"), 0, centre, centre},
@@ -43,12 +43,12 @@ TFrmRicercaCCBancari::TFrmRicercaCCBancari(SettlementHost &host,
 
     connect(DBGrid1, &controls::DataGrid::chosen, this, &TFrmRicercaCCBancari::Pick);
     connect(DBGrid1, &controls::DataGrid::escapePressed, this, &QDialog::reject);
-    connect(this, &QDialog::finished, this, [this] { m_host.BankAccounts().close(); });
+    connect(this, &QDialog::finished, this, [this] { m_host.Tables().bankAccounts.close(); });
 }
 
 void TFrmRicercaCCBancari::Pick()
 {
-    if (m_host.BankAccounts().recNo() < 1)
+    if (m_host.Tables().bankAccounts.recNo() < 1)
         return; // an empty register has nothing to pick
     m_transfer.TakeAccount();
     accept();

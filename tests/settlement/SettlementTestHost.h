@@ -25,12 +25,7 @@ public:
     void ShowSquaringText(const QString &text) override { SquaringText = text; }
     int SettlementTop() const override { return 40; }
 
-    store::Table &HeaderTable() override { return TbMovimentiTmp; }
-    store::Table &DrawerTable() override { return CassettoTmp; }
-    store::Table &TransferTable() override { return TbFinanziarioTmp; }
-    store::Table &ChequeTable() override { return TbAssegniTmp; }
-    store::Table &BankAccounts() override { return TbBanche; }
-    store::Table &BankRegister() override { return TbAbi; }
+    settlement::SettlementTables &Tables() override { return m_tables; }
 
     // Opens the financial transfer window as the main screen does, on the squaring of now.
     void Settle();
@@ -49,6 +44,8 @@ public:
 
 private:
     double m_operationTotal = 0.0;
+    settlement::SettlementTables m_tables{TbMovimentiTmp, CassettoTmp, TbFinanziarioTmp,
+                                          TbAssegniTmp,   TbBanche,    TbAbi};
 };
 
 } // namespace desk::test

@@ -1,0 +1,19 @@
+#include "RegistrationLedger.h"
+
+#include "UFrmTrasferimentoCoge.h"
+
+#include "posting/PostingRules.h"
+
+namespace desk::ledger {
+
+void LinkRegistration(const posting::Registration &registration, int number, double withholding)
+{
+    for (const posting::AgentMovement &movement : posting::AgentMovements(registration)) {
+        const QString agent = movement.compensation ? QString() : registration.agent;
+        const double joined = movement.compensation ? 0.0 : withholding;
+        LinkLedgerEntry(registration.desk, number, registration.date, movement.entry + joined,
+                        movement.exit, agent);
+    }
+}
+
+} // namespace desk::ledger
