@@ -269,6 +269,12 @@ SettledDay readSettlement(int cashDesk, const QDate &date, DayClosing::Settlemen
     return settled;
 }
 
+// A cheque of a reversed registration was given back, and its reversal's cheque row only says
+// so: neither goes to the bank. Their amounts cancel in the settlement, so the deposit list still
+// agrees with it. Rows brought over from the old books may hold neither flag.
+const QString NotReversal =
+    QStringLiteral("NOT COALESCE(m.Storno, FALSE) AND NOT COALESCE(m.Stornato, FALSE)");
+
 QList<DayClosing::Bank> readCheques(int cashDesk, const QDate &date)
 {
     QList<DayClosing::Bank> banks;
@@ -276,7 +282,7 @@ QList<DayClosing::Bank> readCheques(int cashDesk, const QDate &date)
                               "Filiale, t.NumeroAssegno AS NumeroAssegno, t.TipoPagamento AS "
                               "Tipo, t.DataAssegno AS DataAssegno, t.ImportoEuro AS Euro, "
                               "t.ImportoLire AS Lire, t.NumeroRegistrazione AS Numero") +
-                   dayRows("Assegni") +
+                   dayRows("Assegni") + QStringLiteral(" AND ") + NotReversal +
                    QStringLiteral(" ORDER BY t.ABI, t.CAB, t.NumeroRegistrazione, t.RecId"),
                cashDesk, date, [&](const Query &q) {
                    DayClosing::Cheque cheque{q.text(QStringLiteral("ABI")).trimmed(),

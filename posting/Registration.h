@@ -21,6 +21,8 @@ struct ColumnRow
     double exit = 0.0;   // ColonnaUscita
     QString spef;        // Spef
     QString reason;      // CausaleMastrino of the row as it was stored
+
+    bool operator==(const ColumnRow &) const = default;
 };
 
 // A premium bill collected for a policy (one Titoli row, and its column rows).
@@ -36,6 +38,8 @@ struct PremiumBill
     QString ipNumber;     // NumeroIP
     QString outcome;      // Esito: "I" Incasso, "P" Provvisorio, "A" Anticipo
     QString column;       // the column the premium enters
+
+    bool operator==(const PremiumBill &) const = default;
 };
 
 // A policy of a collection: its payer and its bills, in the order they were typed.
@@ -81,6 +85,8 @@ struct Cheque
     QString branch;      // Filiale
     double amountLire = 0.0;
     double amountEuro = 0.0;
+
+    bool operator==(const Cheque &) const = default;
 };
 
 struct Settlement

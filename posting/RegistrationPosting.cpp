@@ -2,12 +2,16 @@
 
 #include "PostingRules.h"
 #include "RegistrationCheck.h"
+#include "Reversal.h"
 
 #include "runtime/store/Database.h"
+#include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/RegistrationKey.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTime>
 
 namespace desk::posting {
@@ -36,11 +40,18 @@ public:
             table->openForAppend();
     }
 
-    void header(const Registration &r);
+    // reversing: the header of a reversal (Storno).
+    void header(const Registration &r, bool reversing = false);
     void columnRow(const ColumnRow &row);
     // The bill's Titoli row; its column rows come before it.
-    void bill(const PremiumBill &bill, const QString &payer, const QDate &collectionDate);
+    void bill(const PremiumBill &bill, const QString &payer, const QDate &collectionDate,
+              const QString &r23 = QString());
     void settlement(const Settlement &settlement);
+    // A reversal's parts beyond its registration: the bills written again, the ledger entries
+    // mirrored, and the original marked Stornato, only where it is still not.
+    void returnedBill(const BillRow &bill);
+    void ledgerEntry(const LedgerEntry &entry);
+    void markReversed(const BooksRegistration &original);
 
 private:
     void keyed(Table &table);
@@ -51,6 +62,8 @@ private:
     Table m_titoli{FondoDat, QStringLiteral("Titoli.DB")};
     Table m_finanziario{FondoDat, QStringLiteral("Finanziario.db")};
     Table m_assegni{FondoDat, QStringLiteral("Assegni.db")};
+    // Opened by the first ledger entry: a registration without any needs no ledger.
+    Table m_coge{FondoDat, QStringLiteral("Coge.DB")};
 };
 
 void BooksWriter::keyed(Table &table)
@@ -59,7 +72,7 @@ void BooksWriter::keyed(Table &table)
     suite::SetRegistrationKey(table, m_key);
 }
 
-void BooksWriter::header(const Registration &r)
+void BooksWriter::header(const Registration &r, bool reversing)
 {
     keyed(m_movimenti);
     const QList<std::pair<const char *, QString>> texts{
@@ -72,7 +85,7 @@ void BooksWriter::header(const Registration &r)
     m_movimenti.setValue(QStringLiteral("TotaleOperazione"), r.total);
     m_movimenti.setValue(QStringLiteral("DataOperazione"), QDate::currentDate());
     m_movimenti.setValue(QStringLiteral("OraOperazione"), QTime::currentTime());
-    m_movimenti.setValue(QStringLiteral("Storno"), false);
+    m_movimenti.setValue(QStringLiteral("Storno"), reversing);
     m_movimenti.setValue(QStringLiteral("Stornato"), false);
     m_movimenti.post();
 }
@@ -91,7 +104,8 @@ void BooksWriter::columnRow(const ColumnRow &row)
     m_colonne.post();
 }
 
-void BooksWriter::bill(const PremiumBill &bill, const QString &payer, const QDate &collectionDate)
+void BooksWriter::bill(const PremiumBill &bill, const QString &payer, const QDate &collectionDate,
+                       const QString &r23)
 {
     keyed(m_titoli);
     m_titoli.setValue(QStringLiteral("Polizza"), bill.policy);
@@ -105,6 +119,7 @@ void BooksWriter::bill(const PremiumBill &bill, const QString &payer, const QDat
     m_titoli.setValue(QStringLiteral("NumeroIP"), bill.ipNumber);
     m_titoli.setValue(QStringLiteral("Cognome"), payer);
     m_titoli.setValue(QStringLiteral("Esito"), bill.outcome);
+    m_titoli.setValue(QStringLiteral("R23"), r23);
     m_titoli.post();
 }
 
@@ -156,27 +171,90 @@ void BooksWriter::settlement(const Settlement &settlement)
     }
 }
 
-} // namespace
-
-PostedRegistration PostRegistration(const Registration &registration)
+void BooksWriter::returnedBill(const BillRow &row)
 {
-    CheckAgreement(registration);
+    bill(row.bill, row.payer, row.collectionDate, row.r23);
+}
 
+void BooksWriter::ledgerEntry(const LedgerEntry &entry)
+{
+    if (!m_coge.isOpen())
+        m_coge.openForAppend();
+    keyed(m_coge);
+    for (auto field = entry.fields.cbegin(); field != entry.fields.cend(); ++field)
+        m_coge.setValue(field.key(), field.value());
+    m_coge.post();
+}
+
+void BooksWriter::markReversed(const BooksRegistration &original)
+{
+    store::Database &db = store::Database::of(FondoDat);
+    const auto stored = [&](store::FieldType type, const QVariant &value) {
+        return db.toStored({QString(), type, 0}, value);
+    };
+    QSqlQuery &q = db.kept(QStringLiteral(
+        "UPDATE Movimenti SET Stornato = :Si WHERE Cassa = :Cassa AND NumeroRegistrazione = "
+        ":Numero AND DataRegistrazione = :Data AND COALESCE(Stornato, :No) = :No"));
+    q.bindValue(QStringLiteral(":Si"), stored(store::FieldType::Logical, true));
+    q.bindValue(QStringLiteral(":No"), stored(store::FieldType::Logical, false));
+    q.bindValue(QStringLiteral(":Cassa"), original.desk);
+    q.bindValue(QStringLiteral(":Numero"), original.number);
+    q.bindValue(QStringLiteral(":Data"), stored(store::FieldType::Date, original.date));
+    db.beforeStatement();
+    db.touch();
+    const bool done = q.exec();
+    const QSqlError error = q.lastError();
+    const int marked = q.numRowsAffected();
+    q.finish();
+    if (!done)
+        db.fail(QStringLiteral("UPDATE Movimenti"), error);
+    if (marked != 1)
+        throw store::StoreError(
+            QStringLiteral("La registrazione n. %1 non è più nei movimenti.").arg(original.number));
+}
+
+// The one way a registration reaches the books. reversal: the parts a reversal writes beyond its
+// registration, written last under the same number and checked first against the books.
+PostedRegistration post(const Registration &registration, const Reversal *reversal = nullptr)
+{
     store::Transaction transaction(FondoDat);
     const int number = suite::NumberRegistration(registration.desk, registration.carryForward);
     const RegistrationKey key{registration.desk, number, registration.date, registration.reason};
     BooksWriter books(key);
-    books.header(registration);
+    if (reversal)
+        CheckUnchanged(reversal->original);
+    books.header(registration, reversal != nullptr);
     VisitRows(
         registration, [&](const ColumnRow &row) { books.columnRow(row); },
         [&](const PremiumBill &bill, const PolicyPayment &policy) {
             books.bill(bill, policy.payer, registration.collectionDate);
         });
     books.settlement(registration.settlement);
+    if (reversal) {
+        for (const BillRow &bill : reversal->returnedBills)
+            books.returnedBill(bill);
+        for (const LedgerEntry &entry : reversal->ledgerEntries)
+            books.ledgerEntry(entry);
+        books.markReversed(reversal->original);
+    }
     transaction.commit();
 
     return {number, registration.date, registration.total,
-            !registration.carryForward && number != registration.shownNumber};
+            !reversal && !registration.carryForward && number != registration.shownNumber};
+}
+
+} // namespace
+
+PostedRegistration PostRegistration(const Registration &registration)
+{
+    CheckAgreement(registration);
+    return post(registration);
+}
+
+PostedRegistration PostReversal(const Reversal &reversal)
+{
+    CheckReversible(reversal.original, reversal.registration.desk);
+    return post(reversal.registration, &reversal);
 }
 
 } // namespace desk::posting

@@ -12,4 +12,13 @@ namespace desk::posting {
 // was, and is thrown on (RegistrationRefused, store::StoreError).
 PostedRegistration PostRegistration(const Registration &registration);
 
+struct Reversal;
+
+// Writes a reversal (ReversalOf) the same way, as one transaction under the desk's next number:
+// checked again first (CheckReversible), then, under the lock, the original compared with the
+// books (CheckUnchanged); the reversal's rows follow the order above, then the bills written
+// again, the mirrored ledger entries, and the original marked Stornato. Throws as
+// PostRegistration does.
+PostedRegistration PostReversal(const Reversal &reversal);
+
 } // namespace desk::posting

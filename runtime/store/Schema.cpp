@@ -114,7 +114,8 @@ QList<TableDef> buildShared()
                                                   real("ColonnaEntrata"), real("ColonnaUscita"),
                                                   text("Spef", 1), text("CausaleMastrino", 4)},
               {},
-              {byRegistration}});
+              // the journal's search by policy
+              {byRegistration, {"IdxPolizza", {"Polizza"}}}});
     t.append({"Finanziario", settlementRowFields("DataEC"), {}, {byRegistration}});
     t.append({"Assegni", chequeFields(), {}, {byRegistration}});
     t.append({"Titoli",
@@ -125,7 +126,7 @@ QList<TableDef> buildShared()
                                                   text("NumeroIp", 8), text("Cognome", 30),
                                                   text("R23", 3), text("Esito", 1)},
               {},
-              {byRegistration}});
+              {byRegistration, {"IdxPolizza", {"Polizza"}}}});
     t.append({"DsColonne",
               {text("Colonna", 4), text("Descrizione", 30), integer("Visualizzazione")},
               {"Visualizzazione", "Colonna"},

@@ -113,14 +113,14 @@ private Q_SLOTS:
         desk::store::Database::closeAll();
     }
 
-    // Keys 1 to 4 and the buttons start the programs in the menu's order; a program that is
+    // Keys 1 to 5 and the buttons start the programs in the menu's order; a program that is
     // not installed has its button off and its key does nothing.
     void keysAndButtonsStartThePrograms_data()
     {
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QString>("press"); // a digit key, or the name of a button to click
         QTest::addColumn<QString>("started");
-        const QStringList all{"rowdesk", "slipdesk", "stubdesk", "closedesk"};
+        const QStringList all{"rowdesk", "slipdesk", "stubdesk", "closedesk", "journaldesk"};
         QTest::newRow("key 1") << all << "1"
                                << "rowdesk";
         QTest::newRow("key 2") << all << "2"
@@ -133,7 +133,11 @@ private Q_SLOTS:
                                                   << "";
         QTest::newRow("key 4") << all << "4"
                                << "closedesk";
-        QTest::newRow("other key") << all << "5"
+        QTest::newRow("key 5") << all << "5"
+                               << "journaldesk";
+        QTest::newRow("journal's button") << all << "journaldesk"
+                                          << "journaldesk";
+        QTest::newRow("other key") << all << "6"
                                    << "";
     }
     void keysAndButtonsStartThePrograms()
@@ -152,8 +156,11 @@ private Q_SLOTS:
         menu.show();
         menu.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
-        for (const QString &name : QStringList{"rowdesk", "slipdesk", "stubdesk", "closedesk"})
+        for (const QString &name :
+             QStringList{"rowdesk", "slipdesk", "stubdesk", "closedesk", "journaldesk"})
             QCOMPARE(menu.findChild<QPushButton *>(name)->isEnabled(), installed.contains(name));
+        QCOMPARE(menu.findChild<QPushButton *>("journaldesk")->text(),
+                 QString("5 - Giornale di Cassa"));
 
         if (press.size() == 1)
             QTest::keyClick(&menu, press.at(0).toLatin1());

@@ -1,0 +1,164 @@
+#include "Reversal.h"
+
+#include "RegistrationCheck.h"
+
+#include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
+#include "runtime/store/Query.h"
+#include "runtime/suite/CashDesk.h"
+
+#include <QRegularExpression>
+
+namespace desk::posting {
+
+namespace {
+
+const QString DrawerAbiCab = QStringLiteral("000000001");
+
+QString numberText(int number)
+{
+    return store::formatNumber(number, QStringLiteral("00000"));
+}
+
+QString dayText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+[[noreturn]] void refuse(const QString &reason)
+{
+    throw RegistrationRefused(QStringLiteral("Lo storno non è stato registrato: %1.").arg(reason));
+}
+
+// The opposite amount; a zero stays a plain zero.
+double opposite(double amount)
+{
+    return amount == 0.0 ? 0.0 : -amount;
+}
+
+QString descriptionPrefix(int number)
+{
+    return QStringLiteral("STORNO REG. N. %1 ").arg(numberText(number));
+}
+
+} // namespace
+
+QString ReversalDescription(int number, const QDate &date)
+{
+    return descriptionPrefix(number) + QStringLiteral("DEL ") + dayText(date);
+}
+
+void CheckReversible(const BooksRegistration &original, int operatingDesk)
+{
+    const QString registration =
+        QStringLiteral("la registrazione n. %1").arg(numberText(original.number));
+    if (original.number == 0)
+        refuse(QStringLiteral("il riporto del giorno (registrazione n. 00000) non si storna"));
+    if (original.reversing)
+        refuse(registration + QStringLiteral(" è a sua volta uno storno e non si storna"));
+    if (original.reversed)
+        refuse(registration + QStringLiteral(" è già stata stornata"));
+    if (original.desk != operatingDesk)
+        refuse(registration +
+               QStringLiteral(" è della cassa %1: qui si stornano solo le registrazioni della "
+                              "cassa %2")
+                   .arg(original.desk)
+                   .arg(operatingDesk));
+    const QDate workingDate = suite::WorkingDate(operatingDesk);
+    if (original.date != workingDate)
+        refuse(registration +
+               QStringLiteral(" è del %1, non della data di lavoro della cassa (%2): le "
+                              "correzioni dei giorni passati spettano alla contabilità")
+                   .arg(dayText(original.date), dayText(workingDate)));
+}
+
+Reversal ReversalOf(const BooksRegistration &original, int operatingDesk)
+{
+    CheckReversible(original, operatingDesk);
+    Reversal reversal;
+    reversal.original = original;
+    Registration &r = reversal.registration;
+    r.desk = original.desk;
+    r.date = original.date;
+    r.reason = original.reason;
+    r.agent = original.agent;
+    r.zone = original.zone;
+    r.reasonC = original.reasonC;
+    r.impR = original.impR;
+    r.aliR = original.aliR;
+    r.description = ReversalDescription(original.number, original.date);
+    r.total = opposite(original.total);
+    for (ColumnRow row : original.columnRows) {
+        std::swap(row.entry, row.exit);
+        r.columnRows.append(row);
+    }
+    for (const MoneyRow &money : original.money) {
+        if (money.abiCab == DrawerAbiCab) {
+            Drawer &drawer = r.settlement.drawer;
+            drawer.cashLire += opposite(money.cashLire);
+            drawer.cashEuro += opposite(money.cashEuro);
+            drawer.chequesLire += opposite(money.chequesLire);
+            drawer.chequesEuro += opposite(money.chequesEuro);
+            continue;
+        }
+        r.settlement.transfers.append({money.abiCab, money.account, money.valueDate,
+                                       money.statementDate, opposite(money.cashEuro)});
+    }
+    for (Cheque cheque : original.cheques) {
+        cheque.amountLire = opposite(cheque.amountLire);
+        cheque.amountEuro = opposite(cheque.amountEuro);
+        r.settlement.cheques.append(cheque);
+    }
+    for (BillRow bill : original.bills) {
+        bill.bill.premium = opposite(bill.bill.premium);
+        bill.bill.lateFee = opposite(bill.bill.lateFee);
+        reversal.returnedBills.append(bill);
+    }
+    for (LedgerEntry entry : original.ledger) {
+        const QVariant entered = entry.fields.value(QStringLiteral("ImportoEntrata"));
+        entry.fields.insert(QStringLiteral("ImportoEntrata"),
+                            entry.fields.value(QStringLiteral("ImportoUscita")));
+        entry.fields.insert(QStringLiteral("ImportoUscita"), entered);
+        reversal.ledgerEntries.append(entry);
+    }
+    return reversal;
+}
+
+void CheckUnchanged(const BooksRegistration &original)
+{
+    const std::optional<BooksRegistration> now =
+        ReadBooksRegistration(original.desk, original.number, original.date);
+    if (!now || *now != original)
+        refuse(QStringLiteral("la registrazione n. %1 è stata cambiata da un'altra postazione "
+                              "dopo che è stata letta; rileggerla e decidere di nuovo")
+                   .arg(numberText(original.number)));
+}
+
+int ReversingNumber(const BooksRegistration &original)
+{
+    if (!original.reversed)
+        return 0;
+    store::Query query(store::FondoDat,
+                       QStringLiteral("SELECT NumeroRegistrazione FROM Movimenti WHERE Cassa = "
+                                      ":Cassa AND DataRegistrazione = :Data AND Storno = :Si AND "
+                                      "DescrizioneOperazione LIKE :Descrizione"));
+    query.bind(QStringLiteral("Cassa"), original.desk);
+    query.bind(QStringLiteral("Data"), original.date);
+    query.bind(QStringLiteral("Si"), true);
+    query.bind(QStringLiteral("Descrizione"), descriptionPrefix(original.number) + '%');
+    query.open();
+    const int number = query.onRow() ? query.integer(QStringLiteral("NumeroRegistrazione")) : 0;
+    query.close();
+    return number;
+}
+
+int ReversedNumber(const BooksRegistration &reversal)
+{
+    static const QRegularExpression named(QStringLiteral("^STORNO REG\\. N\\. (\\d+) "));
+    if (!reversal.reversing)
+        return 0;
+    const QRegularExpressionMatch match = named.match(reversal.description);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+} // namespace desk::posting

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "posting/BooksRegistration.h"
+#include "posting/Registration.h"
+
+namespace desk::posting {
+
+// The registration that cancels a posted one, built from the books' rows of the original as the
+// operator saw them: same reason, agent and zone, the description naming the original, the total
+// opposite; every column row mirrored (entry and exit swapped), every settlement row (drawer,
+// transfers, cheques) with the opposite amount, every premium bill written again with its premium
+// and late fee opposite (so that a bill's rows sum to nothing: collected no more), every ledger
+// entry of the accounting link mirrored. Posted with PostReversal.
+struct Reversal
+{
+    BooksRegistration original; // as read when the operator chose it
+    Registration registration;  // header, mirrored column rows, opposite settlement
+    QList<BillRow> returnedBills;
+    QList<LedgerEntry> ledgerEntries;
+};
+
+// "STORNO REG. N. 00042 DEL 14/12/2024", cut to the field when written.
+QString ReversalDescription(int number, const QDate &date);
+
+// The refusals that need no more than the registration as read and the desk the operator works
+// at: the carry-forward, a reversing or an already reversed registration, another desk's, a day
+// other than the desk's working date. Throws RegistrationRefused.
+void CheckReversible(const BooksRegistration &original, int operatingDesk);
+
+// The reversal of the registration as read. Checks it first (CheckReversible).
+Reversal ReversalOf(const BooksRegistration &original, int operatingDesk);
+
+// Inside the posting, under the lock: the original is in the books as it was read, else the
+// reversal is refused (another workstation changed it in between). Throws RegistrationRefused.
+void CheckUnchanged(const BooksRegistration &original);
+
+// The registration of the same day that reversed this one (0: none), and the one a reversal
+// cancels (0: it is none), as the books link them: the reversal names the original.
+int ReversingNumber(const BooksRegistration &original);
+int ReversedNumber(const BooksRegistration &reversal);
+
+} // namespace desk::posting
