@@ -67,6 +67,18 @@ public:
     PolicyBills PolicyBillSums(const QString &policy);
     void RefreshBillTotals();
 
+    // Storing a policy row takes three steps, the middle one the screen's: the row is checked and
+    // the bill table set on its policy (PolicyRowToStore), the operator types the policy's bills
+    // in the premium-bill window, the row takes their sum (KeepPolicyBills). The screen runs them
+    // as the store rule of the policy table, however the row comes to be stored.
+    //
+    // typed: the policy number as the screen holds it. None when the row is not to be stored
+    // (see PolicyToStore); the policy number padded to 8 otherwise.
+    std::optional<QString> PolicyRowToStore(const QString &typed);
+    // The policy row's amount is the sum of its bills; false (the row not stored) when none is
+    // left.
+    bool KeepPolicyBills(const QString &policy);
+
     // PremiumBillHost
     store::Table &BillTable() override { return TbTitoliTmp; }
     void SetAbandoning(bool abandoning) override { m_billRules.SetAbandoning(abandoning); }
@@ -97,6 +109,9 @@ public:
 
 protected:
     void SetCollectionScreen(PremiumCollectionScreen *screen) { m_screen = screen; }
+
+    // The bill table on the bills of the policy row being stored, for the premium-bill window.
+    virtual void LinkBillsTo(const QString &policy) = 0;
 
     // The header of a new registration: the next number and the working date shown and stored,
     // the registration's own work tables emptied, nothing owed yet.

@@ -44,6 +44,7 @@ class PremiumCollectionFrame : public suite::MainFrame, public virtual PremiumCo
 public:
     PremiumCollectionFrame(const suite::ProgramInfo &program, const CollectionWindowTexts &texts,
                            PremiumCollectionData &data, QWidget *parent = nullptr);
+    ~PremiumCollectionFrame() override;
 
     // PremiumCollectionScreen
     int CashDesk() const override { return agency().cashDesk; }
@@ -89,7 +90,8 @@ protected:
     virtual bool GrigliaPolizzeKeyDown(QKeyEvent *key) = 0;
     // Whether the policy row already has bills entered.
     virtual bool PolicyBillsEntered() = 0;
-
+    // The policy number of the row being stored, as the program reads it.
+    virtual QString TypedPolicyNumber() const;
 
     QWidget *Panel2 = nullptr; // the header panel; windows of the program open below it
     QLabel *LbNumero = nullptr;
@@ -113,6 +115,9 @@ private:
     void BuildWindow(const CollectionWindowTexts &texts);
     void datatitoliEnter();
     void GrigliaPolizzeEnter();
+    // The store rule of the policy table: the data module checks the row, the premium-bill window
+    // takes its bills, the data module keeps their sum. False leaves the row unstored.
+    bool StorePolicyRow();
 
     PremiumCollectionData &m_data;
     QGridLayout *m_headerGrid = nullptr;

@@ -1,6 +1,5 @@
 #include "UDmQuietanze.h"
 
-#include "bills/UFrmTitoli.h"
 #include "posting/RegistrationPosting.h"
 #include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
@@ -18,12 +17,11 @@ TDmQuietanze::TDmQuietanze(QObject *parent)
     : bills::PremiumCollectionData([this] { return QVariant(m_linkedPolicy); }, parent),
       TbAbi(FondoDat, "Abi.DB")
 {
-    LinkBills(QString());
+    LinkBillsTo(QString());
     connect(&TbPolizzeTmp, &Table::recordChanged, this, &TDmQuietanze::LinkBillsToCurrentPolicy);
     connect(&TbPolizzeTmp, &Table::stateChanged, this, &TDmQuietanze::LinkBillsToCurrentPolicy);
 
     TbMovimentiTmp.onNewRecord = [this](Table &t) { StartRegistration(t); };
-    TbPolizzeTmp.beforePost = [this](Table &t) { return TbPolizzeTmpBeforePost(t); };
     TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
 
     // The drawer's amounts have a display format only: a box being edited shows the plain number.
@@ -38,28 +36,13 @@ TDmQuietanze::TDmQuietanze(QObject *parent)
 
 // --- row rules -------------------------------------------------------------------------------
 
-bool TDmQuietanze::TbPolizzeTmpBeforePost(Table &t)
-{
-    const std::optional<QString> policy =
-        PolicyToStore(t, t.fieldByName(QStringLiteral("Polizza")).asString());
-    if (!policy)
-        return false;
-    LinkBills(*policy);
-    {
-        bills::TFrmTitoli window(*this, m_screen->Window());
-        window.exec();
-    }
-    t.setValue(QStringLiteral("Importo"), PolicyBillSums(*policy).total);
-    return TbTitoliTmp.recordCount() > 0;
-}
-
 void TDmQuietanze::TbPolizzeTmpAfterPost(Table &t)
 {
     RefreshBillTotals();
     t.append();
 }
 
-void TDmQuietanze::LinkBills(const QString &policy)
+void TDmQuietanze::LinkBillsTo(const QString &policy)
 {
     if (policy == m_linkedPolicy && !TbTitoliTmp.filter().isEmpty())
         return;
@@ -73,11 +56,11 @@ void TDmQuietanze::LinkBillsToCurrentPolicy()
     const bool stored = TbPolizzeTmp.isOpen() && TbPolizzeTmp.state() != Table::State::Insert &&
                         TbPolizzeTmp.recNo() > 0;
     if (!stored) {
-        LinkBills(QString());
+        LinkBillsTo(QString());
         return;
     }
     if (TbPolizzeTmp.state() == Table::State::Browse)
-        LinkBills(TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString());
+        LinkBillsTo(TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString());
 }
 
 // --- posting ---------------------------------------------------------------------------------

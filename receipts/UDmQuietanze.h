@@ -49,12 +49,13 @@ public:
     settlement::SettlementTables Settlement{TbMovimentiTmp, CassettoTmp, TbFinanziarioTmp,
                                             TbAssegniTmp,   TbBanche,    TbAbi};
 
-private:
-    bool TbPolizzeTmpBeforePost(store::Table &t);
-    void TbPolizzeTmpAfterPost(store::Table &t);
+protected:
     // The bills shown are those of the policy row as stored: a number typed on a row and refused
     // (a duplicate) never reaches another policy's bills.
-    void LinkBills(const QString &policy);
+    void LinkBillsTo(const QString &policy) override;
+
+private:
+    void TbPolizzeTmpAfterPost(store::Table &t);
     void LinkBillsToCurrentPolicy();
 
     ReceiptScreen *m_receiptScreen = nullptr;
