@@ -5,6 +5,7 @@
 #include "posting/Registration.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
+#include "settlement/RegistrationScreen.h"
 
 #include <QDate>
 #include <QObject>
@@ -13,30 +14,21 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 namespace desk::bills {
 
 // What a collection's data module reads of and shows on its main screen, in slipdesk and
-// stubdesk alike.
-class PremiumCollectionScreen
+// stubdesk alike, besides what every program's screen gives.
+class PremiumCollectionScreen : public settlement::RegistrationScreen
 {
 public:
-    virtual ~PremiumCollectionScreen() = default;
-    virtual int CashDesk() const = 0;
     // ListClosed: after the first F2 a policy row without number is discarded, not refused.
     virtual bool IsListClosed() const = 0;
     // ModifyingRow: F3 stores the current policy row again.
     virtual bool IsModifyingRow() const = 0;
-    // LbNumero and LbData: the registration being composed.
-    virtual void ShowRegistration(const QString &number, const QDate &date) = 0;
     virtual QDate CollectionDate() const = 0; // datatitoli
     virtual void FocusPolicyNumber() = 0;     // DBEditN6
     virtual void ShowBillTotals(const QString &count,
                                 const QString &total) = 0; // stquante, stTotale
-    // The registration's bills less the advances, the transfers and the drawer.
-    virtual double ComputeSquaring() = 0;
-    virtual QWidget *Window() = 0;
 };
 
 // The part of a data module that every collection of premium bills has: the shared and work
@@ -50,6 +42,8 @@ public:
     // policy: the number a new bill takes (the policy row being composed).
     PremiumCollectionData(std::function<QVariant()> policy, QObject *parent);
     ~PremiumCollectionData() override;
+
+    void SetScreen(PremiumCollectionScreen *screen) { m_screen = screen; }
 
     void PrepareWorkTables();
     QString ReasonDescription(const QString &code);
@@ -108,8 +102,6 @@ public:
     store::Table TbAssegniTmp;
 
 protected:
-    void SetCollectionScreen(PremiumCollectionScreen *screen) { m_screen = screen; }
-
     // The bill table on the bills of the policy row being stored, for the premium-bill window.
     virtual void LinkBillsTo(const QString &policy) = 0;
 

@@ -252,7 +252,7 @@ void PremiumCollectionFrame::EnterEntryMode()
     confirmLock.release();
 }
 
-// --- PremiumCollectionScreen -----------------------------------------------------------------
+// --- RegistrationScreen and PremiumCollectionScreen --------------------------------------------
 
 void PremiumCollectionFrame::ShowRegistration(const QString &number, const QDate &date)
 {

@@ -38,7 +38,7 @@ struct CollectionWindowTexts
 // ledger reason, squaring, collection date), the policy list with payer, policy and amount, the
 // bill count and total, the legend and the focus path through them. The programs add how the
 // reason is checked, how the list is closed and how the registration is posted.
-class PremiumCollectionFrame : public suite::MainFrame, public virtual PremiumCollectionScreen
+class PremiumCollectionFrame : public suite::MainFrame, public PremiumCollectionScreen
 {
     Q_OBJECT
 public:
@@ -46,16 +46,19 @@ public:
                            PremiumCollectionData &data, QWidget *parent = nullptr);
     ~PremiumCollectionFrame() override;
 
-    // PremiumCollectionScreen
+    // RegistrationScreen
     int CashDesk() const override { return agency().cashDesk; }
+    void ShowRegistration(const QString &number, const QDate &date) override;
+
+    // PremiumCollectionScreen
     bool IsListClosed() const override { return ListClosed; }
     bool IsModifyingRow() const override { return ModifyingRow; }
-    void ShowRegistration(const QString &number, const QDate &date) override;
     QDate CollectionDate() const override;
     void FocusPolicyNumber() override;
     void ShowBillTotals(const QString &count, const QString &total) override;
-    double ComputeSquaring() override;
-    QWidget *Window() override { return this; }
+
+    // The registration's bills less the advances, the transfers and the drawer.
+    double ComputeSquaring();
 
     bool AccountingLinkOn() const { return agency().accountingLinkOn; }
     QDate DateShown() const;

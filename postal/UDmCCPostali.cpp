@@ -1,10 +1,6 @@
 #include "UDmCCPostali.h"
 
 #include "posting/PostingRules.h"
-#include "runtime/frame/MessageBoxes.h"
-#include "runtime/store/Database.h"
-#include "runtime/store/Formats.h"
-#include "runtime/suite/CashDesk.h"
 
 using namespace desk::store;
 

@@ -16,8 +16,6 @@ class TDmCCPostali : public bills::PremiumCollectionData
 public:
     explicit TDmCCPostali(QObject *parent = nullptr);
 
-    void SetScreen(bills::PremiumCollectionScreen *screen) { SetCollectionScreen(screen); }
-
     // Deletes the current policy row with its bills (a row not yet stored is dropped).
     void DeleteCurrentPolicy();
     // The bills of the policy row the cursor stands on, read afresh.

@@ -1,10 +1,7 @@
 #include "UDmQuietanze.h"
 
 #include "posting/RegistrationPosting.h"
-#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
-#include "runtime/store/Formats.h"
-#include "runtime/suite/CashDesk.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementRules.h"
 #include "settlement/SettlementWork.h"
@@ -31,7 +28,7 @@ TDmQuietanze::TDmQuietanze(QObject *parent)
     // The settlement rows follow the rules the settlement windows rely on.
     settlement::InstallSettlementRules(
         TbAssegniTmp, TbFinanziarioTmp, TbAbi,
-        [this]() -> settlement::SettlementHost & { return m_receiptScreen->Host(); });
+        [this]() -> settlement::SettlementHost & { return *m_screen->Settlement(); });
 }
 
 // --- row rules -------------------------------------------------------------------------------
@@ -69,7 +66,7 @@ posting::Registration TDmQuietanze::ComposeRegistration(double total)
 {
     posting::Registration registration = ComposeCollection(total);
     registration.settlement = settlement::ReadSettlement(Settlement);
-    registration.euroRate = m_receiptScreen->Host().EuroRate();
+    registration.euroRate = m_screen->Settlement()->EuroRate();
     return registration;
 }
 
