@@ -87,7 +87,7 @@ desk::test::TempAliases &books()
 void openLedgerScreen()
 {
     desk::ledger::TDmCoge dataModule;
-    desk::ledger::TFrmTrasferimentoCoge screen;
+    desk::ledger::TFrmTrasferimentoCoge screen(dataModule);
     if (dataModule.TbRCau.recNo() != 1)
         qFatal("the reason search does not start on its first row");
 }
@@ -99,8 +99,9 @@ class BareReads
 {
 public:
     BareReads()
-        : shared(Database::of(FondoDat)), work(Database::of(FondoDatLocale)), reasons(shared.connection()),
-          lookup(shared.connection()), prefix(shared.connection()), append(work.connection())
+        : shared(Database::of(FondoDat)), work(Database::of(FondoDatLocale)),
+          reasons(shared.connection()), lookup(shared.connection()), prefix(shared.connection()),
+          append(work.connection())
     {
         reasons.setForwardOnly(true);
         reasons.prepare(
@@ -148,7 +149,8 @@ private:
         lookup.bindValue(0, account.left(2));
         lookup.bindValue(1, account.mid(2, 6));
         exec(lookup);
-        const QString text = lookup.next() ? lookup.value(0).toString() : QStringLiteral("Libero ..");
+        const QString text =
+            lookup.next() ? lookup.value(0).toString() : QStringLiteral("Libero ..");
         lookup.finish();
         return text;
     }
@@ -169,7 +171,8 @@ int main(int argc, char **argv)
     BareReads bare;
     openLedgerScreen(); // statements prepared and pages warm on both sides
     bare.run();
-    const desk::bench::PairTimes times = desk::bench::runPairs(pairs, nullptr, openLedgerScreen, [&] { bare.run(); });
+    const desk::bench::PairTimes times =
+        desk::bench::runPairs(pairs, nullptr, openLedgerScreen, [&] { bare.run(); });
     std::printf("%d reasons, %d accounts, %d pairs\n", Reasons, Accounts, pairs);
     desk::bench::printTimes("opening the accounting screen", times.measured);
     desk::bench::printTimes("bare SQLite statements", times.baseline);

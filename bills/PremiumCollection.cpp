@@ -144,6 +144,21 @@ std::optional<QString> PremiumCollectionData::PolicyToStore(Table &policies, con
     return policy;
 }
 
+std::optional<QString> PremiumCollectionData::PolicyRowToStore(const QString &typed)
+{
+    const std::optional<QString> policy = PolicyToStore(TbPolizzeTmp, typed);
+    if (policy)
+        LinkBillsTo(*policy);
+    return policy;
+}
+
+bool PremiumCollectionData::KeepPolicyBills(const QString &policy)
+{
+    const PolicyBills bills = PolicyBillSums(policy);
+    TbPolizzeTmp.setValue(QStringLiteral("Importo"), bills.total);
+    return bills.count > 0;
+}
+
 posting::Registration PremiumCollectionData::ComposeCollection(double total)
 {
     Table &header = TbMovimentiTmp;

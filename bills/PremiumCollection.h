@@ -5,6 +5,7 @@
 #include "posting/Registration.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
+#include "settlement/RegistrationScreen.h"
 
 #include <QDate>
 #include <QObject>
@@ -13,30 +14,21 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 namespace desk::bills {
 
 // What a collection's data module reads of and shows on its main screen, in slipdesk and
-// stubdesk alike.
-class PremiumCollectionScreen
+// stubdesk alike, besides what every program's screen gives.
+class PremiumCollectionScreen : public settlement::RegistrationScreen
 {
 public:
-    virtual ~PremiumCollectionScreen() = default;
-    virtual int CashDesk() const = 0;
     // ListClosed: after the first F2 a policy row without number is discarded, not refused.
     virtual bool IsListClosed() const = 0;
     // ModifyingRow: F3 stores the current policy row again.
     virtual bool IsModifyingRow() const = 0;
-    // LbNumero and LbData: the registration being composed.
-    virtual void ShowRegistration(const QString &number, const QDate &date) = 0;
     virtual QDate CollectionDate() const = 0; // datatitoli
     virtual void FocusPolicyNumber() = 0;     // DBEditN6
     virtual void ShowBillTotals(const QString &count,
                                 const QString &total) = 0; // stquante, stTotale
-    // The registration's bills less the advances, the transfers and the drawer.
-    virtual double ComputeSquaring() = 0;
-    virtual QWidget *Window() = 0;
 };
 
 // The part of a data module that every collection of premium bills has: the shared and work
@@ -50,6 +42,8 @@ public:
     // policy: the number a new bill takes (the policy row being composed).
     PremiumCollectionData(std::function<QVariant()> policy, QObject *parent);
     ~PremiumCollectionData() override;
+
+    void SetScreen(PremiumCollectionScreen *screen) { m_screen = screen; }
 
     void PrepareWorkTables();
     QString ReasonDescription(const QString &code);
@@ -66,6 +60,18 @@ public:
     };
     PolicyBills PolicyBillSums(const QString &policy);
     void RefreshBillTotals();
+
+    // Storing a policy row takes three steps, the middle one the screen's: the row is checked and
+    // the bill table set on its policy (PolicyRowToStore), the operator types the policy's bills
+    // in the premium-bill window, the row takes their sum (KeepPolicyBills). The screen runs them
+    // as the store rule of the policy table, however the row comes to be stored.
+    //
+    // typed: the policy number as the screen holds it. None when the row is not to be stored
+    // (see PolicyToStore); the policy number padded to 8 otherwise.
+    std::optional<QString> PolicyRowToStore(const QString &typed);
+    // The policy row's amount is the sum of its bills; false (the row not stored) when none is
+    // left.
+    bool KeepPolicyBills(const QString &policy);
 
     // PremiumBillHost
     store::Table &BillTable() override { return TbTitoliTmp; }
@@ -96,7 +102,8 @@ public:
     store::Table TbAssegniTmp;
 
 protected:
-    void SetCollectionScreen(PremiumCollectionScreen *screen) { m_screen = screen; }
+    // The bill table on the bills of the policy row being stored, for the premium-bill window.
+    virtual void LinkBillsTo(const QString &policy) = 0;
 
     // The header of a new registration: the next number and the working date shown and stored,
     // the registration's own work tables emptied, nothing owed yet.

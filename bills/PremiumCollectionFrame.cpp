@@ -1,5 +1,7 @@
 #include "PremiumCollectionFrame.h"
 
+#include "bills/UFrmTitoli.h"
+
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/ExitButton.h"
@@ -52,6 +54,14 @@ PremiumCollectionFrame::PremiumCollectionFrame(const suite::ProgramInfo &program
                QStringLiteral("Select Sum(Premio) as TotUscite From TitoliTmp Where Esito = 'A'"))
 {
     BuildWindow(texts);
+    // Every way a policy row is stored (leaving it in the list, F3, a move off it) asks for its
+    // bills first.
+    m_data.TbPolizzeTmp.beforePost = [this](Table &) { return StorePolicyRow(); };
+}
+
+PremiumCollectionFrame::~PremiumCollectionFrame()
+{
+    m_data.TbPolizzeTmp.beforePost = nullptr;
 }
 
 void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
@@ -242,7 +252,7 @@ void PremiumCollectionFrame::EnterEntryMode()
     confirmLock.release();
 }
 
-// --- PremiumCollectionScreen -----------------------------------------------------------------
+// --- RegistrationScreen and PremiumCollectionScreen --------------------------------------------
 
 void PremiumCollectionFrame::ShowRegistration(const QString &number, const QDate &date)
 {
@@ -317,6 +327,23 @@ void PremiumCollectionFrame::ResetRegistration()
     header.emptyTable();
     header.open();
     header.append();
+}
+
+QString PremiumCollectionFrame::TypedPolicyNumber() const
+{
+    return m_data.TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString();
+}
+
+bool PremiumCollectionFrame::StorePolicyRow()
+{
+    const std::optional<QString> policy = m_data.PolicyRowToStore(TypedPolicyNumber());
+    if (!policy)
+        return false;
+    {
+        TFrmTitoli window(m_data, this);
+        window.exec();
+    }
+    return m_data.KeepPolicyBills(*policy);
 }
 
 void PremiumCollectionFrame::StorePolicyRowAgain()

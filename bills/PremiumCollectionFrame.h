@@ -38,23 +38,27 @@ struct CollectionWindowTexts
 // ledger reason, squaring, collection date), the policy list with payer, policy and amount, the
 // bill count and total, the legend and the focus path through them. The programs add how the
 // reason is checked, how the list is closed and how the registration is posted.
-class PremiumCollectionFrame : public suite::MainFrame, public virtual PremiumCollectionScreen
+class PremiumCollectionFrame : public suite::MainFrame, public PremiumCollectionScreen
 {
     Q_OBJECT
 public:
     PremiumCollectionFrame(const suite::ProgramInfo &program, const CollectionWindowTexts &texts,
                            PremiumCollectionData &data, QWidget *parent = nullptr);
+    ~PremiumCollectionFrame() override;
+
+    // RegistrationScreen
+    int CashDesk() const override { return agency().cashDesk; }
+    void ShowRegistration(const QString &number, const QDate &date) override;
 
     // PremiumCollectionScreen
-    int CashDesk() const override { return agency().cashDesk; }
     bool IsListClosed() const override { return ListClosed; }
     bool IsModifyingRow() const override { return ModifyingRow; }
-    void ShowRegistration(const QString &number, const QDate &date) override;
     QDate CollectionDate() const override;
     void FocusPolicyNumber() override;
     void ShowBillTotals(const QString &count, const QString &total) override;
-    double ComputeSquaring() override;
-    QWidget *Window() override { return this; }
+
+    // The registration's bills less the advances, the transfers and the drawer.
+    double ComputeSquaring();
 
     bool AccountingLinkOn() const { return agency().accountingLinkOn; }
     QDate DateShown() const;
@@ -89,7 +93,8 @@ protected:
     virtual bool GrigliaPolizzeKeyDown(QKeyEvent *key) = 0;
     // Whether the policy row already has bills entered.
     virtual bool PolicyBillsEntered() = 0;
-
+    // The policy number of the row being stored, as the program reads it.
+    virtual QString TypedPolicyNumber() const;
 
     QWidget *Panel2 = nullptr; // the header panel; windows of the program open below it
     QLabel *LbNumero = nullptr;
@@ -113,6 +118,9 @@ private:
     void BuildWindow(const CollectionWindowTexts &texts);
     void datatitoliEnter();
     void GrigliaPolizzeEnter();
+    // The store rule of the policy table: the data module checks the row, the premium-bill window
+    // takes its bills, the data module keeps their sum. False leaves the row unstored.
+    bool StorePolicyRow();
 
     PremiumCollectionData &m_data;
     QGridLayout *m_headerGrid = nullptr;

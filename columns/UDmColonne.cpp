@@ -65,7 +65,7 @@ TDmColonne::TDmColonne(QObject *parent)
     // The settlement rows follow the rules the settlement windows rely on.
     settlement::InstallSettlementRules(
         TbAssegniTmp, TbFinanziarioTmp, TbAbi,
-        [this]() -> settlement::SettlementHost & { return m_screen->Host(); });
+        [this]() -> settlement::SettlementHost & { return *m_screen->Settlement(); });
 
     CreateDrawerTable();
 }
@@ -309,7 +309,7 @@ posting::Registration TDmColonne::ComposeRegistration(double operationTotal)
         r.columnRows.append(column);
     }
     r.settlement = settlement::ReadSettlement(Settlement);
-    r.euroRate = m_screen->Host().EuroRate();
+    r.euroRate = m_screen->Settlement()->EuroRate();
     return r;
 }
 

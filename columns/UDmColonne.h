@@ -2,6 +2,7 @@
 
 #include "posting/Registration.h"
 #include "runtime/store/Table.h"
+#include "settlement/RegistrationScreen.h"
 #include "settlement/SettlementHost.h"
 
 #include <QDate>
@@ -15,18 +16,14 @@
 
 namespace desk::columns {
 
-// What the data module's row rules read of the main screen.
-class ColumnScreen
+// What the data module's row rules read of rowdesk's main screen besides what every program's
+// screen gives.
+class ColumnScreen : public settlement::RegistrationScreen
 {
 public:
-    virtual ~ColumnScreen() = default;
-    virtual int CashDesk() const = 0;
-    // LbNumero and LbData: the registration being composed.
-    virtual void ShowRegistration(const QString &number, const QDate &date) = 0;
     virtual void SetReasonPending(bool pending) = 0;
     virtual QString DescriptionText() const = 0; // dbDsOperazione
     virtual QString ReasonText() const = 0;      // DbCM
-    virtual settlement::SettlementHost &Host() = 0;
 };
 
 // The data module of rowdesk: every table the program touches, the work tables in which one

@@ -277,7 +277,7 @@ void TFrmRowDesk::FormCreate()
     EnterEntryMode();
 }
 
-// --- ColumnScreen ----------------------------------------------------------------------------
+// --- RegistrationScreen and ColumnScreen ------------------------------------------------------
 
 void TFrmRowDesk::ShowRegistration(const QString &number, const QDate &date)
 {

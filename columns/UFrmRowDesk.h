@@ -30,13 +30,15 @@ public:
     explicit TFrmRowDesk(TDmColonne &dm, QWidget *parent = nullptr);
     ~TFrmRowDesk() override;
 
-    // ColumnScreen
+    // RegistrationScreen
     int CashDesk() const override { return agency().cashDesk; }
     void ShowRegistration(const QString &number, const QDate &date) override;
+    settlement::SettlementHost *Settlement() override { return this; }
+
+    // ColumnScreen
     void SetReasonPending(bool pending) override { ReasonPending = pending; }
     QString DescriptionText() const override;
     QString ReasonText() const override;
-    settlement::SettlementHost &Host() override { return *this; }
 
     // SettlementHost
     double ComputeSquaring() override;

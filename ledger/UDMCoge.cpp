@@ -13,13 +13,11 @@ using store::Table;
 
 namespace {
 
-TDmCoge *s_instance = nullptr;
-
 // The reason's fields in the order of its layout; RicercaCausaliCoge has the first five at the
 // same positions.
-const QStringList ReasonColumns{QStringLiteral("Codice"), QStringLiteral("Classe"),
+const QStringList ReasonColumns{QStringLiteral("Codice"),      QStringLiteral("Classe"),
                                 QStringLiteral("Descrizione"), QStringLiteral("DaAv1"),
-                                QStringLiteral("Conto1"), QStringLiteral("DaAv2"),
+                                QStringLiteral("Conto1"),      QStringLiteral("DaAv2"),
                                 QStringLiteral("Conto2")};
 // Fields of RicercaCausaliCoge that the reason fills by position (all but DsConto).
 constexpr int ReasonFieldsCopied = 5;
@@ -41,7 +39,6 @@ TDmCoge::TDmCoge(QObject *parent)
       QDescrizioneConto(FondoDat, QStringLiteral("SELECT Descrizione FROM PianoConti "
                                                  "WHERE Mastro = :Mastro AND Conto = :Conto"))
 {
-    Q_ASSERT(!s_instance);
     TbRCau.beforeScroll = [this](Table &t) { TbRCauBeforeScroll(t); };
     TbRCau.afterScroll = [this](Table &t) { TbRCauAfterScroll(t); };
 
@@ -55,23 +52,14 @@ TDmCoge::TDmCoge(QObject *parent)
     Age.open();
     m_agentsPrefix = Age.fieldByName(QStringLiteral("MastroContoAgenti")).asString();
     Age.close();
-
-    s_instance = this;
 }
 
 TDmCoge::~TDmCoge()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
     TbCogeTmp.close();
     TbCauCoge.close();
     TbPianoConti.close();
     TbRCau.close();
-}
-
-TDmCoge *TDmCoge::Instance()
-{
-    return s_instance;
 }
 
 void TDmCoge::BuildReasonSearch()
@@ -86,8 +74,9 @@ void TDmCoge::BuildReasonSearch()
         TbRCau.setValue(QStringLiteral("DsConto"),
                         AccountDescription(false, account.left(2), account.mid(2, 6)));
     };
-    store::Query reasons(FondoDat, QStringLiteral("SELECT %1 FROM CausaliCoge ORDER BY Codice, RecId")
-                                       .arg(ReasonColumns.join(QLatin1String(", "))));
+    store::Query reasons(FondoDat,
+                         QStringLiteral("SELECT %1 FROM CausaliCoge ORDER BY Codice, RecId")
+                             .arg(ReasonColumns.join(QLatin1String(", "))));
     reasons.open();
     for (bool row = reasons.onRow(); row; row = reasons.next()) {
         TbRCau.append();

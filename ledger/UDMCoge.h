@@ -10,8 +10,8 @@ namespace desk::ledger {
 
 // The tables of the accounting link, for one ledger entry: the entry being composed (CogeTmp),
 // the accounting reasons and their two-rows-per-reason search table, the chart of accounts and
-// the ledger (Coge). It lives exactly while one entry is made and is reachable program-wide
-// through Instance(), so the screen and the searches share its cursors.
+// the ledger (Coge). It lives exactly while one entry is made, owned by whoever makes it; the
+// accounting screen hands it to its searches, so that they share its cursors.
 class TDmCoge : public QObject
 {
     Q_OBJECT
@@ -19,9 +19,6 @@ public:
     // Empties CogeTmp, rebuilds the reason search and reads the agents' account prefix.
     explicit TDmCoge(QObject *parent = nullptr);
     ~TDmCoge() override;
-
-    // The module of the entry being made; null when none is.
-    static TDmCoge *Instance();
 
     // Refills RicercaCausaliCoge: per reason a row with the partita, then one with the
     // contropartita, each with its account's description.

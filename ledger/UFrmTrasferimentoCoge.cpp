@@ -50,9 +50,8 @@ QString TFrmTrasferimentoCoge::AccountBoxes::joined() const
     return mastro->text() + conto->text() + sottoconto->text();
 }
 
-TFrmTrasferimentoCoge::TFrmTrasferimentoCoge(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_dm(*TDmCoge::Instance())
+TFrmTrasferimentoCoge::TFrmTrasferimentoCoge(TDmCoge &dm, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("Aggancio Contabile"));
     setFixedSize(786, 326);
@@ -351,7 +350,7 @@ bool TFrmTrasferimentoCoge::dbDAPKeyPress(QObject *box, QKeyEvent *event)
 void TFrmTrasferimentoCoge::dbCauKeyDown()
 {
     htCau->hide();
-    TFrmRCau search(this);
+    TFrmRCau search(m_dm, this);
     placeSearch(&search, y(), height());
     search.exec();
 }
@@ -360,7 +359,7 @@ void TFrmTrasferimentoCoge::edMastroPKeyDown(QObject *box)
 {
     htCau->hide();
     const AccountBoxes &side = *sideOf(box);
-    TFrmRPCN search(this);
+    TFrmRPCN search(m_dm, this);
     search.ForContropartita = side.contropartita;
     placeSearch(&search, y(), height());
     search.AccountFilter = {store::textAtLeast(QStringLiteral("Mastro"), side.mastro->text())};
@@ -399,7 +398,7 @@ void TFrmTrasferimentoCoge::dbCauExit()
         FocusEvents::afterFocusChange(this, [this] {
             if (!isVisible())
                 return;
-            TFrmRCau search(this);
+            TFrmRCau search(m_dm, this);
             placeSearch(&search, htCau->mapToGlobal(QPoint(0, 0)).y(), search.height());
             search.exec();
             dbCau->setFocus();
@@ -500,7 +499,7 @@ void LinkLedgerEntry(int cassa, int numeroRegistrazione, const QDate &dataRegist
 {
     try {
         TDmCoge dataModule;
-        TFrmTrasferimentoCoge screen(QApplication::activeWindow());
+        TFrmTrasferimentoCoge screen(dataModule, QApplication::activeWindow());
         screen.EnterLedgerEntry(cassa, numeroRegistrazione, dataRegistrazione, entrata, uscita,
                                 agente);
     } catch (...) {

@@ -20,12 +20,16 @@ class TDmCoge;
 // movement of a registration just posted. The entry is the CogeTmp row of the data module, edited
 // through the bound boxes; the six account code boxes are plain boxes, written back to Conto and
 // Contropartita when one of them is left. F2 confirms (the entry goes to Coge), ESC abandons;
-// nothing else closes the window. Needs the data module to exist.
+// nothing else closes the window.
 class TFrmTrasferimentoCoge : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmTrasferimentoCoge(QWidget *parent = nullptr);
+    // dm: the data module of this one entry, owned by the caller.
+    explicit TFrmTrasferimentoCoge(TDmCoge &dm, QWidget *parent = nullptr);
+
+    // The entry being composed, and the tables its searches read.
+    TDmCoge &LedgerData() { return m_dm; }
 
     // Starts the entry for one movement and shows the window modally until F2 or ESC.
     void EnterLedgerEntry(int cassa, int numeroRegistrazione, const QDate &dataRegistrazione,

@@ -14,8 +14,8 @@ namespace {
 enum Column { MastroColumn, ContoColumn };
 } // namespace
 
-TFrmRPCN::TFrmRPCN(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+TFrmRPCN::TFrmRPCN(TDmCoge &dm, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm),
       GrigliaPCN(new controls::DataGrid(this))
 {
     setWindowTitle(QStringLiteral("Ricerca Codici Piano Conti") + QString(23, QLatin1Char(' ')) +
@@ -26,7 +26,7 @@ TFrmRPCN::TFrmRPCN(QWidget *parent)
     GrigliaPCN->setObjectName(QStringLiteral("GrigliaPCN"));
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
     GrigliaPCN->setTable(
-        &TDmCoge::Instance()->TbPianoConti,
+        &m_dm.TbPianoConti,
         {GridColumn{QStringLiteral("Mastro"), QStringLiteral("Mastro"), 35,
                     Qt::AlignRight | Qt::AlignVCenter, left},
          GridColumn{QStringLiteral("Conto"), QStringLiteral("Conto"), 0, left, left},
@@ -60,14 +60,14 @@ void TFrmRPCN::done(int result)
 
 void TFrmRPCN::FormShow()
 {
-    TDmCoge::Instance()->TbPianoConti.setFilter(AccountFilter);
+    m_dm.TbPianoConti.setFilter(AccountFilter);
     // A new filter changes the rows without adding or removing any, so the grid is told.
     GrigliaPCN->tableModel()->reload();
 }
 
 void TFrmRPCN::FormClose()
 {
-    TDmCoge::Instance()->TbPianoConti.setFilter({});
+    m_dm.TbPianoConti.setFilter({});
 }
 
 void TFrmRPCN::GrigliaPCNGetCellParams(int column, bool selected, QColor &background,
@@ -88,10 +88,9 @@ void TFrmRPCN::GrigliaPCNKeyDown()
 
 void TFrmRPCN::GrigliaPCNKeyPress()
 {
-    TDmCoge &dm = *TDmCoge::Instance();
-    const QString account = dm.TbPianoConti.fieldByName(QStringLiteral("Mastro")).asString() +
-                            dm.TbPianoConti.fieldByName(QStringLiteral("Conto")).asString();
-    dm.TbCogeTmp.setValue(
+    const QString account = m_dm.TbPianoConti.fieldByName(QStringLiteral("Mastro")).asString() +
+                            m_dm.TbPianoConti.fieldByName(QStringLiteral("Conto")).asString();
+    m_dm.TbCogeTmp.setValue(
         ForContropartita ? QStringLiteral("Contropartita") : QStringLiteral("Conto"), account);
     accept();
 }

@@ -10,6 +10,8 @@ class DataGrid;
 
 namespace desk::ledger {
 
+class TDmCoge;
+
 // The chart-of-accounts search: the accounts from the codes the operator typed onwards. Enter or
 // a double click writes the chosen account (mastro followed by conto) into the entry's Conto, or
 // its Contropartita; ESC leaves the entry as it was. The caller sets its top and height, the
@@ -18,7 +20,7 @@ class TFrmRPCN : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmRPCN(QWidget *parent = nullptr);
+    TFrmRPCN(TDmCoge &dm, QWidget *parent = nullptr);
 
     // The conditions on PianoConti while the window is shown; their values are bound, never
     // spliced into the query.
@@ -40,6 +42,7 @@ private:
     void GrigliaPCNKeyDown();  // ESC
     void GrigliaPCNKeyPress(); // Enter, and a double click, which does the same
 
+    TDmCoge &m_dm;
     controls::DataGrid *GrigliaPCN;
 };
 

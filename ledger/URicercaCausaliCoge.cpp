@@ -9,8 +9,8 @@ namespace desk::ledger {
 
 using controls::GridColumn;
 
-TFrmRCau::TFrmRCau(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+TFrmRCau::TFrmRCau(TDmCoge &dm, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm),
       griglia(new controls::DataGrid(this))
 {
     setWindowTitle(QStringLiteral("Ricerca Causali Coge") + QString(23, QLatin1Char(' ')) +
@@ -22,7 +22,7 @@ TFrmRCau::TFrmRCau(QWidget *parent)
     const auto centre = Qt::AlignHCenter | Qt::AlignVCenter;
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
     griglia->setTable(
-        &TDmCoge::Instance()->TbRCau,
+        &m_dm.TbRCau,
         {GridColumn{QStringLiteral("Codice"), QStringLiteral("Cod."), 47, left, centre},
          GridColumn{QStringLiteral("Classe"), QStringLiteral("Cl."), 21, centre, centre},
          GridColumn{QStringLiteral("Descrizione"), QStringLiteral("Descrizione causale"), 240, left,
@@ -60,8 +60,7 @@ void TFrmRCau::grigliaKeyDown()
 
 void TFrmRCau::grigliaKeyPress()
 {
-    TDmCoge &dm = *TDmCoge::Instance();
-    dm.TbCogeTmp.setValue(QStringLiteral("Causale"), dm.TbRCau.value(QStringLiteral("Codice")));
+    m_dm.TbCogeTmp.setValue(QStringLiteral("Causale"), m_dm.TbRCau.value(QStringLiteral("Codice")));
     accept();
 }
 

@@ -8,6 +8,8 @@ class DataGrid;
 
 namespace desk::ledger {
 
+class TDmCoge;
+
 // The accounting reason search: the reasons with both of their accounts, two grid rows per
 // reason. Enter or a double click writes the chosen code into the entry's Causale; ESC leaves
 // the entry as it was. The caller sets its top and height.
@@ -15,7 +17,7 @@ class TFrmRCau : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmRCau(QWidget *parent = nullptr);
+    TFrmRCau(TDmCoge &dm, QWidget *parent = nullptr);
 
 private:
     // Rows 1-2 grey, 3-4 blue, 5-6 grey...: the two rows of a reason share a colour.
@@ -23,6 +25,7 @@ private:
     void grigliaKeyDown();  // ESC
     void grigliaKeyPress(); // Enter, and a double click, which does the same
 
+    TDmCoge &m_dm;
     controls::DataGrid *griglia;
 };
 

@@ -1,11 +1,6 @@
 #include "UDmCCPostali.h"
 
-#include "bills/UFrmTitoli.h"
 #include "posting/PostingRules.h"
-#include "runtime/frame/MessageBoxes.h"
-#include "runtime/store/Database.h"
-#include "runtime/store/Formats.h"
-#include "runtime/suite/CashDesk.h"
 
 using namespace desk::store;
 
@@ -20,7 +15,6 @@ TDmCCPostali::TDmCCPostali(QObject *parent)
     TbTitoliTmp.setMasterLink(&TbPolizzeTmp, QStringLiteral("Polizza"), QStringLiteral("Polizza"));
 
     TbMovimentiTmp.onNewRecord = [this](Table &t) { StartRegistration(t); };
-    TbPolizzeTmp.beforePost = [this](Table &t) { return TbPolizzeTmpBeforePost(t); };
     TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
 }
 
@@ -56,29 +50,10 @@ std::optional<QString> TDmCCPostali::PostalAccountNumber()
 
 // --- row rules -------------------------------------------------------------------------------
 
-bool TDmCCPostali::TbPolizzeTmpBeforePost(Table &t)
-{
-    const std::optional<QString> policy = PolicyToStore(t, m_postalScreen->PolicyNumberText());
-    if (!policy)
-        return false;
-    ShowBillWindow();
-    const PolicyBills bills = PolicyBillSums(*policy);
-    t.setValue(QStringLiteral("Importo"), bills.total);
-    return bills.count > 0;
-}
-
 // A registration of this program holds one policy: no next row follows.
 void TDmCCPostali::TbPolizzeTmpAfterPost(Table &)
 {
     RefreshBillTotals();
-}
-
-// The premium-bill window, on the bills of the policy row being stored.
-void TDmCCPostali::ShowBillWindow()
-{
-    ReloadPolicyBills();
-    bills::TFrmTitoli window(*this, m_screen->Window());
-    window.exec();
 }
 
 } // namespace desk::postal

@@ -8,13 +8,6 @@
 
 namespace desk::postal {
 
-// What stubdesk's data module needs of its main screen besides what every collection does.
-class PostalScreen : public virtual bills::PremiumCollectionScreen
-{
-public:
-    virtual QString PolicyNumberText() const = 0; // DBEditN6
-};
-
 // The data module of stubdesk: the collection's tables and rules for one policy payment, and its
 // posting onto the postal account.
 class TDmCCPostali : public bills::PremiumCollectionData
@@ -23,12 +16,6 @@ class TDmCCPostali : public bills::PremiumCollectionData
 public:
     explicit TDmCCPostali(QObject *parent = nullptr);
 
-    void SetScreen(PostalScreen *screen)
-    {
-        m_postalScreen = screen;
-        SetCollectionScreen(screen);
-    }
-
     // Deletes the current policy row with its bills (a row not yet stored is dropped).
     void DeleteCurrentPolicy();
     // The bills of the policy row the cursor stands on, read afresh.
@@ -36,14 +23,12 @@ public:
     // NumeroCC of the postal account (ABI "0001", CAB "00001"); none when the register lacks it.
     std::optional<QString> PostalAccountNumber();
 
+protected:
+    // The bill table follows the policy row's buffer: it is read afresh.
+    void LinkBillsTo(const QString &) override { ReloadPolicyBills(); }
+
 private:
-    bool TbPolizzeTmpBeforePost(store::Table &t);
     void TbPolizzeTmpAfterPost(store::Table &t);
-
-    // The one place where the premium-bill window opens.
-    void ShowBillWindow();
-
-    PostalScreen *m_postalScreen = nullptr;
 };
 
 } // namespace desk::postal

@@ -59,7 +59,7 @@ bool TFrmStubDesk::eventFilter(QObject *watched, QEvent *event)
     return bills::PremiumCollectionFrame::eventFilter(watched, event);
 }
 
-QString TFrmStubDesk::PolicyNumberText() const
+QString TFrmStubDesk::TypedPolicyNumber() const
 {
     return DBEditN6->text();
 }
@@ -97,7 +97,8 @@ bool TFrmStubDesk::PolicyStored()
 {
     Table &policies = m_dm.TbPolizzeTmp;
     return policies.isOpen() && policies.recordCount() > 0 &&
-           m_dm.PolicyBillSums(policies.fieldByName(QStringLiteral("Polizza")).asString()).count > 0;
+           m_dm.PolicyBillSums(policies.fieldByName(QStringLiteral("Polizza")).asString()).count >
+               0;
 }
 
 void TFrmStubDesk::DBEditN3Enter()

@@ -10,15 +10,12 @@ namespace desk::postal {
 
 // The main window of stubdesk: one policy paid into the agency's postal current account, posted
 // as soon as its bills are in, settled by one transfer onto that account.
-class TFrmStubDesk : public bills::PremiumCollectionFrame, public PostalScreen
+class TFrmStubDesk : public bills::PremiumCollectionFrame
 {
     Q_OBJECT
 public:
     explicit TFrmStubDesk(TDmCCPostali &dm, QWidget *parent = nullptr);
     ~TFrmStubDesk() override;
-
-    // PostalScreen
-    QString PolicyNumberText() const override;
 
     void RegisterPostalSlip();
 
@@ -30,6 +27,8 @@ protected:
     void DBEditN3Enter() override;
     bool GrigliaPolizzeKeyDown(QKeyEvent *key) override;
     bool PolicyBillsEntered() override;
+    // The box's text: the number as typed, whatever the row's field holds.
+    QString TypedPolicyNumber() const override;
 
 private:
     void AbandonRegistration();

@@ -1,11 +1,7 @@
 #include "UDmQuietanze.h"
 
-#include "bills/UFrmTitoli.h"
 #include "posting/RegistrationPosting.h"
-#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
-#include "runtime/store/Formats.h"
-#include "runtime/suite/CashDesk.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementRules.h"
 #include "settlement/SettlementWork.h"
@@ -18,12 +14,11 @@ TDmQuietanze::TDmQuietanze(QObject *parent)
     : bills::PremiumCollectionData([this] { return QVariant(m_linkedPolicy); }, parent),
       TbAbi(FondoDat, "Abi.DB")
 {
-    LinkBills(QString());
+    LinkBillsTo(QString());
     connect(&TbPolizzeTmp, &Table::recordChanged, this, &TDmQuietanze::LinkBillsToCurrentPolicy);
     connect(&TbPolizzeTmp, &Table::stateChanged, this, &TDmQuietanze::LinkBillsToCurrentPolicy);
 
     TbMovimentiTmp.onNewRecord = [this](Table &t) { StartRegistration(t); };
-    TbPolizzeTmp.beforePost = [this](Table &t) { return TbPolizzeTmpBeforePost(t); };
     TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
 
     // The drawer's amounts have a display format only: a box being edited shows the plain number.
@@ -33,25 +28,10 @@ TDmQuietanze::TDmQuietanze(QObject *parent)
     // The settlement rows follow the rules the settlement windows rely on.
     settlement::InstallSettlementRules(
         TbAssegniTmp, TbFinanziarioTmp, TbAbi,
-        [this]() -> settlement::SettlementHost & { return m_receiptScreen->Host(); });
+        [this]() -> settlement::SettlementHost & { return *m_screen->Settlement(); });
 }
 
 // --- row rules -------------------------------------------------------------------------------
-
-bool TDmQuietanze::TbPolizzeTmpBeforePost(Table &t)
-{
-    const std::optional<QString> policy =
-        PolicyToStore(t, t.fieldByName(QStringLiteral("Polizza")).asString());
-    if (!policy)
-        return false;
-    LinkBills(*policy);
-    {
-        bills::TFrmTitoli window(*this, m_screen->Window());
-        window.exec();
-    }
-    t.setValue(QStringLiteral("Importo"), PolicyBillSums(*policy).total);
-    return TbTitoliTmp.recordCount() > 0;
-}
 
 void TDmQuietanze::TbPolizzeTmpAfterPost(Table &t)
 {
@@ -59,7 +39,7 @@ void TDmQuietanze::TbPolizzeTmpAfterPost(Table &t)
     t.append();
 }
 
-void TDmQuietanze::LinkBills(const QString &policy)
+void TDmQuietanze::LinkBillsTo(const QString &policy)
 {
     if (policy == m_linkedPolicy && !TbTitoliTmp.filter().isEmpty())
         return;
@@ -73,11 +53,11 @@ void TDmQuietanze::LinkBillsToCurrentPolicy()
     const bool stored = TbPolizzeTmp.isOpen() && TbPolizzeTmp.state() != Table::State::Insert &&
                         TbPolizzeTmp.recNo() > 0;
     if (!stored) {
-        LinkBills(QString());
+        LinkBillsTo(QString());
         return;
     }
     if (TbPolizzeTmp.state() == Table::State::Browse)
-        LinkBills(TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString());
+        LinkBillsTo(TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString());
 }
 
 // --- posting ---------------------------------------------------------------------------------
@@ -86,7 +66,7 @@ posting::Registration TDmQuietanze::ComposeRegistration(double total)
 {
     posting::Registration registration = ComposeCollection(total);
     registration.settlement = settlement::ReadSettlement(Settlement);
-    registration.euroRate = m_receiptScreen->Host().EuroRate();
+    registration.euroRate = m_screen->Settlement()->EuroRate();
     return registration;
 }
 

@@ -11,13 +11,6 @@
 
 namespace desk::receipts {
 
-// What slipdesk's data module needs of its main screen besides what every collection does.
-class ReceiptScreen : public virtual bills::PremiumCollectionScreen
-{
-public:
-    virtual settlement::SettlementHost &Host() = 0;
-};
-
 // The data module of slipdesk: the collection's tables and rules, the cheque and bank tables of
 // its settlement, and the posting of a registration of premium bills into the shared tables.
 class TDmQuietanze : public bills::PremiumCollectionData
@@ -25,12 +18,6 @@ class TDmQuietanze : public bills::PremiumCollectionData
     Q_OBJECT
 public:
     explicit TDmQuietanze(QObject *parent = nullptr);
-
-    void SetScreen(ReceiptScreen *screen)
-    {
-        m_receiptScreen = screen;
-        SetCollectionScreen(screen);
-    }
 
     // The registration the work tables hold, for the total the screen computed: the
     // collection with its settlement.
@@ -49,15 +36,15 @@ public:
     settlement::SettlementTables Settlement{TbMovimentiTmp, CassettoTmp, TbFinanziarioTmp,
                                             TbAssegniTmp,   TbBanche,    TbAbi};
 
-private:
-    bool TbPolizzeTmpBeforePost(store::Table &t);
-    void TbPolizzeTmpAfterPost(store::Table &t);
+protected:
     // The bills shown are those of the policy row as stored: a number typed on a row and refused
     // (a duplicate) never reaches another policy's bills.
-    void LinkBills(const QString &policy);
+    void LinkBillsTo(const QString &policy) override;
+
+private:
+    void TbPolizzeTmpAfterPost(store::Table &t);
     void LinkBillsToCurrentPolicy();
 
-    ReceiptScreen *m_receiptScreen = nullptr;
     QString m_linkedPolicy;
 };
 

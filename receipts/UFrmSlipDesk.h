@@ -14,17 +14,15 @@ namespace desk::receipts {
 // The main window of slipdesk: one registration of premium bills at a time, from the ledger
 // reason and the collection date through the policies paid (their bills typed in the premium-bill
 // window) to the settlement and the posting.
-class TFrmSlipDesk : public bills::PremiumCollectionFrame,
-                     public ReceiptScreen,
-                     public settlement::SettlementHost
+class TFrmSlipDesk : public bills::PremiumCollectionFrame, public settlement::SettlementHost
 {
     Q_OBJECT
 public:
     explicit TFrmSlipDesk(TDmQuietanze &dm, QWidget *parent = nullptr);
     ~TFrmSlipDesk() override;
 
-    // ReceiptScreen
-    settlement::SettlementHost &Host() override { return *this; }
+    // RegistrationScreen
+    settlement::SettlementHost *Settlement() override { return this; }
 
     // SettlementHost
     double ComputeSquaring() override { return PremiumCollectionFrame::ComputeSquaring(); }

@@ -39,6 +39,15 @@ LedgerFixture::LedgerFixture()
     account("21", "010001", "RITENUTE");
 }
 
+ledger::TDmCoge *openEntryData()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *screen = qobject_cast<ledger::TFrmTrasferimentoCoge *>(window))
+            return &screen->LedgerData();
+    }
+    return nullptr;
+}
+
 void LedgerFixture::link(const Script &script, double entrata, double uscita, const QString &agent)
 {
     ModalAnswerer answerer(Qt::Key_Escape);

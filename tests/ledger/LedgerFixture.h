@@ -10,6 +10,10 @@
 
 #include <functional>
 
+namespace desk::ledger {
+class TDmCoge;
+}
+
 namespace desk::test {
 
 // Fresh aliases with the agency (accounting link on, agents' accounts under "2001"), three
@@ -38,6 +42,9 @@ public:
 
     TempAliases aliases;
 };
+
+// The data module of the accounting screen open now; null when none is.
+ledger::TDmCoge *openEntryData();
 
 // The operator's keys on a window, played into its focused control. A window that another one
 // opened by those keys has covered gets the activation back, as the window manager would do.

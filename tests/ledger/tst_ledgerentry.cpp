@@ -14,7 +14,6 @@
 
 #include <memory>
 
-using desk::ledger::TDmCoge;
 namespace Schema = desk::store::Schema;
 using desk::store::Table;
 using namespace desk::test;
@@ -29,7 +28,7 @@ QVariant fieldOf(const Table::Row &row, const QString &field)
 // A field of the entry being composed, as the screen's data module holds it.
 QVariant entryValue(const QString &field)
 {
-    return TDmCoge::Instance()->TbCogeTmp.value(field);
+    return openEntryData()->TbCogeTmp.value(field);
 }
 
 QString labelText(QWidget *window, const QString &name)
@@ -82,7 +81,7 @@ private Q_SLOTS:
         QList<ModalAnswerer::Seen> seen;
         m_fixture->link(
             [&](QDialog &screen, ModalAnswerer &answerer) {
-                moduleDuringEntry = TDmCoge::Instance() != nullptr;
+                moduleDuringEntry = openEntryData() != nullptr;
                 chooseReason(screen, "R02");
                 press(&screen, Qt::Key_Return);
                 type(&screen, "nota");
@@ -104,7 +103,7 @@ private Q_SLOTS:
 
         QVERIFY(moduleDuringEntry);
         QVERIFY(openAfterNo);
-        QVERIFY(!TDmCoge::Instance());
+        QVERIFY(!openEntryData());
         QCOMPARE(seen.size(), 3);
         QCOMPARE(seen[1].title, QString("Aggancio contabile"));
         QCOMPARE(seen[1].text, QString("Confermi la registrazione?"));
@@ -518,7 +517,7 @@ private Q_SLOTS:
         QCOMPARE(answerer.seen()[0].icon, QMessageBox::Critical);
         QVERIFY2(answerer.seen()[0].text.contains("CausaliCoge"),
                  qPrintable(answerer.seen()[0].text));
-        QVERIFY(!TDmCoge::Instance());
+        QVERIFY(!openEntryData());
     }
 
     void failedCopyKeepsScreenOpen()
@@ -536,7 +535,7 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), 3);
         QCOMPARE(seen[2].icon, QMessageBox::Critical);
         QVERIFY2(seen[2].text.contains("Coge"), qPrintable(seen[2].text));
-        QVERIFY(!TDmCoge::Instance());
+        QVERIFY(!openEntryData());
     }
 };
 

@@ -12,7 +12,6 @@
 #include <memory>
 
 using desk::controls::DataGrid;
-using desk::ledger::TDmCoge;
 using desk::store::Table;
 using namespace desk::test;
 
@@ -27,7 +26,7 @@ DataGrid *grid(QWidget *search)
 
 int reasonRow()
 {
-    return TDmCoge::Instance()->TbRCau.recNo();
+    return openEntryData()->TbRCau.recNo();
 }
 
 QString shownAccount(QWidget *screen, const QStringList &names)
@@ -64,7 +63,7 @@ private:
             if (codeShown)
                 *codeShown = box(&screen, "dbCau")->text();
             if (codeStored)
-                *codeStored = TDmCoge::Instance()->TbCogeTmp.value("Causale");
+                *codeStored = openEntryData()->TbCogeTmp.value("Causale");
         });
     }
 
@@ -251,16 +250,16 @@ private Q_SLOTS:
             }
             answerer.then([&](QWidget *search) {
                 title = search->windowTitle();
-                Table &chart = TDmCoge::Instance()->TbPianoConti;
+                Table &chart = openEntryData()->TbPianoConti;
                 for (const Table::Row &row : chart.peekRows(1, chart.recordCount()))
                     shownRows << row[0].toString() + row[1].toString();
                 press(search, Qt::Key_Return);
             });
             press(&screen, Qt::Key_F4);
-            stored = TDmCoge::Instance()->TbCogeTmp.value(field).toString();
+            stored = openEntryData()->TbCogeTmp.value(field).toString();
             shown = shownAccount(&screen, contropartita ? ContropartitaBoxes : PartitaBoxes);
             otherSide = shownAccount(&screen, contropartita ? PartitaBoxes : ContropartitaBoxes);
-            Table &chart = TDmCoge::Instance()->TbPianoConti;
+            Table &chart = openEntryData()->TbPianoConti;
             unfilteredAfter = chart.filter().isEmpty() && chart.recordCount() == 7;
         });
         QCOMPARE(title, "Ricerca Codici Piano Conti" + SearchCaption);
@@ -280,7 +279,7 @@ private Q_SLOTS:
             enterTo(&screen, "edMastroC");
             answerer.thenKey(Qt::Key_Escape);
             press(&screen, Qt::Key_F4);
-            stored = TDmCoge::Instance()->TbCogeTmp.value("Contropartita").toString();
+            stored = openEntryData()->TbCogeTmp.value("Contropartita").toString();
             shown = shownAccount(&screen, ContropartitaBoxes);
         });
         QCOMPARE(stored, QString("05010001"));
