@@ -58,7 +58,7 @@ struct Books
     int count = 0;
 };
 
-const Books &books()
+Books &books()
 {
     static Books b = [] {
         Books made;
@@ -85,11 +85,12 @@ const Books &books()
             const QString date = day.toString(Qt::ISODate);
             const double amount = 10 + (g * 7) % 900 + (g % 100) / 100.0;
             for (const auto &[q, values] :
-                 {std::pair{&movimento,
-                            QVariantList{desk, number, date, QString::number(10 + g % 40),
-                                         QStringLiteral("VS01"), amount,
-                                         QStringLiteral("REGISTRAZIONE %1").arg(g),
-                                         QStringLiteral("10:%1:00").arg(g % 60, 2, 10, QChar('0'))}},
+                 {std::pair{
+                      &movimento,
+                      QVariantList{desk, number, date, QString::number(10 + g % 40),
+                                   QStringLiteral("VS01"), amount,
+                                   QStringLiteral("REGISTRAZIONE %1").arg(g),
+                                   QStringLiteral("10:%1:00").arg(g % 60, 2, 10, QChar('0'))}},
                   std::pair{&colonna,
                             QVariantList{desk, number, date, QStringLiteral("AGEN"), policyOf(g),
                                          QStringLiteral("0000000001"), amount, 0.0}}}) {
