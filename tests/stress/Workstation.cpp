@@ -2,8 +2,11 @@
 
 #include "columns/UDmColonne.h"
 #include "columns/UFrmRowDesk.h"
+#include "posting/RegistrationPosting.h"
+#include "posting/Reversal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
+#include "runtime/suite/CashDesk.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 
@@ -95,11 +98,11 @@ Workstation::~Workstation()
         kill();
 }
 
-void Workstation::start(int postings, int killAtStatement)
+void Workstation::start(int postings, int killAtStatement, int reverseEvery)
 {
     m_process.start(QCoreApplication::applicationFilePath(),
                     {QString::fromLatin1(Flag), m_report, QString::number(postings),
-                     QString::number(killAtStatement)});
+                     QString::number(killAtStatement), QString::number(reverseEvery)});
     m_process.waitForStarted();
 }
 
@@ -157,7 +160,7 @@ RegistrationShape Workstation::shape()
 
 bool Workstation::isWorkstation(int argc, char **argv)
 {
-    return argc == 5 && qstrcmp(argv[1], Flag) == 0;
+    return argc == 6 && qstrcmp(argv[1], Flag) == 0;
 }
 
 int Workstation::run(int argc, char **argv)
@@ -165,6 +168,7 @@ int Workstation::run(int argc, char **argv)
     Q_UNUSED(argc);
     const int postings = QByteArray(argv[3]).toInt();
     const int killAt = QByteArray(argv[4]).toInt();
+    const int reverseEvery = QByteArray(argv[5]).toInt();
     try {
         Schema::createMissing(Database::create(FondoDatLocale), AliasKind::Work);
         ModalAnswerer answers; // "posted under number ..." notices
@@ -183,10 +187,21 @@ int Workstation::run(int argc, char **argv)
             }
             const int number = dm.PostRegistration(screen.OperationTotal());
             Database::setStatementHook(nullptr);
-            const QByteArray line = QByteArray::number(number) + '\n';
-            if (::write(report, line.constData(), line.size()) != line.size()) {
-                std::perror(argv[2]);
-                return 2;
+            QList<int> posted{number};
+            if (reverseEvery > 0 && (i + 1) % reverseEvery == 0) {
+                const int desk = 1;
+                const auto original =
+                    posting::ReadBooksRegistration(desk, number, suite::WorkingDate(desk));
+                if (!original)
+                    throw StoreError(QStringLiteral("registrazione %1 non trovata").arg(number));
+                posted << posting::PostReversal(posting::ReversalOf(*original, desk)).number;
+            }
+            for (int each : posted) {
+                const QByteArray line = QByteArray::number(each) + '\n';
+                if (::write(report, line.constData(), line.size()) != line.size()) {
+                    std::perror(argv[2]);
+                    return 2;
+                }
             }
         }
         ::close(report);

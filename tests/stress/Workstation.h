@@ -23,8 +23,10 @@ public:
     Workstation &operator=(const Workstation &) = delete;
 
     // postings 0: until killed. killAtStatement > 0: the process kills itself just before that
-    // statement of its second posting, the first one being posted whole.
-    void start(int postings, int killAtStatement = 0);
+    // statement of its second posting, the first one being posted whole. reverseEvery > 0: every
+    // that many postings, the registration just posted is reversed too (its number reported as
+    // well), as an operator correcting it in the journal would.
+    void start(int postings, int killAtStatement = 0, int reverseEvery = 0);
     bool waitForFinished(int timeoutMs);
     void kill(); // SIGKILL, then waits for the end
     bool killed() const;

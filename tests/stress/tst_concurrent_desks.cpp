@@ -64,23 +64,29 @@ private Q_SLOTS:
         std::vector<std::unique_ptr<Workstation>> workstations;
         for (int w = 0; w < Workstations; ++w)
             workstations.push_back(std::make_unique<Workstation>(books, 60000));
+        // Every fifth registration is reversed at once: the reversals take their numbers under
+        // the same lock, among the other workstations' postings.
+        constexpr int ReverseEvery = 5;
         for (auto &w : workstations)
-            w->start(postings);
+            w->start(postings, 0, ReverseEvery);
+        const int perWorkstation = postings + postings / ReverseEvery;
         QList<int> reported;
         for (auto &w : workstations) {
             QVERIFY(w->waitForFinished(900000));
             QVERIFY(w->exitedCleanly());
-            QCOMPARE(w->reported().size(), postings);
+            QCOMPARE(w->reported().size(), perWorkstation);
             reported += w->reported();
         }
 
         // No two workstations were told the same number.
-        QCOMPARE(QSet<int>(reported.cbegin(), reported.cend()).size(), Workstations * postings);
+        QCOMPARE(QSet<int>(reported.cbegin(), reported.cend()).size(),
+                 Workstations * perWorkstation);
         BooksInvariants books1(1);
         books1.expectShape(Workstation::shape()).expectPosted(reported);
         const QStringList broken = books1.violations();
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
-        QCOMPARE(books1.postedCount(), Workstations * postings);
+        QCOMPARE(books1.postedCount(), Workstations * perWorkstation);
+        QCOMPARE(books1.reversedCount(), Workstations * (postings / ReverseEvery));
     }
 
     void postingOutwaitedByAHeldRecordRetries_data() { TempAliases::addEngineRows(); }

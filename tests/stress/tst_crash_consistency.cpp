@@ -96,9 +96,10 @@ private Q_SLOTS:
         Workstation workstation(books, LockWaitMs);
 
         for (int k = 0; k < kills; ++k) {
-            // Killed once it is posting, at any point of a posting or between two.
+            // Killed once it is posting, at any point of a posting, of a reversal (every second
+            // registration is reversed at once) or between two.
             const qsizetype before = workstation.reported().size();
-            workstation.start(0);
+            workstation.start(0, 0, 2);
             QVERIFY(QTest::qWaitFor([&] { return workstation.reported().size() > before; }, 60000));
             QThread::msleep(random.bounded(200));
             workstation.kill();

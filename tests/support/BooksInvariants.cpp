@@ -73,6 +73,7 @@ QStringList BooksInvariants::violations() const
     checkNumbers(out);
     checkWhole(out);
     checkAgreement(out);
+    checkReversals(out);
     return out;
 }
 
@@ -251,6 +252,47 @@ void BooksInvariants::checkAgreement(QStringList &out) const
                    .arg(unsquared.size())
                    .arg(m_forcedSquarings)
                    .arg(unsquared.join(QStringLiteral("; ")));
+}
+
+} // namespace desk::test
+
+namespace desk::test {
+
+int BooksInvariants::reversedCount() const
+{
+    QSqlQuery q(Database::of(FondoDat).connection());
+    QStringList ignored;
+    if (!run(q,
+             QStringLiteral("SELECT COUNT(*) FROM Movimenti WHERE Cassa = %1 AND Stornato")
+                 .arg(m_cashDesk),
+             ignored) ||
+        !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+// Reversals come in pairs: as many registrations marked reversed as reversing ones, and a
+// reversal's total the opposite of the registration it names.
+void BooksInvariants::checkReversals(QStringList &out) const
+{
+    QSqlQuery q(Database::of(FondoDat).connection());
+    if (!run(q,
+             QStringLiteral("SELECT SUM(CASE WHEN Storno THEN 1 ELSE 0 END), SUM(CASE WHEN "
+                            "Stornato THEN 1 ELSE 0 END), SUM(CASE WHEN Storno THEN "
+                            "TotaleOperazione ELSE 0 END), SUM(CASE WHEN Stornato THEN "
+                            "TotaleOperazione ELSE 0 END) FROM Movimenti WHERE Cassa = %1")
+                 .arg(m_cashDesk),
+             out) ||
+        !q.next())
+        return;
+    if (q.value(0).toInt() != q.value(1).toInt())
+        out << QStringLiteral("%1 storni per %2 registrazioni stornate")
+                   .arg(q.value(0).toInt())
+                   .arg(q.value(1).toInt());
+    if (cents(q.value(2).toDouble() + q.value(3).toDouble()) != 0)
+        out << QStringLiteral("gli storni (%1) non annullano le registrazioni stornate (%2)")
+                   .arg(q.value(2).toDouble(), 0, 'f', 2)
+                   .arg(q.value(3).toDouble(), 0, 'f', 2);
 }
 
 } // namespace desk::test

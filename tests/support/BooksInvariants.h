@@ -38,12 +38,15 @@ public:
     QStringList violations() const;
     // The registrations of the desk posted so far, carry-forwards excluded.
     int postedCount() const;
+    // The registrations of the desk that a reversal cancels.
+    int reversedCount() const;
 
 private:
     void checkOrphans(QStringList &out) const;
     void checkNumbers(QStringList &out) const;
     void checkWhole(QStringList &out) const;
     void checkAgreement(QStringList &out) const;
+    void checkReversals(QStringList &out) const;
 
     int m_cashDesk;
     int m_counterAtStart;
