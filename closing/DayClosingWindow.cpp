@@ -6,14 +6,15 @@
 #include "RecordedClosing.h"
 #include "ReportPages.h"
 
+#include "runtime/controls/CashDeskBox.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/Edit.h"
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/ScreenLabels.h"
-#include "runtime/store/StoreError.h"
 #include "runtime/frame/DateCompletion.h"
 #include "runtime/frame/MessageBoxes.h"
+#include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/Programs.h"
 #include "runtime/suite/Values.h"
@@ -57,12 +58,7 @@ void DayClosingWindow::BuildWindow()
     auto *header = new QFrame(central);
     header->setFrameShape(QFrame::StyledPanel);
     auto *grid = new QHBoxLayout(header);
-    edCassa = new controls::Edit(header);
-    edCassa->setObjectName(QStringLiteral("edCassa"));
-    edCassa->setIntegerEntry(true);
-    edCassa->setMaxLength(2);
-    edCassa->setFixedWidth(50);
-    edCassa->setText(QString::number(agency().cashDesk));
+    edCassa = controls::CashDeskBox(agency().cashDesk, header);
     edData = new controls::DateEdit(header);
     edData->setObjectName(QStringLiteral("edData"));
     edData->setFixedWidth(110);

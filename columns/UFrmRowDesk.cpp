@@ -38,7 +38,8 @@ namespace desk::columns {
 namespace {
 
 const QString EntryLegend = QStringLiteral("F2 = Termina - ESC = Abbandona - ALT+U = Uscita");
-const QString ConfirmLegend = QStringLiteral("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita");
+const QString ConfirmLegend =
+    QStringLiteral("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita");
 const QString SearchHint = QStringLiteral("Digita F4 per attivare la ricerca");
 const QString UnknownReason = QStringLiteral("MOVIMENTO NON CODIFICATO!");
 const QString UnknownAgent = QStringLiteral("CODICE AGENTE INESISTENTE!!!");
@@ -47,7 +48,8 @@ const QString CarryForward = QStringLiteral("MO01");
 QLabel *hint(QWidget *parent)
 {
     auto *label = new QLabel(SearchHint, parent);
-    label->setStyleSheet(QStringLiteral("background: #FFFFE1; border: 1px inset gray; padding: 1px 4px;"));
+    label->setStyleSheet(
+        QStringLiteral("background: #FFFFE1; border: 1px inset gray; padding: 1px 4px;"));
     label->hide();
     return label;
 }
@@ -74,8 +76,9 @@ DbEdit *box(Table &table, const QString &field, QWidget *parent, bool upperCase 
 
 TFrmRowDesk::TFrmRowDesk(TDmColonne &dm, QWidget *parent)
     : suite::MainFrame(suite::RowDesk, parent), m_dm(dm),
-      QSquadratura(FondoDatLocale, QStringLiteral("Select Sum(ColonnaEntrata) as TotEntrate, Sum(ColonnaUscita) as "
-                                                   "TotUscite  from ColonneTmp"))
+      QSquadratura(FondoDatLocale,
+                   QStringLiteral("Select Sum(ColonnaEntrata) as TotEntrate, Sum(ColonnaUscita) as "
+                                  "TotUscite  from ColonneTmp"))
 {
     m_dm.SetScreen(this);
     BuildWindow();
@@ -136,7 +139,8 @@ void TFrmRowDesk::BuildWindow()
     header->addWidget(htCausale, 2, 1, 1, 2, Qt::AlignLeft);
 
     dbDsOperazione = box(m_dm.TbMovimentiTmp, QStringLiteral("DescrizioneOperazione"), Panel2);
-    header->addWidget(controls::FieldCaption(QStringLiteral("Descrizione Operazione"), Panel2), 3, 0);
+    header->addWidget(controls::FieldCaption(QStringLiteral("Descrizione Operazione"), Panel2), 3,
+                      0);
     header->addWidget(dbDsOperazione, 3, 1, 1, 2);
 
     DbAgente = box(m_dm.TbMovimentiTmp, QStringLiteral("Agente"), Panel2);
@@ -158,8 +162,8 @@ void TFrmRowDesk::BuildWindow()
     // Column grid: one panel per catalogue column, nine in view.
     layout->addWidget(controls::FieldCaption(QStringLiteral("COLONNE"), central));
     auto *titles = new QHBoxLayout;
-    const QList<std::pair<QString, int>> heads{{"Colonna", 70}, {"Descrizione", 260}, {"Entrata", 150},
-                                               {"Uscita", 150}, {"Saldo", 150}};
+    const QList<std::pair<QString, int>> heads{
+        {"Colonna", 70}, {"Descrizione", 260}, {"Entrata", 150}, {"Uscita", 150}, {"Saldo", 150}};
     for (const auto &[text, width] : heads) {
         QLabel *l = controls::FieldCaption(text, central);
         l->setFixedWidth(width);
@@ -188,8 +192,8 @@ void TFrmRowDesk::BuildWindow()
     }
     for (DbEdit *e : {dbeditn4, dbeditn6, saldo})
         e->setAlignment(Qt::AlignRight);
-    const QList<std::pair<DbEdit *, int>> widths{{colonna, 70}, {dsCol, 260}, {dbeditn4, 150}, {dbeditn6, 150},
-                                                 {saldo, 150}};
+    const QList<std::pair<DbEdit *, int>> widths{
+        {colonna, 70}, {dsCol, 260}, {dbeditn4, 150}, {dbeditn6, 150}, {saldo, 150}};
     for (const auto &[e, width] : widths) {
         e->setFixedWidth(width);
         rowLayout->addWidget(e);
@@ -215,20 +219,32 @@ void TFrmRowDesk::BuildWindow()
     TF8->setFrame(false);
     TF8->setFixedSize(9, 10);
     TF8->setFocusColors(QColor(), QColor());
-    TF8->setStyleSheet(QStringLiteral("background: transparent; border: none;")); // in the window's colour
+    TF8->setStyleSheet(
+        QStringLiteral("background: transparent; border: none;")); // in the window's colour
     bottom->addWidget(Legenda, 1);
     bottom->addWidget(TF8);
     bottom->addWidget(new controls::ExitButton(central));
     layout->addLayout(bottom);
 
     // Object names as the screen knows them, for the tests and for anyone inspecting the window.
-    const QList<std::pair<QWidget *, const char *>> names{
-        {LbNumero, "LbNumero"},   {LbData, "LbData"},         {DbCM, "DbCM"},
-        {htCausale, "htCausale"}, {edCM, "edCM"},             {edSquadratura, "edSquadratura"},
-        {dbDsOperazione, "dbDsOperazione"}, {DbAgente, "DbAgente"}, {htRZ, "htRZ"},
-        {edDsAgente, "edDsAgente"}, {GrigliaColonne, "GrigliaColonne"}, {dbeditn4, "dbeditn4"},
-        {dbeditn6, "dbeditn6"},   {edTotale, "edTotale"},     {TF8, "TF8"},
-        {Legenda, "Legenda"},     {Panel2, "Panel2"},         {LbAvviso, "LbAvviso"}};
+    const QList<std::pair<QWidget *, const char *>> names{{LbNumero, "LbNumero"},
+                                                          {LbData, "LbData"},
+                                                          {DbCM, "DbCM"},
+                                                          {htCausale, "htCausale"},
+                                                          {edCM, "edCM"},
+                                                          {edSquadratura, "edSquadratura"},
+                                                          {dbDsOperazione, "dbDsOperazione"},
+                                                          {DbAgente, "DbAgente"},
+                                                          {htRZ, "htRZ"},
+                                                          {edDsAgente, "edDsAgente"},
+                                                          {GrigliaColonne, "GrigliaColonne"},
+                                                          {dbeditn4, "dbeditn4"},
+                                                          {dbeditn6, "dbeditn6"},
+                                                          {edTotale, "edTotale"},
+                                                          {TF8, "TF8"},
+                                                          {Legenda, "Legenda"},
+                                                          {Panel2, "Panel2"},
+                                                          {LbAvviso, "LbAvviso"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QString::fromLatin1(name));
 
@@ -285,8 +301,14 @@ void TFrmRowDesk::ShowRegistration(const QString &number, const QDate &date)
     LbData->setText(formatShortDate(date));
 }
 
-QString TFrmRowDesk::DescriptionText() const { return dbDsOperazione->text(); }
-QString TFrmRowDesk::ReasonText() const { return DbCM->text(); }
+QString TFrmRowDesk::DescriptionText() const
+{
+    return dbDsOperazione->text();
+}
+QString TFrmRowDesk::ReasonText() const
+{
+    return DbCM->text();
+}
 
 void TFrmRowDesk::ShowPostingNotice(const QString &text)
 {
@@ -350,7 +372,10 @@ void TFrmRowDesk::EnterEntryMode()
     m_confirmLock.release();
 }
 
-void TFrmRowDesk::ShowSquaringText(const QString &text) { edSquadratura->setText(text); }
+void TFrmRowDesk::ShowSquaringText(const QString &text)
+{
+    edSquadratura->setText(text);
+}
 
 int TFrmRowDesk::SettlementTop() const
 {
@@ -371,7 +396,8 @@ bool TFrmRowDesk::DbCMKeyDown(QKeyEvent *key)
     switch (key->key()) {
     case Qt::Key_F4: {
         htCausale->hide();
-        ledger::TFrmRicercaCausaliMastrino lookup(m_dm.TbCausaliMastrino, m_dm.TbMovimentiTmp, *edCM, this);
+        ledger::TFrmRicercaCausaliMastrino lookup(m_dm.TbCausaliMastrino, m_dm.TbMovimentiTmp,
+                                                  *edCM, this);
         const QPoint below = DbCM->mapToGlobal(QPoint(0, DbCM->height() + 15));
         lookup.move(below);
         lookup.exec();
@@ -429,7 +455,8 @@ void TFrmRowDesk::DbCMExit()
 void TFrmRowDesk::RestoreOrdinaryNumber()
 {
     Table &header = m_dm.TbMovimentiTmp;
-    if (!header.isOpen() || header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != 0)
+    if (!header.isOpen() ||
+        header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != 0)
         return;
     ShowNextNumber();
 }
@@ -460,7 +487,10 @@ void TFrmRowDesk::ShowNextNumber()
         header.setValue(QStringLiteral("NumeroRegistrazione"), next);
 }
 
-void TFrmRowDesk::DbAgenteEnter() { htRZ->show(); }
+void TFrmRowDesk::DbAgenteEnter()
+{
+    htRZ->show();
+}
 
 bool TFrmRowDesk::DbAgenteKeyDown(QKeyEvent *key)
 {
@@ -493,10 +523,12 @@ void TFrmRowDesk::dbAgenteExit()
     agents.open();
     // A code that is no whole number was refused when the box stored it.
     if (agents.findKey({text.toInt()})) {
-        header.setValue(QStringLiteral("Agente"), agents.fieldByName(QStringLiteral("Codice")).asString());
+        header.setValue(QStringLiteral("Agente"),
+                        agents.fieldByName(QStringLiteral("Codice")).asString());
         edDsAgente->setText(agents.fieldByName(QStringLiteral("Nominativo")).asString());
         header.setValue(QStringLiteral("AliR"), QStringLiteral("10"));
-        header.setValue(QStringLiteral("ImpR"), numberToText(agents.fieldByName(QStringLiteral("Ritenuta")).asFloat()));
+        header.setValue(QStringLiteral("ImpR"),
+                        numberToText(agents.fieldByName(QStringLiteral("Ritenuta")).asFloat()));
     } else {
         edDsAgente->setText(UnknownAgent);
         header.setValue(QStringLiteral("Agente"), QString());
@@ -572,7 +604,8 @@ void TFrmRowDesk::Settle()
         return;
     }
     settlement::TFrmGCF transfer(*this, this);
-    transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), ComputeSquaring(), edTotale->text());
+    transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), ComputeSquaring(),
+                            edTotale->text());
 }
 
 void TFrmRowDesk::AbandonRegistration()
@@ -604,27 +637,16 @@ void TFrmRowDesk::RegisterOperation()
     }
     Squaring = ComputeSquaring();
     const double total = m_operationTotal;
-    std::optional<SquaringChoice> choice;
-    QString compensationDescription;
-    if (Squaring != 0.0) {
-        settlement::TFrmConfermaReg dialog(this);
-        dialog.AskSquaring(numberToText(Squaring));
-        choice = dialog.Choice;
-        switch (dialog.Choice) {
-        case SquaringChoice::Resto:
-            settlement::GiveSquaringAsChange(m_dm.CassettoTmp, Squaring);
-            break;
-        case SquaringChoice::Compensa: // a compensation row on the agents' column
-            compensationDescription = suite::FixedWidthDescription(dbDsOperazione->text());
-            break;
-        case SquaringChoice::Forza: // posted with the difference open
-            break;
-        case SquaringChoice::Torna:
-            EnterEntryMode();
-            DbCM->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    const std::optional<SquaringChoice> choice =
+        settlement::AskSquaringChoice(Squaring, m_dm.CassettoTmp, this);
+    if (choice == SquaringChoice::Torna) {
+        EnterEntryMode();
+        DbCM->setFocus(Qt::OtherFocusReason);
+        return;
     }
+    QString compensationDescription; // a compensation row on the agents' column
+    if (choice == SquaringChoice::Compensa)
+        compensationDescription = suite::FixedWidthDescription(dbDsOperazione->text());
     posting::Registration registration = m_dm.ComposeRegistration(total);
     registration.squaring = choice;
     registration.compensationDescription = compensationDescription;

@@ -6,6 +6,7 @@
 #include "posting/RegistrationCheck.h"
 #include "posting/RegistrationPosting.h"
 #include "posting/Reversal.h"
+#include "runtime/controls/CashDeskBox.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/Edit.h"
 #include "runtime/controls/ExitButton.h"
@@ -58,12 +59,7 @@ void JournalWindow::BuildWindow()
     auto *header = new QFrame(central);
     header->setFrameShape(QFrame::StyledPanel);
     auto *row = new QHBoxLayout(header);
-    edCassa = new controls::Edit(header);
-    edCassa->setObjectName(QStringLiteral("edCassa"));
-    edCassa->setIntegerEntry(true);
-    edCassa->setMaxLength(2);
-    edCassa->setFixedWidth(50);
-    edCassa->setText(QString::number(agency().cashDesk));
+    edCassa = controls::CashDeskBox(agency().cashDesk, header);
     const QDate workingDate = suite::WorkingDate(agency().cashDesk);
     edDal = new controls::DateEdit(header);
     edDal->setObjectName(QStringLiteral("edDal"));

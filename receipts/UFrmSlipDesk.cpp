@@ -330,31 +330,20 @@ void TFrmSlipDesk::RegisterOperation()
     DropSettlementWhenNothingOwed();
     Squaring = ComputeSquaring();
     const double total = m_dm.RegistrationTotal;
-    std::optional<SquaringChoice> choice;
-    if (Squaring != 0.0) {
-        settlement::TFrmConfermaReg dialog(this);
-        dialog.AskSquaring(numberToText(Squaring));
-        choice = dialog.Choice;
-        switch (dialog.Choice) {
-        case SquaringChoice::Resto:
-            settlement::GiveSquaringAsChange(m_dm.CassettoTmp, Squaring);
-            break;
-        case SquaringChoice::Compensa: { // a compensation row on the agents' column
-            Table &policies = m_dm.TbPolizzeTmp;
-            if (!policies.isOpen())
-                policies.open();
-            policies.first();
-            description = suite::FixedWidthDescription(
-                policies.fieldByName(QStringLiteral("Descrizione")).asString());
-            break;
-        }
-        case SquaringChoice::Forza: // posted with the difference open
-            break;
-        case SquaringChoice::Torna:
-            EnterEntryMode();
-            DbCM->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+    const std::optional<SquaringChoice> choice =
+        settlement::AskSquaringChoice(Squaring, m_dm.CassettoTmp, this);
+    if (choice == SquaringChoice::Torna) {
+        EnterEntryMode();
+        DbCM->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (choice == SquaringChoice::Compensa) { // a compensation row on the agents' column
+        Table &policies = m_dm.TbPolizzeTmp;
+        if (!policies.isOpen())
+            policies.open();
+        policies.first();
+        description = suite::FixedWidthDescription(
+            policies.fieldByName(QStringLiteral("Descrizione")).asString());
     }
     posting::Registration registration = m_dm.ComposeRegistration(total);
     registration.squaring = choice;

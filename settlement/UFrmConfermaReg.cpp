@@ -1,6 +1,9 @@
 #include "UFrmConfermaReg.h"
 
+#include "DrawerTable.h"
+
 #include "runtime/controls/FocusPanel.h"
+#include "runtime/store/Formats.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -133,6 +136,18 @@ void TFrmConfermaReg::Select(SquaringChoice choice)
 {
     Choice = choice;
     accept();
+}
+
+std::optional<posting::SquaringChoice> AskSquaringChoice(double squaring, store::Table &drawer,
+                                                         QWidget *parent)
+{
+    if (squaring == 0.0)
+        return std::nullopt;
+    TFrmConfermaReg dialog(parent);
+    dialog.AskSquaring(store::numberToText(squaring));
+    if (dialog.Choice == posting::SquaringChoice::Resto)
+        GiveSquaringAsChange(drawer, squaring);
+    return dialog.Choice;
 }
 
 } // namespace desk::settlement

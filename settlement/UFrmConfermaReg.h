@@ -7,6 +7,10 @@
 #include <optional>
 
 class QLabel;
+
+namespace desk::store {
+class Table;
+}
 class QKeyEvent;
 
 namespace desk::controls {
@@ -42,5 +46,10 @@ private:
 
     QLabel *Legenda;
 };
+
+// The squaring question of a registration about to be posted: nothing is asked when it squares
+// (no choice); Resto gives the difference back as change in the drawer at once.
+std::optional<posting::SquaringChoice> AskSquaringChoice(double squaring, store::Table &drawer,
+                                                         QWidget *parent);
 
 } // namespace desk::settlement
