@@ -3,9 +3,11 @@
 #include "DefaultAliasFile.h"
 #include "DemoAgency.h"
 
+#include "runtime/store/BooksBackup.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -86,6 +88,18 @@ void runSetup(QTextStream &out)
     out << QStringLiteral("Archivi: %1 in %2, %3 in %4 (file degli alias %5)")
                .arg(books.name, location(books), work.name, location(work), file)
         << Qt::endl;
+}
+
+void runBackup(const QString &target, QTextStream &out)
+{
+    const BooksBackup backup(AliasSettings::read(QString::fromLatin1(FondoDat)));
+    QString file = target;
+    if (file.isEmpty()) {
+        backup.makeFolder();
+        file = backup.datedFile(QDateTime::currentDateTime());
+    }
+    backup.writeTo(file);
+    out << QStringLiteral("Copia dell'archivio FondoDat scritta in %1").arg(file) << Qt::endl;
 }
 
 } // namespace desk::admin

@@ -25,11 +25,14 @@ constexpr int ExitUsage = 2;
 constexpr int ExitStoreError = 1;
 
 const char *const Usage =
-    "uso: deskadmin setup | init | demo | reader N | import CARTELLA [--replace]\n"
+    "uso: deskadmin setup | init | demo | backup [FILE] | reader N | import CARTELLA [--replace]\n"
     "  setup      scrive il file degli alias se manca, crea le tabelle e al primo avvio\n"
     "             carica l'agenzia dimostrativa\n"
     "  init       crea le tabelle mancanti dei due alias (i dati presenti restano intatti)\n"
     "  demo       carica l'agenzia dimostrativa nelle tabelle vuote\n"
+    "  backup [FILE]\n"
+    "             copia l'archivio FondoDat in FILE, o in un file datato nella cartella\n"
+    "             delle copie (BACKUP nel file degli alias, altrimenti accanto all'archivio)\n"
     "  reader N   legge gli assegni dal lettore sulla porta seriale N e li stampa\n"
     "  import CARTELLA [--replace]\n"
     "             porta nelle tabelle le tabelle Paradox dell'archivio precedente\n"
@@ -64,6 +67,10 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
         return admin::runImport(args.mid(1), out, err);
     if (args.value(0) == QLatin1String("report"))
         return admin::runReport(args, out, err);
+    if (args.value(0) == QLatin1String("backup") && args.size() <= 2) {
+        admin::runBackup(args.value(1), out);
+        return 0;
+    }
     if (args.size() != 1)
         return usage(err);
     const QString &command = args[0];
