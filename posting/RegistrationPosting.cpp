@@ -2,6 +2,7 @@
 
 #include "PostingRules.h"
 #include "RegistrationCheck.h"
+#include "RegistrationSeal.h"
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
@@ -173,6 +174,7 @@ PostedRegistration PostRegistration(const Registration &registration)
             books.bill(bill, policy.payer, registration.collectionDate);
         });
     books.settlement(registration.settlement);
+    SealRegistration({registration.desk, number, registration.date}, SealMoment::AtPosting);
     transaction.commit();
 
     return {number, registration.date, registration.total,
