@@ -3,8 +3,10 @@
 // and (on SQLite and a throw-away PostgreSQL server) finds every way the books were altered.
 
 #include "posting/RegistrationPosting.h"
+#include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
+#include "runtime/store/StoreError.h"
 #include "tests/support/TempAliases.h"
 
 #include <QDir>
@@ -247,6 +249,252 @@ private Q_SLOTS:
     }
 };
 
+namespace {
+
+const QDate WorkingDay(2024, 12, 14);
+
+struct SealRow
+{
+    int sequence;
+    int number;
+    QString previous;
+    QString seal;
+    bool later;
+};
+
+QList<SealRow> sealRows()
+{
+    Query q(FondoDat, QStringLiteral("SELECT Progressivo, NumeroRegistrazione, "
+                                     "SigilloPrecedente, Sigillo, SigillatoDopo FROM "
+                                     "SigilliRegistrazioni WHERE Cassa = 1 ORDER BY Progressivo"));
+    q.open();
+    QList<SealRow> rows;
+    for (bool row = q.onRow(); row; row = q.next())
+        rows << SealRow{q.integer(QStringLiteral("Progressivo")),
+                        q.integer(QStringLiteral("NumeroRegistrazione")),
+                        q.text(QStringLiteral("SigilloPrecedente")),
+                        q.text(QStringLiteral("Sigillo")),
+                        q.value(QStringLiteral("SigillatoDopo")).toBool()};
+    q.close();
+    return rows;
+}
+
+// Books with registrations 1 to count of desk 1, each sealed as it was posted.
+void postEntries(int count)
+{
+    for (int i = 1; i <= count; ++i)
+        desk::posting::PostRegistration(cashEntry(9.0 + i));
+}
+
+} // namespace
+
+class SealTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every posting writes its seal with its rows, chained to the desk's previous seal.
+    void everyPostingIsSealedInChain_data() { TempAliases::addEngineRows(); }
+    void everyPostingIsSealedInChain()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(3);
+        const QList<SealRow> rows = sealRows();
+        QCOMPARE(rows.size(), 3);
+        QString previous;
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows[i].sequence, i + 1);
+            QCOMPARE(rows[i].number, i + 1);
+            QCOMPARE(rows[i].previous, previous);
+            QVERIFY(!rows[i].later);
+            QCOMPARE(rows[i].seal.size(), 64);
+            const QByteArray text = desk::posting::SealedText({1, i + 1, WorkingDay});
+            QCOMPARE(desk::posting::SealOf(previous, text), rows[i].seal);
+            previous = rows[i].seal;
+        }
+        const QByteArray second = desk::posting::SealedText({1, 2, WorkingDay});
+        QVERIFY2(second.contains("\nColonne|1|2|2024-12-14|AGEN|00000000|0000000000|VERSAMENTO|"
+                                 "11|0||VS01\n"),
+                 second.constData());
+        QVERIFY2(second.contains("|VS01|0|11|0|0\n"), second.constData()); // the drawer row
+    }
+
+    // The text a seal covers reads the same from both engines, so a copy moved from one to the
+    // other keeps its seals.
+    void sealedTextIsTheSameOnBothEngines()
+    {
+        DESK_SKIP_WITHOUT_SERVER(Engine::Postgres);
+        QByteArray texts[2];
+        int i = 0;
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            TempAliases aliases(engine);
+            aliases.addAgency();
+            Registration r = cashEntry(1234.56);
+            r.settlement.drawer.cashEuro = 1234.46;
+            r.settlement.drawer.chequesEuro = 0.1;
+            r.settlement.cheques << desk::posting::Cheque{"03069",
+                                                          "01234",
+                                                          "000000123456",
+                                                          "B",
+                                                          QDate(2024, 12, 10),
+                                                          "BANCA | DI \\PROVA",
+                                                          "FILIALE",
+                                                          0.0,
+                                                          0.1};
+            desk::posting::PostRegistration(r);
+            aliases.exec(FondoDat, QStringLiteral("UPDATE Movimenti SET DataOperazione = "
+                                                  "'2024-12-14', OraOperazione = '10:11:12'"));
+            texts[i++] = desk::posting::SealedText({1, 1, WorkingDay});
+        }
+        QCOMPARE(texts[1], texts[0]);
+        QVERIFY2(texts[0].contains("|1234.56|"), texts[0].constData());
+        QVERIFY2(texts[0].contains("BANCA \\| DI \\\\PROVA"), texts[0].constData());
+    }
+
+    // Registrations without a seal (posted before the seals) are sealed by deskadmin seal in
+    // number order after the chain's end, marked as sealed later; then the books check clean.
+    void sealCommandSealsTheUnsealed_data() { TempAliases::addEngineRows(); }
+    void sealCommandSealsTheUnsealed()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(3);
+        aliases.exec(FondoDat, QStringLiteral("DELETE FROM SigilliRegistrazioni"));
+        desk::posting::PostRegistration(cashEntry(50.0));
+        Database::closeAll();
+
+        const Outcome sealed = runDeskAdmin({QStringLiteral("seal")});
+        QVERIFY2(sealed.exitCode == 0, qPrintable(sealed.err));
+        QVERIFY2(sealed.out.contains(QLatin1String("Sigillate 3 registrazioni")),
+                 qPrintable(sealed.out));
+        const QList<SealRow> rows = sealRows();
+        QCOMPARE(rows.size(), 4);
+        const QList<int> order{4, 1, 2, 3};
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows[i].number, order[i]);
+            QCOMPARE(rows[i].later, i > 0);
+            QCOMPARE(rows[i].previous, i == 0 ? QString() : rows[i - 1].seal);
+        }
+        const Outcome again = runDeskAdmin({QStringLiteral("seal")});
+        QVERIFY2(again.out.contains(QStringLiteral("già il suo sigillo")), qPrintable(again.out));
+        const Outcome check = runDeskAdmin({QStringLiteral("check")});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+    }
+};
+
+// deskadmin check against books altered by hand in each way: every fault named with its desk
+// and number, nothing else reported, exit 1; clean books exit 0.
+class CheckTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void alteredBooksAreNamed_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QStringList>("tampering");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<int>("warnings");
+        const QString third = QStringLiteral("cassa 1 n. 3 del 14/12/2024: ");
+        const QString sealBroken =
+            third + QStringLiteral("le righe della registrazione non corrispondono al suo sigillo");
+        const QString sealedGone =
+            third + QStringLiteral("registrazione sigillata assente dai libri");
+        const QString missingNumber = QStringLiteral("cassa 1 n. 3: numero mancante");
+        const QString ofThird = QStringLiteral(" WHERE NumeroRegistrazione = 3");
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const QString name = engine == Engine::Sqlite ? QStringLiteral("SQLite: ")
+                                                          : QStringLiteral("PostgreSQL: ");
+            const auto row = [&](const char *what) {
+                return &QTest::newRow(qPrintable(name + QLatin1String(what)));
+            };
+            *row("pulito") << engine << QStringList() << QStringList() << 0;
+            *row("totale modificato")
+                << engine << QStringList{"UPDATE Movimenti SET TotaleOperazione = 99" + ofThird}
+                << QStringList{third + "totale 99,00, righe di colonna 12,00", sealBroken} << 0;
+            *row("riga cancellata")
+                << engine << QStringList{"DELETE FROM Colonne" + ofThird}
+                << QStringList{third + "totale 12,00, righe di colonna 0,00", sealBroken} << 1;
+            *row("riga aggiunta")
+                << engine
+                << QStringList{"INSERT INTO Assegni (Cassa, NumeroRegistrazione, "
+                               "DataRegistrazione, ABI, ImportoEuro) VALUES (1, 3, "
+                               "'2024-12-14', '0306', 50)"}
+                << QStringList{sealBroken} << 0;
+            *row("registrazione cancellata")
+                << engine
+                << QStringList{"DELETE FROM Movimenti" + ofThird, "DELETE FROM Colonne" + ofThird,
+                               "DELETE FROM Finanziario" + ofThird}
+                << QStringList{missingNumber, sealedGone} << 0;
+            *row("testata cancellata")
+                << engine << QStringList{"DELETE FROM Movimenti" + ofThird}
+                << QStringList{missingNumber, third + "1 righe di Colonne senza la registrazione",
+                               third + "1 righe di Finanziario senza la registrazione", sealedGone}
+                << 0;
+            *row("contatore arretrato")
+                << engine << QStringList{"UPDATE IntestazioneAgenzia SET NumRegCassa1 = 3"}
+                << QStringList{"cassa 1: contatore delle registrazioni a 3, inferiore al numero "
+                               "più alto registrato (5)"}
+                << 0;
+            *row("sigillo modificato")
+                << engine
+                << QStringList{"UPDATE SigilliRegistrazioni SET Sigillo = '" +
+                               QString(64, QLatin1Char('0')) + "'" + ofThird}
+                << QStringList{sealBroken, "cassa 1 n. 4 del 14/12/2024: catena dei sigilli "
+                                           "interrotta"}
+                << 0;
+        }
+    }
+    void alteredBooksAreNamed()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QStringList, tampering);
+        QFETCH(QStringList, errors);
+        QFETCH(int, warnings);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(5);
+        for (const QString &sql : tampering) {
+            try {
+                aliases.exec(FondoDat, sql);
+            } catch (const desk::store::StoreError &e) {
+                QFAIL(qPrintable(e.message()));
+            }
+        }
+        Database::closeAll();
+
+        const Outcome check = runDeskAdmin({QStringLiteral("check")});
+        const QString report = check.out + check.err;
+        QCOMPARE(check.exitCode, errors.isEmpty() ? 0 : 1);
+        for (const char *checked : {"integrità", "numeri delle registrazioni",
+                                    "senza la sua "
+                                    "registrazione",
+                                    "totale di ogni registrazione", "catena dei sigilli"})
+            QVERIFY2(report.contains(QLatin1String("Controllo: ")) &&
+                         report.contains(QString::fromUtf8(checked)),
+                     qPrintable(report));
+        const QStringList lines = check.out.split(QLatin1Char('\n'));
+        const QStringList found = lines.filter(QStringLiteral("  ERRORE "));
+        QVERIFY2(found.size() == errors.size(), qPrintable(report));
+        for (const QString &error : errors)
+            QVERIFY2(!found.filter(error).isEmpty(), qPrintable(error + "\n" + report));
+        QVERIFY2(lines.filter(QStringLiteral("  AVVISO cassa 1 n. 3 del 14/12/2024: non "
+                                             "quadrata"))
+                             .size() == warnings &&
+                     lines.filter(QStringLiteral("AVVISO")).size() == warnings,
+                 qPrintable(report));
+        if (errors.isEmpty())
+            QVERIFY2(report.contains(QStringLiteral("Esito: l'archivio è integro")),
+                     qPrintable(report));
+    }
+};
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -254,6 +502,14 @@ int main(int argc, char **argv)
     {
         BackupTest backup;
         status |= QTest::qExec(&backup, argc, argv);
+    }
+    {
+        SealTest seal;
+        status |= QTest::qExec(&seal, argc, argv);
+    }
+    {
+        CheckTest check;
+        status |= QTest::qExec(&check, argc, argv);
     }
     return status;
 }

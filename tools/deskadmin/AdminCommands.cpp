@@ -3,6 +3,7 @@
 #include "DefaultAliasFile.h"
 #include "DemoAgency.h"
 
+#include "posting/RegistrationSeal.h"
 #include "runtime/store/BooksBackup.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
@@ -100,6 +101,18 @@ void runBackup(const QString &target, QTextStream &out)
     }
     backup.writeTo(file);
     out << QStringLiteral("Copia dell'archivio FondoDat scritta in %1").arg(file) << Qt::endl;
+}
+
+void runSeal(QTextStream &out)
+{
+    const int sealed = posting::SealUnsealedRegistrations();
+    if (sealed == 0)
+        out << QStringLiteral("Ogni registrazione ha già il suo sigillo") << Qt::endl;
+    else
+        out << QStringLiteral("Sigillate %1 registrazioni che non avevano sigillo (segnate come "
+                              "sigillate dopo)")
+                   .arg(sealed)
+            << Qt::endl;
 }
 
 } // namespace desk::admin

@@ -18,5 +18,8 @@ void runDemo(QTextStream &out);
 // Copies the books (FondoDat) to target, or to a dated file in the backup folder when target is
 // empty, and says where.
 void runBackup(const QString &target, QTextStream &out);
+// Seals the registrations that have none (posted before the seals, or imported) and says how
+// many.
+void runSeal(QTextStream &out);
 
 } // namespace desk::admin
