@@ -2,6 +2,7 @@
 
 #include "PostingRules.h"
 #include "RegistrationCheck.h"
+#include "RegistrationSeal.h"
 #include "Reversal.h"
 
 #include "runtime/store/Database.h"
@@ -237,6 +238,7 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
             books.ledgerEntry(entry);
         books.markReversed(reversal->original);
     }
+    SealRegistration({registration.desk, number, registration.date}, SealMoment::AtPosting);
     transaction.commit();
 
     return {number, registration.date, registration.total,

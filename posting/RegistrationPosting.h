@@ -8,8 +8,9 @@ namespace desk::posting {
 // (CheckAgreement), its number is taken under the lock of the agency record (0 for a
 // carry-forward, which leaves the counter alone), and its rows are written in the order the books
 // have always had them: Movimenti, the column rows and bills (Colonne, Titoli), Finanziario (the
-// drawer before the transfers), Assegni. Any failure leaves nothing written and the counter as it
-// was, and is thrown on (RegistrationRefused, store::StoreError).
+// drawer before the transfers), Assegni, and the registration's seal (SealRegistration). Any
+// failure leaves nothing written and the counter as it was, and is thrown on (RegistrationRefused,
+// store::StoreError).
 PostedRegistration PostRegistration(const Registration &registration);
 
 struct Reversal;

@@ -157,12 +157,24 @@ AliasSettings AliasSettings::read(const QString &alias)
                                     std::numeric_limits<int>::max(), alias, file);
     if (s.driver == Driver::Sqlite && s.path.isEmpty())
         throw StoreError(QStringLiteral("Alias %1: manca la cartella (PATH)").arg(alias));
+    // Beside the books: in their folder, or beside the alias file for books on a server.
+    const QString besideBooks =
+        s.driver == Driver::Sqlite ? s.path : QFileInfo(file).absolutePath();
+    s.backupFolder = keys.value(QStringLiteral("BACKUP"),
+                                QDir(besideBooks).filePath(QStringLiteral("copie")));
     return s;
 }
 
 QString AliasSettings::sqliteFile() const
 {
     return QDir(path).filePath(name + QLatin1String(".sqlite"));
+}
+
+QString AliasSettings::where() const
+{
+    if (driver == Driver::Sqlite)
+        return sqliteFile();
+    return QStringLiteral("%1 su %2:%3").arg(database, host).arg(port);
 }
 
 Database &Database::of(const QString &alias)

@@ -31,6 +31,7 @@ struct AliasSettings
     QString database;
     QString user;
     int lockTimeoutMs = 5000; // how long a write waits for a record held by another workstation
+    QString backupFolder;     // where the copies of the books go (BACKUP): beside the books
 
     // The file named by DESK_ALIASES, else aliases.ini in the per-user configuration folder.
     static QString aliasFile();
@@ -39,6 +40,8 @@ struct AliasSettings
     static AliasSettings read(const QString &alias);
     // The database file of a SQLite alias: <PATH>/<alias>.sqlite.
     QString sqliteFile() const;
+    // The name of the books for the operator: the SQLite file, or the PostgreSQL database.
+    QString where() const;
 };
 
 // One open connection per alias. The connection lives until closeAll().

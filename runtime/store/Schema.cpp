@@ -178,6 +178,15 @@ QList<TableDef> buildShared()
                real("DifferenzaTotale"), text("Tagli"), text("Prospetto")},
               {"Cassa", "NumeroChiusura"},
               {{"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroChiusura"}}}});
+    // One seal per registration, written in the posting's own transaction: a SHA-256 over the
+    // registration's rows as stored and the desk's previous seal, so that a row changed, added
+    // or deleted by hand breaks the chain from there on. Progressivo orders the desk's chain.
+    t.append({"SigilliRegistrazioni",
+              {integer("Cassa"), integer("Progressivo"), integer("NumeroRegistrazione"),
+               date("DataRegistrazione"), text("SigilloPrecedente", 64), text("Sigillo", 64),
+               logical("SigillatoDopo")},
+              {"Cassa", "Progressivo"},
+              {byRegistration}});
     return t;
 }
 

@@ -7,6 +7,7 @@
 #include "posting/PostingRules.h"
 #include "posting/RegistrationCheck.h"
 #include "posting/RegistrationPosting.h"
+#include "posting/RegistrationSeal.h"
 #include "posting/Reversal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
@@ -363,6 +364,9 @@ private Q_SLOTS:
         QCOMPARE(storno.description, QStringLiteral("STORNO REG. N. 00043 DEL 14/12"));
         QCOMPARE(ReversingNumber(marked), 44);
         QCOMPARE(ReversedNumber(storno), 43);
+        // Both sealed, and the mark on the original leaves its seal holding.
+        const QList<SealFault> sealFaults = VerifySeals(1);
+        QVERIFY2(sealFaults.isEmpty(), qPrintable(sealFaults.value(0).what));
         QCOMPARE(storno.reason, original.reason);
         QCOMPARE(storno.agent, original.agent);
         QCOMPARE(storno.zone, original.zone);

@@ -3,9 +3,12 @@
 #include "DefaultAliasFile.h"
 #include "DemoAgency.h"
 
+#include "posting/RegistrationSeal.h"
+#include "runtime/store/BooksBackup.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -86,6 +89,30 @@ void runSetup(QTextStream &out)
     out << QStringLiteral("Archivi: %1 in %2, %3 in %4 (file degli alias %5)")
                .arg(books.name, location(books), work.name, location(work), file)
         << Qt::endl;
+}
+
+void runBackup(const QString &target, QTextStream &out)
+{
+    const BooksBackup backup(AliasSettings::read(QString::fromLatin1(FondoDat)));
+    QString file = target;
+    if (file.isEmpty()) {
+        backup.makeFolder();
+        file = backup.datedFile(QDateTime::currentDateTime());
+    }
+    backup.writeTo(file);
+    out << QStringLiteral("Copia dell'archivio FondoDat scritta in %1").arg(file) << Qt::endl;
+}
+
+void runSeal(QTextStream &out)
+{
+    const int sealed = posting::SealUnsealedRegistrations();
+    if (sealed == 0)
+        out << QStringLiteral("Ogni registrazione ha già il suo sigillo") << Qt::endl;
+    else
+        out << QStringLiteral("Sigillate %1 registrazioni che non avevano sigillo (segnate come "
+                              "sigillate dopo)")
+                   .arg(sealed)
+            << Qt::endl;
 }
 
 } // namespace desk::admin

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QTextStream;
 
 namespace desk::admin {
@@ -14,5 +15,11 @@ void runSetup(QTextStream &out);
 void runInit(QTextStream &out);
 // Loads the demo agency into the tables that are empty and says which were left alone.
 void runDemo(QTextStream &out);
+// Copies the books (FondoDat) to target, or to a dated file in the backup folder when target is
+// empty, and says where.
+void runBackup(const QString &target, QTextStream &out);
+// Seals the registrations that have none (posted before the seals, or imported) and says how
+// many.
+void runSeal(QTextStream &out);
 
 } // namespace desk::admin

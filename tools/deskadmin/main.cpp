@@ -2,6 +2,7 @@
 // and checks the cheque reader.
 
 #include "AdminCommands.h"
+#include "BooksCheck.h"
 #include "LegacyImport.h"
 #include "ReaderDiagnostic.h"
 #include "ReportCommand.h"
@@ -25,11 +26,18 @@ constexpr int ExitUsage = 2;
 constexpr int ExitStoreError = 1;
 
 const char *const Usage =
-    "uso: deskadmin setup | init | demo | reader N | import CARTELLA [--replace]\n"
+    "uso: deskadmin setup | init | demo | backup [FILE] | check | seal | reader N |\n"
+    "       import CARTELLA [--replace] | report ...\n"
     "  setup      scrive il file degli alias se manca, crea le tabelle e al primo avvio\n"
     "             carica l'agenzia dimostrativa\n"
     "  init       crea le tabelle mancanti dei due alias (i dati presenti restano intatti)\n"
     "  demo       carica l'agenzia dimostrativa nelle tabelle vuote\n"
+    "  backup [FILE]\n"
+    "             copia l'archivio FondoDat in FILE, o in un file datato nella cartella\n"
+    "             delle copie (BACKUP nel file degli alias, altrimenti accanto all'archivio)\n"
+    "  check      controlla l'archivio FondoDat: integrità, numeri, righe, totali, sigilli\n"
+    "  seal       sigilla le registrazioni che non hanno sigillo (registrate prima dei\n"
+    "             sigilli o importate)\n"
     "  reader N   legge gli assegni dal lettore sulla porta seriale N e li stampa\n"
     "  import CARTELLA [--replace]\n"
     "             porta nelle tabelle le tabelle Paradox dell'archivio precedente\n"
@@ -64,6 +72,10 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
         return admin::runImport(args.mid(1), out, err);
     if (args.value(0) == QLatin1String("report"))
         return admin::runReport(args, out, err);
+    if (args.value(0) == QLatin1String("backup") && args.size() <= 2) {
+        admin::runBackup(args.value(1), out);
+        return 0;
+    }
     if (args.size() != 1)
         return usage(err);
     const QString &command = args[0];
@@ -73,6 +85,10 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
         admin::runInit(out);
     else if (command == QLatin1String("demo"))
         admin::runDemo(out);
+    else if (command == QLatin1String("seal"))
+        admin::runSeal(out);
+    else if (command == QLatin1String("check"))
+        return admin::BooksCheck(out).run() ? 0 : ExitStoreError;
     else
         return usage(err);
     return 0;
