@@ -361,12 +361,13 @@ private Q_SLOTS:
         QCOMPARE(row.value("ARegistrazione").toInt(), 8);
         QVERIFY(row.value("Tagli").toString().startsWith(QStringLiteral("500=1;200=2;100=0;50=1")));
 
-        ModalAnswerer refusal(Qt::Key_Return);
+        // The answerer of the count answers the refusal too: a second one beside it would race
+        // it for the same box.
         press(Qt::Key_F9);
-        QVERIFY(refusal.waitForCount(1));
-        QCOMPARE(refusal.texts(), QStringList{QStringLiteral(
-                                      "Prima di registrare la chiusura contare il cassetto di "
-                                      "questa cassa e giornata (F3).")});
+        QVERIFY(answers.waitForCount(2));
+        QCOMPARE(answers.texts().last(),
+                 QStringLiteral("Prima di registrare la chiusura contare il cassetto di questa "
+                                "cassa e giornata (F3)."));
         QCOMPARE(closingCount(), 1);
     }
 
