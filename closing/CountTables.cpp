@@ -9,19 +9,6 @@ using Unit = CountComparison::Unit;
 
 namespace {
 
-QString formatted(qint64 value, Unit unit)
-{
-    switch (unit) {
-    case Unit::Cents:
-        return FormatCents(value);
-    case Unit::Lire:
-        return value == 0 ? QStringLiteral("0") : FormatLire(double(value));
-    case Unit::Pieces:
-        break;
-    }
-    return QString::number(value);
-}
-
 Table piecesTable(const DrawerCount &count)
 {
     Table t{QStringLiteral("Conteggio del cassetto"),
@@ -45,8 +32,8 @@ Row comparisonRow(const QString &caption, qint64 expected, qint64 counted, Unit 
                   RowKind kind = RowKind::Plain)
 {
     const qint64 difference = counted - expected;
-    return {{caption, formatted(expected, unit), formatted(counted, unit),
-             formatted(difference, unit), DifferenceName(difference)},
+    return {{caption, FormatCount(expected, unit), FormatCount(counted, unit),
+             FormatCount(difference, unit), DifferenceName(difference)},
             kind};
 }
 

@@ -107,6 +107,19 @@ QString FormatCents(qint64 cents)
     return FormatAmount(double(cents) / 100);
 }
 
+QString FormatCount(qint64 value, CountComparison::Unit unit)
+{
+    switch (unit) {
+    case CountComparison::Unit::Cents:
+        return FormatCents(value);
+    case CountComparison::Unit::Lire:
+        return value == 0 ? QStringLiteral("0") : FormatLire(double(value));
+    case CountComparison::Unit::Pieces:
+        break;
+    }
+    return QString::number(value);
+}
+
 bool ParseCents(const QString &text, qint64 &cents)
 {
     if (text.trimmed().isEmpty()) {

@@ -68,6 +68,8 @@ struct CountComparison
 QString DifferenceName(qint64 difference);
 // Cents as the reports show amounts: "1.234,50".
 QString FormatCents(qint64 cents);
+// A figure of a comparison line in its unit: cents as amounts, whole Lire, plain pieces.
+QString FormatCount(qint64 value, CountComparison::Unit unit);
 // An amount typed in the locale's form in cents; false when it is no amount.
 bool ParseCents(const QString &text, qint64 &cents);
 

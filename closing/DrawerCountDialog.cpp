@@ -6,8 +6,8 @@
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/KeyPress.h"
 #include "runtime/controls/ScreenLabels.h"
-#include "runtime/store/Formats.h"
 #include "runtime/frame/MessageBoxes.h"
+#include "runtime/store/Formats.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,19 +24,6 @@ using controls::KeyFilter;
 using Unit = CountComparison::Unit;
 
 namespace {
-
-QString shown(qint64 value, Unit unit)
-{
-    switch (unit) {
-    case Unit::Cents:
-        return FormatCents(value);
-    case Unit::Lire:
-        return value == 0 ? QStringLiteral("0") : FormatLire(double(value));
-    case Unit::Pieces:
-        break;
-    }
-    return QString::number(value);
-}
 
 QLabel *figure(QWidget *parent, const QString &name)
 {
@@ -235,9 +222,9 @@ void DrawerCountDialog::Recompute()
     for (int i = 0; i < lines.size(); ++i) {
         const CountComparison::Line &line = *lines[i];
         const ComparisonLabels &labels = comparisonLabels[i];
-        labels.expected->setText(shown(line.expected, line.unit));
-        labels.counted->setText(shown(line.counted, line.unit));
-        labels.difference->setText(shown(line.difference(), line.unit));
+        labels.expected->setText(FormatCount(line.expected, line.unit));
+        labels.counted->setText(FormatCount(line.counted, line.unit));
+        labels.difference->setText(FormatCount(line.difference(), line.unit));
         labels.outcome->setText(DifferenceName(line.difference()));
     }
     const qint64 total = comparison.totalDifferenceCents();
