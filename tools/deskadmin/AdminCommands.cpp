@@ -1,5 +1,6 @@
 #include "AdminCommands.h"
 
+#include "BooksRestore.h"
 #include "DefaultAliasFile.h"
 #include "DemoAgency.h"
 
@@ -101,6 +102,11 @@ void runBackup(const QString &target, QTextStream &out)
     }
     backup.writeTo(file);
     out << QStringLiteral("Copia dell'archivio FondoDat scritta in %1").arg(file) << Qt::endl;
+}
+
+void runRestore(const QString &file, QTextStream &out)
+{
+    BooksRestore(AliasSettings::read(QString::fromLatin1(FondoDat)), out).from(file);
 }
 
 void runSeal(QTextStream &out)
