@@ -4,6 +4,8 @@
 
 #include "posting/RegistrationPosting.h"
 #include "posting/RegistrationSeal.h"
+#include "runtime/store/BooksInUse.h"
+#include "runtime/store/DailyBackup.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -201,6 +204,35 @@ private Q_SLOTS:
         expectWholeSqliteCopy(QDir(folder).filePath(copies.first()), 1);
     }
 
+    // The day's copy is taken once; the daily copies beyond the last thirty go, the
+    // administrator's own copies stay.
+    void dailyCopiesKeepTheLastThirty()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        desk::posting::PostRegistration(cashEntry(10.0));
+        const DailyBackup daily(AliasSettings::read(QString::fromLatin1(FondoDat)));
+        const QDir copies(aliases.folder() + QStringLiteral("/copie"));
+        QVERIFY(QDir().mkpath(copies.path()));
+        const QDate today(2024, 12, 14);
+        const QString ownCopy = QStringLiteral("FondoDat-2024-01-01-120000.sqlite");
+        QStringList older{ownCopy};
+        for (int back = 1; back <= 31; ++back)
+            older << QFileInfo(daily.fileOf(today.addDays(-back))).fileName();
+        for (const QString &name : older) {
+            QFile file(copies.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(daily.takeFor(today));
+        QVERIFY(!daily.takeFor(today));
+        const QStringList left = copies.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(left.size(), 31);
+        QCOMPARE(left.first(), ownCopy);
+        QCOMPARE(left[1], QStringLiteral("FondoDat-2024-11-15.sqlite"));
+        QCOMPARE(left.last(), QStringLiteral("FondoDat-2024-12-14.sqlite"));
+        expectWholeSqliteCopy(copies.filePath(left.last()), 1);
+    }
+
     // A copy that cannot be written whole: exit 1, the reason in Italian, nothing left under the
     // name asked for nor beside it, and whatever was there untouched.
     void unwritableCopyLeavesNothing_data()
@@ -246,6 +278,191 @@ private Q_SLOTS:
         }
         if (QFileInfo(path).isDir())
             QCOMPARE(entriesOf(path), QStringList());
+    }
+};
+
+namespace {
+
+QByteArray contentsOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int registrationsIn(const QString &sqliteFile)
+{
+    const QString name = QStringLiteral("registrazioni-lette");
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(sqliteFile);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("SELECT COUNT(*) FROM Movimenti")) && q.next())
+            count = q.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}
+
+void execOn(const QString &sqliteFile, const QString &sql)
+{
+    const QString name = QStringLiteral("copia-alterata");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(sqliteFile);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Books of desk 1 with two sealed registrations, a copy of them taken by deskadmin, then a third
+// registration: restoring the copy brings the books back to two. The test lets the books go, as
+// the programs must before a restore.
+struct BooksWithCopy
+{
+    TempAliases aliases;
+    QString books = aliases.folder() + QStringLiteral("/FondoDat.sqlite");
+    QString copy = aliases.folder() + QStringLiteral("/copia.sqlite");
+
+    BooksWithCopy()
+    {
+        aliases.addAgency();
+        desk::posting::PostRegistration(cashEntry(10.0));
+        desk::posting::PostRegistration(cashEntry(11.0));
+        Database::closeAll();
+        const Outcome backup = runDeskAdmin({QStringLiteral("backup"), copy});
+        if (backup.exitCode != 0)
+            qFatal("copia non scritta: %s", qPrintable(backup.err));
+        desk::posting::PostRegistration(cashEntry(12.0));
+        Database::closeAll();
+    }
+};
+
+} // namespace
+
+class RestoreTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The copy takes the books' place; the books it replaced are kept whole in the backup folder,
+    // and the restored books pass the check.
+    void goodCopyIsRestored()
+    {
+        BooksWithCopy fixture;
+        const QFile::Permissions access = QFileInfo(fixture.books).permissions();
+        QVERIFY(access != QFileInfo(fixture.copy).permissions());
+        const Outcome outcome = runDeskAdmin({QStringLiteral("restore"), fixture.copy});
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err + outcome.out));
+        QVERIFY2(outcome.out.contains(QStringLiteral("Esito: l'archivio è integro")),
+                 qPrintable(outcome.out));
+        QCOMPARE(registrationsIn(fixture.books), 2);
+        const QString copies = fixture.aliases.folder() + QStringLiteral("/copie");
+        const QStringList kept = entriesOf(copies);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.first().endsWith(QLatin1String("-prima-del-ripristino.sqlite")),
+                 qPrintable(kept.first()));
+        QVERIFY2(outcome.out.contains(kept.first()), qPrintable(outcome.out));
+        expectWholeSqliteCopy(QDir(copies).filePath(kept.first()), 3);
+        QCOMPARE(entriesOf(fixture.aliases.folder()).filter(QStringLiteral("ripristino")),
+                 QStringList());
+        QCOMPARE(QFileInfo(fixture.books).permissions(), access);
+        const Outcome check = runDeskAdmin({QStringLiteral("check")});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out));
+        // The programs go on where the copy left off: the next registration is number 3.
+        desk::posting::PostRegistration(cashEntry(13.0));
+        Query last(FondoDat, QStringLiteral("SELECT MAX(NumeroRegistrazione) AS Ultima FROM "
+                                            "Movimenti"));
+        last.open();
+        QCOMPARE(last.integer(QStringLiteral("Ultima")), 3);
+        last.close();
+    }
+
+    // A copy that is not whole, not a database, not of these books, or not passing the check is
+    // refused with its reason; the books stay byte for byte as they were and nothing is left.
+    void refusedCopyLeavesTheBooks_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("troncata") << "truncate"
+                                  << "danneggiata";
+        QTest::newRow("non è un archivio") << "text"
+                                           << "non è un database SQLite";
+        QTest::newRow("un altro archivio") << "otherBooks"
+                                           << "mancano le tabelle";
+        QTest::newRow("un'altra agenzia") << "otherAgency"
+                                          << "un'altra agenzia (ALTRA AGENZIA)";
+        QTest::newRow("totale alterato") << "tampered"
+                                         << "non supera il controllo";
+        QTest::newRow("l'archivio stesso") << "itself"
+                                           << "è l'archivio stesso";
+        QTest::newRow("file mancante") << "missing"
+                                       << "non esiste";
+    }
+    void refusedCopyLeavesTheBooks()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        BooksWithCopy fixture;
+        QString copy = fixture.copy;
+        if (damage == QLatin1String("truncate")) {
+            const QByteArray whole = contentsOf(copy);
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(whole.left(whole.size() / 2));
+        } else if (damage == QLatin1String("text")) {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("Cassa;Numero;Totale\n1;1;10,00\n");
+        } else if (damage == QLatin1String("otherBooks")) {
+            copy = fixture.aliases.folder() + QStringLiteral("/FondoDatLocale.sqlite");
+        } else if (damage == QLatin1String("otherAgency")) {
+            execOn(copy, QStringLiteral("UPDATE IntestazioneAgenzia SET PIva = '99999999999', "
+                                        "DescrizioneAG = 'ALTRA AGENZIA'"));
+        } else if (damage == QLatin1String("tampered")) {
+            execOn(copy, QStringLiteral("UPDATE Movimenti SET TotaleOperazione = 999 WHERE "
+                                        "NumeroRegistrazione = 1"));
+        } else if (damage == QLatin1String("itself")) {
+            copy = fixture.books;
+        } else if (damage == QLatin1String("missing")) {
+            copy = fixture.aliases.folder() + QStringLiteral("/manca.sqlite");
+        }
+        const QByteArray booksBefore = contentsOf(fixture.books);
+        const QStringList folderBefore = entriesOf(fixture.aliases.folder());
+
+        const Outcome outcome = runDeskAdmin({QStringLiteral("restore"), copy});
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains(QLatin1String("rifiutato")), qPrintable(outcome.err));
+        QVERIFY2(outcome.err.contains(reason), qPrintable(outcome.err + outcome.out));
+        QVERIFY2(outcome.err.contains(QStringLiteral("L'archivio FondoDat è rimasto com'era")),
+                 qPrintable(outcome.err));
+        QVERIFY(contentsOf(fixture.books) == booksBefore);
+        QCOMPARE(entriesOf(fixture.aliases.folder()), folderBefore);
+        QCOMPARE(registrationsIn(fixture.books), 3);
+    }
+
+    // A program with the books open (here: this process) keeps the restore away; books being
+    // restored keep the programs away.
+    void restoreAndProgramsExcludeEachOther()
+    {
+        BooksWithCopy fixture;
+        const QByteArray booksBefore = contentsOf(fixture.books);
+        Database::of(FondoDat);
+        const Outcome refused = runDeskAdmin({QStringLiteral("restore"), fixture.copy});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QLatin1String("Un programma della suite ha aperto "
+                                                    "l'archivio FondoDat")),
+                 qPrintable(refused.err));
+        QVERIFY(contentsOf(fixture.books) == booksBefore);
+        Database::closeAll();
+
+        const BooksInUse::Hold restoring = BooksInUse::takeAlone(fixture.books);
+        const Outcome kept = runDeskAdmin({QStringLiteral("check")});
+        QCOMPARE(kept.exitCode, 1);
+        QVERIFY2(kept.err.contains(QStringLiteral("L'archivio FondoDat è in ripristino")),
+                 qPrintable(kept.err));
     }
 };
 
@@ -502,6 +719,10 @@ int main(int argc, char **argv)
     {
         BackupTest backup;
         status |= QTest::qExec(&backup, argc, argv);
+    }
+    {
+        RestoreTest restore;
+        status |= QTest::qExec(&restore, argc, argv);
     }
     {
         SealTest seal;
