@@ -2,6 +2,7 @@
 // temporary aliases copies the books while postings go on, refuses copies it cannot write whole,
 // and (on SQLite and a throw-away PostgreSQL server) finds every way the books were altered.
 
+#include "closing/RecordedClosing.h"
 #include "posting/RegistrationPosting.h"
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/BooksInUse.h"
@@ -92,6 +93,17 @@ QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                   QDir::Name);
+}
+
+// The files of a folder but the engine's own companions of an open SQLite database, which come
+// and go with its connections.
+QStringList filesLeftIn(const QString &folder)
+{
+    QStringList files = entriesOf(folder);
+    files.removeIf([](const QString &name) {
+        return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
+    });
+    return files;
 }
 
 // The SQLite copy read by the engine itself: integrity, and a counter that agrees with the
@@ -289,32 +301,23 @@ QByteArray contentsOf(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-int registrationsIn(const QString &sqliteFile)
+// The registrations the books hold, read as a program reads them; the books are let go after.
+int registrationsInBooks()
 {
-    const QString name = QStringLiteral("registrazioni-lette");
-    int count = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(sqliteFile);
-        QSqlQuery q(db);
-        if (db.open() && q.exec(QStringLiteral("SELECT COUNT(*) FROM Movimenti")) && q.next())
-            count = q.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return count;
+    Query count(FondoDat, QStringLiteral("SELECT COUNT(*) AS Registrazioni FROM Movimenti"));
+    count.open();
+    const int registrations = count.integer(QStringLiteral("Registrazioni"));
+    count.close();
+    Database::closeAll();
+    return registrations;
 }
 
-void execOn(const QString &sqliteFile, const QString &sql)
+void cutInHalf(const QString &file)
 {
-    const QString name = QStringLiteral("copia-alterata");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(sqliteFile);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(name);
+    const QByteArray whole = contentsOf(file);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(whole.left(whole.size() / 2));
 }
 
 // Books of desk 1 with two sealed registrations, a copy of them taken by deskadmin, then a third
@@ -322,22 +325,29 @@ void execOn(const QString &sqliteFile, const QString &sql)
 // the programs must before a restore.
 struct BooksWithCopy
 {
-    TempAliases aliases;
-    QString books = aliases.folder() + QStringLiteral("/FondoDat.sqlite");
-    QString copy = aliases.folder() + QStringLiteral("/copia.sqlite");
-
-    BooksWithCopy()
+    explicit BooksWithCopy(Engine engine) : aliases(engine), sqlite(engine == Engine::Sqlite)
     {
         aliases.addAgency();
         desk::posting::PostRegistration(cashEntry(10.0));
         desk::posting::PostRegistration(cashEntry(11.0));
+        takeCopy();
+        desk::posting::PostRegistration(cashEntry(12.0));
+        Database::closeAll();
+    }
+
+    void takeCopy()
+    {
         Database::closeAll();
         const Outcome backup = runDeskAdmin({QStringLiteral("backup"), copy});
         if (backup.exitCode != 0)
             qFatal("copia non scritta: %s", qPrintable(backup.err));
-        desk::posting::PostRegistration(cashEntry(12.0));
-        Database::closeAll();
     }
+
+    TempAliases aliases;
+    bool sqlite;
+    QString books = aliases.folder() + QStringLiteral("/FondoDat.sqlite");
+    QString copy = aliases.folder() +
+                   (sqlite ? QStringLiteral("/copia.sqlite") : QStringLiteral("/copia.dump"));
 };
 
 } // namespace
@@ -349,26 +359,32 @@ class RestoreTest : public QObject
 private Q_SLOTS:
     // The copy takes the books' place; the books it replaced are kept whole in the backup folder,
     // and the restored books pass the check.
+    void goodCopyIsRestored_data() { TempAliases::addEngineRows(); }
     void goodCopyIsRestored()
     {
-        BooksWithCopy fixture;
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        BooksWithCopy fixture(engine);
         const QFile::Permissions access = QFileInfo(fixture.books).permissions();
-        QVERIFY(access != QFileInfo(fixture.copy).permissions());
+        if (fixture.sqlite)
+            QVERIFY(access != QFileInfo(fixture.copy).permissions());
         const Outcome outcome = runDeskAdmin({QStringLiteral("restore"), fixture.copy});
         QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err + outcome.out));
         QVERIFY2(outcome.out.contains(QStringLiteral("Esito: l'archivio è integro")),
                  qPrintable(outcome.out));
-        QCOMPARE(registrationsIn(fixture.books), 2);
+        QCOMPARE(registrationsInBooks(), 2);
         const QString copies = fixture.aliases.folder() + QStringLiteral("/copie");
         const QStringList kept = entriesOf(copies);
         QCOMPARE(kept.size(), 1);
-        QVERIFY2(kept.first().endsWith(QLatin1String("-prima-del-ripristino.sqlite")),
+        QVERIFY2(kept.first().contains(QLatin1String("-prima-del-ripristino.")),
                  qPrintable(kept.first()));
         QVERIFY2(outcome.out.contains(kept.first()), qPrintable(outcome.out));
-        expectWholeSqliteCopy(QDir(copies).filePath(kept.first()), 3);
-        QCOMPARE(entriesOf(fixture.aliases.folder()).filter(QStringLiteral("ripristino")),
-                 QStringList());
-        QCOMPARE(QFileInfo(fixture.books).permissions(), access);
+        if (fixture.sqlite) {
+            expectWholeSqliteCopy(QDir(copies).filePath(kept.first()), 3);
+            QCOMPARE(entriesOf(fixture.aliases.folder()).filter(QStringLiteral("ripristino")),
+                     QStringList());
+            QCOMPARE(QFileInfo(fixture.books).permissions(), access);
+        }
         const Outcome check = runDeskAdmin({QStringLiteral("check")});
         QVERIFY2(check.exitCode == 0, qPrintable(check.out));
         // The programs go on where the copy left off: the next registration is number 3.
@@ -380,38 +396,52 @@ private Q_SLOTS:
         last.close();
     }
 
-    // A copy that is not whole, not a database, not of these books, or not passing the check is
-    // refused with its reason; the books stay byte for byte as they were and nothing is left.
+    // A copy that is not whole, not a copy of the books, not of this agency, or not passing the
+    // check is refused with its reason; the books stay as they were (SQLite: byte for byte) and
+    // nothing is left behind.
     void refusedCopyLeavesTheBooks_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("troncata") << "truncate"
-                                  << "danneggiata";
-        QTest::newRow("non è un archivio") << "text"
-                                           << "non è un database SQLite";
-        QTest::newRow("un altro archivio") << "otherBooks"
-                                           << "mancano le tabelle";
-        QTest::newRow("un'altra agenzia") << "otherAgency"
-                                          << "un'altra agenzia (ALTRA AGENZIA)";
-        QTest::newRow("totale alterato") << "tampered"
-                                         << "non supera il controllo";
-        QTest::newRow("l'archivio stesso") << "itself"
-                                           << "è l'archivio stesso";
-        QTest::newRow("file mancante") << "missing"
-                                       << "non esiste";
+        const auto row = [](Engine engine, const char *name) -> QTestData & {
+            return QTest::newRow(
+                qPrintable((engine == Engine::Sqlite ? QStringLiteral("SQLite: ")
+                                                     : QStringLiteral("PostgreSQL: ")) +
+                           QString::fromUtf8(name)));
+        };
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const bool sqlite = engine == Engine::Sqlite;
+            row(engine, "troncata")
+                << engine << "truncate" << (sqlite ? "danneggiata" : "non è una copia");
+            row(engine, "testo") << engine << "text"
+                                 << (sqlite ? "non è un database SQLite" : "non è una copia");
+            row(engine, "un'altra agenzia") << engine << "otherAgency"
+                                            << "un'altra agenzia (AGENZIA DI PROVA)";
+            row(engine, "alterata") << engine << "tampered"
+                                    << "non supera il controllo";
+            row(engine, "file mancante") << engine << "missing"
+                                         << "non esiste";
+        }
+        row(Engine::Sqlite, "un altro archivio") << Engine::Sqlite << "otherBooks"
+                                                 << "mancano le tabelle";
+        row(Engine::Sqlite, "l'archivio stesso") << Engine::Sqlite << "itself"
+                                                 << "è l'archivio stesso";
     }
     void refusedCopyLeavesTheBooks()
     {
+        QFETCH(Engine, engine);
         QFETCH(QString, damage);
         QFETCH(QString, reason);
-        BooksWithCopy fixture;
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        BooksWithCopy fixture(engine);
         QString copy = fixture.copy;
+        const auto onBooks = [&](const QString &sql) {
+            fixture.aliases.exec(FondoDat, sql);
+            Database::closeAll();
+        };
         if (damage == QLatin1String("truncate")) {
-            const QByteArray whole = contentsOf(copy);
-            QFile f(copy);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(whole.left(whole.size() / 2));
+            cutInHalf(copy);
         } else if (damage == QLatin1String("text")) {
             QFile f(copy);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -419,18 +449,21 @@ private Q_SLOTS:
         } else if (damage == QLatin1String("otherBooks")) {
             copy = fixture.aliases.folder() + QStringLiteral("/FondoDatLocale.sqlite");
         } else if (damage == QLatin1String("otherAgency")) {
-            execOn(copy, QStringLiteral("UPDATE IntestazioneAgenzia SET PIva = '99999999999', "
-                                        "DescrizioneAG = 'ALTRA AGENZIA'"));
+            // The books now belong to another agency than the copy's.
+            onBooks(QStringLiteral("UPDATE IntestazioneAgenzia SET PIva = '99999999999', "
+                                   "DescrizioneAG = 'ALTRA AGENZIA'"));
         } else if (damage == QLatin1String("tampered")) {
-            execOn(copy, QStringLiteral("UPDATE Movimenti SET TotaleOperazione = 999 WHERE "
-                                        "NumeroRegistrazione = 1"));
+            // A copy of books altered by hand: the check of the copy names it.
+            onBooks(QStringLiteral("UPDATE Movimenti SET TotaleOperazione = 999 WHERE "
+                                   "NumeroRegistrazione = 1"));
+            fixture.takeCopy();
         } else if (damage == QLatin1String("itself")) {
             copy = fixture.books;
         } else if (damage == QLatin1String("missing")) {
             copy = fixture.aliases.folder() + QStringLiteral("/manca.sqlite");
         }
         const QByteArray booksBefore = contentsOf(fixture.books);
-        const QStringList folderBefore = entriesOf(fixture.aliases.folder());
+        const QStringList folderBefore = filesLeftIn(fixture.aliases.folder());
 
         const Outcome outcome = runDeskAdmin({QStringLiteral("restore"), copy});
         QCOMPARE(outcome.exitCode, 1);
@@ -438,25 +471,28 @@ private Q_SLOTS:
         QVERIFY2(outcome.err.contains(reason), qPrintable(outcome.err + outcome.out));
         QVERIFY2(outcome.err.contains(QStringLiteral("L'archivio FondoDat è rimasto com'era")),
                  qPrintable(outcome.err));
-        QVERIFY(contentsOf(fixture.books) == booksBefore);
-        QCOMPARE(entriesOf(fixture.aliases.folder()), folderBefore);
-        QCOMPARE(registrationsIn(fixture.books), 3);
+        if (fixture.sqlite)
+            QVERIFY(contentsOf(fixture.books) == booksBefore);
+        QCOMPARE(filesLeftIn(fixture.aliases.folder()), folderBefore);
+        QCOMPARE(registrationsInBooks(), 3);
     }
 
-    // A program with the books open (here: this process) keeps the restore away; books being
-    // restored keep the programs away.
+    // A program with the books open (here: this process) keeps the restore away; SQLite books
+    // being restored keep the programs away.
+    void restoreAndProgramsExcludeEachOther_data() { TempAliases::addEngineRows(); }
     void restoreAndProgramsExcludeEachOther()
     {
-        BooksWithCopy fixture;
-        const QByteArray booksBefore = contentsOf(fixture.books);
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        BooksWithCopy fixture(engine);
         Database::of(FondoDat);
         const Outcome refused = runDeskAdmin({QStringLiteral("restore"), fixture.copy});
         QCOMPARE(refused.exitCode, 1);
-        QVERIFY2(refused.err.contains(QLatin1String("Un programma della suite ha aperto "
-                                                    "l'archivio FondoDat")),
+        QVERIFY2(refused.err.contains(QStringLiteral("ha aperto l'archivio FondoDat")),
                  qPrintable(refused.err));
-        QVERIFY(contentsOf(fixture.books) == booksBefore);
-        Database::closeAll();
+        QCOMPARE(registrationsInBooks(), 3);
+        if (!fixture.sqlite)
+            return;
 
         const BooksInUse::Hold restoring = BooksInUse::takeAlone(fixture.books);
         const Outcome kept = runDeskAdmin({QStringLiteral("check")});
@@ -665,6 +701,22 @@ private Q_SLOTS:
                 << QStringList{sealBroken, "cassa 1 n. 4 del 14/12/2024: catena dei sigilli "
                                            "interrotta"}
                 << 0;
+            *row("chiusura modificata")
+                << engine
+                << QStringList{"UPDATE Chiusure SET ContanteEuroContato = 1000 WHERE "
+                               "NumeroChiusura = 1"}
+                << QStringList{"cassa 1 chiusura n. 1: la chiusura registrata non corrisponde al "
+                               "suo sigillo"}
+                << 0;
+            *row("chiusura cancellata")
+                << engine << QStringList{"DELETE FROM Chiusure WHERE NumeroChiusura = 1"}
+                << QStringList{"cassa 1 chiusura n. 1: chiusura sigillata assente dai libri"} << 0;
+            *row("sigillo di chiusura cancellato")
+                << engine << QStringList{"DELETE FROM SigilliChiusure WHERE NumeroChiusura = 1"}
+                << QStringList{"cassa 1 chiusura n. 1: chiusura senza sigillo",
+                               "cassa 1 chiusura n. 2: catena dei sigilli delle chiusure "
+                               "interrotta"}
+                << 0;
         }
     }
     void alteredBooksAreNamed()
@@ -677,6 +729,9 @@ private Q_SLOTS:
         TempAliases aliases(engine);
         aliases.addAgency();
         postEntries(5);
+        // Two recorded closings of the day, the second following the first.
+        for (int closing = 0; closing < 2; ++closing)
+            desk::closing::RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
         for (const QString &sql : tampering) {
             try {
                 aliases.exec(FondoDat, sql);

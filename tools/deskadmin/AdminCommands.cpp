@@ -4,6 +4,7 @@
 #include "DefaultAliasFile.h"
 #include "DemoAgency.h"
 
+#include "closing/ClosingSeal.h"
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/BooksBackup.h"
 #include "runtime/store/Database.h"
@@ -118,6 +119,10 @@ void runSeal(QTextStream &out)
         out << QStringLiteral("Sigillate %1 registrazioni che non avevano sigillo (segnate come "
                               "sigillate dopo)")
                    .arg(sealed)
+            << Qt::endl;
+    if (const int closings = closing::SealUnsealedClosings())
+        out << QStringLiteral("Sigillate %1 chiusure registrate che non avevano sigillo")
+                   .arg(closings)
             << Qt::endl;
 }
 

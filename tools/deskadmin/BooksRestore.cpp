@@ -13,9 +13,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -37,13 +40,16 @@ const QByteArray SqliteMagic("SQLite format 3\0", 16);
 
 // A connection of its own to a SQLite file, never through the books' alias: the restore reads
 // the copy and the books in place without taking the in-use lock it holds alone.
-void withSqliteFile(const QString &file, const std::function<void(QSqlDatabase &)> &use)
+void withSqliteFile(const QString &file, const std::function<void(QSqlDatabase &)> &use,
+                    bool readOnly = false)
 {
     const QString name = QStringLiteral("desk-restore");
     QString failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
+        if (readOnly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open()) {
             failure = db.lastError().text();
         } else {
@@ -114,6 +120,47 @@ void settle(const QString &file)
     QFile::remove(file + QStringLiteral("-shm"));
 }
 
+// A connection of its own to one database of the books' PostgreSQL server.
+void withPostgres(const store::AliasSettings &books, const QString &database,
+                  const std::function<void(QSqlDatabase &)> &use)
+{
+    const QString name = QStringLiteral("desk-restore-pg");
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(books.host);
+        db.setPort(books.port);
+        db.setDatabaseName(database);
+        db.setUserName(books.user); // the password comes from libpq's own files
+        if (!db.open()) {
+            failure = db.lastError().text();
+        } else {
+            try {
+                use(db);
+            } catch (const StoreError &e) {
+                failure = e.message();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!failure.isEmpty())
+        throw StoreError(failure);
+}
+
+// The other sessions on the books: each is a program of the suite, or someone at work on them.
+int otherSessions(QSqlDatabase &db)
+{
+    QSqlQuery q = run(db, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                                         "current_database() AND pid <> pg_backend_pid()"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+QString quotedName(QSqlDatabase &db, const QString &name)
+{
+    return db.driver()->escapeIdentifier(name, QSqlDriver::TableName);
+}
+
 bool copyFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
@@ -137,12 +184,21 @@ void BooksRestore::refuse(const QString &why) const
 void BooksRestore::from(const QString &copy)
 {
     m_copy = copy;
-    if (m_books.driver != store::Driver::Sqlite)
-        refuse(QStringLiteral("l'archivio è su PostgreSQL: ripristinarlo con pg_restore "
-                              "(vedi README)."));
-    const QFileInfo copyInfo(copy);
-    if (!copyInfo.isFile())
+    if (!QFileInfo(copy).isFile())
         refuse(QStringLiteral("il file non esiste o non è un file normale."));
+    const QString kept = m_books.driver == store::Driver::Sqlite ? fromSqlite() : fromPostgres();
+    m_out << QStringLiteral("Archivio %1 ripristinato dalla copia %2.").arg(m_books.name, copy)
+          << Qt::endl;
+    if (kept.isEmpty())
+        m_out << QStringLiteral("Al suo posto non c'era un archivio da conservare.") << Qt::endl;
+    else
+        m_out << QStringLiteral("L'archivio sostituito è conservato in %1").arg(kept) << Qt::endl;
+}
+
+QString BooksRestore::fromSqlite()
+{
+    const QString &copy = m_copy;
+    const QFileInfo copyInfo(copy);
     if (!QFileInfo(m_books.path).isDir())
         refuse(QStringLiteral("la cartella %1 dell'archivio non esiste (PATH nel file degli "
                               "alias).")
@@ -164,16 +220,127 @@ void BooksRestore::from(const QString &copy)
                    .arg(m_books.path, staging.errorString()));
     const QString staged = stage(copy, staging);
     checkCopy(staged);
-    checkWithDeskAdmin(staging);
+    checkWithDeskAdmin(staging, QStringLiteral("DRIVER=sqlite\nPATH=") + staging.path());
     settle(staged);
     const QString kept = keepCurrentBooks();
     putInPlace(staged);
-    m_out << QStringLiteral("Archivio %1 ripristinato dalla copia %2.").arg(m_books.name, copy)
-          << Qt::endl;
-    if (kept.isEmpty())
-        m_out << QStringLiteral("Al suo posto non c'era un archivio da conservare.") << Qt::endl;
-    else
-        m_out << QStringLiteral("L'archivio sostituito è conservato in %1").arg(kept) << Qt::endl;
+    return kept;
+}
+
+// The copy goes first into a scratch database of the same server, where it is checked as the
+// SQLite copy is; the books in place are dumped to the backup folder; then pg_restore replaces
+// their tables in one transaction, so a failure half-way leaves them as they were.
+QString BooksRestore::fromPostgres()
+{
+    const QString scratch = QStringLiteral("%1_ripristino_%2")
+                                .arg(m_books.database.toLower())
+                                .arg(QCoreApplication::applicationPid());
+    const auto sessionsCheck = [this](QSqlDatabase &db) {
+        if (otherSessions(db) > 0)
+            throw StoreError(QStringLiteral("Un programma della suite, o un'altra connessione, ha "
+                                            "aperto l'archivio %1: chiuderli tutti, menu "
+                                            "compreso, e riprovare.")
+                                 .arg(m_books.name));
+    };
+    try {
+        pgRestore({QStringLiteral("--list"), QStringLiteral("--file=/dev/null")}, QString());
+    } catch (const StoreError &e) {
+        refuse(
+            QStringLiteral("non è una copia dell'archivio fatta da pg_dump: %1").arg(e.message()));
+    }
+    try {
+        withPostgres(m_books, m_books.database, [&](QSqlDatabase &db) {
+            sessionsCheck(db);
+            run(db, QStringLiteral("CREATE DATABASE ") + quotedName(db, scratch));
+        });
+    } catch (const StoreError &e) {
+        refuse(e.message());
+    }
+    const auto dropScratch = qScopeGuard([&] {
+        try {
+            withPostgres(m_books, m_books.database, [&](QSqlDatabase &db) {
+                run(db, QStringLiteral("DROP DATABASE IF EXISTS ") + quotedName(db, scratch));
+            });
+        } catch (const StoreError &e) {
+            m_out << QStringLiteral("Attenzione: il database di prova %1 è rimasto sul server (%2)")
+                         .arg(scratch, e.message())
+                  << Qt::endl;
+        }
+    });
+    try {
+        pgRestore({QStringLiteral("--no-owner"), QStringLiteral("--no-privileges")}, scratch);
+    } catch (const StoreError &e) {
+        refuse(QStringLiteral("la copia è danneggiata: %1").arg(e.message()));
+    }
+    AgencyIdentity copyAgency;
+    AgencyIdentity booksAgency;
+    try {
+        withPostgres(m_books, scratch, [&](QSqlDatabase &db) {
+            QStringList missing;
+            const QStringList present = db.tables();
+            for (const store::TableDef &def : store::Schema::sharedTables())
+                if (!present.contains(def.name.toLower()))
+                    missing << def.name;
+            if (!missing.isEmpty())
+                throw StoreError(QStringLiteral("mancano le tabelle %1: non è una copia "
+                                                "dell'archivio %2.")
+                                     .arg(missing.join(QLatin1String(", ")), m_books.name));
+            copyAgency = AgencyIdentity::of(db);
+        });
+        withPostgres(m_books, m_books.database,
+                     [&](QSqlDatabase &db) { booksAgency = AgencyIdentity::of(db); });
+    } catch (const StoreError &e) {
+        refuse(e.message());
+    }
+    if (!copyAgency.sameAgencyAs(booksAgency))
+        refuse(QStringLiteral("è la copia dei libri di un'altra agenzia (%1), non di %2.")
+                   .arg(copyAgency.name(), booksAgency.name()));
+    const QTemporaryDir staging;
+    checkWithDeskAdmin(staging, QStringLiteral("DRIVER=postgresql\nHOST=%1\nPORT=%2\nDATABASE="
+                                               "%3\nUSER=%4")
+                                    .arg(m_books.host)
+                                    .arg(m_books.port)
+                                    .arg(scratch, m_books.user));
+    const QString kept = keepCurrentBooks();
+    try {
+        withPostgres(m_books, m_books.database, sessionsCheck);
+        pgRestore({QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                   QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
+                   QStringLiteral("--no-privileges")},
+                  m_books.database);
+    } catch (const StoreError &e) {
+        refuse(e.message());
+    }
+    return kept;
+}
+
+// pg_restore from the PATH on the copy, into database (none: it only reads the copy), with the
+// alias's connection and never a password on the command line. Throws StoreError with what it
+// said when it fails.
+void BooksRestore::pgRestore(QStringList args, const QString &database) const
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
+    if (program.isEmpty())
+        throw StoreError(QStringLiteral("pg_restore non trovato nel PATH (pacchetto "
+                                        "postgresql-client)."));
+    args << QStringLiteral("--exit-on-error") << QStringLiteral("--no-password");
+    if (!database.isEmpty()) {
+        args << QStringLiteral("--host") << m_books.host << QStringLiteral("--port")
+             << QString::number(m_books.port) << QStringLiteral("--dbname") << database;
+        if (!m_books.user.isEmpty())
+            args << QStringLiteral("--username") << m_books.user;
+    }
+    args << m_copy;
+    QProcess restore;
+    restore.start(program, args);
+    if (!restore.waitForStarted())
+        throw StoreError(QStringLiteral("pg_restore non avviato (%1).").arg(restore.errorString()));
+    restore.closeWriteChannel();
+    restore.waitForFinished(-1);
+    if (restore.exitStatus() != QProcess::NormalExit || restore.exitCode() != 0)
+        throw StoreError(
+            QStringLiteral("pg_restore: %1")
+                .arg(QString::fromLocal8Bit(restore.readAllStandardError()).trimmed()));
 }
 
 // The copy is read from a private copy of its own: the file given is never written, and the
@@ -225,8 +392,10 @@ void BooksRestore::checkCopy(const QString &staged) const
     AgencyIdentity booksAgency;
     try {
         if (QFileInfo::exists(m_books.sqliteFile()))
-            withSqliteFile(m_books.sqliteFile(),
-                           [&](QSqlDatabase &db) { booksAgency = AgencyIdentity::of(db); });
+            // Read only: a refused restore leaves even the books' log as it was.
+            withSqliteFile(
+                m_books.sqliteFile(),
+                [&](QSqlDatabase &db) { booksAgency = AgencyIdentity::of(db); }, true);
     } catch (const StoreError &) {
         // Books that cannot be read are what a restore is for: nothing to compare with.
     }
@@ -237,7 +406,8 @@ void BooksRestore::checkCopy(const QString &staged) const
 
 // The copy must pass the same check the administrator runs on the books: deskadmin check, run on
 // the private copy through an alias file of its own.
-void BooksRestore::checkWithDeskAdmin(const QTemporaryDir &staging) const
+void BooksRestore::checkWithDeskAdmin(const QTemporaryDir &staging,
+                                      const QString &aliasSettings) const
 {
     const QString aliases = staging.filePath(QStringLiteral("aliases.ini"));
     {
@@ -245,7 +415,7 @@ void BooksRestore::checkWithDeskAdmin(const QTemporaryDir &staging) const
         if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
             refuse(file.errorString());
         QTextStream text(&file);
-        text << '[' << m_books.name << "]\nDRIVER=sqlite\nPATH=" << staging.path() << '\n';
+        text << '[' << m_books.name << "]\n" << aliasSettings << '\n';
         text.flush();
         if (!file.commit())
             refuse(file.errorString());
@@ -268,7 +438,8 @@ void BooksRestore::checkWithDeskAdmin(const QTemporaryDir &staging) const
 QString BooksRestore::keepCurrentBooks() const
 {
     const QString books = m_books.sqliteFile();
-    if (!QFileInfo::exists(books))
+    const bool sqlite = m_books.driver == store::Driver::Sqlite;
+    if (sqlite && !QFileInfo::exists(books))
         return {};
     const store::BooksBackup backup(m_books);
     const QDateTime now = QDateTime::currentDateTime();
@@ -278,6 +449,9 @@ QString BooksRestore::keepCurrentBooks() const
         backup.writeTo(kept);
         return kept;
     } catch (const StoreError &e) {
+        if (!sqlite)
+            refuse(
+                QStringLiteral("impossibile conservare l'archivio attuale: %1").arg(e.message()));
         m_out << e.message() << Qt::endl
               << QStringLiteral("L'archivio attuale non si lascia copiare dal motore: ne conservo "
                                 "i file così come sono.")

@@ -3,6 +3,7 @@
 #include "runtime/store/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 class QTemporaryDir;
 class QTextStream;
@@ -23,9 +24,13 @@ public:
     void from(const QString &copy);
 
 private:
+    // Each returns where the books replaced were kept, empty when there were none.
+    QString fromSqlite();
+    QString fromPostgres();
+    void pgRestore(QStringList args, const QString &database) const;
     QString stage(const QString &copy, const QTemporaryDir &staging) const;
     void checkCopy(const QString &staged) const;
-    void checkWithDeskAdmin(const QTemporaryDir &staging) const;
+    void checkWithDeskAdmin(const QTemporaryDir &staging, const QString &aliasSettings) const;
     QString keepCurrentBooks() const;
     void putInPlace(const QString &staged) const;
     [[noreturn]] void refuse(const QString &why) const;
