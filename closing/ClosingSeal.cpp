@@ -15,19 +15,6 @@ using store::FondoDat;
 
 namespace {
 
-QSqlQuery select(Database &db, const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        db.fail(sql, q.lastError());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        db.fail(sql, q.lastError());
-    return q;
-}
-
 QByteArray closingText(int cashDesk, int number)
 {
     return posting::SealedRowsText(QStringLiteral("Chiusure"),
@@ -38,21 +25,19 @@ QByteArray closingText(int cashDesk, int number)
 void seal(int cashDesk, int number, bool later)
 {
     Database &db = Database::of(FondoDat);
-    QSqlQuery last = select(db,
-                            QStringLiteral("SELECT Sigillo FROM SigilliChiusure WHERE Cassa = ? "
-                                           "AND NumeroChiusura < ? ORDER BY NumeroChiusura DESC "
-                                           "LIMIT 1"),
-                            {cashDesk, number});
+    QSqlQuery last = db.select(QStringLiteral("SELECT Sigillo FROM SigilliChiusure WHERE Cassa = ? "
+                                              "AND NumeroChiusura < ? ORDER BY NumeroChiusura DESC "
+                                              "LIMIT 1"),
+                               {cashDesk, number});
     const QString previous = last.next() ? last.value(0).toString() : QString();
     last.finish();
     const store::FieldDef laterField{QStringLiteral("SigillatoDopo"), store::FieldType::Logical, 0};
     db.beforeStatement();
-    select(db,
-           QStringLiteral("INSERT INTO SigilliChiusure (Cassa, NumeroChiusura, SigilloPrecedente, "
-                          "Sigillo, SigillatoDopo) VALUES (?, ?, ?, ?, ?)"),
-           {cashDesk, number, previous.isEmpty() ? QVariant() : QVariant(previous),
-            posting::SealOf(previous, closingText(cashDesk, number)),
-            db.toStored(laterField, later)});
+    db.select(
+        QStringLiteral("INSERT INTO SigilliChiusure (Cassa, NumeroChiusura, SigilloPrecedente, "
+                       "Sigillo, SigillatoDopo) VALUES (?, ?, ?, ?, ?)"),
+        {cashDesk, number, previous.isEmpty() ? QVariant() : QVariant(previous),
+         posting::SealOf(previous, closingText(cashDesk, number)), db.toStored(laterField, later)});
     db.touch();
 }
 
@@ -69,13 +54,12 @@ int SealUnsealedClosings()
     store::Transaction transaction(db);
     QList<std::pair<int, int>> unsealed;
     {
-        QSqlQuery q = select(db,
-                             QStringLiteral("SELECT c.Cassa, c.NumeroChiusura FROM Chiusure c "
-                                            "WHERE NOT EXISTS (SELECT 1 FROM SigilliChiusure s "
-                                            "WHERE s.Cassa = c.Cassa AND s.NumeroChiusura = "
-                                            "c.NumeroChiusura) ORDER BY c.Cassa, "
-                                            "c.NumeroChiusura"),
-                             {});
+        QSqlQuery q = db.select(QStringLiteral("SELECT c.Cassa, c.NumeroChiusura FROM Chiusure c "
+                                               "WHERE NOT EXISTS (SELECT 1 FROM SigilliChiusure s "
+                                               "WHERE s.Cassa = c.Cassa AND s.NumeroChiusura = "
+                                               "c.NumeroChiusura) ORDER BY c.Cassa, "
+                                               "c.NumeroChiusura"),
+                                {});
         while (q.next())
             unsealed << std::pair{q.value(0).toInt(), q.value(1).toInt()};
     }
@@ -90,8 +74,8 @@ QList<ClosingSealFault> VerifyClosingSeals(int cashDesk)
     Database &db = Database::of(FondoDat);
     std::map<int, bool> closings; // number -> not yet matched by a seal
     {
-        QSqlQuery q = select(
-            db, QStringLiteral("SELECT NumeroChiusura FROM Chiusure WHERE Cassa = ?"), {cashDesk});
+        QSqlQuery q = db.select(
+            QStringLiteral("SELECT NumeroChiusura FROM Chiusure WHERE Cassa = ?"), {cashDesk});
         while (q.next())
             closings[q.value(0).toInt()] = true;
     }
@@ -109,11 +93,10 @@ QList<ClosingSealFault> VerifyClosingSeals(int cashDesk)
     // not outlive the next statement on the connection.
     QList<SealRow> seals;
     {
-        QSqlQuery q = select(db,
-                             QStringLiteral("SELECT NumeroChiusura, SigilloPrecedente, Sigillo "
-                                            "FROM SigilliChiusure WHERE Cassa = ? ORDER BY "
-                                            "NumeroChiusura"),
-                             {cashDesk});
+        QSqlQuery q = db.select(QStringLiteral("SELECT NumeroChiusura, SigilloPrecedente, Sigillo "
+                                               "FROM SigilliChiusure WHERE Cassa = ? ORDER BY "
+                                               "NumeroChiusura"),
+                                {cashDesk});
         while (q.next())
             seals << SealRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
     }

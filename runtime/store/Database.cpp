@@ -390,6 +390,19 @@ QSqlQuery &Database::kept(const QString &sql)
     return *it->second;
 }
 
+QSqlQuery Database::select(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(sql, q.lastError());
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        fail(sql, q.lastError());
+    return q;
+}
+
 QString Database::columnType(const FieldDef &f) const
 {
     const bool pg = m_settings.driver == Driver::Postgres;

@@ -81,6 +81,9 @@ public:
     // A statement prepared once on this connection and kept while it is open, for the few that
     // run on every posting; the caller finishes it after reading. Throws StoreError.
     QSqlQuery &kept(const QString &sql);
+    // A statement run once, its values bound in order; its rows are read forward only, and
+    // before the next statement on a PostgreSQL connection. Throws StoreError.
+    QSqlQuery select(const QString &sql, const QVariantList &values = {});
     bool inTransaction() const { return m_transactionDepth > 0; }
     // Bumped by every write through this connection, so cursors know when cached counts are stale.
     quint64 generation() const { return m_generation; }

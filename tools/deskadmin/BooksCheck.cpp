@@ -25,16 +25,7 @@ const QString SameRegistration =
 
 QSqlQuery select(const QString &sql, const QVariantList &values = {})
 {
-    Database &db = Database::of(FondoDat);
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        db.fail(sql, q.lastError());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        db.fail(sql, q.lastError());
-    return q;
+    return Database::of(FondoDat).select(sql, values);
 }
 
 QDate storedDate(const QVariant &value)

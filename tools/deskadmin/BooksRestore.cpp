@@ -38,18 +38,16 @@ namespace {
 
 const QByteArray SqliteMagic("SQLite format 3\0", 16);
 
-// A connection of its own to a SQLite file, never through the books' alias: the restore reads
-// the copy and the books in place without taking the in-use lock it holds alone.
-void withSqliteFile(const QString &file, const std::function<void(QSqlDatabase &)> &use,
-                    bool readOnly = false)
+// A connection of its own, never through the books' alias: the restore reads the copy and the
+// books without taking the in-use lock it holds alone. Throws StoreError with the engine's words.
+void withConnection(const QString &driver, const std::function<void(QSqlDatabase &)> &configure,
+                    const std::function<void(QSqlDatabase &)> &use)
 {
     const QString name = QStringLiteral("desk-restore");
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        if (readOnly)
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        configure(db);
         if (!db.open()) {
             failure = db.lastError().text();
         } else {
@@ -64,6 +62,34 @@ void withSqliteFile(const QString &file, const std::function<void(QSqlDatabase &
     QSqlDatabase::removeDatabase(name);
     if (!failure.isEmpty())
         throw StoreError(failure);
+}
+
+void withSqliteFile(const QString &file, const std::function<void(QSqlDatabase &)> &use,
+                    bool readOnly = false)
+{
+    withConnection(
+        QStringLiteral("QSQLITE"),
+        [&](QSqlDatabase &db) {
+            db.setDatabaseName(file);
+            if (readOnly)
+                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        },
+        use);
+}
+
+// One database of the books' PostgreSQL server; the password comes from libpq's own files.
+void withPostgres(const store::AliasSettings &books, const QString &database,
+                  const std::function<void(QSqlDatabase &)> &use)
+{
+    withConnection(
+        QStringLiteral("QPSQL"),
+        [&](QSqlDatabase &db) {
+            db.setHostName(books.host);
+            db.setPort(books.port);
+            db.setDatabaseName(database);
+            db.setUserName(books.user);
+        },
+        use);
 }
 
 QSqlQuery run(QSqlDatabase &db, const QString &sql)
@@ -118,34 +144,6 @@ void settle(const QString &file)
         }
     QFile::remove(file + QStringLiteral("-wal"));
     QFile::remove(file + QStringLiteral("-shm"));
-}
-
-// A connection of its own to one database of the books' PostgreSQL server.
-void withPostgres(const store::AliasSettings &books, const QString &database,
-                  const std::function<void(QSqlDatabase &)> &use)
-{
-    const QString name = QStringLiteral("desk-restore-pg");
-    QString failure;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(books.host);
-        db.setPort(books.port);
-        db.setDatabaseName(database);
-        db.setUserName(books.user); // the password comes from libpq's own files
-        if (!db.open()) {
-            failure = db.lastError().text();
-        } else {
-            try {
-                use(db);
-            } catch (const StoreError &e) {
-                failure = e.message();
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!failure.isEmpty())
-        throw StoreError(failure);
 }
 
 // The other sessions on the books: each is a program of the suite, or someone at work on them.
