@@ -160,8 +160,8 @@ AliasSettings AliasSettings::read(const QString &alias)
     // Beside the books: in their folder, or beside the alias file for books on a server.
     const QString besideBooks =
         s.driver == Driver::Sqlite ? s.path : QFileInfo(file).absolutePath();
-    s.backupFolder = keys.value(QStringLiteral("BACKUP"),
-                                QDir(besideBooks).filePath(QStringLiteral("copie")));
+    s.backupFolder =
+        keys.value(QStringLiteral("BACKUP"), QDir(besideBooks).filePath(QStringLiteral("copie")));
     return s;
 }
 
@@ -371,6 +371,21 @@ void Database::exec(const QString &sql)
         fail(sql, q.lastError());
 }
 
+void Database::execOften(const QString &sql)
+{
+    if (driver() != Driver::Sqlite) {
+        exec(sql);
+        return;
+    }
+    beforeStatement();
+    QSqlQuery &q = kept(sql);
+    const bool done = q.exec();
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (!done)
+        fail(sql, error);
+}
+
 QSqlQuery &Database::kept(const QString &sql)
 {
     reopenIfLost(); // the statements of a lost connection go with it
@@ -532,11 +547,11 @@ void Database::begin()
     const QString sql =
         driver() == Driver::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     try {
-        exec(sql);
+        execOften(sql);
     } catch (const StoreError &e) {
         if (e.kind() != StoreError::Kind::ConnectionLost)
             throw;
-        exec(sql);
+        execOften(sql);
     }
 }
 
@@ -567,7 +582,7 @@ void Transaction::commit()
     if (m_done)
         return;
     if (m_outer)
-        m_db.exec(QStringLiteral("COMMIT"));
+        m_db.execOften(QStringLiteral("COMMIT"));
     m_done = true;
     --m_db.m_transactionDepth;
 }

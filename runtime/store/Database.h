@@ -77,6 +77,10 @@ public:
 
     bool tableExists(const QString &table);
     void exec(const QString &sql); // throws StoreError
+    // A statement without values that runs on every posting (BEGIN, COMMIT, emptying a work
+    // table): kept prepared on SQLite, so it is compiled once per connection. PostgreSQL prepares
+    // neither BEGIN nor COMMIT, and runs each in one round trip anyway. Throws StoreError.
+    void execOften(const QString &sql);
     // A statement prepared once on this connection and kept while it is open, for the few that
     // run on every posting; the caller finishes it after reading. Throws StoreError.
     QSqlQuery &kept(const QString &sql);
