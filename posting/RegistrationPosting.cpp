@@ -6,15 +6,21 @@
 #include "Reversal.h"
 
 #include "runtime/store/Database.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/Schema.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/RegistrationKey.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
+
+#include <array>
 
 namespace desk::posting {
 
@@ -30,15 +36,34 @@ QVariant dateOrEmpty(const QDate &date)
     return date.isValid() ? QVariant(date) : QVariant();
 }
 
+// A stored value in the posting function's rows: dates ISO, times to the millisecond.
+QJsonValue jsonOf(const QVariant &stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return QJsonValue::Null;
+    switch (stored.typeId()) {
+    case QMetaType::QDate:
+        return stored.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return stored.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    default:
+        return QJsonValue::fromVariant(stored);
+    }
+}
+
+// How the rows reach the books: a kept insert each, inside the caller's transaction; or gathered
+// for one call of the books' posting function, which takes the number (PostgreSQL).
+enum class Writing { Statements, OneCall };
+
 // One table of the books written from the registration's values: every field bound, in the
-// table's order, to an insert kept on the connection, so nothing is read back; each row's seal
-// line is made from the same stored values.
+// table's order, so nothing is read back; each row's seal line is made from the same stored
+// values.
 class BooksTable
 {
 public:
-    explicit BooksTable(const QString &name)
+    BooksTable(const QString &name, Writing writing)
         : m_db(store::Database::of(FondoDat)), m_def(*store::Schema::find(name)),
-          m_row(m_def.fields.size())
+          m_row(m_def.fields.size()), m_writing(writing)
     {
         if (!m_db.tableExists(m_def.name))
             throw store::StoreError(
@@ -53,6 +78,8 @@ public:
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(m_def.name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
     }
+
+    const QString &name() const { return m_def.name; }
 
     // A new row under the registration's key, every other field empty.
     void start(const RegistrationKey &key)
@@ -74,6 +101,10 @@ public:
     }
     void write()
     {
+        if (m_writing == Writing::OneCall) {
+            gather();
+            return;
+        }
         QSqlQuery &insert = m_db.kept(m_insertSql);
         for (int i = 0; i < m_row.size(); ++i)
             insert.bindValue(i, m_row[i]);
@@ -89,12 +120,30 @@ public:
     // The seal lines of the rows written, in their order.
     const QString &sealedText() const { return m_sealedText; }
 
+    // The rows gathered for the posting function, in their order, and their seal lines past the
+    // key, each as [table, line].
+    const QJsonArray &gatheredRows() const { return m_gatheredRows; }
+    const QJsonArray &gatheredSealLines() const { return m_gatheredSealLines; }
+
 private:
+    // Every field but the key, which the function adds once it has the number.
+    void gather()
+    {
+        QJsonObject row;
+        for (int i = 3; i < m_row.size(); ++i)
+            row.insert(m_def.fields[i].name.toLower(), jsonOf(m_row[i]));
+        m_gatheredRows.append(row);
+        m_gatheredSealLines.append(QJsonArray{m_def.name, SealedLineAfterKey(m_def, m_row)});
+    }
+
     store::Database &m_db;
     const store::TableDef &m_def;
     QVariantList m_row; // stored values, in the table's field order
+    const Writing m_writing;
     QString m_insertSql;
     QString m_sealedText;
+    QJsonArray m_gatheredRows;
+    QJsonArray m_gatheredSealLines;
 };
 
 // The shared tables of one posting, each row written at once under the key.
@@ -103,7 +152,14 @@ class BooksWriter
 public:
     // Every table of the books must be there, whatever this registration writes: books missing
     // one are refused before a row is written.
-    explicit BooksWriter(const RegistrationKey &key) : m_key(key) {}
+    BooksWriter(const RegistrationKey &key, Writing writing)
+        : m_key(key), m_movimenti(QStringLiteral("Movimenti"), writing),
+          m_colonne(QStringLiteral("Colonne"), writing),
+          m_titoli(QStringLiteral("Titoli"), writing),
+          m_finanziario(QStringLiteral("Finanziario"), writing),
+          m_assegni(QStringLiteral("Assegni"), writing)
+    {
+    }
 
     // reversing: the header of a reversal (Storno).
     void header(const Registration &r, bool reversing = false);
@@ -122,18 +178,28 @@ public:
     // rows in the order written.
     QByteArray sealedText() const
     {
-        return (m_movimenti.sealedText() + m_colonne.sealedText() + m_titoli.sealedText() +
-                m_finanziario.sealedText() + m_assegni.sealedText())
-            .toUtf8();
+        QString text;
+        for (const BooksTable *table : tables())
+            text += table->sealedText();
+        return text.toUtf8();
     }
+    // Writes the gathered rows by one call of the books' posting function, which takes the number
+    // when asked, and seals them. Returns the number.
+    int callPostingFunction(bool takeNumber);
 
 private:
     const RegistrationKey m_key;
-    BooksTable m_movimenti{QStringLiteral("Movimenti")};
-    BooksTable m_colonne{QStringLiteral("Colonne")};
-    BooksTable m_titoli{QStringLiteral("Titoli")};
-    BooksTable m_finanziario{QStringLiteral("Finanziario")};
-    BooksTable m_assegni{QStringLiteral("Assegni")};
+    // In the seal's order.
+    std::array<const BooksTable *, 5> tables() const
+    {
+        return {&m_movimenti, &m_colonne, &m_titoli, &m_finanziario, &m_assegni};
+    }
+
+    BooksTable m_movimenti;
+    BooksTable m_colonne;
+    BooksTable m_titoli;
+    BooksTable m_finanziario;
+    BooksTable m_assegni;
     // Opened by the first ledger entry: a registration without any needs no ledger.
     Table m_coge{FondoDat, QStringLiteral("Coge.DB")};
 };
@@ -237,6 +303,35 @@ void BooksWriter::settlement(const Settlement &settlement)
     }
 }
 
+int BooksWriter::callPostingFunction(bool takeNumber)
+{
+    QJsonObject rows;
+    QJsonArray sealLines;
+    for (const BooksTable *table : tables()) {
+        if (!table->gatheredRows().isEmpty())
+            rows.insert(table->name().toLower(), table->gatheredRows());
+        for (const QJsonValue &line : table->gatheredSealLines())
+            sealLines.append(line);
+    }
+    store::Database &db = store::Database::of(FondoDat);
+    QSqlQuery &call = db.kept(
+        QStringLiteral("SELECT %1(?, ?, ?, ?, ?)").arg(QLatin1String(store::PostingFunction)));
+    call.bindValue(0, m_key.cassa);
+    call.bindValue(1, m_key.date);
+    call.bindValue(2, takeNumber);
+    call.bindValue(3, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
+    call.bindValue(4, QString::fromUtf8(QJsonDocument(sealLines).toJson(QJsonDocument::Compact)));
+    db.beforeStatement();
+    db.touch();
+    const bool done = call.exec() && call.next();
+    const QSqlError error = call.lastError();
+    const int number = done ? call.value(0).toInt() : 0;
+    call.finish();
+    if (!done)
+        db.fail(QLatin1String(store::PostingFunction), error);
+    return number;
+}
+
 void BooksWriter::returnedBill(const BillRow &row)
 {
     bill(row.bill, row.payer, row.collectionDate, row.r23);
@@ -280,23 +375,50 @@ void BooksWriter::markReversed(const BooksRegistration &original)
             QStringLiteral("La registrazione n. %1 non è più nei movimenti.").arg(original.number));
 }
 
-// The one way a registration reaches the books. reversal: the parts a reversal writes beyond its
-// registration, written last under the same number and checked first against the books.
-PostedRegistration post(const Registration &registration, const Reversal *reversal = nullptr)
+// The registration's own rows, in the order the books keep them.
+void writeRegistration(BooksWriter &books, const Registration &registration, bool reversing)
 {
-    store::Transaction transaction(FondoDat);
-    const int number = suite::NumberRegistration(registration.desk, registration.carryForward);
-    const RegistrationKey key{registration.desk, number, registration.date, registration.reason};
-    BooksWriter books(key);
-    if (reversal)
-        CheckUnchanged(reversal->original);
-    books.header(registration, reversal != nullptr);
+    books.header(registration, reversing);
     VisitRows(
         registration, [&](const ColumnRow &row) { books.columnRow(row); },
         [&](const PremiumBill &bill, const PolicyPayment &policy) {
             books.bill(bill, policy.payer, registration.collectionDate);
         });
     books.settlement(registration.settlement);
+}
+
+PostedRegistration posted(const Registration &registration, int number, bool reversing)
+{
+    return {number, registration.date, registration.total,
+            !reversing && !registration.carryForward && number != registration.shownNumber};
+}
+
+// PostgreSQL books with the posting function: the whole posting in one statement, its own
+// transaction unless the caller holds one.
+bool postsInOneCall(const Registration &registration)
+{
+    store::Database &db = store::Database::of(FondoDat);
+    return db.functionExists(QLatin1String(store::PostingFunction)) &&
+           suite::IsCashDesk(registration.desk);
+}
+
+// The one way a registration reaches the books. reversal: the parts a reversal writes beyond its
+// registration, written last under the same number and checked first against the books.
+PostedRegistration post(const Registration &registration, const Reversal *reversal = nullptr)
+{
+    if (!reversal && postsInOneCall(registration)) {
+        BooksWriter books({registration.desk, 0, registration.date, registration.reason},
+                          Writing::OneCall);
+        writeRegistration(books, registration, false);
+        return posted(registration, books.callPostingFunction(!registration.carryForward), false);
+    }
+    store::Transaction transaction(FondoDat);
+    const int number = suite::NumberRegistration(registration.desk, registration.carryForward);
+    const RegistrationKey key{registration.desk, number, registration.date, registration.reason};
+    BooksWriter books(key, Writing::Statements);
+    if (reversal)
+        CheckUnchanged(reversal->original);
+    writeRegistration(books, registration, reversal != nullptr);
     if (reversal) {
         for (const BillRow &bill : reversal->returnedBills)
             books.returnedBill(bill);
@@ -306,9 +428,7 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
     }
     SealWrittenRegistration({registration.desk, number, registration.date}, books.sealedText());
     transaction.commit();
-
-    return {number, registration.date, registration.total,
-            !reversal && !registration.carryForward && number != registration.shownNumber};
+    return posted(registration, number, reversal != nullptr);
 }
 
 } // namespace

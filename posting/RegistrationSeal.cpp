@@ -139,18 +139,31 @@ QByteArray SealedText(const SealedRegistration &registration)
     return text.toUtf8();
 }
 
-QString SealedLine(const store::TableDef &def, const QVariantList &storedRow)
+namespace {
+
+// The fields of a written row from the first given on, each after a separator.
+QString fieldsText(const store::TableDef &def, const QVariantList &storedRow, int first)
 {
     const Database &db = Database::of(FondoDat);
-    QString line = def.name;
-    for (int i = 0; i < def.fields.size(); ++i) {
+    QString text;
+    for (int i = first; i < def.fields.size(); ++i) {
         const FieldDef &field = def.fields[i];
-        if (isUnsealed(def, field))
-            continue;
-        line += QLatin1Char('|') + canonical(field, db.fromStored(field, storedRow.value(i)));
+        if (!isUnsealed(def, field))
+            text += QLatin1Char('|') + canonical(field, db.fromStored(field, storedRow.value(i)));
     }
-    line += QLatin1Char('\n');
-    return line;
+    return text;
+}
+
+} // namespace
+
+QString SealedLine(const store::TableDef &def, const QVariantList &storedRow)
+{
+    return def.name + fieldsText(def, storedRow, 0) + QLatin1Char('\n');
+}
+
+QString SealedLineAfterKey(const store::TableDef &def, const QVariantList &storedRow)
+{
+    return fieldsText(def, storedRow, 3);
 }
 
 QString SealOf(const QString &previousSeal, const QByteArray &sealedText)

@@ -36,6 +36,9 @@ void SealWrittenRegistration(const SealedRegistration &registration, const QByte
 // The line of one written row of a sealed table, from the values as stored in the table's field
 // order, as SealedText() reads it back.
 QString SealedLine(const store::TableDef &table, const QVariantList &storedRow);
+// The same line past the registration's key (the first three fields of every sealed table) and
+// without its line break, for a writer that learns the number only from the books.
+QString SealedLineAfterKey(const store::TableDef &table, const QVariantList &storedRow);
 
 // Seals, in number order per desk and marked as sealed later, every registration of the books
 // that has no seal, in one transaction. Returns how many were sealed.

@@ -273,6 +273,7 @@ void Database::removeConnection()
     const auto statements = std::move(m_kept);
     m_kept.clear();
     m_knownTables.clear();
+    m_knownFunctions.clear();
     {
         QSqlDatabase db = handle();
         if (db.isOpen())
@@ -356,6 +357,25 @@ bool Database::tableExists(const QString &table)
         return false;
     m_knownTables.insert(key);
     return true;
+}
+
+bool Database::functionExists(const QString &function)
+{
+    if (m_settings.driver != Driver::Postgres)
+        return false;
+    reopenIfLost();
+    const QString key = function.toLower();
+    const auto known = m_knownFunctions.find(key);
+    if (known != m_knownFunctions.end())
+        return known->second;
+    QSqlQuery q(handle());
+    q.prepare(
+        QStringLiteral("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                       "p.pronamespace WHERE n.nspname = current_schema() AND p.proname = ?"));
+    q.addBindValue(key);
+    if (!q.exec())
+        fail(QStringLiteral("Lettura dello schema"), q.lastError());
+    return m_knownFunctions[key] = q.next();
 }
 
 void Database::exec(const QString &sql)
