@@ -7,6 +7,7 @@
 #include "posting/RegistrationSeal.h"
 #include "posting/Reversal.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
 #include "tests/support/TempAliases.h"
@@ -328,13 +329,28 @@ private Q_SLOTS:
     // must be the seal of those rows as the books hold them, whatever the values (separators in
     // texts, a text longer than its field, empty texts and dates, amounts in Lire, bills and an
     // advance, transfers and cheques) and for the reversal that writes bills again after them.
-    void sealAtPostingIsTheSealOfTheStoredRows_data() { TempAliases::addEngineRows(); }
+    // PostgreSQL books post through their posting function; books without it (set up by an
+    // older version) statement by statement, with the same rows and seals.
+    void sealAtPostingIsTheSealOfTheStoredRows_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("postingFunction");
+        QTest::newRow("SQLite") << Engine::Sqlite << false;
+        QTest::newRow("PostgreSQL") << Engine::Postgres << true;
+        QTest::newRow("PostgreSQL, senza funzione") << Engine::Postgres << false;
+    }
     void sealAtPostingIsTheSealOfTheStoredRows()
     {
         QFETCH(Engine, engine);
+        QFETCH(bool, postingFunction);
         DESK_SKIP_WITHOUT_SERVER(engine);
         TempAliases aliases(engine);
         aliases.addAgency();
+        if (engine == Engine::Postgres && !postingFunction)
+            aliases.exec(FondoDat, QStringLiteral("DROP FUNCTION %1")
+                                       .arg(QLatin1String(desk::store::PostingFunction)));
+        QCOMPARE(Database::of(FondoDat).functionExists(QLatin1String(desk::store::PostingFunction)),
+                 postingFunction);
         Registration r = cashEntry(300.0);
         r.description = QStringLiteral("PAGAMENTO | CON \\ E UNA DESCRIZIONE TROPPO LUNGA");
         r.agent.clear();
