@@ -1,7 +1,9 @@
 // rowdesk postings per second on a shared PostgreSQL store, from one and from four workstations
 // posting on the same cash desk, beside pgbench's simple-update run on the same server in the same
-// run. Needs the throw-away server of scripts/test-postgres.sh (DESK_TEST_PG_*); each workstation
-// is a process of its own with its own work tables. Arguments: [seconds per run].
+// run, and beside pgbench running the posting's own rows in one transaction (so the driver's share
+// and the shape's share can be told apart). Needs the throw-away server of scripts/test-postgres.sh
+// (DESK_TEST_PG_*); each workstation is a process of its own with its own work tables. Arguments:
+// [seconds per run].
 
 #include "columns/UDmColonne.h"
 #include "columns/UFrmRowDesk.h"
@@ -80,7 +82,8 @@ double postingsPerSecond(int n, int seconds)
     double perSecond = 0;
     for (auto &desk : desks) {
         desk->waitForFinished(-1);
-        const QStringList out = QString::fromLatin1(desk->readAllStandardOutput()).split(QLatin1Char(' '));
+        const QStringList out =
+            QString::fromLatin1(desk->readAllStandardOutput()).split(QLatin1Char(' '));
         if (desk->exitCode() != 0 || out.size() < 2)
             qFatal("a workstation failed");
         perSecond += out[0].toDouble() / out[1].toDouble();
@@ -88,19 +91,78 @@ double postingsPerSecond(int n, int seconds)
     return perSecond;
 }
 
-double pgbenchTps(const QString &database, int clients, int seconds)
+// pgbench's transactions per second: its built-in simple-update, or a script of its own.
+double pgbenchTps(const QStringList &run, const QString &database, int clients, int seconds)
 {
     QProcess pgbench;
     pgbench.start(QStringLiteral("pgbench"),
-                  {QStringLiteral("-b"), QStringLiteral("simple-update"), QStringLiteral("-c"), QString::number(clients),
-                   QStringLiteral("-j"), QString::number(clients), QStringLiteral("-T"), QString::number(seconds),
-                   QStringLiteral("-n"), database});
+                  run + QStringList{QStringLiteral("-c"), QString::number(clients),
+                                    QStringLiteral("-j"), QString::number(clients),
+                                    QStringLiteral("-T"), QString::number(seconds),
+                                    QStringLiteral("-n"), database});
     pgbench.waitForFinished(-1);
     const QString out = QString::fromLatin1(pgbench.readAllStandardOutput());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("tps = ([0-9.]+)")).match(out);
     if (pgbench.exitCode() != 0 || !m.hasMatch())
-        qFatal("pgbench failed: %s", qPrintable(QString::fromLatin1(pgbench.readAllStandardError())));
+        qFatal("pgbench failed: %s",
+               qPrintable(QString::fromLatin1(pgbench.readAllStandardError())));
     return m.captured(1).toDouble();
+}
+
+// The rows of the benchmark's posting, as plain statements in one transaction, on cash desk 2 of
+// the same books: the counter taken, the header, five column rows, the drawer and two transfers,
+// three cheques, the seal after the chain's end is read. Prepared once per client, as the
+// program's statements are.
+QString writePostingScript(const QString &folder)
+{
+    const QString key = QStringLiteral("2, :number, DATE '2024-12-14'");
+    QStringList sql{
+        QStringLiteral("BEGIN;"),
+        QStringLiteral("UPDATE IntestazioneAgenzia SET NumRegCassa2 = COALESCE(NumRegCassa2, 0) "
+                       "+ 1 RETURNING NumRegCassa2 AS number \\gset"),
+        QStringLiteral("INSERT INTO Movimenti (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                       "CausaleMastrino, TotaleOperazione, DataOperazione, OraOperazione, "
+                       "DescrizioneOperazione, Storno, Stornato) VALUES (%1, 'VS01', 500, "
+                       "CURRENT_DATE, LOCALTIME, 'BENCH', false, false);")
+            .arg(key)};
+    for (int i = 0; i < 5; ++i)
+        sql << QStringLiteral("INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                              "Colonna, Polizza, Quietanza, DescrizioneOperazione, ColonnaEntrata, "
+                              "ColonnaUscita, CausaleMastrino) VALUES (%1, 'C%2', '00000000', "
+                              "'0000000000', 'BENCH', 100, 0, 'VS01');")
+                   .arg(key)
+                   .arg(i);
+    sql << QStringLiteral("INSERT INTO Finanziario (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                          "ABICAB, NumeroCC, Ragioneria, CausaleMastrino, DataValuta, DataEC, "
+                          "ContanteLire, ContanteEuro, AssegnoLire, AssegnoEuro) VALUES (%1, "
+                          "'000000001', '00000000000000000000', 1, 'VS01', CURRENT_DATE, "
+                          "CURRENT_DATE, 0, 50, 0, 150);")
+               .arg(key);
+    for (int i = 0; i < 2; ++i)
+        sql << QStringLiteral("INSERT INTO Finanziario (Cassa, NumeroRegistrazione, "
+                              "DataRegistrazione, ABICAB, NumeroCC, Ragioneria, CausaleMastrino, "
+                              "ContanteLire, ContanteEuro, AssegnoLire, AssegnoEuro) VALUES (%1, "
+                              "'030601600', '1000', 1, 'VS01', 0, 0, 0, 0);")
+                   .arg(key);
+    for (int i = 0; i < 3; ++i)
+        sql << QStringLiteral("INSERT INTO Assegni (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                              "ABI, CAB, FlagDistinta, ImportoLire, ImportoEuro) VALUES (%1, "
+                              "'0306', '01600', '0', 0, 50);")
+                   .arg(key);
+    sql << QStringLiteral("SELECT Progressivo, Sigillo FROM SigilliRegistrazioni WHERE Cassa = 2 "
+                          "ORDER BY Progressivo DESC LIMIT 1;")
+        << QStringLiteral("INSERT INTO SigilliRegistrazioni (Cassa, Progressivo, "
+                          "NumeroRegistrazione, DataRegistrazione, Sigillo, SigillatoDopo) "
+                          "VALUES (2, :number, :number, DATE '2024-12-14', "
+                          "repeat('0', 64), false);")
+        << QStringLiteral("COMMIT;");
+    const QString path = QDir(folder).filePath(QStringLiteral("posting.sql"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(sql.join(QLatin1Char('\n')).toUtf8() + '\n');
+    return path;
 }
 
 } // namespace
@@ -112,36 +174,50 @@ int main(int argc, char **argv)
     if (argc > 2 && qstrcmp(argv[1], "--workstation") == 0)
         return workstation(std::atoi(argv[2]));
     if (!desk::test::TempAliases::postgresAvailable()) {
-        std::printf("SKIP: no PostgreSQL test server (source scripts/test-postgres.sh; start_test_postgres)\n");
+        std::printf("SKIP: no PostgreSQL test server (source scripts/test-postgres.sh; "
+                    "start_test_postgres)\n");
         return 0;
     }
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     desk::test::TempAliases aliases(desk::test::TempAliases::Engine::Postgres);
     aliases.addAgency(1, 0);
     for (int i = 0; i < 5; ++i)
-        aliases.insert("DsColonne", {{"Colonna", QString("C%1").arg(i)}, {"Descrizione", "COLONNA"},
+        aliases.insert("DsColonne", {{"Colonna", QString("C%1").arg(i)},
+                                     {"Descrizione", "COLONNA"},
                                      {"Visualizzazione", i + 1}});
     // pgbench's own tables in a database of their own on the same server.
     qputenv("PGHOST", qgetenv("DESK_TEST_PG_HOST"));
     qputenv("PGPORT", qgetenv("DESK_TEST_PG_PORT"));
     qputenv("PGUSER", qgetenv("DESK_TEST_PG_USER"));
     const QString pgbenchDb = QStringLiteral("desk_pgbench");
+    const QString booksDb = Database::of(FondoDat).settings().database;
     Database::of(FondoDat).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(pgbenchDb));
     Database::of(FondoDat).exec(QStringLiteral("CREATE DATABASE %1").arg(pgbenchDb));
-    if (QProcess::execute(QStringLiteral("pgbench"), {QStringLiteral("-i"), QStringLiteral("-q"), pgbenchDb}) != 0)
+    if (QProcess::execute(QStringLiteral("pgbench"),
+                          {QStringLiteral("-i"), QStringLiteral("-q"), pgbenchDb}) != 0)
         qFatal("pgbench -i failed");
     Database::closeAll(); // the workstations hold their own connections
+    const QStringList simpleUpdate{QStringLiteral("-b"), QStringLiteral("simple-update")};
+    const QStringList postingShape{QStringLiteral("-M"), QStringLiteral("prepared"),
+                                   QStringLiteral("-f"), writePostingScript(aliases.folder())};
 
     // Alternated, so a change of load falls on both.
     const double one = postingsPerSecond(1, seconds);
-    const double pgOne = pgbenchTps(pgbenchDb, 1, seconds);
-    const double pgFour = pgbenchTps(pgbenchDb, 4, seconds);
+    const double pgOne = pgbenchTps(simpleUpdate, pgbenchDb, 1, seconds);
+    const double shapeOne = pgbenchTps(postingShape, booksDb, 1, seconds);
+    const double pgFour = pgbenchTps(simpleUpdate, pgbenchDb, 4, seconds);
     const double four = postingsPerSecond(4, seconds);
     std::printf("  postings per second: 1 workstation %.1f, 4 workstations %.1f\n", one, four);
     std::printf("  pgbench simple-update tps: 1 client %.1f, 4 clients %.1f\n", pgOne, pgFour);
-    desk::bench::printAim("1 workstation postings per second / pgbench simple-update tps, 1 client", 0.5, false,
-                          one / pgOne);
-    desk::bench::printAim("4 workstations / 1 workstation, postings per second", 1, false, four / one);
+    std::printf("  pgbench with the posting's own rows in one transaction, 1 client: %.1f tps\n",
+                shapeOne);
+    desk::bench::printAim("1 workstation postings per second / pgbench simple-update tps, 1 client",
+                          0.7, false, one / pgOne);
+    desk::bench::printAim(
+        "1 workstation postings per second / pgbench running the posting's rows, 1 client", 0.7,
+        false, one / shapeOne);
+    desk::bench::printAim("4 workstations / 1 workstation, postings per second", 1, false,
+                          four / one);
     Database::of(FondoDat).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(pgbenchDb));
     Database::closeAll();
     return 0;

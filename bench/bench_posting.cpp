@@ -1,8 +1,8 @@
 // Posting one rowdesk registration (five moved columns, a drawer, two transfers, three cheques)
-// into books that already hold a million column rows, against the bare statements of the same
-// work: the same books rows and counter move in one durable transaction, then the fewest
-// work-table statements that lay out the next registration. Both run on cash desk 1, in pairs
-// within one run (see PairedRun.h). Arguments: [pairs] [history rows].
+// into books that already hold a million column rows, against the bare sqlite3 C API doing the
+// same work: the same books rows, counter and seal in one durable transaction with every value
+// bound, then the work tables emptied and laid out for the next registration. Both run on cash
+// desk 1, in pairs within one run (see PairedRun.h). Arguments: [pairs] [history rows].
 
 #include "columns/UDmColonne.h"
 #include "columns/UFrmRowDesk.h"
@@ -12,18 +12,19 @@
 #include "runtime/suite/CashDesk.h"
 #include "tests/support/TempAliases.h"
 
+#include "BareSqlite.h"
+#include "BareWorkTables.h"
 #include "PairedRun.h"
 #include "PostingBooks.h"
 #include "RowDeskWork.h"
 
-#include <QLabel>
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace desk::store;
 
@@ -54,95 +55,141 @@ Books &books()
     return b;
 }
 
-// The bare statements, prepared once.
+// The bare side: the same books rows and counter move through the sqlite3 C API, every value
+// bound, then the work tables emptied and laid out for the next registration as the program
+// leaves them (the header, the catalogue's column rows given back their new-row values).
 class BarePosting
 {
 public:
     BarePosting()
-        : m_books(Database::of(FondoDat)), m_work(Database::of(FondoDatLocale)), m_counter(prepare(m_books,
-              "UPDATE IntestazioneAgenzia SET NumRegCassa1 = NumRegCassa1 + 1 RETURNING NumRegCassa1")),
-          m_mov(prepare(m_books, "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, DataRegistrazione, "
-                                 "CausaleMastrino, TotaleOperazione, DataOperazione, OraOperazione, "
-                                 "DescrizioneOperazione, Storno, Stornato) VALUES (1, ?, '2024-12-14', "
-                                 "'VS01', 500, '2024-12-14', '10:00:00', 'BENCH', 0, 0)")),
-          m_col(prepare(m_books, "INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, Colonna, "
-                                 "Polizza, Quietanza, DescrizioneOperazione, ColonnaEntrata, ColonnaUscita, "
-                                 "CausaleMastrino) VALUES (1, ?, '2024-12-14', 'AGEN', '00000000', "
-                                 "'0000000000', 'BENCH', 100, 0, 'VS01')")),
-          m_fin(prepare(m_books, "INSERT INTO Finanziario (Cassa, NumeroRegistrazione, DataRegistrazione, ABICAB, "
-                                 "NumeroCC, Ragioneria, CausaleMastrino, DataValuta, DataEC, ContanteLire, "
-                                 "ContanteEuro, AssegnoLire, AssegnoEuro) VALUES (1, ?, '2024-12-14', "
-                                 "'000000001', '0', 1, 'VS01', '2024-12-14', '2024-12-14', 0, 50, 0, 150)")),
-          m_chq(prepare(m_books, "INSERT INTO Assegni (Cassa, NumeroRegistrazione, DataRegistrazione, ABI, CAB, "
-                                 "FlagDistinta, TipoPagamento, ImportoEuro) VALUES (1, ?, '2024-12-14', "
-                                 "'0306', '01600', '0', 'B', 50)")),
-          m_next(prepare(m_books, "SELECT NumRegCassa1, DataDiLavoro FROM IntestazioneAgenzia")),
-          m_catalogue(prepare(m_books, "SELECT Colonna, Descrizione, Visualizzazione FROM DsColonne "
-                                       "ORDER BY Visualizzazione, Colonna")),
-          m_header(prepare(m_work, "INSERT INTO MovimentiTmp (Cassa, NumeroRegistrazione, DataRegistrazione) "
-                                   "VALUES (1, ?, ?)")),
-          m_row(prepare(m_work, "INSERT INTO ColonneTmp (Cassa, NumeroRegistrazione, DataRegistrazione, "
-                                "Colonna, DsCol, Visualizzazione, Polizza, Quietanza) "
-                                "VALUES (1, ?, ?, ?, ?, ?, '00000000', '0000000000')"))
+        : m_books(Database::of(FondoDat).settings().sqliteFile(), true),
+          m_work(desk::bench::copyWorkTables(), false), m_begin(m_books, "BEGIN IMMEDIATE"),
+          m_commit(m_books, "COMMIT"),
+          m_counter(m_books, "UPDATE IntestazioneAgenzia SET NumRegCassa1 = "
+                             "COALESCE(NumRegCassa1, 0) + 1 RETURNING NumRegCassa1"),
+          m_movimenti(m_books, "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, "
+                               "DataRegistrazione, Agente, Zona, CausaleMastrino, CausaleC, "
+                               "TotaleOperazione, ImpR, AliR, DataOperazione, OraOperazione, "
+                               "DescrizioneOperazione, Storno, Stornato) VALUES (?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          m_colonne(m_books, "INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                             "Colonna, Polizza, Quietanza, DescrizioneOperazione, "
+                             "ColonnaEntrata, ColonnaUscita, Spef, CausaleMastrino) VALUES (?, "
+                             "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          m_finanziario(m_books, "INSERT INTO Finanziario (Cassa, NumeroRegistrazione, "
+                                 "DataRegistrazione, ABICAB, NumeroCC, Ragioneria, "
+                                 "CausaleMastrino, DataValuta, DataEC, ContanteLire, "
+                                 "ContanteEuro, AssegnoLire, AssegnoEuro) VALUES (?, ?, ?, ?, "
+                                 "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          m_assegni(m_books, "INSERT INTO Assegni (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                             "ABI, CAB, NumeroAssegno, FlagDistinta, TipoPagamento, DataAssegno, "
+                             "Banca, Filiale, ImportoLire, ImportoEuro) VALUES (?, ?, ?, ?, ?, "
+                             "?, ?, ?, ?, ?, ?, ?, ?)"),
+          m_seal(m_books), m_next(m_books, "SELECT NumRegCassa1, DataDiLavoro FROM "
+                                           "IntestazioneAgenzia ORDER BY RecId LIMIT 1"),
+          m_workBegin(m_work, "BEGIN"),
+          m_workCommit(m_work, "COMMIT"), m_empty{{{m_work, "DELETE FROM MovimentiTmp"},
+                                                   {m_work, "DELETE FROM AssegniTmp"},
+                                                   {m_work, "DELETE FROM CassettoTmp"},
+                                                   {m_work, "DELETE FROM FinanziarioTmp"}}},
+          m_resetRows(m_work, "UPDATE ColonneTmp SET Cassa = ?, NumeroRegistrazione = ?, "
+                              "DataRegistrazione = ?, Polizza = ?, Quietanza = ?, "
+                              "DescrizioneOperazione = NULL, ColonnaEntrata = NULL, "
+                              "ColonnaUscita = NULL, Spef = NULL, CausaleMastrino = NULL, "
+                              "SaldoColonna = NULL"),
+          m_header(m_work, "INSERT INTO MovimentiTmp (Cassa, NumeroRegistrazione, "
+                           "DataRegistrazione, Agente, Zona, CausaleMastrino, CausaleC, ImpR, "
+                           "AliR, DescrizioneOperazione) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
     {
+        // The catalogue's five column rows, as the program lays them out.
+        m_work.exec("DELETE FROM ColonneTmp");
+        for (int i = 0; i < 5; ++i) {
+            const std::string sql = "INSERT INTO ColonneTmp (Visualizzazione, Colonna, DsCol) "
+                                    "VALUES (" +
+                                    std::to_string(i + 1) + ", 'C" + std::to_string(i) +
+                                    "', 'COLONNA')";
+            m_work.exec(sql.c_str());
+        }
+        layOut();
     }
 
     void post()
     {
-        {
-            Transaction t(m_books);
-            run(m_counter);
-            m_counter.next();
-            const int number = m_counter.value(0).toInt();
-            m_counter.finish();
-            for (QSqlQuery *q : {&m_mov, &m_col, &m_col, &m_col, &m_col, &m_col, &m_fin, &m_fin, &m_fin,
-                                 &m_chq, &m_chq, &m_chq}) {
-                q->bindValue(0, number);
-                run(*q);
-            }
-            t.commit();
+        const desk::bench::BareClock clock = desk::bench::BareClock::read();
+        const std::string none, reason = "VS01", description = "BENCH";
+        std::string sealed;
+        m_begin.run();
+        m_counter.step();
+        const int number = m_counter.columnInt(0);
+        m_counter.reset();
+        const auto keyed = [&](desk::bench::BareStatement &insert, const char *table) {
+            return std::move(desk::bench::BareRow(insert, sealed, table) << 1 << number << m_date);
+        };
+        (keyed(m_movimenti, "Movimenti") << none << none << reason << none << 500.0 << none << none
+                                         << clock.today << clock.now << description << 0 << 0)
+            .insert();
+        for (const std::string &column : m_columns) {
+            (keyed(m_colonne, "Colonne")
+             << column << std::string("00000000") << std::string("0000000000") << description
+             << 100.0 << 0.0 << none << reason)
+                .insert();
         }
-        Transaction t(m_work);
-        for (const char *table : {"ColonneTmp", "AssegniTmp", "CassettoTmp", "FinanziarioTmp", "MovimentiTmp"})
-            m_work.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-        run(m_next);
-        m_next.next();
-        const int next = m_next.value(0).toInt() + 1;
-        const QVariant date = m_next.value(1);
-        m_next.finish();
-        m_header.bindValue(0, next);
-        m_header.bindValue(1, date);
-        run(m_header);
-        run(m_catalogue);
-        while (m_catalogue.next()) {
-            m_row.bindValue(0, next);
-            m_row.bindValue(1, date);
-            for (int i = 0; i < 3; ++i)
-                m_row.bindValue(2 + i, m_catalogue.value(i));
-            run(m_row);
+        (keyed(m_finanziario, "Finanziario")
+         << std::string("000000001") << std::string("00000000000000000000") << 1 << reason
+         << clock.today << clock.today << 0.0 << 50.0 << 0.0 << 150.0)
+            .insert();
+        for (int i = 0; i < 2; ++i) {
+            (keyed(m_finanziario, "Finanziario")
+             << std::string("030601600") << std::string("1000") << 1 << reason << none << none
+             << 0.0 << 0.0 << 0.0 << 0.0)
+                .insert();
         }
-        m_catalogue.finish();
-        t.commit();
+        for (int i = 0; i < 3; ++i) {
+            (keyed(m_assegni, "Assegni")
+             << std::string("0306") << std::string("01600") << none << std::string("0") << none
+             << none << none << none << 0.0 << 50.0)
+                .insert();
+        }
+        m_seal.write(1, number, m_date, sealed);
+        m_commit.run();
+        layOut();
     }
 
 private:
-    static QSqlQuery prepare(Database &db, const char *sql)
+    void layOut()
     {
-        QSqlQuery q(db.connection());
-        q.setForwardOnly(true);
-        if (!q.prepare(QString::fromLatin1(sql)))
-            qFatal("%s: %s", sql, qPrintable(q.lastError().text()));
-        return q;
-    }
-    static void run(QSqlQuery &q)
-    {
-        if (!q.exec())
-            qFatal("%s", qPrintable(q.lastError().text()));
+        m_next.step();
+        const int next = m_next.columnInt(0) + 1;
+        m_date = m_next.columnText(1);
+        m_next.reset();
+        m_workBegin.run();
+        for (desk::bench::BareStatement &empty : m_empty)
+            empty.run();
+        m_resetRows.bind(1, 1);
+        m_resetRows.bind(2, next);
+        m_resetRows.bind(3, m_date);
+        m_resetRows.bind(4, std::string("00000000"));
+        m_resetRows.bind(5, std::string("0000000000"));
+        m_resetRows.run();
+        const std::string none;
+        m_header.bind(1, 1);
+        m_header.bind(2, next);
+        m_header.bind(3, m_date);
+        for (int i = 4; i <= 10; ++i)
+            m_header.bind(i, i == 6 ? std::string("VS01") : i == 10 ? std::string("BENCH") : none);
+        m_header.run();
+        m_workCommit.run();
     }
 
-    Database &m_books;
-    Database &m_work;
-    QSqlQuery m_counter, m_mov, m_col, m_fin, m_chq, m_next, m_catalogue, m_header, m_row;
+    const std::vector<std::string> m_columns{"C0", "C1", "C2", "C3", "C4"};
+    desk::bench::BareConnection m_books, m_work;
+    desk::bench::BareStatement m_begin, m_commit, m_counter, m_movimenti, m_colonne, m_finanziario,
+        m_assegni;
+    desk::bench::BareSeal m_seal;
+    desk::bench::BareStatement m_next, m_workBegin, m_workCommit;
+    std::array<desk::bench::BareStatement, 4> m_empty;
+    desk::bench::BareStatement m_resetRows, m_header;
+    std::string m_date;
 };
 
 } // namespace
@@ -163,13 +210,15 @@ int main(int argc, char **argv)
             bare.post();
         }
         const desk::bench::PairTimes times = desk::bench::runPairs(
-            pairs, [&] { desk::bench::composeRegistration(*b.dm, *b.screen); }, [&] { b.dm->PostRegistration(500.0); },
-            [&] { bare.post(); });
+            pairs, [&] { desk::bench::composeRegistration(*b.dm, *b.screen); },
+            [&] { b.dm->PostRegistration(500.0); }, [&] { bare.post(); });
         std::printf("%d column rows in the books, %d pairs\n", HistoryRows, pairs);
         desk::bench::printTimes("posting", times.measured);
-        desk::bench::printTimes("bare statements", times.baseline);
-        desk::bench::printAim("posting / bare statements, CPU", 1.5, true, times.ratio(&desk::bench::Sample::cpu));
-        desk::bench::printAim("posting / bare statements, wall", 1.5, true, times.ratio(&desk::bench::Sample::wall));
+        desk::bench::printTimes("bare sqlite3", times.baseline);
+        desk::bench::printAim("rowdesk posting / bare sqlite3, CPU", 1.3, true,
+                              times.ratio(&desk::bench::Sample::cpu));
+        desk::bench::printAim("rowdesk posting / bare sqlite3, wall", 1.2, true,
+                              times.ratio(&desk::bench::Sample::wall));
     }
     b.release();
     return 0;

@@ -1,6 +1,8 @@
 // Posting one slipdesk registration (ten policies of three bills each and a cash drawer) into books
-// that already hold a million column rows and a million bill rows, against a bare SQLite
-// transaction that makes the same inserts and counter update in the same run.
+// that already hold a million column rows and a million bill rows, against the bare sqlite3 C API
+// doing the same work: the same books rows, counter and seal in one durable transaction with every
+// value bound, then the work tables emptied and the next header laid out. In pairs within one run
+// (see PairedRun.h). Arguments: [pairs].
 
 #include "receipts/UDmQuietanze.h"
 #include "receipts/UFrmSlipDesk.h"
@@ -9,14 +11,17 @@
 #include "runtime/store/Table.h"
 #include "tests/support/TempAliases.h"
 
+#include "BareSqlite.h"
+#include "BareWorkTables.h"
+#include "PairedRun.h"
 #include "PostingBooks.h"
-#include "RatioReporter.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QSqlQuery>
-
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 using namespace desk::store;
 
@@ -33,8 +38,9 @@ Books &books()
     static Books b;
     if (b.isOpen())
         return b;
-    b.open().insert("DsColonne",
-                    {{"Colonna", "ASSI"}, {"Descrizione", "ASSICURAZIONI"}, {"Visualizzazione", 1}});
+    b.open().insert(
+        "DsColonne",
+        {{"Colonna", "ASSI"}, {"Descrizione", "ASSICURAZIONI"}, {"Visualizzazione", 1}});
     Database &db = Database::of(FondoDat);
     desk::bench::FillHistory(
         db,
@@ -92,65 +98,130 @@ void composeRegistration(desk::receipts::TDmQuietanze &dm)
     dm.RefreshBillTotals();
 }
 
-void BM_PostSlipRegistration(benchmark::State &state)
+// The bare side: the same books rows, counter and seal through the sqlite3 C API with every value
+// bound, then the slip's work tables emptied once each and the next header laid out.
+class BareSlipPosting
 {
-    Books &b = books();
-    for (auto _ : state) {
-        state.PauseTiming();
-        composeRegistration(*b.dm);
-        state.ResumeTiming();
-        b.dm->PostRegistration(desk::posting::SquaringChoice::Forza, QString(), b.dm->RegistrationTotal);
+public:
+    BareSlipPosting()
+        : m_books(Database::of(FondoDat).settings().sqliteFile(), true),
+          m_work(desk::bench::copyWorkTables(), false), m_begin(m_books, "BEGIN IMMEDIATE"),
+          m_commit(m_books, "COMMIT"),
+          m_counter(m_books, "UPDATE IntestazioneAgenzia SET NumRegCassa1 = "
+                             "COALESCE(NumRegCassa1, 0) + 1 RETURNING NumRegCassa1"),
+          m_movimenti(m_books, "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, "
+                               "DataRegistrazione, Agente, Zona, CausaleMastrino, CausaleC, "
+                               "TotaleOperazione, ImpR, AliR, DataOperazione, OraOperazione, "
+                               "DescrizioneOperazione, Storno, Stornato) VALUES (?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          m_colonne(m_books, "INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                             "Colonna, Polizza, Quietanza, DescrizioneOperazione, "
+                             "ColonnaEntrata, ColonnaUscita, Spef, CausaleMastrino) VALUES (?, "
+                             "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          m_titoli(m_books, "INSERT INTO Titoli (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                            "Polizza, Quietanza, Ramo, Scadenza, Zona, DataIncasso, Premio, Mora, "
+                            "NumeroIp, Cognome, R23, Esito) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                            "?, ?, ?, ?, ?, ?)"),
+          m_finanziario(m_books, "INSERT INTO Finanziario (Cassa, NumeroRegistrazione, "
+                                 "DataRegistrazione, ABICAB, NumeroCC, Ragioneria, "
+                                 "CausaleMastrino, DataValuta, DataEC, ContanteLire, "
+                                 "ContanteEuro, AssegnoLire, AssegnoEuro) VALUES (?, ?, ?, ?, "
+                                 "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          m_seal(m_books), m_next(m_books, "SELECT NumRegCassa1, DataDiLavoro FROM "
+                                           "IntestazioneAgenzia ORDER BY RecId LIMIT 1"),
+          m_workBegin(m_work, "BEGIN"),
+          m_workCommit(m_work, "COMMIT"), m_empty{{{m_work, "DELETE FROM ColonneTmp"},
+                                                   {m_work, "DELETE FROM AssegniTmp"},
+                                                   {m_work, "DELETE FROM CassettoTmp"},
+                                                   {m_work, "DELETE FROM FinanziarioTmp"},
+                                                   {m_work, "DELETE FROM PolizzeTmp"},
+                                                   {m_work, "DELETE FROM TitoliTmp"},
+                                                   {m_work, "DELETE FROM MovimentiTmp"}}},
+          m_header(m_work, "INSERT INTO MovimentiTmp (Cassa, NumeroRegistrazione, "
+                           "DataRegistrazione, Agente, Zona, CausaleMastrino, CausaleC, ImpR, "
+                           "AliR, DescrizioneOperazione) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    {
+        layOut();
     }
-}
 
-void BM_BareSqliteTransaction(benchmark::State &state)
-{
-    books(); // the same books, the million column and bill rows included
-    Database &db = Database::of(FondoDat);
-    QSqlQuery mov(db.connection()), col(db.connection()), tit(db.connection()),
-        fin(db.connection()), counter(db.connection()), read(db.connection());
-    mov.prepare("INSERT INTO Movimenti (Cassa, NumeroRegistrazione, DataRegistrazione, "
-                "CausaleMastrino, TotaleOperazione, DataOperazione, OraOperazione, "
-                "DescrizioneOperazione, Storno, Stornato) VALUES (2, ?, '2024-12-14', 'MO30', 300, "
-                "'2024-12-14', '10:00:00', 'Inc.Quiet.ROSSI MARIO', 0, 0)");
-    col.prepare("INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, Colonna, "
-                "Polizza, Quietanza, DescrizioneOperazione, ColonnaEntrata, ColonnaUscita, "
-                "CausaleMastrino) VALUES (2, ?, '2024-12-14', 'ASSI', '00000001', '0000000001', "
-                "'ROSSI MARIO', 10, 0, 'MO30')");
-    tit.prepare("INSERT INTO Titoli (Cassa, NumeroRegistrazione, DataRegistrazione, Polizza, "
-                "Quietanza, Ramo, Scadenza, DataIncasso, Premio, Mora, Cognome, Esito) VALUES "
-                "(2, ?, '2024-12-14', '00000001', '0000000001', '13', '2024-12-01', '2024-12-14', "
-                "10, 0, 'ROSSI MARIO', 'I')");
-    fin.prepare("INSERT INTO Finanziario (Cassa, NumeroRegistrazione, DataRegistrazione, ABICAB, "
-                "NumeroCC, Ragioneria, CausaleMastrino, DataValuta, DataEC, ContanteLire, "
-                "ContanteEuro, AssegnoLire, AssegnoEuro) VALUES (2, ?, '2024-12-14', '000000001', "
-                "'0', 1, 'MO30', '2024-12-14', '2024-12-14', 0, 300, 0, 0)");
-    read.prepare("SELECT NumRegCassa2 FROM IntestazioneAgenzia");
-    counter.prepare("UPDATE IntestazioneAgenzia SET NumRegCassa2 = ?");
-    for (auto _ : state) {
-        Transaction t(db);
-        read.exec();
-        read.next();
-        const int number = read.value(0).toInt() + 1;
-        read.finish();
-        mov.bindValue(0, number);
-        mov.exec();
-        for (int i = 0; i < Policies * BillsPerPolicy; ++i) {
-            col.bindValue(0, number);
-            col.exec();
-            tit.bindValue(0, number);
-            tit.exec();
+    void post()
+    {
+        const desk::bench::BareClock clock = desk::bench::BareClock::read();
+        const std::string none, reason = "MO30", payer = "ROSSI MARIO", column = "ASSI";
+        std::string sealed;
+        m_begin.run();
+        m_counter.step();
+        const int number = m_counter.columnInt(0);
+        m_counter.reset();
+        const auto keyed = [&](desk::bench::BareStatement &insert, const char *table) {
+            return std::move(desk::bench::BareRow(insert, sealed, table) << 1 << number << m_date);
+        };
+        (keyed(m_movimenti, "Movimenti")
+         << none << none << reason << none << 300.0 << none << none << clock.today << clock.now
+         << "Inc.Quiet." + payer << 0 << 0)
+            .insert();
+        for (int p = 0; p < Policies; ++p) {
+            const std::string policy = policyNumber(p);
+            for (int n = 0; n < BillsPerPolicy; ++n) {
+                const std::string bill = billNumber(n);
+                (keyed(m_colonne, "Colonne")
+                 << column << policy << bill << payer << 10.0 << 0.0 << none << reason)
+                    .insert();
+                (keyed(m_titoli, "Titoli")
+                 << policy << bill << std::string("13") << std::string("2024-12-01") << none
+                 << m_date << 10.0 << 0.0 << none << payer << none << std::string("I"))
+                    .insert();
+            }
         }
-        fin.bindValue(0, number);
-        fin.exec();
-        counter.bindValue(0, number);
-        counter.exec();
-        t.commit();
+        (keyed(m_finanziario, "Finanziario")
+         << std::string("000000001") << std::string("00000000000000000000") << 1 << reason
+         << clock.today << clock.today << 0.0 << 300.0 << 0.0 << 0.0)
+            .insert();
+        m_seal.write(1, number, m_date, sealed);
+        m_commit.run();
+        layOut();
     }
-}
 
-BENCHMARK(BM_PostSlipRegistration)->Unit(benchmark::kMillisecond)->Iterations(100);
-BENCHMARK(BM_BareSqliteTransaction)->Unit(benchmark::kMillisecond)->Iterations(100);
+private:
+    static std::string policyNumber(int p)
+    {
+        const std::string n = std::to_string(p + 1);
+        return std::string(8 - n.size(), '0') + n;
+    }
+    static std::string billNumber(int b)
+    {
+        const std::string n = std::to_string(b + 1);
+        return std::string(10 - n.size(), '0') + n;
+    }
+
+    void layOut()
+    {
+        m_next.step();
+        const int next = m_next.columnInt(0) + 1;
+        m_date = m_next.columnText(1);
+        m_next.reset();
+        m_workBegin.run();
+        for (desk::bench::BareStatement &empty : m_empty)
+            empty.run();
+        const std::string none;
+        m_header.bind(1, 1);
+        m_header.bind(2, next);
+        m_header.bind(3, m_date);
+        for (int i = 4; i <= 10; ++i)
+            m_header.bind(i, i == 6 ? std::string("MO30") : none);
+        m_header.run();
+        m_workCommit.run();
+    }
+
+    desk::bench::BareConnection m_books, m_work;
+    desk::bench::BareStatement m_begin, m_commit, m_counter, m_movimenti, m_colonne, m_titoli,
+        m_finanziario;
+    desk::bench::BareSeal m_seal;
+    desk::bench::BareStatement m_next, m_workBegin, m_workCommit;
+    std::array<desk::bench::BareStatement, 7> m_empty;
+    desk::bench::BareStatement m_header;
+    std::string m_date;
+};
 
 } // namespace
 
@@ -158,13 +229,30 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     desk::suite::DeskApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    desk::bench::RatioReporter reporter(desk::bench::RatioReporter::Clock::Wall);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("slip posting / bare SQLite transaction (aim: 1.5 or less)",
-                        "BM_PostSlipRegistration/iterations:100",
-                        "BM_BareSqliteTransaction/iterations:100");
-    benchmark::Shutdown();
-    books().release();
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    Books &b = books();
+    {
+        BareSlipPosting bare;
+        const auto posting = [&] {
+            b.dm->PostRegistration(desk::posting::SquaringChoice::Forza, QString(),
+                                   b.dm->RegistrationTotal);
+        };
+        for (int i = 0; i < 3; ++i) { // statements prepared and pages warm on both sides
+            composeRegistration(*b.dm);
+            posting();
+            bare.post();
+        }
+        const desk::bench::PairTimes times = desk::bench::runPairs(
+            pairs, [&] { composeRegistration(*b.dm); }, posting, [&] { bare.post(); });
+        std::printf("%d column and bill rows in the books, %d policies of %d bills, %d pairs\n",
+                    HistoryRows, Policies, BillsPerPolicy, pairs);
+        desk::bench::printTimes("slip posting", times.measured);
+        desk::bench::printTimes("bare sqlite3", times.baseline);
+        desk::bench::printAim("slipdesk posting / bare sqlite3, CPU", 1.3, true,
+                              times.ratio(&desk::bench::Sample::cpu));
+        desk::bench::printAim("slipdesk posting / bare sqlite3, wall", 1.3, true,
+                              times.ratio(&desk::bench::Sample::wall));
+    }
+    b.release();
     return 0;
 }

@@ -18,12 +18,18 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <map>
+#include <vector>
 
 extern char **environ;
 
 namespace {
 
-// Runs a program to its end; CPU time is the child's user and system time.
+// The peak resident memory of each run, in KiB, by program.
+std::map<QString, std::vector<double>> peakMemory;
+
+// Runs a program to its end; CPU time is the child's user and system time. Its peak resident
+// memory (at its first paint, where it ends) is kept.
 desk::bench::Sample runProcess(const QString &program)
 {
     const QByteArray path = QFile::encodeName(program);
@@ -38,6 +44,7 @@ desk::bench::Sample runProcess(const QString &program)
     desk::bench::Sample sample = watch.elapsed();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         qFatal("%s ended with status %d", path.constData(), status);
+    peakMemory[program].push_back(double(usage.ru_maxrss));
     sample.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return sample;
@@ -56,14 +63,15 @@ int main(int argc, char **argv)
     desk::test::TempAliases aliases; // DESK_ALIASES now names it, for the children too
     aliases.addAgency();
     for (int i = 0; i < 8; ++i)
-        aliases.insert("DsColonne", {{"Colonna", QString("C%1").arg(i)}, {"Descrizione", "COLONNA"},
+        aliases.insert("DsColonne", {{"Colonna", QString("C%1").arg(i)},
+                                     {"Descrizione", "COLONNA"},
                                      {"Visualizzazione", i + 1}});
     desk::store::Database::closeAll();
     const desk::platform::WindowTitleRegistration menu(QString::fromUtf8(desk::suite::MenuTitle));
     qputenv("DESK_EXIT_AFTER_PAINT", "1");
 
     const QString baseline = bin.filePath(QStringLiteral("one_window"));
-    for (const char *name : {"rowdesk", "slipdesk", "stubdesk"}) {
+    for (const char *name : {"rowdesk", "slipdesk", "stubdesk", "closedesk", "deskmenu"}) {
         const QString program = bin.filePath(QString::fromLatin1(name));
         if (!QFileInfo(program).isExecutable())
             continue;
@@ -75,10 +83,19 @@ int main(int argc, char **argv)
         std::printf("%s, %d pairs\n", name, pairs);
         desk::bench::printTimes(name, times.measured);
         desk::bench::printTimes("one-window Qt program", times.baseline);
-        desk::bench::printAim(std::string(name) + " start to first paint / one-window Qt program, wall", 1.2,
-                              true, times.ratio(&desk::bench::Sample::wall));
-        desk::bench::printAim(std::string(name) + " start to first paint / one-window Qt program, CPU", 1.2,
-                              true, times.ratio(&desk::bench::Sample::cpu));
+        desk::bench::printAim(std::string(name) +
+                                  " start to first paint / one-window Qt program, wall",
+                              1.15, true, times.ratio(&desk::bench::Sample::wall));
+        desk::bench::printAim(std::string(name) +
+                                  " start to first paint / one-window Qt program, CPU",
+                              1.15, true, times.ratio(&desk::bench::Sample::cpu));
+        const double memory = desk::bench::median(peakMemory[program]);
+        const double baselineMemory = desk::bench::median(peakMemory[baseline]);
+        std::printf("  peak memory: %s %.1f MiB, one-window Qt program %.1f MiB\n", name,
+                    memory / 1024, baselineMemory / 1024);
+        desk::bench::printAim(std::string(name) +
+                                  " peak memory at first paint / one-window Qt program",
+                              1.2, true, memory / baselineMemory);
     }
     return 0;
 }

@@ -213,9 +213,9 @@ posting::Registration PremiumCollectionData::ComposeCollection(double total)
 
 void PremiumCollectionData::OpenNextRegistration(const std::function<void()> &beforeLayout)
 {
+    // The new header's rule empties the other registration tables, the settlement's included.
     Transaction workTables(FondoDatLocale);
     closeAndEmpty(TbColonneTmp);
-    EmptySettlementTables();
     if (beforeLayout)
         beforeLayout();
     TbMovimentiTmp.close();

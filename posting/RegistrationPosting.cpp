@@ -6,14 +6,21 @@
 #include "Reversal.h"
 
 #include "runtime/store/Database.h"
+#include "runtime/store/PostingFunction.h"
+#include "runtime/store/Schema.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/RegistrationKey.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
+
+#include <array>
 
 namespace desk::posting {
 
@@ -29,16 +36,129 @@ QVariant dateOrEmpty(const QDate &date)
     return date.isValid() ? QVariant(date) : QVariant();
 }
 
-// The shared tables of one posting, each row appended and stored at once under the key.
+// A stored value in the posting function's rows: dates ISO, times to the millisecond.
+QJsonValue jsonOf(const QVariant &stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return QJsonValue::Null;
+    switch (stored.typeId()) {
+    case QMetaType::QDate:
+        return stored.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return stored.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    default:
+        return QJsonValue::fromVariant(stored);
+    }
+}
+
+// How the rows reach the books: a kept insert each, inside the caller's transaction; or gathered
+// for one call of the books' posting function, which takes the number (PostgreSQL).
+enum class Writing { Statements, OneCall };
+
+// One table of the books written from the registration's values: every field bound, in the
+// table's order, so nothing is read back; each row's seal line is made from the same stored
+// values.
+class BooksTable
+{
+public:
+    BooksTable(const QString &name, Writing writing)
+        : m_db(store::Database::of(FondoDat)), m_def(*store::Schema::find(name)),
+          m_row(m_def.fields.size()), m_writing(writing)
+    {
+        if (!m_db.tableExists(m_def.name))
+            throw store::StoreError(
+                QStringLiteral("Tabella inesistente: %1 (alias %2)").arg(m_def.name, FondoDat),
+                store::StoreError::Kind::TableMissing);
+        QStringList names, marks;
+        for (const store::FieldDef &field : m_def.fields) {
+            names << field.name;
+            marks << QStringLiteral("?");
+        }
+        m_insertSql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(m_def.name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    }
+
+    const QString &name() const { return m_def.name; }
+
+    // A new row under the registration's key, every other field empty.
+    void start(const RegistrationKey &key)
+    {
+        m_row.fill(QVariant());
+        set("Cassa", key.cassa);
+        set("NumeroRegistrazione", key.number);
+        set("DataRegistrazione", key.date);
+    }
+    // A text longer than its field is cut to it; an empty one is stored empty (NULL).
+    void set(const char *field, const QVariant &value)
+    {
+        const int i = m_def.indexOf(QString::fromLatin1(field));
+        const store::FieldDef &def = m_def.fields[i];
+        if (def.type == store::FieldType::Text && def.size > 0)
+            m_row[i] = m_db.toStored(def, value.toString().left(def.size));
+        else
+            m_row[i] = m_db.toStored(def, value);
+    }
+    void write()
+    {
+        if (m_writing == Writing::OneCall) {
+            gather();
+            return;
+        }
+        QSqlQuery &insert = m_db.kept(m_insertSql);
+        for (int i = 0; i < m_row.size(); ++i)
+            insert.bindValue(i, m_row[i]);
+        m_db.beforeStatement();
+        const bool done = insert.exec();
+        const QSqlError error = insert.lastError();
+        insert.finish();
+        if (!done)
+            m_db.fail(QStringLiteral("INSERT %1").arg(m_def.name), error);
+        m_db.touch();
+        m_sealedText += SealedLine(m_def, m_row);
+    }
+    // The seal lines of the rows written, in their order.
+    const QString &sealedText() const { return m_sealedText; }
+
+    // The rows gathered for the posting function, in their order, and their seal lines past the
+    // key, each as [table, line].
+    const QJsonArray &gatheredRows() const { return m_gatheredRows; }
+    const QJsonArray &gatheredSealLines() const { return m_gatheredSealLines; }
+
+private:
+    // Every field but the key, which the function adds once it has the number.
+    void gather()
+    {
+        QJsonObject row;
+        for (int i = 3; i < m_row.size(); ++i)
+            row.insert(m_def.fields[i].name.toLower(), jsonOf(m_row[i]));
+        m_gatheredRows.append(row);
+        m_gatheredSealLines.append(QJsonArray{m_def.name, SealedLineAfterKey(m_def, m_row)});
+    }
+
+    store::Database &m_db;
+    const store::TableDef &m_def;
+    QVariantList m_row; // stored values, in the table's field order
+    const Writing m_writing;
+    QString m_insertSql;
+    QString m_sealedText;
+    QJsonArray m_gatheredRows;
+    QJsonArray m_gatheredSealLines;
+};
+
+// The shared tables of one posting, each row written at once under the key.
 class BooksWriter
 {
 public:
     // Every table of the books must be there, whatever this registration writes: books missing
     // one are refused before a row is written.
-    explicit BooksWriter(const RegistrationKey &key) : m_key(key)
+    BooksWriter(const RegistrationKey &key, Writing writing)
+        : m_key(key), m_movimenti(QStringLiteral("Movimenti"), writing),
+          m_colonne(QStringLiteral("Colonne"), writing),
+          m_titoli(QStringLiteral("Titoli"), writing),
+          m_finanziario(QStringLiteral("Finanziario"), writing),
+          m_assegni(QStringLiteral("Assegni"), writing)
     {
-        for (Table *table : {&m_movimenti, &m_colonne, &m_titoli, &m_finanziario, &m_assegni})
-            table->openForAppend();
     }
 
     // reversing: the header of a reversal (Storno).
@@ -54,74 +174,85 @@ public:
     void ledgerEntry(const LedgerEntry &entry);
     void markReversed(const BooksRegistration &original);
 
-private:
-    void keyed(Table &table);
+    // The text of every sealed row written: table by table in the seal's order, each table's
+    // rows in the order written.
+    QByteArray sealedText() const
+    {
+        QString text;
+        for (const BooksTable *table : tables())
+            text += table->sealedText();
+        return text.toUtf8();
+    }
+    // Writes the gathered rows by one call of the books' posting function, which takes the number
+    // when asked, and seals them. Returns the number.
+    int callPostingFunction(bool takeNumber);
 
+private:
     const RegistrationKey m_key;
-    Table m_movimenti{FondoDat, QStringLiteral("Movimenti.db")};
-    Table m_colonne{FondoDat, QStringLiteral("Colonne.db")};
-    Table m_titoli{FondoDat, QStringLiteral("Titoli.DB")};
-    Table m_finanziario{FondoDat, QStringLiteral("Finanziario.db")};
-    Table m_assegni{FondoDat, QStringLiteral("Assegni.db")};
+    // In the seal's order.
+    std::array<const BooksTable *, 5> tables() const
+    {
+        return {&m_movimenti, &m_colonne, &m_titoli, &m_finanziario, &m_assegni};
+    }
+
+    BooksTable m_movimenti;
+    BooksTable m_colonne;
+    BooksTable m_titoli;
+    BooksTable m_finanziario;
+    BooksTable m_assegni;
     // Opened by the first ledger entry: a registration without any needs no ledger.
     Table m_coge{FondoDat, QStringLiteral("Coge.DB")};
 };
 
-void BooksWriter::keyed(Table &table)
-{
-    table.append();
-    suite::SetRegistrationKey(table, m_key);
-}
-
 void BooksWriter::header(const Registration &r, bool reversing)
 {
-    keyed(m_movimenti);
-    const QList<std::pair<const char *, QString>> texts{
-        {"Agente", r.agent},     {"Zona", r.zone}, {"CausaleMastrino", r.reason},
-        {"CausaleC", r.reasonC}, {"ImpR", r.impR}, {"AliR", r.aliR}};
-    for (const auto &[field, value] : texts)
-        m_movimenti.setValue(QString::fromLatin1(field), value);
-    store::Field description = m_movimenti.fieldByName(QStringLiteral("DescrizioneOperazione"));
-    description.setValue(r.description.left(description.def().size));
-    m_movimenti.setValue(QStringLiteral("TotaleOperazione"), r.total);
-    m_movimenti.setValue(QStringLiteral("DataOperazione"), QDate::currentDate());
-    m_movimenti.setValue(QStringLiteral("OraOperazione"), QTime::currentTime());
-    m_movimenti.setValue(QStringLiteral("Storno"), reversing);
-    m_movimenti.setValue(QStringLiteral("Stornato"), false);
-    m_movimenti.post();
+    m_movimenti.start(m_key);
+    m_movimenti.set("Agente", r.agent);
+    m_movimenti.set("Zona", r.zone);
+    m_movimenti.set("CausaleMastrino", r.reason);
+    m_movimenti.set("CausaleC", r.reasonC);
+    m_movimenti.set("ImpR", r.impR);
+    m_movimenti.set("AliR", r.aliR);
+    m_movimenti.set("DescrizioneOperazione", r.description);
+    m_movimenti.set("TotaleOperazione", r.total);
+    m_movimenti.set("DataOperazione", QDate::currentDate());
+    m_movimenti.set("OraOperazione", QTime::currentTime());
+    m_movimenti.set("Storno", reversing);
+    m_movimenti.set("Stornato", false);
+    m_movimenti.write();
 }
 
 void BooksWriter::columnRow(const ColumnRow &row)
 {
-    keyed(m_colonne);
-    m_colonne.setValue(QStringLiteral("Colonna"), row.column);
-    m_colonne.setValue(QStringLiteral("Polizza"), row.policy);
-    m_colonne.setValue(QStringLiteral("Quietanza"), row.bill);
-    m_colonne.setValue(QStringLiteral("DescrizioneOperazione"), row.description);
-    m_colonne.setValue(QStringLiteral("ColonnaEntrata"), row.entry);
-    m_colonne.setValue(QStringLiteral("ColonnaUscita"), row.exit);
-    m_colonne.setValue(QStringLiteral("Spef"), row.spef);
-    m_colonne.setValue(QStringLiteral("CausaleMastrino"), row.reason);
-    m_colonne.post();
+    m_colonne.start(m_key);
+    m_colonne.set("Colonna", row.column);
+    m_colonne.set("Polizza", row.policy);
+    m_colonne.set("Quietanza", row.bill);
+    m_colonne.set("DescrizioneOperazione", row.description);
+    m_colonne.set("ColonnaEntrata", row.entry);
+    m_colonne.set("ColonnaUscita", row.exit);
+    m_colonne.set("Spef", row.spef);
+    m_colonne.set("CausaleMastrino", row.reason);
+    m_colonne.write();
 }
 
 void BooksWriter::bill(const PremiumBill &bill, const QString &payer, const QDate &collectionDate,
                        const QString &r23)
 {
-    keyed(m_titoli);
-    m_titoli.setValue(QStringLiteral("Polizza"), bill.policy);
-    m_titoli.setValue(QStringLiteral("Quietanza"), bill.bill);
-    m_titoli.setValue(QStringLiteral("Ramo"), bill.branch);
-    m_titoli.setValue(QStringLiteral("Scadenza"), dateOrEmpty(bill.due));
-    m_titoli.setValue(QStringLiteral("Zona"), bill.zone);
-    m_titoli.setValue(QStringLiteral("DataIncasso"), dateOrEmpty(collectionDate));
-    m_titoli.setValue(QStringLiteral("Premio"), bill.premium);
-    m_titoli.setValue(QStringLiteral("Mora"), bill.lateFee);
-    m_titoli.setValue(QStringLiteral("NumeroIP"), bill.ipNumber);
-    m_titoli.setValue(QStringLiteral("Cognome"), payer);
-    m_titoli.setValue(QStringLiteral("Esito"), bill.outcome);
-    m_titoli.setValue(QStringLiteral("R23"), r23);
-    m_titoli.post();
+    m_titoli.start(m_key);
+    m_titoli.set("Polizza", bill.policy);
+    m_titoli.set("Quietanza", bill.bill);
+    m_titoli.set("Ramo", bill.branch);
+    m_titoli.set("Scadenza", dateOrEmpty(bill.due));
+    m_titoli.set("Zona", bill.zone);
+    m_titoli.set("DataIncasso", dateOrEmpty(collectionDate));
+    m_titoli.set("Premio", bill.premium);
+    m_titoli.set("Mora", bill.lateFee);
+    m_titoli.set("NumeroIP", bill.ipNumber);
+    m_titoli.set("Cognome", payer);
+    m_titoli.set("Esito", bill.outcome);
+    m_titoli.set("R23", r23);
+    m_titoli.write();
 }
 
 void BooksWriter::settlement(const Settlement &settlement)
@@ -129,47 +260,76 @@ void BooksWriter::settlement(const Settlement &settlement)
     const Drawer &drawer = settlement.drawer;
     if (!drawer.isEmpty()) {
         const QDate today = QDate::currentDate();
-        keyed(m_finanziario);
-        m_finanziario.setValue(QStringLiteral("ABICAB"), QStringLiteral("000000001"));
-        m_finanziario.setValue(QStringLiteral("NumeroCC"), QStringLiteral("00000000000000000000"));
-        m_finanziario.setValue(QStringLiteral("Ragioneria"), 1);
-        m_finanziario.setValue(QStringLiteral("CausaleMastrino"), m_key.reason);
-        m_finanziario.setValue(QStringLiteral("DataValuta"), today);
-        m_finanziario.setValue(QStringLiteral("DataEC"), today);
-        m_finanziario.setValue(QStringLiteral("ContanteLire"), drawer.cashLire);
-        m_finanziario.setValue(QStringLiteral("ContanteEuro"), drawer.cashEuro);
-        m_finanziario.setValue(QStringLiteral("AssegnoLire"), drawer.chequesLire);
-        m_finanziario.setValue(QStringLiteral("AssegnoEuro"), drawer.chequesEuro);
-        m_finanziario.post();
+        m_finanziario.start(m_key);
+        m_finanziario.set("ABICAB", QStringLiteral("000000001"));
+        m_finanziario.set("NumeroCC", QStringLiteral("00000000000000000000"));
+        m_finanziario.set("Ragioneria", 1);
+        m_finanziario.set("CausaleMastrino", m_key.reason);
+        m_finanziario.set("DataValuta", today);
+        m_finanziario.set("DataEC", today);
+        m_finanziario.set("ContanteLire", drawer.cashLire);
+        m_finanziario.set("ContanteEuro", drawer.cashEuro);
+        m_finanziario.set("AssegnoLire", drawer.chequesLire);
+        m_finanziario.set("AssegnoEuro", drawer.chequesEuro);
+        m_finanziario.write();
     }
     // Every transfer is the agency's own cash (Ragioneria 1).
     for (const BankTransfer &transfer : settlement.transfers) {
-        keyed(m_finanziario);
-        m_finanziario.setValue(QStringLiteral("ABICAB"), transfer.abiCab);
-        m_finanziario.setValue(QStringLiteral("NumeroCC"), transfer.account);
-        m_finanziario.setValue(QStringLiteral("DataValuta"), dateOrEmpty(transfer.valueDate));
-        m_finanziario.setValue(QStringLiteral("DataEC"), dateOrEmpty(transfer.statementDate));
-        m_finanziario.setValue(QStringLiteral("Ragioneria"), 1);
-        m_finanziario.setValue(QStringLiteral("CausaleMastrino"), m_key.reason);
-        m_finanziario.setValue(QStringLiteral("ContanteEuro"), transfer.amountEuro);
+        m_finanziario.start(m_key);
+        m_finanziario.set("ABICAB", transfer.abiCab);
+        m_finanziario.set("NumeroCC", transfer.account);
+        m_finanziario.set("DataValuta", dateOrEmpty(transfer.valueDate));
+        m_finanziario.set("DataEC", dateOrEmpty(transfer.statementDate));
+        m_finanziario.set("Ragioneria", 1);
+        m_finanziario.set("CausaleMastrino", m_key.reason);
+        m_finanziario.set("ContanteEuro", transfer.amountEuro);
         for (const char *field : {"ContanteLire", "AssegnoLire", "AssegnoEuro"})
-            m_finanziario.setValue(QString::fromLatin1(field), 0.0);
-        m_finanziario.post();
+            m_finanziario.set(field, 0.0);
+        m_finanziario.write();
     }
     for (const Cheque &cheque : settlement.cheques) {
-        keyed(m_assegni);
-        m_assegni.setValue(QStringLiteral("ABI"), cheque.abi);
-        m_assegni.setValue(QStringLiteral("CAB"), cheque.cab);
-        m_assegni.setValue(QStringLiteral("NumeroAssegno"), cheque.number);
-        m_assegni.setValue(QStringLiteral("TipoPagamento"), cheque.paymentType);
-        m_assegni.setValue(QStringLiteral("DataAssegno"), dateOrEmpty(cheque.date));
-        m_assegni.setValue(QStringLiteral("Banca"), cheque.bank);
-        m_assegni.setValue(QStringLiteral("Filiale"), cheque.branch);
-        m_assegni.setValue(QStringLiteral("ImportoLire"), cheque.amountLire);
-        m_assegni.setValue(QStringLiteral("ImportoEuro"), cheque.amountEuro);
-        m_assegni.setValue(QStringLiteral("FlagDistinta"), QStringLiteral("0"));
-        m_assegni.post();
+        m_assegni.start(m_key);
+        m_assegni.set("ABI", cheque.abi);
+        m_assegni.set("CAB", cheque.cab);
+        m_assegni.set("NumeroAssegno", cheque.number);
+        m_assegni.set("TipoPagamento", cheque.paymentType);
+        m_assegni.set("DataAssegno", dateOrEmpty(cheque.date));
+        m_assegni.set("Banca", cheque.bank);
+        m_assegni.set("Filiale", cheque.branch);
+        m_assegni.set("ImportoLire", cheque.amountLire);
+        m_assegni.set("ImportoEuro", cheque.amountEuro);
+        m_assegni.set("FlagDistinta", QStringLiteral("0"));
+        m_assegni.write();
     }
+}
+
+int BooksWriter::callPostingFunction(bool takeNumber)
+{
+    QJsonObject rows;
+    QJsonArray sealLines;
+    for (const BooksTable *table : tables()) {
+        if (!table->gatheredRows().isEmpty())
+            rows.insert(table->name().toLower(), table->gatheredRows());
+        for (const QJsonValue &line : table->gatheredSealLines())
+            sealLines.append(line);
+    }
+    store::Database &db = store::Database::of(FondoDat);
+    QSqlQuery &call = db.kept(
+        QStringLiteral("SELECT %1(?, ?, ?, ?, ?)").arg(QLatin1String(store::PostingFunction)));
+    call.bindValue(0, m_key.cassa);
+    call.bindValue(1, m_key.date);
+    call.bindValue(2, takeNumber);
+    call.bindValue(3, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
+    call.bindValue(4, QString::fromUtf8(QJsonDocument(sealLines).toJson(QJsonDocument::Compact)));
+    db.beforeStatement();
+    db.touch();
+    const bool done = call.exec() && call.next();
+    const QSqlError error = call.lastError();
+    const int number = done ? call.value(0).toInt() : 0;
+    call.finish();
+    if (!done)
+        db.fail(QLatin1String(store::PostingFunction), error);
+    return number;
 }
 
 void BooksWriter::returnedBill(const BillRow &row)
@@ -181,7 +341,8 @@ void BooksWriter::ledgerEntry(const LedgerEntry &entry)
 {
     if (!m_coge.isOpen())
         m_coge.openForAppend();
-    keyed(m_coge);
+    m_coge.append();
+    suite::SetRegistrationKey(m_coge, m_key);
     for (auto field = entry.fields.cbegin(); field != entry.fields.cend(); ++field)
         m_coge.setValue(field.key(), field.value());
     m_coge.post();
@@ -214,23 +375,50 @@ void BooksWriter::markReversed(const BooksRegistration &original)
             QStringLiteral("La registrazione n. %1 non è più nei movimenti.").arg(original.number));
 }
 
-// The one way a registration reaches the books. reversal: the parts a reversal writes beyond its
-// registration, written last under the same number and checked first against the books.
-PostedRegistration post(const Registration &registration, const Reversal *reversal = nullptr)
+// The registration's own rows, in the order the books keep them.
+void writeRegistration(BooksWriter &books, const Registration &registration, bool reversing)
 {
-    store::Transaction transaction(FondoDat);
-    const int number = suite::NumberRegistration(registration.desk, registration.carryForward);
-    const RegistrationKey key{registration.desk, number, registration.date, registration.reason};
-    BooksWriter books(key);
-    if (reversal)
-        CheckUnchanged(reversal->original);
-    books.header(registration, reversal != nullptr);
+    books.header(registration, reversing);
     VisitRows(
         registration, [&](const ColumnRow &row) { books.columnRow(row); },
         [&](const PremiumBill &bill, const PolicyPayment &policy) {
             books.bill(bill, policy.payer, registration.collectionDate);
         });
     books.settlement(registration.settlement);
+}
+
+PostedRegistration posted(const Registration &registration, int number, bool reversing)
+{
+    return {number, registration.date, registration.total,
+            !reversing && !registration.carryForward && number != registration.shownNumber};
+}
+
+// PostgreSQL books with the posting function: the whole posting in one statement, its own
+// transaction unless the caller holds one.
+bool postsInOneCall(const Registration &registration)
+{
+    store::Database &db = store::Database::of(FondoDat);
+    return db.functionExists(QLatin1String(store::PostingFunction)) &&
+           suite::IsCashDesk(registration.desk);
+}
+
+// The one way a registration reaches the books. reversal: the parts a reversal writes beyond its
+// registration, written last under the same number and checked first against the books.
+PostedRegistration post(const Registration &registration, const Reversal *reversal = nullptr)
+{
+    if (!reversal && postsInOneCall(registration)) {
+        BooksWriter books({registration.desk, 0, registration.date, registration.reason},
+                          Writing::OneCall);
+        writeRegistration(books, registration, false);
+        return posted(registration, books.callPostingFunction(!registration.carryForward), false);
+    }
+    store::Transaction transaction(FondoDat);
+    const int number = suite::NumberRegistration(registration.desk, registration.carryForward);
+    const RegistrationKey key{registration.desk, number, registration.date, registration.reason};
+    BooksWriter books(key, Writing::Statements);
+    if (reversal)
+        CheckUnchanged(reversal->original);
+    writeRegistration(books, registration, reversal != nullptr);
     if (reversal) {
         for (const BillRow &bill : reversal->returnedBills)
             books.returnedBill(bill);
@@ -238,11 +426,9 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
             books.ledgerEntry(entry);
         books.markReversed(reversal->original);
     }
-    SealRegistration({registration.desk, number, registration.date}, SealMoment::AtPosting);
+    SealWrittenRegistration({registration.desk, number, registration.date}, books.sealedText());
     transaction.commit();
-
-    return {number, registration.date, registration.total,
-            !reversal && !registration.carryForward && number != registration.shownNumber};
+    return posted(registration, number, reversal != nullptr);
 }
 
 } // namespace

@@ -72,11 +72,16 @@ QSqlQuery &run(Database &db, const QString &sql, const QVariantList &values)
 // The fields a seal covers: all but the mark a later reversal sets on the registration it
 // cancels (Stornato). That reversal is sealed in its own turn and names the registration, so the
 // mark is answered for by the chain without breaking the seal of the registration it lands on.
+bool isUnsealed(const store::TableDef &def, const FieldDef &field)
+{
+    return def.name == QLatin1String("Movimenti") && field.name == QLatin1String("Stornato");
+}
+
 QList<FieldDef> sealedFields(const store::TableDef &def)
 {
     QList<FieldDef> fields;
     for (const FieldDef &field : def.fields)
-        if (!(def.name == QLatin1String("Movimenti") && field.name == QLatin1String("Stornato")))
+        if (!isUnsealed(def, field))
             fields << field;
     return fields;
 }
@@ -141,6 +146,33 @@ QByteArray SealedText(const SealedRegistration &registration)
     return text;
 }
 
+namespace {
+
+// The fields of a written row from the first given on, each after a separator.
+QString fieldsText(const store::TableDef &def, const QVariantList &storedRow, int first)
+{
+    const Database &db = Database::of(FondoDat);
+    QString text;
+    for (int i = first; i < def.fields.size(); ++i) {
+        const FieldDef &field = def.fields[i];
+        if (!isUnsealed(def, field))
+            text += QLatin1Char('|') + canonical(field, db.fromStored(field, storedRow.value(i)));
+    }
+    return text;
+}
+
+} // namespace
+
+QString SealedLine(const store::TableDef &def, const QVariantList &storedRow)
+{
+    return def.name + fieldsText(def, storedRow, 0) + QLatin1Char('\n');
+}
+
+QString SealedLineAfterKey(const store::TableDef &def, const QVariantList &storedRow)
+{
+    return fieldsText(def, storedRow, 3);
+}
+
 QString SealOf(const QString &previousSeal, const QByteArray &sealedText)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -150,11 +182,14 @@ QString SealOf(const QString &previousSeal, const QByteArray &sealedText)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-void SealRegistration(const SealedRegistration &registration, SealMoment moment)
+namespace {
+
+void writeSeal(const SealedRegistration &registration, SealMoment moment,
+               const QByteArray &sealedText)
 {
     Database &db = Database::of(FondoDat);
     const ChainEnd end = chainEnd(db, registration.desk);
-    const QString seal = SealOf(end.seal, SealedText(registration));
+    const QString seal = SealOf(end.seal, sealedText);
     const FieldDef later{QStringLiteral("SigillatoDopo"), FieldType::Logical, 0};
     db.beforeStatement();
     run(db,
@@ -166,6 +201,18 @@ void SealRegistration(const SealedRegistration &registration, SealMoment moment)
          seal, db.toStored(later, moment == SealMoment::Later)})
         .finish();
     db.touch();
+}
+
+} // namespace
+
+void SealRegistration(const SealedRegistration &registration, SealMoment moment)
+{
+    writeSeal(registration, moment, SealedText(registration));
+}
+
+void SealWrittenRegistration(const SealedRegistration &registration, const QByteArray &sealedText)
+{
+    writeSeal(registration, SealMoment::AtPosting, sealedText);
 }
 
 int SealUnsealedRegistrations()

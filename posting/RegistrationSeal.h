@@ -7,6 +7,10 @@
 
 #include <optional>
 
+namespace desk::store {
+struct TableDef;
+}
+
 namespace desk::posting {
 
 // The seal of a registration: a SHA-256 over the text of its rows as the books hold them
@@ -26,6 +30,15 @@ enum class SealMoment { AtPosting, Later };
 // Seals the registration as its rows stand now, chained to the desk's last seal. Called inside
 // the transaction that writes the rows, so that the seal commits with them or not at all.
 void SealRegistration(const SealedRegistration &registration, SealMoment moment);
+// Seals a registration just written, over the text its writer made of the rows it wrote (each
+// SealedLine() in the order written): what SealedText() would read back, without reading it.
+void SealWrittenRegistration(const SealedRegistration &registration, const QByteArray &sealedText);
+// The line of one written row of a sealed table, from the values as stored in the table's field
+// order, as SealedText() reads it back.
+QString SealedLine(const store::TableDef &table, const QVariantList &storedRow);
+// The same line past the registration's key (the first three fields of every sealed table) and
+// without its line break, for a writer that learns the number only from the books.
+QString SealedLineAfterKey(const store::TableDef &table, const QVariantList &storedRow);
 
 // Seals, in number order per desk and marked as sealed later, every registration of the books
 // that has no seal, in one transaction. Returns how many were sealed.

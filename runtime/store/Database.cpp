@@ -275,6 +275,7 @@ void Database::removeConnection()
     const auto statements = std::move(m_kept);
     m_kept.clear();
     m_knownTables.clear();
+    m_knownFunctions.clear();
     {
         QSqlDatabase db = handle();
         if (db.isOpen())
@@ -363,6 +364,25 @@ bool Database::tableExists(const QString &table)
     return true;
 }
 
+bool Database::functionExists(const QString &function)
+{
+    if (m_settings.driver != Driver::Postgres)
+        return false;
+    reopenIfLost();
+    const QString key = function.toLower();
+    const auto known = m_knownFunctions.find(key);
+    if (known != m_knownFunctions.end())
+        return known->second;
+    QSqlQuery q(handle());
+    q.prepare(
+        QStringLiteral("SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                       "p.pronamespace WHERE n.nspname = current_schema() AND p.proname = ?"));
+    q.addBindValue(key);
+    if (!q.exec())
+        fail(QStringLiteral("Lettura dello schema"), q.lastError());
+    return m_knownFunctions[key] = q.next();
+}
+
 void Database::exec(const QString &sql)
 {
     // A table dropped or renamed here is no longer known to exist; a statement failing on a
@@ -374,6 +394,21 @@ void Database::exec(const QString &sql)
     QSqlQuery q(connection());
     if (!q.exec(sql))
         fail(sql, q.lastError());
+}
+
+void Database::execOften(const QString &sql)
+{
+    if (driver() != Driver::Sqlite) {
+        exec(sql);
+        return;
+    }
+    beforeStatement();
+    QSqlQuery &q = kept(sql);
+    const bool done = q.exec();
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (!done)
+        fail(sql, error);
 }
 
 QSqlQuery &Database::kept(const QString &sql)
@@ -550,11 +585,11 @@ void Database::begin()
     const QString sql =
         driver() == Driver::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     try {
-        exec(sql);
+        execOften(sql);
     } catch (const StoreError &e) {
         if (e.kind() != StoreError::Kind::ConnectionLost)
             throw;
-        exec(sql);
+        execOften(sql);
     }
 }
 
@@ -585,7 +620,7 @@ void Transaction::commit()
     if (m_done)
         return;
     if (m_outer)
-        m_db.exec(QStringLiteral("COMMIT"));
+        m_db.execOften(QStringLiteral("COMMIT"));
     m_done = true;
     --m_db.m_transactionDepth;
 }

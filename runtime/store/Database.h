@@ -77,7 +77,13 @@ public:
     quint64 openConnection();
 
     bool tableExists(const QString &table);
+    // A function of PostgreSQL books (never on SQLite), looked up once per connection.
+    bool functionExists(const QString &function);
     void exec(const QString &sql); // throws StoreError
+    // A statement without values that runs on every posting (BEGIN, COMMIT, emptying a work
+    // table): kept prepared on SQLite, so it is compiled once per connection. PostgreSQL prepares
+    // neither BEGIN nor COMMIT, and runs each in one round trip anyway. Throws StoreError.
+    void execOften(const QString &sql);
     // A statement prepared once on this connection and kept while it is open, for the few that
     // run on every posting; the caller finishes it after reading. Throws StoreError.
     QSqlQuery &kept(const QString &sql);
@@ -135,6 +141,7 @@ private:
     mutable bool m_reopenWanted = false; // lost, or refused a write as read-only
     bool m_openedReadOnly = false;       // SQLite books not writable when opened
     mutable QSet<QString> m_knownTables; // lower-case names seen to exist
+    std::map<QString, bool> m_knownFunctions;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     BooksInUse::Hold m_inUse; // SQLite: held while the connection lives
 };

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace desk::store {
@@ -31,11 +33,16 @@ public:
     QString text(const QString &column) const;
 
 private:
+    // The statement with each ":Name" turned into "?"; names gets the names in their order.
+    static QString positionalSql(const QString &sql, QStringList &names);
+
     Database &m_db;
     QString m_sql;
     QVariantMap m_binds;
     QSqlQuery m_query;
-    QSqlRecord m_columns;     // of the statement last run: value() looks names up here
+    QStringList m_placeholders; // the parameters' names, by position
+    QSqlRecord m_columns;       // of the statement last run: value() looks names up here
+    QHash<QString, int> m_columnIndex;
     quint64 m_preparedOn = 0; // the database's connection it was prepared on; 0: not prepared
     bool m_open = false;
 };

@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Database.h"
+#include "PostingFunction.h"
 
 #include <QFileInfo>
 
@@ -371,6 +372,8 @@ void createMissing(Database &db, AliasKind kind)
         else
             createSecondaryIndexes(db, def);
     }
+    if (kind == AliasKind::Shared)
+        InstallPostingFunction(db);
 }
 
 void recreate(Database &db, const TableDef &def)

@@ -31,7 +31,7 @@ struct TableDef
     QList<FieldDef> fields;
     QStringList primaryKey; // unique; empty = rows in insertion order
     QList<IndexDef> indexes;
-    bool keyedOrder = true; // false: the primary index does not order the rows (nullable parts)
+    bool keyedOrder = true;     // false: the primary index does not order the rows (nullable parts)
     QStringList prefixSearched; // fields found by their first letters, ignoring case (indexed)
 
     int indexOf(const QString &field) const; // case-insensitive, -1 when absent
@@ -60,7 +60,8 @@ QString foldedColumn(const Database &db, const FieldDef &field);
 QString foldedText(const Database &db, const QString &text);
 
 // Creates each missing table of the alias' kind and the secondary and prefix-search indexes that
-// an older table lacks; existing tables and their rows are left alone.
+// an older table lacks; existing tables and their rows are left alone. PostgreSQL books get the
+// posting function (PostingFunction.h), installed afresh.
 void createMissing(Database &db, AliasKind kind);
 
 // Drops and re-creates one table (used for CassettoTmp).

@@ -1122,7 +1122,7 @@ void Table::emptyTable()
     if (!db.tableExists(m_def.name))
         throw StoreError(QStringLiteral("Tabella inesistente: %1 (alias %2)").arg(m_def.name, m_alias),
                          StoreError::Kind::TableMissing);
-    db.exec(QStringLiteral("DELETE FROM %1").arg(m_def.name));
+    db.execOften(QStringLiteral("DELETE FROM %1").arg(m_def.name));
     db.touch();
     invalidateCaches();
     setNoRow();

@@ -478,6 +478,37 @@ private Q_SLOTS:
         QCOMPARE(per.integer("N"), 1);
     }
 
+    // A parameter is a colon and a name outside quoted text; one name may stand in several
+    // places; PostgreSQL's casts keep their double colon. A statement run again takes the values
+    // bound since, and column names are read in any case.
+    void namedParametersAreFoundOutsideQuotes()
+    {
+        for (int number : {4, 5})
+            m_aliases->insert("Colonne", {{"Cassa", 1},
+                                          {"NumeroRegistrazione", number},
+                                          {"DataRegistrazione", QDate(2024, 12, 14)},
+                                          {"Colonna", "AGEN"},
+                                          {"DescrizioneOperazione", number == 4 ? "ORE 10:30" : ":Cassa"}});
+        const QString cast = m_engine == TempAliases::Engine::Postgres ? "NumeroRegistrazione::integer"
+                                                                     : "NumeroRegistrazione";
+        Query q(FondoDat, "Select " + cast + " as Numero, DescrizioneOperazione as Testo from Colonne "
+                          "where Cassa = :Cassa and DescrizioneOperazione <> ':Cassa' and "
+                          "(NumeroRegistrazione = :Numero or NumeroRegistrazione - :Cassa = :Numero) "
+                          "order by NumeroRegistrazione");
+        q.bind("Cassa", 1);
+        q.bind("Numero", 3);
+        q.open();
+        QVERIFY(q.onRow());
+        QCOMPARE(q.integer("Numero"), 4);
+        QCOMPARE(q.text("TESTO"), QString("ORE 10:30"));
+        QVERIFY(!q.next());
+        q.bind("Numero", 4);
+        q.open();
+        QVERIFY(q.onRow());
+        QCOMPARE(q.integer("numero"), 4);
+        QVERIFY(!q.next());
+    }
+
     void keyViolationIsAnError()
     {
         const QVariantMap key{{"Cassa", 1}, {"NumeroRegistrazione", 3}, {"DataRegistrazione", QDate(2024, 12, 14)}};

@@ -3,11 +3,14 @@
 // and (on SQLite and a throw-away PostgreSQL server) finds every way the books were altered.
 
 #include "closing/RecordedClosing.h"
+#include "posting/BooksRegistration.h"
 #include "posting/RegistrationPosting.h"
 #include "posting/RegistrationSeal.h"
+#include "posting/Reversal.h"
 #include "runtime/store/BooksInUse.h"
 #include "runtime/store/DailyBackup.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
 #include "tests/support/TempAliases.h"
@@ -573,6 +576,83 @@ private Q_SLOTS:
                                  "11|0||VS01\n"),
                  second.constData());
         QVERIFY2(second.contains("|VS01|0|11|0|0\n"), second.constData()); // the drawer row
+    }
+
+    // The seal a posting writes is made from the rows it writes, without reading them back: it
+    // must be the seal of those rows as the books hold them, whatever the values (separators in
+    // texts, a text longer than its field, empty texts and dates, amounts in Lire, bills and an
+    // advance, transfers and cheques) and for the reversal that writes bills again after them.
+    // PostgreSQL books post through their posting function; books without it (set up by an
+    // older version) statement by statement, with the same rows and seals.
+    void sealAtPostingIsTheSealOfTheStoredRows_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("postingFunction");
+        QTest::newRow("SQLite") << Engine::Sqlite << false;
+        QTest::newRow("PostgreSQL") << Engine::Postgres << true;
+        QTest::newRow("PostgreSQL, senza funzione") << Engine::Postgres << false;
+    }
+    void sealAtPostingIsTheSealOfTheStoredRows()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, postingFunction);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        if (engine == Engine::Postgres && !postingFunction)
+            aliases.exec(FondoDat, QStringLiteral("DROP FUNCTION %1")
+                                       .arg(QLatin1String(desk::store::PostingFunction)));
+        QCOMPARE(Database::of(FondoDat).functionExists(QLatin1String(desk::store::PostingFunction)),
+                 postingFunction);
+        Registration r = cashEntry(300.0);
+        r.description = QStringLiteral("PAGAMENTO | CON \\ E UNA DESCRIZIONE TROPPO LUNGA");
+        r.agent.clear();
+        r.columnRows[0].description = QStringLiteral("RIGA\nSU DUE");
+        r.columnRows[0].spef = QStringLiteral("S");
+        desk::posting::PremiumBill paid{QStringLiteral("00001234"),
+                                        QStringLiteral("0000000001"),
+                                        QStringLiteral("13"),
+                                        QDate(2024, 12, 1),
+                                        QStringLiteral("Z1"),
+                                        100.0,
+                                        0.5,
+                                        QString(),
+                                        QStringLiteral("I"),
+                                        QStringLiteral("ASSI")};
+        desk::posting::PremiumBill advance = paid;
+        advance.bill = QStringLiteral("0000000002");
+        advance.due = QDate();
+        advance.outcome = QStringLiteral("A");
+        r.policies << desk::posting::PolicyPayment{
+            paid.policy, QStringLiteral("ROSSI | MARIO"), {paid, advance}};
+        r.collectionDate = QDate(2024, 12, 14);
+        r.total = 300.0 + 100.0;
+        r.settlement.drawer = {193627.0, 250.0, 0.0, 0.1};
+        r.settlement.transfers << desk::posting::BankTransfer{QStringLiteral("030601600"),
+                                                              QStringLiteral("1000"),
+                                                              QDate(2024, 12, 15), QDate(), 49.9};
+        r.settlement.cheques << desk::posting::Cheque{"03069", "01234",   "",  "B", QDate(),
+                                                      "BANCA", QString(), 0.0, 0.1};
+        r.squaring = desk::posting::SquaringChoice::Forza;
+        const int number = desk::posting::PostRegistration(r).number;
+        const auto original = desk::posting::ReadBooksRegistration(1, number, WorkingDay);
+        QVERIFY(original);
+        QCOMPARE(original->bills.size(), 2);
+        desk::posting::PostReversal(desk::posting::ReversalOf(*original, 1));
+
+        const QList<SealRow> rows = sealRows();
+        QCOMPARE(rows.size(), 2);
+        QString previous;
+        for (const SealRow &row : rows) {
+            QCOMPARE(row.previous, previous);
+            const QByteArray text = desk::posting::SealedText({1, row.number, WorkingDay});
+            QCOMPARE(desk::posting::SealOf(previous, text), row.seal);
+            previous = row.seal;
+        }
+        QVERIFY2(desk::posting::SealedText({1, number, WorkingDay})
+                     .contains("|PAGAMENTO \\| CON \\\\ E UNA DESCRI|"),
+                 "the header's description is sealed as stored, cut to its field");
+        QVERIFY(desk::posting::VerifySeals(1).isEmpty());
     }
 
     // The text a seal covers reads the same from both engines, so a copy moved from one to the
