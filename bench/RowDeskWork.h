@@ -3,7 +3,7 @@
 // One rowdesk registration typed into the work tables, for the posting benchmarks: five moved
 // columns, a drawer, two transfers, three cheques, on cash desk 1.
 
-#include "columns/UDmColonne.h"
+#include "columns/RowDeskData.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/CashDesk.h"
 
@@ -12,12 +12,12 @@
 
 namespace desk::bench {
 
-inline void composeRegistration(columns::TDmColonne &dm, QWidget &screen)
+inline void composeRegistration(columns::RowDeskData &dm, QWidget &screen)
 {
     // Another writer moved the desk's counter since this registration was laid out: show the
     // number it will take, as a fresh layout would, so the posting has nothing to tell.
     const int next = suite::NextRegistrationNumber(1);
-    screen.findChild<QLabel *>(QStringLiteral("LbNumero"))->setText(QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0')));
+    screen.findChild<QLabel *>(QStringLiteral("registrationNumberLabel"))->setText(QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0')));
     store::Table &header = dm.TbMovimentiTmp;
     header.setValue("NumeroRegistrazione", next);
     header.setValue("CausaleMastrino", "VS01");

@@ -25,10 +25,10 @@ public:
     virtual bool IsListClosed() const = 0;
     // ModifyingRow: F3 stores the current policy row again.
     virtual bool IsModifyingRow() const = 0;
-    virtual QDate CollectionDate() const = 0; // datatitoli
-    virtual void FocusPolicyNumber() = 0;     // DBEditN6
+    virtual QDate CollectionDate() const = 0; // collectionDateBox
+    virtual void FocusPolicyNumber() = 0;     // policyNumberBox
     virtual void ShowBillTotals(const QString &count,
-                                const QString &total) = 0; // stquante, stTotale
+                                const QString &total) = 0; // billCountLabel, billTotalLabel
 };
 
 // The part of a data module that every collection of premium bills has: the shared and work

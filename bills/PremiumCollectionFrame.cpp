@@ -1,6 +1,6 @@
 #include "PremiumCollectionFrame.h"
 
-#include "bills/UFrmTitoli.h"
+#include "bills/PremiumBillDialog.h"
 
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
@@ -49,9 +49,11 @@ PremiumCollectionFrame::PremiumCollectionFrame(const suite::ProgramInfo &program
                                                const CollectionWindowTexts &texts,
                                                PremiumCollectionData &data, QWidget *parent)
     : suite::MainFrame(program, parent), m_data(data),
-      QtitTmp(FondoDatLocale, QStringLiteral("Select Sum(Premio) as TotEntrate From TitoliTmp")),
-      QTitaTmp(FondoDatLocale,
-               QStringLiteral("Select Sum(Premio) as TotUscite From TitoliTmp Where Esito = 'A'"))
+      premiumTotalQuery(FondoDatLocale,
+                        QStringLiteral("Select Sum(Premio) as TotEntrate From TitoliTmp")),
+      abandonedPremiumTotalQuery(
+          FondoDatLocale,
+          QStringLiteral("Select Sum(Premio) as TotUscite From TitoliTmp Where Esito = 'A'"))
 {
     BuildWindow(texts);
     // Every way a policy row is stored (leaving it in the list, F3, a move off it) asks for its
@@ -69,50 +71,50 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     QWidget *central = body();
     auto *layout = new QVBoxLayout(central);
 
-    QLabel *Panel3 = controls::ScreenTitle(texts.title, central);
-    layout->addWidget(Panel3);
+    QLabel *titlePanel = controls::ScreenTitle(texts.title, central);
+    layout->addWidget(titlePanel);
 
     auto *header = new QFrame(central);
     header->setFrameShape(QFrame::StyledPanel);
-    Panel2 = header;
+    headerPanel = header;
     m_headerGrid = new QGridLayout(header);
-    LbNumero = sunken(header, 90);
-    LbData = sunken(header, 90);
+    registrationNumberLabel = sunken(header, 90);
+    registrationDateLabel = sunken(header, 90);
     auto *numberRow = new QHBoxLayout;
     numberRow->addWidget(controls::FieldCaption(QStringLiteral("REG. NR."), header));
-    numberRow->addWidget(LbNumero);
+    numberRow->addWidget(registrationNumberLabel);
     numberRow->addWidget(controls::FieldCaption(QStringLiteral("DEL"), header));
-    numberRow->addWidget(LbData);
+    numberRow->addWidget(registrationDateLabel);
     numberRow->addStretch();
     numberRow->addWidget(controls::FieldCaption(QStringLiteral("Squadratura"), header));
-    edSquadratura = sunken(header, 130);
-    edSquadratura->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    edSquadratura->setText(QStringLiteral("0"));
-    numberRow->addWidget(edSquadratura);
+    squaringLabel = sunken(header, 130);
+    squaringLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    squaringLabel->setText(QStringLiteral("0"));
+    numberRow->addWidget(squaringLabel);
     m_headerGrid->addLayout(numberRow, 0, 0, 1, 3);
 
-    DbCM = new DbEdit(header);
-    DbCM->bind(&m_data.TbMovimentiTmp, QStringLiteral("CausaleMastrino"));
-    DbCM->setUpperCase(true);
-    DbCM->setFixedWidth(70);
-    LbMovimento = controls::FieldCaption(texts.reasonCaption, header);
-    LbMovimento->setBuddy(DbCM);
-    edCM = new Edit(header);
-    edCM->setReadOnly(true);
-    edCM->setTabStop(false);
-    m_headerGrid->addWidget(LbMovimento, 1, 0);
-    m_headerGrid->addWidget(DbCM, 1, 1);
-    m_headerGrid->addWidget(edCM, 1, 2);
+    causaleBox = new DbEdit(header);
+    causaleBox->bind(&m_data.TbMovimentiTmp, QStringLiteral("CausaleMastrino"));
+    causaleBox->setUpperCase(true);
+    causaleBox->setFixedWidth(70);
+    causaleCaption = controls::FieldCaption(texts.reasonCaption, header);
+    causaleCaption->setBuddy(causaleBox);
+    causaleDescriptionBox = new Edit(header);
+    causaleDescriptionBox->setReadOnly(true);
+    causaleDescriptionBox->setTabStop(false);
+    m_headerGrid->addWidget(causaleCaption, 1, 0);
+    m_headerGrid->addWidget(causaleBox, 1, 1);
+    m_headerGrid->addWidget(causaleDescriptionBox, 1, 2);
 
     // Row 2 is left to the reason's hint, where the program has one.
-    datatitoli = new controls::DateEdit(header);
-    datatitoli->setFixedWidth(110);
-    datatitoli->setFocusColors(QColor(QStringLiteral("aqua")), QColor());
-    QPalette resting = datatitoli->palette();
+    collectionDateBox = new controls::DateEdit(header);
+    collectionDateBox->setFixedWidth(110);
+    collectionDateBox->setFocusColors(QColor(QStringLiteral("aqua")), QColor());
+    QPalette resting = collectionDateBox->palette();
     resting.setColor(QPalette::Base, QColor(QStringLiteral("silver")));
-    datatitoli->setPalette(resting);
+    collectionDateBox->setPalette(resting);
     m_headerGrid->addWidget(controls::FieldCaption(texts.dateCaption, header), 3, 0);
-    m_headerGrid->addWidget(datatitoli, 3, 1);
+    m_headerGrid->addWidget(collectionDateBox, 3, 1);
     m_headerGrid->setColumnStretch(2, 1);
     layout->addWidget(header);
 
@@ -130,11 +132,11 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     titles->addStretch();
     layout->addLayout(titles);
 
-    GrigliaPolizze = new controls::RecordGrid(central);
-    GrigliaPolizze->setTable(&m_data.TbPolizzeTmp);
-    GrigliaPolizze->setVisibleRows(8);
-    GrigliaPolizze->setRowHeight(30);
-    QWidget *row = GrigliaPolizze->rowPanel();
+    policyGrid = new controls::RecordGrid(central);
+    policyGrid->setTable(&m_data.TbPolizzeTmp);
+    policyGrid->setVisibleRows(8);
+    policyGrid->setRowHeight(30);
+    QWidget *row = policyGrid->rowPanel();
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(2, 2, 2, 2);
     const auto box = [&](const QString &field, int width) {
@@ -144,27 +146,27 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
         rowLayout->addWidget(edit);
         return edit;
     };
-    DBEditN3 = box(QStringLiteral("Descrizione"), 300);
-    DBEditN3->setUpperCase(true);
-    DBEditN6 = box(QStringLiteral("Polizza"), 110);
-    DBEditN6->setSelectAllOnEntry(false);
-    DBEditN7 = box(QStringLiteral("Importo"), 150);
-    DBEditN7->setReadOnly(true);
-    DBEditN7->setTabStop(false);
-    DBEditN7->setAlignment(Qt::AlignRight);
+    payerBox = box(QStringLiteral("Descrizione"), 300);
+    payerBox->setUpperCase(true);
+    policyNumberBox = box(QStringLiteral("Polizza"), 110);
+    policyNumberBox->setSelectAllOnEntry(false);
+    policyAmountBox = box(QStringLiteral("Importo"), 150);
+    policyAmountBox->setReadOnly(true);
+    policyAmountBox->setTabStop(false);
+    policyAmountBox->setAlignment(Qt::AlignRight);
     rowLayout->addWidget(new QLabel(QStringLiteral("€"), row));
     rowLayout->addStretch();
-    layout->addWidget(GrigliaPolizze);
+    layout->addWidget(policyGrid);
 
     auto *totalRow = new QHBoxLayout;
     totalRow->addWidget(controls::FieldCaption(texts.countCaption, central));
-    stquante = sunken(central, 60);
-    totalRow->addWidget(stquante);
+    billCountLabel = sunken(central, 60);
+    totalRow->addWidget(billCountLabel);
     totalRow->addStretch();
     totalRow->addWidget(controls::FieldCaption(texts.totalCaption, central));
-    stTotale = sunken(central, 130);
-    stTotale->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    totalRow->addWidget(stTotale);
+    billTotalLabel = sunken(central, 130);
+    billTotalLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    totalRow->addWidget(billTotalLabel);
     if (texts.euroAfterTotal)
         totalRow->addWidget(controls::FieldCaption(QStringLiteral("€"), central));
     layout->addLayout(totalRow);
@@ -172,57 +174,58 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     auto *bottom = new QHBoxLayout;
     Legenda = new QLabel(QStringLiteral("F2 = Termina - ESC = Abbandona"), central);
     Legenda->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
-    TF8 = new Edit(central);
-    TF8->setReadOnly(true);
-    TF8->setTabStop(false);
-    TF8->setFrame(false);
-    TF8->setFixedSize(9, 10);
-    TF8->setFocusColors(QColor(), QColor());
-    TF8->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    confirmFocusBox = new Edit(central);
+    confirmFocusBox->setReadOnly(true);
+    confirmFocusBox->setTabStop(false);
+    confirmFocusBox->setFrame(false);
+    confirmFocusBox->setFixedSize(9, 10);
+    confirmFocusBox->setFocusColors(QColor(), QColor());
+    confirmFocusBox->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     bottom->addWidget(Legenda, 1);
-    bottom->addWidget(TF8);
+    bottom->addWidget(confirmFocusBox);
     bottom->addWidget(new controls::ExitButton(central));
     layout->addLayout(bottom);
     layout->addStretch();
 
     // Object names as the screen knows them, for the tests and for anyone inspecting the window.
-    const QList<std::pair<QWidget *, const char *>> names{{Panel3, "Panel3"},
-                                                          {Panel2, "Panel2"},
-                                                          {LbNumero, "LbNumero"},
-                                                          {LbData, "LbData"},
-                                                          {LbMovimento, "LbMovimento"},
-                                                          {DbCM, "DbCM"},
-                                                          {edCM, "edCM"},
-                                                          {edSquadratura, "edSquadratura"},
-                                                          {datatitoli, "datatitoli"},
-                                                          {GrigliaPolizze, "GrigliaPolizze"},
-                                                          {DBEditN3, "DBEditN3"},
-                                                          {DBEditN6, "DBEditN6"},
-                                                          {DBEditN7, "DBEditN7"},
-                                                          {stquante, "stquante"},
-                                                          {stTotale, "stTotale"},
-                                                          {TF8, "TF8"},
-                                                          {Legenda, "Legenda"}};
+    const QList<std::pair<QWidget *, const char *>> names{
+        {titlePanel, "titlePanel"},
+        {headerPanel, "headerPanel"},
+        {registrationNumberLabel, "registrationNumberLabel"},
+        {registrationDateLabel, "registrationDateLabel"},
+        {causaleCaption, "causaleCaption"},
+        {causaleBox, "causaleBox"},
+        {causaleDescriptionBox, "causaleDescriptionBox"},
+        {squaringLabel, "squaringLabel"},
+        {collectionDateBox, "collectionDateBox"},
+        {policyGrid, "policyGrid"},
+        {payerBox, "payerBox"},
+        {policyNumberBox, "policyNumberBox"},
+        {policyAmountBox, "policyAmountBox"},
+        {billCountLabel, "billCountLabel"},
+        {billTotalLabel, "billTotalLabel"},
+        {confirmFocusBox, "confirmFocusBox"},
+        {Legenda, "Legenda"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QString::fromLatin1(name));
 
-    confirmLock.setAreas({Panel2, GrigliaPolizze});
+    confirmLock.setAreas({headerPanel, policyGrid});
 
-    setTabOrder(DbCM, datatitoli);
-    setTabOrder(datatitoli, DBEditN3);
-    setTabOrder(DBEditN3, DBEditN6);
+    setTabOrder(causaleBox, collectionDateBox);
+    setTabOrder(collectionDateBox, payerBox);
+    setTabOrder(payerBox, policyNumberBox);
 
     // The handlers are the program's: they run once the window is built and shown.
-    FocusEvents::enterMovesOn(DbCM);
-    FocusEvents::enterMovesOn(datatitoli);
-    FocusEvents::onEnter(DbCM, [this] { DbCMEnter(); });
-    FocusEvents::onExit(DbCM, [this] { DbCMExit(); });
-    FocusEvents::onEnter(datatitoli, [this] { datatitoliEnter(); });
-    FocusEvents::onExit(datatitoli, [this] { datatitoliExit(); });
-    FocusEvents::onEnter(GrigliaPolizze, [this] { GrigliaPolizzeEnter(); });
-    FocusEvents::onEnter(DBEditN3, [this] { DBEditN3Enter(); });
-    GrigliaPolizze->onKeyDown = [this](QKeyEvent *key) { return GrigliaPolizzeKeyDown(key); };
-    TF8->installEventFilter(this);
+    FocusEvents::enterMovesOn(causaleBox);
+    FocusEvents::enterMovesOn(collectionDateBox);
+    FocusEvents::onEnter(causaleBox, [this] { onCausaleEnter(); });
+    FocusEvents::onExit(causaleBox, [this] { onCausaleExit(); });
+    FocusEvents::onEnter(collectionDateBox, [this] { onCollectionDateEnter(); });
+    FocusEvents::onExit(collectionDateBox, [this] { onCollectionDateExit(); });
+    FocusEvents::onEnter(policyGrid, [this] { onPolicyGridEnter(); });
+    FocusEvents::onEnter(payerBox, [this] { onPayerEnter(); });
+    policyGrid->onKeyDown = [this](QKeyEvent *key) { return policyGridKeyDown(key); };
+    confirmFocusBox->installEventFilter(this);
 }
 
 void PremiumCollectionFrame::PlaceReasonHint(QLabel *hint)
@@ -230,12 +233,12 @@ void PremiumCollectionFrame::PlaceReasonHint(QLabel *hint)
     m_headerGrid->addWidget(hint, 2, 1, 1, 2, Qt::AlignLeft);
 }
 
-// While confirming, TF8 holds the focus and its keys are the list's.
+// While confirming, confirmFocusBox holds the focus and its keys are the list's.
 bool PremiumCollectionFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == TF8 && event->type() == QEvent::KeyPress) {
+    if (watched == confirmFocusBox && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        return controls::ConfirmLock::holdsFocus(*key) || GrigliaPolizzeKeyDown(key);
+        return controls::ConfirmLock::holdsFocus(*key) || policyGridKeyDown(key);
     }
     return suite::MainFrame::eventFilter(watched, event);
 }
@@ -256,57 +259,57 @@ void PremiumCollectionFrame::EnterEntryMode()
 
 void PremiumCollectionFrame::ShowRegistration(const QString &number, const QDate &date)
 {
-    LbNumero->setText(number);
-    LbData->setText(formatShortDate(date));
+    registrationNumberLabel->setText(number);
+    registrationDateLabel->setText(formatShortDate(date));
 }
 
 QDate PremiumCollectionFrame::DateShown() const
 {
-    return parseShortDate(LbData->text());
+    return parseShortDate(registrationDateLabel->text());
 }
 QDate PremiumCollectionFrame::CollectionDate() const
 {
-    return datatitoli->date();
+    return collectionDateBox->date();
 }
 
 void PremiumCollectionFrame::FocusPolicyNumber()
 {
-    DBEditN6->setFocus(Qt::OtherFocusReason);
+    policyNumberBox->setFocus(Qt::OtherFocusReason);
 }
 
 void PremiumCollectionFrame::ShowBillTotals(const QString &count, const QString &total)
 {
-    stquante->setText(count);
-    stTotale->setText(total);
+    billCountLabel->setText(count);
+    billTotalLabel->setText(total);
 }
 
 // All bills, less the advances, less what the drawer and the transfers settle (Lire at the rate).
 double PremiumCollectionFrame::ComputeSquaring()
 {
-    QtitTmp.open();
-    QTitaTmp.open();
-    const double owed =
-        QtitTmp.number(QStringLiteral("TotEntrate")) - QTitaTmp.number(QStringLiteral("TotUscite"));
-    QtitTmp.close();
-    QTitaTmp.close();
+    premiumTotalQuery.open();
+    abandonedPremiumTotalQuery.open();
+    const double owed = premiumTotalQuery.number(QStringLiteral("TotEntrate")) -
+                        abandonedPremiumTotalQuery.number(QStringLiteral("TotUscite"));
+    premiumTotalQuery.close();
+    abandonedPremiumTotalQuery.close();
     return m_settled.Squaring(owed, agency().euroRate);
 }
 
 // --- header and policy list ------------------------------------------------------------------
 
-void PremiumCollectionFrame::DbCMEnter()
+void PremiumCollectionFrame::onCausaleEnter()
 {
     Table &header = m_data.TbMovimentiTmp;
     header.open();
     header.edit(); // on an empty header table this starts a registration
 }
 
-void PremiumCollectionFrame::datatitoliEnter()
+void PremiumCollectionFrame::onCollectionDateEnter()
 {
-    datatitoli->setDate(DateShown());
+    collectionDateBox->setDate(DateShown());
 }
 
-void PremiumCollectionFrame::GrigliaPolizzeEnter()
+void PremiumCollectionFrame::onPolicyGridEnter()
 {
     Legenda->setText(EntryLegend);
     Table &policies = m_data.TbPolizzeTmp;
@@ -315,8 +318,8 @@ void PremiumCollectionFrame::GrigliaPolizzeEnter()
         policies.append();
     else
         policies.edit();
-    if (QApplication::focusWidget() != DBEditN3)
-        DBEditN3->setFocus(Qt::OtherFocusReason);
+    if (QApplication::focusWidget() != payerBox)
+        payerBox->setFocus(Qt::OtherFocusReason);
 }
 
 void PremiumCollectionFrame::ResetRegistration()
@@ -340,7 +343,7 @@ bool PremiumCollectionFrame::StorePolicyRow()
     if (!policy)
         return false;
     {
-        TFrmTitoli window(m_data, this);
+        PremiumBillDialog window(m_data, this);
         window.exec();
     }
     return m_data.KeepPolicyBills(*policy);
@@ -370,7 +373,7 @@ bool PremiumCollectionFrame::PolicyNumberKeyPress(QKeyEvent *key)
             QStringLiteral("Le funzioni possibili sono F3 Modifica Riga e F5 Cancella Riga"));
         return true;
     }
-    return controls::AmountKeyPress(*DBEditN6, *key);
+    return controls::AmountKeyPress(*policyNumberBox, *key);
 }
 
 } // namespace desk::bills

@@ -25,12 +25,12 @@ namespace desk::bills {
 struct CollectionWindowTexts
 {
     QString title;         // the header panel
-    QString reasonCaption; // beside DbCM
-    QString dateCaption;   // beside datatitoli
+    QString reasonCaption; // beside causaleBox
+    QString dateCaption;   // beside collectionDateBox
     QString listCaption;   // above the policy list; none when empty
-    QString payerHead;     // over DBEditN3
-    QString countCaption;  // beside stquante
-    QString totalCaption;  // beside stTotale
+    QString payerHead;     // over payerBox
+    QString countCaption;  // beside billCountLabel
+    QString totalCaption;  // beside billTotalLabel
     bool euroAfterTotal = false;
 };
 
@@ -81,43 +81,43 @@ protected:
     void ResetRegistration();
     // F3: the stored policy row is stored again, which reopens the window on its bills.
     void StorePolicyRowAgain();
-    // A key typed in DBEditN6: true when it is refused or already handled.
+    // A key typed in policyNumberBox: true when it is refused or already handled.
     bool PolicyNumberKeyPress(QKeyEvent *key);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    virtual void DbCMEnter();
-    virtual void DbCMExit() = 0;
-    virtual void datatitoliExit() = 0;
-    virtual void DBEditN3Enter() = 0;
-    virtual bool GrigliaPolizzeKeyDown(QKeyEvent *key) = 0;
+    virtual void onCausaleEnter();
+    virtual void onCausaleExit() = 0;
+    virtual void onCollectionDateExit() = 0;
+    virtual void onPayerEnter() = 0;
+    virtual bool policyGridKeyDown(QKeyEvent *key) = 0;
     // Whether the policy row already has bills entered.
     virtual bool PolicyBillsEntered() = 0;
     // The policy number of the row being stored, as the program reads it.
     virtual QString TypedPolicyNumber() const;
 
-    QWidget *Panel2 = nullptr; // the header panel; windows of the program open below it
-    QLabel *LbNumero = nullptr;
-    QLabel *LbData = nullptr;
-    QLabel *LbMovimento = nullptr;
-    controls::DbEdit *DbCM = nullptr;
-    controls::Edit *edCM = nullptr;
-    QLabel *edSquadratura = nullptr;
-    controls::DateEdit *datatitoli = nullptr;
-    controls::RecordGrid *GrigliaPolizze = nullptr;
-    controls::DbEdit *DBEditN3 = nullptr;
-    controls::DbEdit *DBEditN6 = nullptr;
-    controls::DbEdit *DBEditN7 = nullptr;
-    QLabel *stquante = nullptr;
-    QLabel *stTotale = nullptr;
-    controls::Edit *TF8 = nullptr;
+    QWidget *headerPanel = nullptr; // the header panel; windows of the program open below it
+    QLabel *registrationNumberLabel = nullptr;
+    QLabel *registrationDateLabel = nullptr;
+    QLabel *causaleCaption = nullptr;
+    controls::DbEdit *causaleBox = nullptr;
+    controls::Edit *causaleDescriptionBox = nullptr;
+    QLabel *squaringLabel = nullptr;
+    controls::DateEdit *collectionDateBox = nullptr;
+    controls::RecordGrid *policyGrid = nullptr;
+    controls::DbEdit *payerBox = nullptr;
+    controls::DbEdit *policyNumberBox = nullptr;
+    controls::DbEdit *policyAmountBox = nullptr;
+    QLabel *billCountLabel = nullptr;
+    QLabel *billTotalLabel = nullptr;
+    controls::Edit *confirmFocusBox = nullptr;
     QLabel *Legenda = nullptr;
     controls::ConfirmLock confirmLock; // the header and the policy list while confirming
 
 private:
     void BuildWindow(const CollectionWindowTexts &texts);
-    void datatitoliEnter();
-    void GrigliaPolizzeEnter();
+    void onCollectionDateEnter();
+    void onPolicyGridEnter();
     // The store rule of the policy table: the data module checks the row, the premium-bill window
     // takes its bills, the data module keeps their sum. False leaves the row unstored.
     bool StorePolicyRow();
@@ -125,8 +125,8 @@ private:
     PremiumCollectionData &m_data;
     QGridLayout *m_headerGrid = nullptr;
 
-    store::Query QtitTmp;
-    store::Query QTitaTmp;
+    store::Query premiumTotalQuery;
+    store::Query abandonedPremiumTotalQuery;
     settlement::SettledAmounts m_settled;
 };
 

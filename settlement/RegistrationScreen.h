@@ -17,7 +17,7 @@ public:
     virtual ~RegistrationScreen() = default;
 
     virtual int CashDesk() const = 0;
-    // LbNumero and LbData: the registration being composed.
+    // registrationNumberLabel and registrationDateLabel: the registration being composed.
     virtual void ShowRegistration(const QString &number, const QDate &date) = 0;
     // The screen's part of the settlement windows, for the settlement rows of the data module;
     // none in a program settled without them (stubdesk's postal transfer).

@@ -1,8 +1,8 @@
 // The premium-bill window driven with the keyboard over a bill work table of its own, with the
 // few row rules a host gives it; the rows it leaves are read back from the table.
 
+#include "bills/PremiumBillDialog.h"
 #include "bills/PremiumBillHost.h"
-#include "bills/UFrmTitoli.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
@@ -91,16 +91,16 @@ struct Window
 {
     desk::test::TempAliases aliases;
     BillHost host;
-    std::unique_ptr<desk::bills::TFrmTitoli> window;
+    std::unique_ptr<desk::bills::PremiumBillDialog> window;
 
     Window()
     {
-        window = std::make_unique<desk::bills::TFrmTitoli>(host);
+        window = std::make_unique<desk::bills::PremiumBillDialog>(host);
         window->show();
         QApplication::setActiveWindow(window.get());
         if (!QTest::qWaitForWindowActive(window.get()))
             qWarning("the bill window did not become active");
-        window->findChild<QWidget *>("DBEditN6")->setFocus(Qt::OtherFocusReason);
+        window->findChild<QWidget *>("branchBox")->setFocus(Qt::OtherFocusReason);
     }
     QString text(const char *box) const { return window->findChild<QLineEdit *>(box)->text(); }
     // Branch, bill number, due date, amount, late fee, outcome: the row up to the column box.
@@ -160,10 +160,10 @@ private Q_SLOTS:
         QFETCH(QString, column);
         Window w;
         w.typeBill(branch, number, "100", outcome);
-        QCOMPARE(focusedName(), QString("DBEditN5"));
-        QCOMPARE(w.text("DBEditN5"), column);
+        QCOMPARE(focusedName(), QString("colonnaBox"));
+        QCOMPARE(w.text("colonnaBox"), column);
         press(Qt::Key_Tab); // the column is kept: on to the next bill
-        QCOMPARE(focusedName(), QString("DBEditN6"));
+        QCOMPARE(focusedName(), QString("branchBox"));
         press(Qt::Key_F2); // on the empty row after a stored bill: the list ends
         QVERIFY(!w.window->isVisible());
         const QList<QVariantMap> bills = storedBills();
@@ -181,8 +181,8 @@ private Q_SLOTS:
     {
         Window w;
         typeAndTab("1");
-        QCOMPARE(focusedName(), QString("DBEditN6"));
-        QCOMPARE(w.text("DBEditN6"), QString());
+        QCOMPARE(focusedName(), QString("branchBox"));
+        QCOMPARE(w.text("branchBox"), QString());
     }
 
     void lateFeeIsCountedOnce()
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(w.host.bills.fieldByName("Premio").asFloat(), 105.0);
         type("i");
         press(Qt::Key_Backtab, Qt::ShiftModifier); // back to the late fee: it comes out again
-        QCOMPARE(focusedName(), QString("DBEditN2"));
+        QCOMPARE(focusedName(), QString("lateFeeBox"));
         QCOMPARE(w.host.bills.fieldByName("Premio").asFloat(), 100.0);
         typeAndTab("3");
         press(Qt::Key_F2);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         w.typeBill("13", "77", "100", "i");
         press(Qt::Key_Backtab, Qt::ShiftModifier);
         press(Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(focusedName(), QString("DBEditN2"));
+        QCOMPARE(focusedName(), QString("lateFeeBox"));
         type("4");
         press(Qt::Key_F2); // F2 in the late-fee box
         QVERIFY(!w.window->isVisible());
@@ -230,13 +230,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedBranch");
         QTest::addColumn<QString>("storedNumber");
         QTest::addColumn<QString>("storedColumn");
-        QTest::newRow("bill number padded")
-            << 5 << "456" << true << "13" << "0000000456" << "ASSI";
-        QTest::newRow("two-digit branch") << 6 << "21" << true << "21" << "0000000077" << "ASSI";
-        QTest::newRow("one-character branch refused") << 6 << "7" << false << "" << "" << "";
+        QTest::newRow("bill number padded") << 5 << "456" << true << "13"
+                                            << "0000000456"
+                                            << "ASSI";
+        QTest::newRow("two-digit branch") << 6 << "21" << true << "21"
+                                          << "0000000077"
+                                          << "ASSI";
+        QTest::newRow("one-character branch refused") << 6 << "7" << false << ""
+                                                      << ""
+                                                      << "";
         // A column typed, then back to the outcome: leaving it proposes the column again.
-        QTest::newRow("column proposed over the one typed")
-            << 1 << "P" << true << "13" << "0000000077" << "ASSI";
+        QTest::newRow("column proposed over the one typed") << 1 << "P" << true << "13"
+                                                            << "0000000077"
+                                                            << "ASSI";
     }
     void f2AppliesTheBoxsExitRules()
     {
@@ -256,8 +262,8 @@ private Q_SLOTS:
         QCOMPARE(!w.window->isVisible(), stored);
         const QList<QVariantMap> bills = storedBills();
         if (!stored) {
-            QCOMPARE(focusedName(), QString("DBEditN6"));
-            QCOMPARE(w.text("DBEditN6"), QString());
+            QCOMPARE(focusedName(), QString("branchBox"));
+            QCOMPARE(w.text("branchBox"), QString());
             QVERIFY(bills.isEmpty());
             return;
         }
@@ -291,13 +297,13 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         Window w;
         w.typeBill("13", "77", "100", QString()); // leaving the empty outcome keeps the focus there
-        QCOMPARE(focusedName(), QString("DBEditN4"));
-        QVERIFY(w.window->findChild<QLabel *>("stesito")->isVisibleTo(w.window.get()));
+        QCOMPARE(focusedName(), QString("outcomeBox"));
+        QVERIFY(w.window->findChild<QLabel *>("outcomeHint")->isVisibleTo(w.window.get()));
         type(typed);
-        QCOMPARE(w.text("DBEditN4"), shown);
+        QCOMPARE(w.text("outcomeBox"), shown);
         if (!shown.isEmpty()) {
             press(Qt::Key_Backspace); // refused as well
-            QCOMPARE(w.text("DBEditN4"), shown);
+            QCOMPARE(w.text("outcomeBox"), shown);
         }
     }
 
@@ -317,7 +323,7 @@ private Q_SLOTS:
         Window w;
         typeAndTab("13");
         type(typed);
-        QCOMPARE(w.text("DBEditN1"), shown);
+        QCOMPARE(w.text("quietanzaBox"), shown);
     }
 
     // F2 keeps the window open on an incomplete bill, in the column box and on an empty list.
@@ -347,7 +353,7 @@ private Q_SLOTS:
             typeAndTab("10");
             type(amount);
         }
-        if (!inColumnBox && focusedName() == "DBEditN5")
+        if (!inColumnBox && focusedName() == "colonnaBox")
             press(Qt::Key_Backtab, Qt::ShiftModifier);
         press(Qt::Key_F2);
         QVERIFY(w.window->isVisible());

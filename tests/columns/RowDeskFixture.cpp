@@ -21,15 +21,15 @@ RowDeskFixture::RowDeskFixture(const QString &flagCoge, TempAliases::Engine engi
                      {{"Codice", 31}, {"Nominativo", "ROSSETTI ANNA"}, {"Ritenuta", 7.5}});
     addBank();
     addAccount("1000", "0306", "01600", "CONTO AGENZIA", 1);
-    m_dm = std::make_unique<columns::TDmColonne>();
-    m_screen = std::make_unique<columns::TFrmRowDesk>(*m_dm);
+    m_dm = std::make_unique<columns::RowDeskData>();
+    m_screen = std::make_unique<columns::RowDeskWindow>(*m_dm);
     showScreen(m_screen.get());
 }
 
 void RowDeskFixture::typeHeader(const QString &reason, const QString &description,
                                 const QString &agent)
 {
-    box("DbCM")->setFocus(Qt::OtherFocusReason);
+    box("causaleBox")->setFocus(Qt::OtherFocusReason);
     typeAndTab(reason);
     typeAndTab(description);
     typeAndTab(agent); // on into the grid: the first column's entry box

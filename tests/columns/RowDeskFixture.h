@@ -1,7 +1,7 @@
 #pragma once
 
-#include "columns/UDmColonne.h"
-#include "columns/UFrmRowDesk.h"
+#include "columns/RowDeskData.h"
+#include "columns/RowDeskWindow.h"
 #include "tests/support/DeskFixture.h"
 
 #include <QString>
@@ -18,8 +18,8 @@ public:
     explicit RowDeskFixture(const QString &flagCoge = QStringLiteral("NO"),
                             TempAliases::Engine engine = TempAliases::Engine::Sqlite);
 
-    columns::TDmColonne &dm() { return *m_dm; }
-    columns::TFrmRowDesk &screen() { return *m_screen; }
+    columns::RowDeskData &dm() { return *m_dm; }
+    columns::RowDeskWindow &screen() { return *m_screen; }
 
     // Reason, description and agent typed, then the focus in the first column's entry box.
     void typeHeader(const QString &reason, const QString &description, const QString &agent);
@@ -28,8 +28,8 @@ public:
 
 private:
     // In this order, so that the screen goes before the data module it shows.
-    std::unique_ptr<columns::TDmColonne> m_dm;
-    std::unique_ptr<columns::TFrmRowDesk> m_screen;
+    std::unique_ptr<columns::RowDeskData> m_dm;
+    std::unique_ptr<columns::RowDeskWindow> m_screen;
 };
 
 } // namespace desk::test

@@ -1,8 +1,8 @@
 // Two workstations posting on the same cash desk at the same time never share a number: each
 // posting takes its number under the lock of the agency record.
 
-#include "columns/UDmColonne.h"
-#include "columns/UFrmRowDesk.h"
+#include "columns/RowDeskData.h"
+#include "columns/RowDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
@@ -20,8 +20,8 @@ namespace {
 int postRegistrations(int count)
 {
     desk::test::ModalAnswerer answers; // an error box is answered, never waited on
-    desk::columns::TDmColonne dm;
-    desk::columns::TFrmRowDesk screen(dm);
+    desk::columns::RowDeskData dm;
+    desk::columns::RowDeskWindow screen(dm);
     for (int i = 0; i < count; ++i) {
         Table &rows = dm.TbColonneTmp;
         rows.first();

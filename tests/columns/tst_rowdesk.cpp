@@ -55,11 +55,12 @@ private Q_SLOTS:
     void newRegistrationShowsNextNumberAndColumns()
     {
         RowDeskFixture f;
-        QCOMPARE(labelText(f, "LbNumero"), QString("00042"));
-        QCOMPARE(labelText(f, "LbData"), QString("14/12/2024"));
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00042"));
+        QCOMPARE(labelText(f, "registrationDateLabel"), QString("14/12/2024"));
         QCOMPARE(f.count("ColonneTmp"), 5);
         QCOMPARE(f.value("ColonneTmp", "Polizza", 42).toString(), QString("00000000"));
-        QCOMPARE(labelText(f, "Legenda"), QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
+        QCOMPARE(labelText(f, "Legenda"),
+                 QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
     }
 
     void headerChecksReasonAndAgent_data()
@@ -69,10 +70,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reasonText");
         QTest::addColumn<QString>("agentText");
         QTest::addColumn<QString>("withholding");
-        QTest::newRow("known") << "VS01" << "12" << "VERSAMENTO AGENTE" << "ROSSI MARIO" << "20";
-        QTest::newRow("unknown") << "XX99" << "99" << "MOVIMENTO NON CODIFICATO!" << "CODICE AGENTE INESISTENTE!!!"
+        QTest::newRow("known") << "VS01"
+                               << "12"
+                               << "VERSAMENTO AGENTE"
+                               << "ROSSI MARIO"
+                               << "20";
+        QTest::newRow("unknown") << "XX99"
+                                 << "99"
+                                 << "MOVIMENTO NON CODIFICATO!"
+                                 << "CODICE AGENTE INESISTENTE!!!"
                                  << "";
-        QTest::newRow("empty") << "" << "" << "MOVIMENTO NON CODIFICATO!" << "CODICE AGENTE INESISTENTE!!!" << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "MOVIMENTO NON CODIFICATO!"
+                               << "CODICE AGENTE INESISTENTE!!!"
+                               << "";
     }
     void headerChecksReasonAndAgent()
     {
@@ -83,10 +95,10 @@ private Q_SLOTS:
         QFETCH(QString, withholding);
         RowDeskFixture f;
         f.typeHeader(reason, "DESCRIZIONE", agent);
-        QCOMPARE(f.text("edCM"), reasonText);
-        QCOMPARE(f.text("edDsAgente"), agentText);
+        QCOMPARE(f.text("causaleDescriptionBox"), reasonText);
+        QCOMPARE(f.text("agentNameBox"), agentText);
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("ImpR").asString(), withholding);
-        QCOMPARE(QApplication::focusWidget(), f.box("dbeditn4"));
+        QCOMPARE(QApplication::focusWidget(), f.box("entryAmountBox"));
     }
 
     // An agent code that is no whole number is refused where it was typed, however the operator
@@ -102,21 +114,22 @@ private Q_SLOTS:
         QFETCH(int, key);
         RowDeskFixture f;
         f.typeHeader("VS01", "VERSAMENTO", "12");
-        f.box("DbAgente")->setFocus(Qt::OtherFocusReason);
+        f.box("agentBox")->setFocus(Qt::OtherFocusReason);
         QTest::keyClicks(f.focused(), "1a");
         ModalAnswerer answers;
         f.key(Qt::Key(key));
         QVERIFY(answers.waitForCount(1));
         QCOMPARE(answers.seen().at(0).icon, QMessageBox::Critical);
         QCOMPARE(answers.texts(), QStringList{"'1A' non è un valore intero valido"});
-        QTRY_COMPARE(f.focused(), f.box("DbAgente"));
+        QTRY_COMPARE(f.focused(), f.box("agentBox"));
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("Agente").asString(), QString("12"));
-        QCOMPARE(f.text("edDsAgente"), QString("ROSSI MARIO"));
-        QCOMPARE(labelText(f, "Legenda"), QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
+        QCOMPARE(f.text("agentNameBox"), QString("ROSSI MARIO"));
+        QCOMPARE(labelText(f, "Legenda"),
+                 QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
 
         QTest::keyClick(f.focused(), Qt::Key_A, Qt::ControlModifier);
         f.typeAndTab("15");
-        QCOMPARE(f.text("edDsAgente"), QString("BIANCHI LUCA"));
+        QCOMPARE(f.text("agentNameBox"), QString("BIANCHI LUCA"));
         f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
         f.key(Qt::Key_F2);
         f.key(Qt::Key_F9);
@@ -129,8 +142,8 @@ private Q_SLOTS:
         RowDeskFixture f;
         f.typeHeader("VS01", "RIMBORSO", "12");
         f.typeAmounts({{"100", ""}, {"", ""}, {"50", ""}, {"", "30"}});
-        QCOMPARE(labelText(f, "edSquadratura"), QString("120,00"));
-        QCOMPARE(labelText(f, "edTotale"), QString("120,00"));
+        QCOMPARE(labelText(f, "squaringLabel"), QString("120,00"));
+        QCOMPARE(labelText(f, "operationTotalLabel"), QString("120,00"));
         Table rows(FondoDatLocale, "ColonneTmp.DB");
         rows.open();
         QVERIFY(rows.locate("Colonna", "ASSI"));
@@ -147,15 +160,17 @@ private Q_SLOTS:
         ModalAnswerer answers;
         f.key(Qt::Key_F2); // no settlement window for a zero total
         QCOMPARE(answers.seen().size(), 0);
-        QCOMPARE(labelText(f, "Legenda"), QString("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita"));
+        QCOMPARE(labelText(f, "Legenda"),
+                 QString("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita"));
         f.key(Qt::Key_F9);
         QCOMPARE(f.count("Movimenti", 42), 1);
-        QCOMPARE(f.count("Colonne", 42), 2); // only the moved columns
+        QCOMPARE(f.count("Colonne", 42), 2);     // only the moved columns
         QCOMPARE(f.count("Finanziario", 42), 0); // an empty drawer writes no row
         QCOMPARE(f.counter(), 42);
-        QCOMPARE(labelText(f, "LbNumero"), QString("00043"));
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00043"));
         QCOMPARE(f.count("ColonneTmp"), 5);
-        QCOMPARE(labelText(f, "Legenda"), QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
+        QCOMPARE(labelText(f, "Legenda"),
+                 QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
     }
 
     void settledInLireSquaresAfterRounding()
@@ -167,7 +182,8 @@ private Q_SLOTS:
         answers.then(settleInCash("100", "38725"));
         f.key(Qt::Key_F2);
         QCOMPARE(answers.seen().size(), 1);
-        QCOMPARE(labelText(f, "Legenda"), QString("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita"));
+        QCOMPARE(labelText(f, "Legenda"),
+                 QString("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita"));
         f.key(Qt::Key_F9); // 100 € + 38.725 L. = 119,9998 €: squares at zero, no question
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(f.count("Movimenti", 42), 1);
@@ -213,21 +229,25 @@ private Q_SLOTS:
             QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 120.0);
             // The next registration starts from the bare column list: no amount, no compensation
             // row, the next number.
-            QCOMPARE(labelText(f, "LbNumero"), QString("00043"));
+            QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00043"));
             QCOMPARE(f.count("ColonneTmp"), 5);
             QCOMPARE(f.count("ColonneTmp", 43), 5);
             QVERIFY(f.value("ColonneTmp", "Colonna", 43,
                             "(ColonnaEntrata <> 0 OR ColonnaUscita <> 0 OR Polizza <> '00000000')")
                         .isNull());
         } else {
-            QCOMPARE(labelText(f, "LbNumero"), QString("00042")); // the registration is kept
+            QCOMPARE(labelText(f, "registrationNumberLabel"),
+                     QString("00042")); // the registration is kept
             QCOMPARE(f.dm().TbColonneTmp.recordCount(), 5);
         }
         if (columnRows == 2) {
-            QCOMPARE(f.value("Colonne", "Polizza", 42, "ColonnaUscita <> 0").toString(), QString("99999999"));
-            QCOMPARE(f.value("Colonne", "ColonnaUscita", 42, "Polizza = '99999999'").toDouble(), 20.0);
-            QCOMPARE(f.value("Colonne", "DescrizioneOperazione", 42, "Polizza = '99999999'").toString(),
-                     QString("RIMBORSO SPESE       (Acc/Add)"));
+            QCOMPARE(f.value("Colonne", "Polizza", 42, "ColonnaUscita <> 0").toString(),
+                     QString("99999999"));
+            QCOMPARE(f.value("Colonne", "ColonnaUscita", 42, "Polizza = '99999999'").toDouble(),
+                     20.0);
+            QCOMPARE(
+                f.value("Colonne", "DescrizioneOperazione", 42, "Polizza = '99999999'").toString(),
+                QString("RIMBORSO SPESE       (Acc/Add)"));
         }
     }
 
@@ -235,7 +255,7 @@ private Q_SLOTS:
     {
         RowDeskFixture f;
         f.typeHeader("MO01", "RIPORTO", "");
-        QCOMPARE(labelText(f, "LbNumero"), QString("0"));
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("0"));
         f.typeAmounts({{"500", ""}});
         ModalAnswerer answers;
         answers.then(settleInCash("500"));
@@ -243,13 +263,13 @@ private Q_SLOTS:
         f.key(Qt::Key_F9);
         QCOMPARE(f.count("Movimenti", 0), 1);
         QCOMPARE(f.counter(), 41); // the carry-forward never moves the counter
-        QCOMPARE(labelText(f, "LbNumero"), QString("00042"));
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00042"));
 
-        f.box("DbCM")->setFocus(Qt::OtherFocusReason);
+        f.box("causaleBox")->setFocus(Qt::OtherFocusReason);
         f.typeAndTab("MO01");
         QVERIFY(answers.waitForCount(2));
         QCOMPARE(answers.seen().at(1).text, QString("Riporto saldi già effettuato!"));
-        QTRY_COMPARE(labelText(f, "LbNumero"), QString("00042"));
+        QTRY_COMPARE(labelText(f, "registrationNumberLabel"), QString("00042"));
         QCOMPARE(f.count("Movimenti"), 1);
     }
 
@@ -257,10 +277,10 @@ private Q_SLOTS:
     {
         RowDeskFixture f;
         f.typeAndTab("MO01");
-        QCOMPARE(labelText(f, "LbNumero"), QString("0"));
-        f.box("DbCM")->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("0"));
+        f.box("causaleBox")->setFocus(Qt::OtherFocusReason);
         f.typeAndTab("VS01");
-        QCOMPARE(labelText(f, "LbNumero"), QString("00042"));
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00042"));
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("NumeroRegistrazione").asInteger(), 42);
     }
 
@@ -271,13 +291,13 @@ private Q_SLOTS:
         f.typeAmounts({{"75", ""}});
         f.key(Qt::Key_Escape);
         QCOMPARE(f.count("Movimenti"), 0);
-        QCOMPARE(f.text("DbCM"), QString());
-        QCOMPARE(labelText(f, "edTotale"), QString());
+        QCOMPARE(f.text("causaleBox"), QString());
+        QCOMPARE(labelText(f, "operationTotalLabel"), QString());
         Table rows(FondoDatLocale, "ColonneTmp.DB");
         rows.open();
         QVERIFY(rows.locate("Colonna", "AGEN"));
         QCOMPARE(rows.fieldByName("ColonnaEntrata").asFloat(), 0.0);
-        QCOMPARE(QApplication::focusWidget(), f.box("DbCM"));
+        QCOMPARE(QApplication::focusWidget(), f.box("causaleBox"));
     }
 
     // Confirming: nothing the registration is made of can change on its way to F9, however the
@@ -299,8 +319,8 @@ private Q_SLOTS:
         ModalAnswerer answers;
         answers.then(settleInCash("100"));
         f.key(Qt::Key_F2);
-        QCOMPARE(f.focused(), f.box("TF8"));
-        QWidget *entry = f.box("dbeditn4");
+        QCOMPARE(f.focused(), f.box("confirmFocusBox"));
+        QWidget *entry = f.box("entryAmountBox");
         if (way == "backtab")
             f.key(Qt::Key_Backtab, Qt::ShiftModifier);
         else if (way == "tab")
@@ -309,7 +329,7 @@ private Q_SLOTS:
             QTest::mouseClick(entry, Qt::LeftButton);
         else
             f.key(Qt::Key_C, Qt::AltModifier);
-        QCOMPARE(f.focused(), f.box("TF8"));
+        QCOMPARE(f.focused(), f.box("confirmFocusBox"));
         QVERIFY(!entry->isEnabled());
         f.type("7");
         QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(), 100.0);
@@ -319,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(f.value("Colonne", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(), 100.0);
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
         QVERIFY(entry->isEnabled()); // the next registration is typed again
-        QCOMPARE(QApplication::focusWidget(), f.box("DbCM"));
+        QCOMPARE(QApplication::focusWidget(), f.box("causaleBox"));
     }
 
     // An amount still in its box when F9 comes is part of the registration: the squaring and its
@@ -386,21 +406,23 @@ private Q_SLOTS:
         });
         f.key(Qt::Key_F4);
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("CausaleMastrino").asString(), QString("PR05"));
-        QCOMPARE(f.text("edCM"), QString("PRELIEVO"));
+        QCOMPARE(f.text("causaleDescriptionBox"), QString("PRELIEVO"));
 
-        f.box("DbAgente")->setFocus(Qt::OtherFocusReason);
+        f.box("agentBox")->setFocus(Qt::OtherFocusReason);
         answers.then([](QWidget *lookup) {
-            QTest::keyClick(lookup->focusWidget(), Qt::Key_Tab); // from the code box to the name box
+            QTest::keyClick(lookup->focusWidget(),
+                            Qt::Key_Tab); // from the code box to the name box
             QTest::keyClicks(lookup->focusWidget(), "rosse");
-            QTest::keyClick(lookup->focusWidget(), Qt::Key_Return); // leaves the box: on to the grid
-            QTest::qWait(20);                                        // once the focus change is done
+            QTest::keyClick(lookup->focusWidget(),
+                            Qt::Key_Return); // leaves the box: on to the grid
+            QTest::qWait(20);                // once the focus change is done
             QTest::keyClick(lookup->focusWidget(), Qt::Key_Return); // chooses
         });
         f.key(Qt::Key_F4);
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("Agente").asString(), QString("31"));
         f.key(Qt::Key_Tab); // leaving the box confirms the agent and takes the withholding
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("ImpR").asString(), QString("7,5"));
-        QCOMPARE(f.text("edDsAgente"), QString("ROSSETTI ANNA"));
+        QCOMPARE(f.text("agentNameBox"), QString("ROSSETTI ANNA"));
     }
 
     // With the accounting link on, each agents'-column movement of a posted registration becomes
@@ -415,15 +437,23 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("entries");
         QTest::addColumn<QList<double>>("exits");
         QTest::addColumn<QStringList>("accounts");
-        QTest::newRow("agent with withholding") << "SI" << "VS01" << "120" << 0 << 1 << QList<double>{120.0}
+        QTest::newRow("agent with withholding") << "SI"
+                                                << "VS01"
+                                                << "120" << 0 << 1 << QList<double>{120.0}
                                                 << QList<double>{0.0} << QStringList{"200112"};
-        QTest::newRow("compensation row, no agent") << "SI" << "VS01" << "80" << int(Qt::Key_C) << 2
-                                                    << QList<double>{120.0, 0.0} << QList<double>{0.0, 40.0}
-                                                    << QStringList{"200112", "2001"};
-        QTest::newRow("link off") << "NO" << "VS01" << "120" << 0 << 0 << QList<double>{} << QList<double>{}
+        QTest::newRow("compensation row, no agent")
+            << "SI"
+            << "VS01"
+            << "80" << int(Qt::Key_C) << 2 << QList<double>{120.0, 0.0} << QList<double>{0.0, 40.0}
+            << QStringList{"200112", "2001"};
+        QTest::newRow("link off") << "NO"
+                                  << "VS01"
+                                  << "120" << 0 << 0 << QList<double>{} << QList<double>{}
                                   << QStringList{};
-        QTest::newRow("carry-forward") << "SI" << "MO01" << "120" << 0 << 0 << QList<double>{}
-                                       << QList<double>{} << QStringList{};
+        QTest::newRow("carry-forward")
+            << "SI"
+            << "MO01"
+            << "120" << 0 << 0 << QList<double>{} << QList<double>{} << QStringList{};
     }
     void agentsColumnBecomesLedgerEntries()
     {
@@ -450,8 +480,9 @@ private Q_SLOTS:
         QCOMPARE(f.count("Movimenti"), 1);
         QCOMPARE(f.count("Coge"), screens);
         QSqlQuery q(Database::of(FondoDat).connection());
-        QVERIFY(q.exec("SELECT ImportoEntrata, ImportoUscita, Conto, Causale, Flag, NumeroRegistrazione "
-                       "FROM Coge ORDER BY RecId"));
+        QVERIFY(q.exec(
+            "SELECT ImportoEntrata, ImportoUscita, Conto, Causale, Flag, NumeroRegistrazione "
+            "FROM Coge ORDER BY RecId"));
         for (int i = 0; i < screens; ++i) {
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toDouble(), entries[i]);
@@ -483,15 +514,15 @@ private Q_SLOTS:
         const QString notice("Il numero 00042 è stato usato nel frattempo da un'altra postazione: "
                              "la registrazione è stata registrata con il numero 00045.");
         QCOMPARE(f.screen().deskStatusBar()->notice(), notice);
-        QCOMPARE(labelText(f, "LbAvviso"), notice);
-        QVERIFY(f.box("LbAvviso")->isVisible());
-        QCOMPARE(labelText(f, "LbNumero"), QString("00046"));
+        QCOMPARE(labelText(f, "postingNoticeLabel"), notice);
+        QVERIFY(f.box("postingNoticeLabel")->isVisible());
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00046"));
 
         postGiro();
         QCOMPARE(answers.seen().size(), 0);
         QCOMPARE(f.count("Movimenti", 46), 1);
         QCOMPARE(f.screen().deskStatusBar()->notice(), QString());
-        QVERIFY(!f.box("LbAvviso")->isVisible());
+        QVERIFY(!f.box("postingNoticeLabel")->isVisible());
     }
 
     // The number shown for the registration being composed is read again whenever the window
@@ -501,8 +532,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("header");
-        QTest::newRow("ordinary registration") << "VS01" << "00051" << 51;
-        QTest::newRow("carry-forward") << "MO01" << "0" << 0;
+        QTest::newRow("ordinary registration") << "VS01"
+                                               << "00051" << 51;
+        QTest::newRow("carry-forward") << "MO01"
+                                       << "0" << 0;
     }
     void numberShownIsRefreshedOnActivation()
     {
@@ -516,9 +549,10 @@ private Q_SLOTS:
         elsewhere.show();
         QApplication::setActiveWindow(&elsewhere);
         QApplication::setActiveWindow(&f.screen());
-        QTRY_COMPARE(labelText(f, "LbNumero"), shown);
+        QTRY_COMPARE(labelText(f, "registrationNumberLabel"), shown);
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("NumeroRegistrazione").asInteger(), header);
-        QCOMPARE(f.focused(), f.box("dbDsOperazione")); // the operator stays where they were
+        QCOMPARE(f.focused(),
+                 f.box("operationDescriptionBox")); // the operator stays where they were
     }
 
     // Leaving the program with a registration half typed asks first; No keeps the operator where
@@ -529,12 +563,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<bool>("asked");
-        QTest::newRow("nothing typed, Space on Uscita") << "" << "space" << false << false;
-        QTest::newRow("reason typed, Space on Uscita, No") << "reason" << "space" << false << true;
-        QTest::newRow("reason typed, Space on Uscita, Sì") << "reason" << "space" << true << true;
-        QTest::newRow("amount typed, Alt+U, No") << "amount" << "alt+u" << false << true;
-        QTest::newRow("amount stored, window closed, No") << "stored" << "close" << false << true;
-        QTest::newRow("agent typed, window closed, Sì") << "agent" << "close" << true << true;
+        QTest::newRow("nothing typed, Space on Uscita") << ""
+                                                        << "space" << false << false;
+        QTest::newRow("reason typed, Space on Uscita, No") << "reason"
+                                                           << "space" << false << true;
+        QTest::newRow("reason typed, Space on Uscita, Sì") << "reason"
+                                                           << "space" << true << true;
+        QTest::newRow("amount typed, Alt+U, No") << "amount"
+                                                 << "alt+u" << false << true;
+        QTest::newRow("amount stored, window closed, No") << "stored"
+                                                          << "close" << false << true;
+        QTest::newRow("agent typed, window closed, Sì") << "agent"
+                                                        << "close" << true << true;
     }
     void leavingWithWorkTypedAsksFirst()
     {
@@ -546,7 +586,7 @@ private Q_SLOTS:
         if (typed == "reason") {
             QTest::keyClicks(f.focused(), "VS01");
         } else if (typed == "agent") {
-            f.box("DbAgente")->setFocus(Qt::OtherFocusReason);
+            f.box("agentBox")->setFocus(Qt::OtherFocusReason);
             QTest::keyClicks(f.focused(), "12");
         } else if (typed != "") {
             f.typeHeader("", "", "");
@@ -680,7 +720,7 @@ private Q_SLOTS:
                          "Collegamento con l'archivio FondoDat perso: nulla è stato scritto. "
                          "Riprovare"),
                      qPrintable(answers.seen().at(1).text));
-            QCOMPARE(f.text("DbCM"), QString("VS01"));
+            QCOMPARE(f.text("causaleBox"), QString("VS01"));
             QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(),
                      70.0);
             QCOMPARE(f.count("CassettoTmp"), 1);
@@ -700,7 +740,7 @@ private Q_SLOTS:
         QCOMPARE(f.value("Colonne", "ColonnaEntrata", 42).toDouble(), 70.0);
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 70.0);
         QCOMPARE(f.counter(), 42);
-        QCOMPARE(labelText(f, "LbNumero"), QString("00043"));
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00043"));
     }
 };
 

@@ -3,8 +3,8 @@
 
 #include "LedgerFixture.h"
 
+#include "ledger/LedgerEntryData.h"
 #include "ledger/SearchGrid.h"
-#include "ledger/UDMCoge.h"
 #include "runtime/controls/DataGrid.h"
 
 #include <QtTest>
@@ -37,8 +37,9 @@ QString shownAccount(QWidget *screen, const QStringList &names)
     return account;
 }
 
-const QStringList PartitaBoxes{"edMastroP", "EdContoP", "edScontoP"};
-const QStringList ContropartitaBoxes{"edMastroC", "edContoC", "edScontoC"};
+const QStringList PartitaBoxes{"partitaMastroBox", "partitaContoBox", "partitaSottocontoBox"};
+const QStringList ContropartitaBoxes{"contropartitaMastroBox", "contropartitaContoBox",
+                                     "contropartitaSottocontoBox"};
 
 } // namespace
 
@@ -61,7 +62,7 @@ private:
             });
             press(&screen, Qt::Key_F4);
             if (codeShown)
-                *codeShown = box(&screen, "dbCau")->text();
+                *codeShown = box(&screen, "causaleBox")->text();
             if (codeStored)
                 *codeStored = openEntryData()->TbCogeTmp.value("Causale");
         });
@@ -276,7 +277,7 @@ private Q_SLOTS:
         QString stored, shown;
         m_fixture->link([&](QDialog &screen, ModalAnswerer &answerer) {
             type(&screen, "R02");
-            enterTo(&screen, "edMastroC");
+            enterTo(&screen, "contropartitaMastroBox");
             answerer.thenKey(Qt::Key_Escape);
             press(&screen, Qt::Key_F4);
             stored = openEntryData()->TbCogeTmp.value("Contropartita").toString();

@@ -18,8 +18,8 @@ StubDeskFixture::StubDeskFixture(const QString &flagCoge, bool postalAccount,
     addAccount("1000", "0306", "01600", "CONTO AGENZIA", 1);
     if (postalAccount)
         addAccount("000012345678", "0001", "00001", "C/C POSTALE", 1);
-    m_dm = std::make_unique<postal::TDmCCPostali>();
-    m_screen = std::make_unique<postal::TFrmStubDesk>(*m_dm);
+    m_dm = std::make_unique<postal::StubDeskData>();
+    m_screen = std::make_unique<postal::StubDeskWindow>(*m_dm);
     showScreen(m_screen.get());
 }
 
@@ -65,7 +65,7 @@ ModalAnswerer::Answer StubDeskFixture::billsAnswer(const QList<Bill> &bills,
 
 void StubDeskFixture::typePolicy(const QString &payer, const QString &policy)
 {
-    box("DbCM")->setFocus(Qt::OtherFocusReason);
+    box("causaleBox")->setFocus(Qt::OtherFocusReason);
     typeAndTab(QString()); // MO32
     typeAndTab(QString()); // the registration date
     QWidget *payerBox = focused();

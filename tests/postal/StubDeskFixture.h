@@ -1,7 +1,7 @@
 #pragma once
 
-#include "postal/UDmCCPostali.h"
-#include "postal/UFrmStubDesk.h"
+#include "postal/StubDeskData.h"
+#include "postal/StubDeskWindow.h"
 #include "tests/support/DeskFixture.h"
 #include "tests/support/ModalAnswerer.h"
 
@@ -32,8 +32,8 @@ public:
                              bool postalAccount = true,
                              TempAliases::Engine engine = TempAliases::Engine::Sqlite);
 
-    postal::TDmCCPostali &dm() { return *m_dm; }
-    postal::TFrmStubDesk &screen() { return *m_screen; }
+    postal::StubDeskData &dm() { return *m_dm; }
+    postal::StubDeskWindow &screen() { return *m_screen; }
 
     // The answer to the premium-bill window: the bills typed into it (the column proposed is
     // replaced when another is wanted), then the closing keys (F2 by default, ESC to abandon).
@@ -54,8 +54,8 @@ protected:
 
 private:
     // In this order, so that the screen goes before the data module it shows.
-    std::unique_ptr<postal::TDmCCPostali> m_dm;
-    std::unique_ptr<postal::TFrmStubDesk> m_screen;
+    std::unique_ptr<postal::StubDeskData> m_dm;
+    std::unique_ptr<postal::StubDeskWindow> m_screen;
     int m_windows = 0;
     int m_lastFound = 0;
 };

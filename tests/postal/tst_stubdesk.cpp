@@ -64,19 +64,19 @@ private Q_SLOTS:
         QTest::newRow("empty gives MO32") << ""
                                           << "MO32"
                                           << "INCASSO CON C/C POSTALE"
-                                          << "datatitoli";
+                                          << "collectionDateBox";
         QTest::newRow("MO32 passes") << "MO32"
                                      << "MO32"
                                      << ""
-                                     << "datatitoli";
+                                     << "collectionDateBox";
         QTest::newRow("MO30 wiped") << "MO30"
                                     << ""
                                     << ""
-                                    << "DbCM";
+                                    << "causaleBox";
         QTest::newRow("lower case wiped") << "xx"
                                           << ""
                                           << ""
-                                          << "DbCM";
+                                          << "causaleBox";
     }
     void reasonIsAlwaysThePostalOne()
     {
@@ -85,17 +85,17 @@ private Q_SLOTS:
         QFETCH(QString, description);
         QFETCH(QString, focus);
         StubDeskFixture f;
-        QCOMPARE(f.text("LbNumero"), QString("00042"));
-        QCOMPARE(f.text("LbData"), QString("14/12/2024"));
+        QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
+        QCOMPARE(f.text("registrationDateLabel"), QString("14/12/2024"));
         f.typeAndTab(typed);
-        QCOMPARE(f.text("DbCM"), reason);
+        QCOMPARE(f.text("causaleBox"), reason);
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("CausaleMastrino").asString(), reason);
-        QCOMPARE(f.text("edCM"), description);
+        QCOMPARE(f.text("causaleDescriptionBox"), description);
         QCOMPARE(focusName(f), focus);
         if (reason.isEmpty()) { // leaving the wiped box again gives the postal reason
             f.typeAndTab(QString());
-            QCOMPARE(f.text("DbCM"), QString("MO32"));
-            QCOMPARE(focusName(f), QString("datatitoli"));
+            QCOMPARE(f.text("causaleBox"), QString("MO32"));
+            QCOMPARE(focusName(f), QString("collectionDateBox"));
         }
     }
 
@@ -117,12 +117,13 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         StubDeskFixture f;
         f.typeAndTab(QString());
-        QCOMPARE(f.text("datatitoli"), QString("14/12/2024")); // the registration date proposed
+        QCOMPARE(f.text("collectionDateBox"),
+                 QString("14/12/2024")); // the registration date proposed
         ModalAnswerer answers;
         f.typeAndTab(typed);
         QCOMPARE(answers.texts(), messages);
-        QCOMPARE(f.text("datatitoli"), date.toString("dd/MM/yyyy"));
-        QCOMPARE(focusName(f), QString("DBEditN3"));
+        QCOMPARE(f.text("collectionDateBox"), date.toString("dd/MM/yyyy"));
+        QCOMPARE(focusName(f), QString("payerBox"));
         QCOMPARE(
             f.text("Legenda"),
             QString("F2 = Termina - F3 = Modifica riga - F5 = Cancella riga - ESC = Abbandona"));
@@ -147,8 +148,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         StubDeskFixture f;
         f.typePolicy("ROSSI MARIO", typed);
-        QCOMPARE(focusName(f), QString("DBEditN6"));
-        QCOMPARE(f.text("DBEditN6"), shown);
+        QCOMPARE(focusName(f), QString("policyNumberBox"));
+        QCOMPARE(f.text("policyNumberBox"), shown);
     }
 
     void closingListWithoutNumberDropsTheRow()
@@ -156,7 +157,7 @@ private Q_SLOTS:
         StubDeskFixture f;
         f.typePolicy("ROSSI MARIO", QString());
         f.key(Qt::Key_F2);
-        QCOMPARE(f.text("DBEditN3"), QString()); // the row being typed is dropped
+        QCOMPARE(f.text("payerBox"), QString()); // the row being typed is dropped
         f.key(Qt::Key_Tab);
         QCOMPARE(f.billWindowsOpened(), 0);
         QCOMPARE(CountRows("PolizzeTmp"), 0);
@@ -243,10 +244,10 @@ private Q_SLOTS:
         QCOMPARE(DeskOneCounter(), 42);
 
         // The next registration, with the focus back on the reason.
-        QCOMPARE(f.text("LbNumero"), QString("00043"));
-        QCOMPARE(focusName(f), QString("DbCM"));
-        QCOMPARE(f.text("stTotale"), QString());
-        QCOMPARE(f.text("datatitoli"), QString());
+        QCOMPARE(f.text("registrationNumberLabel"), QString("00043"));
+        QCOMPARE(focusName(f), QString("causaleBox"));
+        QCOMPARE(f.text("billTotalLabel"), QString());
+        QCOMPARE(f.text("collectionDateBox"), QString());
         for (const char *work : {"PolizzeTmp", "TitoliTmp", "FinanziarioTmp"})
             QCOMPARE(CountRows(work), 0);
     }
@@ -284,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(CountRows("Finanziario", 43), 1);
         QCOMPARE(CountRows("Titoli", 43), 1);
         QCOMPARE(DeskOneCounter(), 43);
-        QCOMPARE(f.text("LbNumero"), QString("00044"));
+        QCOMPARE(f.text("registrationNumberLabel"), QString("00044"));
     }
 
     void billOnAnUnknownColumnIsNotStored()
@@ -325,22 +326,22 @@ private Q_SLOTS:
         QCOMPARE(CountRows("PolizzeTmp"), 1);
         QCOMPARE(f.dm().TbPolizzeTmp.fieldByName("Polizza").asString(), QString("00000077"));
         QCOMPARE(f.dm().TbPolizzeTmp.fieldByName("Importo").asFloat(), 100.0); // advances included
-        QCOMPARE(f.text("stquante"), QString("2"));
-        QCOMPARE(f.text("stTotale"), QString("40,00")); // advances left out
+        QCOMPARE(f.text("billCountLabel"), QString("2"));
+        QCOMPARE(f.text("billTotalLabel"), QString("40,00")); // advances left out
         QCOMPARE(CountRows("Movimenti"), 0);
 
         QTest::keyClick(f.focused(), Qt::Key_5); // the number of a policy with bills stays
         f.settle();
         QCOMPARE(answers.texts().last(),
                  QString("Le funzioni possibili sono F3 Modifica Riga e F5 Cancella Riga"));
-        QCOMPARE(f.text("DBEditN6"), QString("00000077"));
+        QCOMPARE(f.text("policyNumberBox"), QString("00000077"));
 
         f.key(Qt::Key_F5);
         QCOMPARE(CountRows("PolizzeTmp"), 0);
         QCOMPARE(CountRows("TitoliTmp"), 0);
-        QCOMPARE(f.text("stquante"), QString("0"));
-        QCOMPARE(f.text("stTotale"), QString("0,00"));
-        QCOMPARE(focusName(f), QString("DBEditN3"));
+        QCOMPARE(f.text("billCountLabel"), QString("0"));
+        QCOMPARE(f.text("billTotalLabel"), QString("0,00"));
+        QCOMPARE(focusName(f), QString("payerBox"));
         QCOMPARE(CountRows("Movimenti"), 0);
         QCOMPARE(DeskOneCounter(), 41);
     }
@@ -370,7 +371,7 @@ private Q_SLOTS:
         f.typeAndTab(QString());
         QCOMPARE(CountRows("TitoliTmp"), 0);
         QCOMPARE(CountRows("PolizzeTmp"), 0); // the row stays in edit, unstored
-        QCOMPARE(focusName(f), QString("DBEditN6"));
+        QCOMPARE(focusName(f), QString("policyNumberBox"));
         QCOMPARE(CountRows("Movimenti"), 0);
     }
 
@@ -382,10 +383,10 @@ private Q_SLOTS:
         f.typePolicy("ROSSI MARIO", "77");
         f.key(Qt::Key_Down);
         f.key(Qt::Key_Escape);
-        QCOMPARE(f.text("LbNumero"), QString("00042"));
-        QCOMPARE(focusName(f), QString("DbCM"));
-        QCOMPARE(f.text("edCM"), QString());
-        QCOMPARE(f.text("stquante"), QString());
+        QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
+        QCOMPARE(focusName(f), QString("causaleBox"));
+        QCOMPARE(f.text("causaleDescriptionBox"), QString());
+        QCOMPARE(f.text("billCountLabel"), QString());
         QCOMPARE(CountRows("PolizzeTmp"), 0);
         QCOMPARE(CountRows("TitoliTmp"), 0);
         QCOMPARE(CountRows("Movimenti"), 0);

@@ -21,8 +21,8 @@ SlipDeskFixture::SlipDeskFixture(const QString &flagCoge)
     addReason("MO31", "INCASSO ARRETRATI");
     addBank();
     addAccount("1000", "0306", "01600", "CONTO AGENZIA", 2);
-    m_dm = std::make_unique<receipts::TDmQuietanze>();
-    m_screen = std::make_unique<receipts::TFrmSlipDesk>(*m_dm);
+    m_dm = std::make_unique<receipts::SlipDeskData>();
+    m_screen = std::make_unique<receipts::SlipDeskWindow>(*m_dm);
     showScreen(m_screen.get());
 }
 
@@ -33,7 +33,7 @@ void SlipDeskFixture::afterKey()
 
 void SlipDeskFixture::typeHeader(const QString &reason)
 {
-    box("DbCM")->setFocus(Qt::OtherFocusReason);
+    box("causaleBox")->setFocus(Qt::OtherFocusReason);
     typeAndTab(reason);
     typeAndTab(QString()); // the collection date as proposed; on to the policy list
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "receipts/UDmQuietanze.h"
-#include "receipts/UFrmSlipDesk.h"
+#include "receipts/SlipDeskData.h"
+#include "receipts/SlipDeskWindow.h"
 #include "tests/support/DeskFixture.h"
 #include "tests/support/ModalAnswerer.h"
 
@@ -28,8 +28,8 @@ class SlipDeskFixture : public DeskFixture
 public:
     explicit SlipDeskFixture(const QString &flagCoge = QStringLiteral("NO"));
 
-    receipts::TDmQuietanze &dm() { return *m_dm; }
-    receipts::TFrmSlipDesk &screen() { return *m_screen; }
+    receipts::SlipDeskData &dm() { return *m_dm; }
+    receipts::SlipDeskWindow &screen() { return *m_screen; }
 
     // The reason (empty: the default) and the collection date left as proposed; the focus ends
     // in the payer box of the first policy row.
@@ -50,8 +50,8 @@ protected:
 
 private:
     // In this order, so that the screen goes before the data module it shows.
-    std::unique_ptr<receipts::TDmQuietanze> m_dm;
-    std::unique_ptr<receipts::TFrmSlipDesk> m_screen;
+    std::unique_ptr<receipts::SlipDeskData> m_dm;
+    std::unique_ptr<receipts::SlipDeskWindow> m_screen;
 };
 
 } // namespace desk::test

@@ -2,8 +2,8 @@
 // number, and every registration is whole: each posting takes its number under the lock of the
 // agency record.
 
-#include "receipts/UDmQuietanze.h"
-#include "receipts/UFrmSlipDesk.h"
+#include "receipts/SlipDeskData.h"
+#include "receipts/SlipDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
@@ -23,8 +23,8 @@ namespace {
 int postRegistrations(int count)
 {
     desk::test::ModalAnswerer answers; // "posted under number ..." notices
-    desk::receipts::TDmQuietanze dm;
-    desk::receipts::TFrmSlipDesk screen(dm);
+    desk::receipts::SlipDeskData dm;
+    desk::receipts::SlipDeskWindow screen(dm);
     dm.TbMovimentiTmp.open();
     dm.TbMovimentiTmp.append();
     for (int i = 0; i < count; ++i) {

@@ -44,13 +44,13 @@ private Q_SLOTS:
     void newRegistrationShowsNextNumberAndDefaultReason()
     {
         SlipDeskFixture f;
-        QCOMPARE(f.text("LbNumero"), QString("00042"));
-        QCOMPARE(f.text("LbData"), QString("14/12/2024"));
+        QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
+        QCOMPARE(f.text("registrationDateLabel"), QString("14/12/2024"));
         f.typeHeader();
         QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("CausaleMastrino").asString(), QString("MO30"));
-        QCOMPARE(f.text("edCM"), QString("INCASSO QUIETANZE"));
-        QCOMPARE(f.text("datatitoli"), QString("14/12/2024"));
-        QCOMPARE(f.focused(), f.box("DBEditN3"));
+        QCOMPARE(f.text("causaleDescriptionBox"), QString("INCASSO QUIETANZE"));
+        QCOMPARE(f.text("collectionDateBox"), QString("14/12/2024"));
+        QCOMPARE(f.focused(), f.box("payerBox"));
     }
 
     void carryForwardIsRefused()
@@ -62,10 +62,10 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().at(0).title, QString("Attenzione"));
         QVERIFY(answers.seen().at(0).text.startsWith(
             "Impossibile effettuare una registrazione di Riporto"));
-        QTRY_COMPARE(f.focused(), f.box("DbCM"));
-        QTest::qWait(200); // whatever the closed warning set moving has run
+        QTRY_COMPARE(f.focused(), f.box("causaleBox"));
+        QTest::qWait(200);                  // whatever the closed warning set moving has run
         QCOMPARE(answers.seen().size(), 1); // told once
-        QCOMPARE(f.focused(), f.box("DbCM"));
+        QCOMPARE(f.focused(), f.box("causaleBox"));
     }
 
     // A four-digit policy is stored with its zeros; typed again, with or without them, it is
@@ -89,7 +89,7 @@ private Q_SLOTS:
         f.typeAndTab(again);
         QCOMPARE(answers.texts().last(), Duplicate);
         QCOMPARE(answers.seen().size(), 2); // the first bill window, then the warning only
-        QCOMPARE(f.focused(), f.box("DBEditN6"));
+        QCOMPARE(f.focused(), f.box("policyNumberBox"));
         // Typing into the refused row is allowed: it has no bills of its own.
         f.type("5");
         QCOMPARE(answers.seen().size(), 2);
@@ -99,7 +99,7 @@ private Q_SLOTS:
         f.key(Qt::Key_F5);
         QCOMPARE(workRows("TitoliTmp"), 1);
         QCOMPARE(workRows("PolizzeTmp"), 1);
-        QCOMPARE(f.text("stquante"), QString("1"));
+        QCOMPARE(f.text("billCountLabel"), QString("1"));
         Table policies(FondoDatLocale, "PolizzeTmp.DB");
         policies.open();
         QCOMPARE(policies.fieldByName("Polizza").asString(), QString("00001234"));
@@ -129,11 +129,11 @@ private Q_SLOTS:
         f.key(Qt::Key_F3);
         f.typeHeader();
         QCOMPARE(f.dm().TbPolizzeTmp.recNo(), 1);
-        f.box("DBEditN6")->setFocus(Qt::OtherFocusReason);
+        f.box("policyNumberBox")->setFocus(Qt::OtherFocusReason);
         f.type("9");
         QCOMPARE(answers.texts().last(),
                  QString("Le funzioni possibili sono F3 Modifica Riga e F5 Cancella Riga"));
-        QCOMPARE(f.text("DBEditN6"), QString("00001234"));
+        QCOMPARE(f.text("policyNumberBox"), QString("00001234"));
         // F3 reopens the window on the first bill; below it one more is added.
         answers.then([](QWidget *window) {
             QTest::keyClick(window->focusWidget(), Qt::Key_Down);
@@ -141,7 +141,7 @@ private Q_SLOTS:
         });
         f.key(Qt::Key_F3);
         QCOMPARE(workRows("TitoliTmp"), 2);
-        QCOMPARE(f.text("stquante"), QString("2"));
+        QCOMPARE(f.text("billCountLabel"), QString("2"));
         Table policies(FondoDatLocale, "PolizzeTmp.DB");
         policies.open();
         QCOMPARE(policies.recordCount(), 1);
@@ -160,11 +160,12 @@ private Q_SLOTS:
         f.key(Qt::Key_F2); // settled in cash: confirmation
         f.key(Qt::Key_F3); // back to the list, on the stored row
         f.typeHeader();
-        answers.then([](QWidget *window) { QTest::keyClick(window->focusWidget(), Qt::Key_Escape); });
+        answers.then(
+            [](QWidget *window) { QTest::keyClick(window->focusWidget(), Qt::Key_Escape); });
         f.key(Qt::Key_F3);
         QCOMPARE(workRows("TitoliTmp"), 0);
         QCOMPARE(workRows("PolizzeTmp"), 0);
-        QCOMPARE(f.text("stquante"), QString("0"));
+        QCOMPARE(f.text("billCountLabel"), QString("0"));
         f.key(Qt::Key_F2); // nothing owed: straight to confirmation
         QCOMPARE(f.text("Legenda"), ConfirmLegend);
         f.key(Qt::Key_F9);
@@ -195,7 +196,7 @@ private Q_SLOTS:
         ModalAnswerer answers;
         f.typeHeader();
         f.typePolicy(answers, "ROSSI MARIO", "1234", {{"13", "5", "100", outcome}});
-        QCOMPARE(f.text("stTotale"), desk::store::formatNumber(total, "#,##0.00"));
+        QCOMPARE(f.text("billTotalLabel"), desk::store::formatNumber(total, "#,##0.00"));
         if (total != 0.0)
             answers.then(SlipDeskFixture::cashAnswer("100"));
         f.key(Qt::Key_F2);
@@ -219,11 +220,11 @@ private Q_SLOTS:
         QCOMPARE(f.count("Finanziario", 42), total != 0.0 ? 1 : 0);
         // The next registration is laid out.
         QCOMPARE(f.counter(), 42);
-        QCOMPARE(f.text("LbNumero"), QString("00043"));
+        QCOMPARE(f.text("registrationNumberLabel"), QString("00043"));
         QCOMPARE(workRows("PolizzeTmp"), 0);
         QCOMPARE(workRows("TitoliTmp"), 0);
-        QCOMPARE(f.text("stquante"), QString());
-        QCOMPARE(f.focused(), f.box("DbCM"));
+        QCOMPARE(f.text("billCountLabel"), QString());
+        QCOMPARE(f.focused(), f.box("causaleBox"));
     }
 
     void twoPoliciesMakeOneRegistration()
@@ -233,8 +234,8 @@ private Q_SLOTS:
         f.typeHeader();
         f.typePolicy(answers, "ROSSI MARIO", "1111", {{"13", "1", "50", "I"}});
         f.typePolicy(answers, "BIANCHI LUCA", "2222", {{"00", "2", "70", "I"}});
-        QCOMPARE(f.text("stquante"), QString("2"));
-        QCOMPARE(f.text("stTotale"), QString("120,00"));
+        QCOMPARE(f.text("billCountLabel"), QString("2"));
+        QCOMPARE(f.text("billTotalLabel"), QString("120,00"));
         answers.then(SlipDeskFixture::cashAnswer("120"));
         f.key(Qt::Key_F2);
         f.key(Qt::Key_F9);
@@ -295,9 +296,10 @@ private Q_SLOTS:
             QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), drawerEuro);
             QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 120.0);
         } else {
-            QCOMPARE(f.text("LbNumero"), QString("00042")); // the registration is kept
+            QCOMPARE(f.text("registrationNumberLabel"),
+                     QString("00042")); // the registration is kept
             QCOMPARE(workRows("PolizzeTmp"), 2);
-            QCOMPARE(f.focused(), f.box("DbCM"));
+            QCOMPARE(f.focused(), f.box("causaleBox"));
         }
         if (key == Qt::Key_C)
             QCOMPARE(
@@ -323,14 +325,14 @@ private Q_SLOTS:
         answers.then(SlipDeskFixture::cashAnswer("50"));
         f.key(Qt::Key_F2);
         QCOMPARE(f.text("Legenda"), ConfirmLegend);
-        QWidget *payer = f.box("DBEditN3");
+        QWidget *payer = f.box("payerBox");
         if (way == "backtab")
             f.key(Qt::Key_Backtab, Qt::ShiftModifier);
         else if (way == "tab")
             f.key(Qt::Key_Tab);
         else
             QTest::mouseClick(payer, Qt::LeftButton);
-        QCOMPARE(f.focused(), f.box("TF8"));
+        QCOMPARE(f.focused(), f.box("confirmFocusBox"));
         QVERIFY(!payer->isEnabled());
         f.type("X");
         f.key(Qt::Key_F9);
@@ -388,7 +390,7 @@ private Q_SLOTS:
             step(Qt::Key_F2);
         });
         f.key(Qt::Key_F2);
-        QCOMPARE(seen, (QStringList{"DBEditN3", "DBEditN2", "DBEditN5"}));
+        QCOMPARE(seen, (QStringList{"chequesLireBox", "chequesEuroBox", "accountNumberBox"}));
         QCOMPARE(f.text("Legenda"), ConfirmLegend);
         f.key(Qt::Key_F9);
         QCOMPARE(f.count("Movimenti", 42), 1);
@@ -405,7 +407,7 @@ private Q_SLOTS:
         f.typePolicy(answers, "ROSSI MARIO", "1111", {{"13", "1", "1234,5", "I"}});
         QString shown, edited;
         answers.then([&](QWidget *window) {
-            QLineEdit *cash = window->findChild<QLineEdit *>(QStringLiteral("DBEditN4"));
+            QLineEdit *cash = window->findChild<QLineEdit *>(QStringLiteral("cashEuroBox"));
             QTest::keyClicks(cash, "1234,5");
             QTest::keyClick(cash, Qt::Key_Tab);
             QCoreApplication::processEvents();
@@ -520,9 +522,9 @@ private Q_SLOTS:
         f.key(Qt::Key_Escape);
         QCOMPARE(workRows("PolizzeTmp"), 0);
         QCOMPARE(workRows("TitoliTmp"), 0);
-        QCOMPARE(f.text("LbNumero"), QString("00042"));
+        QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
         QCOMPARE(f.dm().RegistrationTotal, 0.0);
-        QCOMPARE(f.focused(), f.box("DbCM"));
+        QCOMPARE(f.focused(), f.box("causaleBox"));
         QCOMPARE(f.count("Movimenti"), 0);
     }
 };

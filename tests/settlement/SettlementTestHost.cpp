@@ -1,7 +1,7 @@
 #include "SettlementTestHost.h"
 
+#include "settlement/FinancialTransferDialog.h"
 #include "settlement/SettlementRules.h"
-#include "settlement/UFrmGCF.h"
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
@@ -66,7 +66,7 @@ double SettlementTestHost::ComputeSquaring()
 void SettlementTestHost::Settle()
 {
     const double squaring = ComputeSquaring();
-    settlement::TFrmGCF transfer(*this, &Screen);
+    settlement::FinancialTransferDialog transfer(*this, &Screen);
     transfer.ShowSettlement(QStringLiteral("1"), QStringLiteral("1"), squaring,
                             store::formatNumber(m_operationTotal, QStringLiteral("#,##0.00")));
 }

@@ -1,7 +1,7 @@
 #include "Workstation.h"
 
-#include "columns/UDmColonne.h"
-#include "columns/UFrmRowDesk.h"
+#include "columns/RowDeskData.h"
+#include "columns/RowDeskWindow.h"
 #include "posting/RegistrationPosting.h"
 #include "posting/Reversal.h"
 #include "runtime/store/Database.h"
@@ -38,7 +38,7 @@ void countDown(const Database &)
 
 // The registration every posting writes: an entry and an exit on two columns, settled with cash,
 // two cheques and one transfer.
-void layOut(columns::TDmColonne &dm, columns::TFrmRowDesk &screen)
+void layOut(columns::RowDeskData &dm, columns::RowDeskWindow &screen)
 {
     Table &rows = dm.TbColonneTmp;
     rows.first();
@@ -172,8 +172,8 @@ int Workstation::run(int argc, char **argv)
     try {
         Schema::createMissing(Database::create(FondoDatLocale), AliasKind::Work);
         ModalAnswerer answers; // "posted under number ..." notices
-        columns::TDmColonne dm;
-        columns::TFrmRowDesk screen(dm);
+        columns::RowDeskData dm;
+        columns::RowDeskWindow screen(dm);
         const int report = ::open(argv[2], O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (report < 0) {
             std::perror(argv[2]);
