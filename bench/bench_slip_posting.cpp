@@ -51,15 +51,15 @@ Books &books()
         "'2020-01-01', 10.5, 0, 'STORICO', 'I')",
         HistoryRows, BillsPerPolicy);
     b.openScreen();
-    b.dm->TbMovimentiTmp.open();
-    b.dm->TbMovimentiTmp.append();
+    b.dm->headerWork.open();
+    b.dm->headerWork.append();
     return b;
 }
 
 // The rows the screens would leave: policies and bills as typed, the drawer paid in cash.
 void composeRegistration(desk::receipts::SlipDeskData &dm)
 {
-    dm.TbMovimentiTmp.setValue("CausaleMastrino", "MO30");
+    dm.headerWork.setValue("CausaleMastrino", "MO30");
     Table policies(FondoDatLocale, "PolizzeTmp.DB");
     Table bills(FondoDatLocale, "TitoliTmp.DB");
     policies.open();
@@ -84,7 +84,7 @@ void composeRegistration(desk::receipts::SlipDeskData &dm)
             bills.post();
         }
     }
-    Table &drawer = dm.CassettoTmp;
+    Table &drawer = dm.drawerWork;
     drawer.open();
     drawer.edit();
     drawer.setValue("ContanteEuro", 300.0);

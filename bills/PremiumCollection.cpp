@@ -22,76 +22,77 @@ void closeAndEmpty(Table &t)
 } // namespace
 
 PremiumCollectionData::PremiumCollectionData(std::function<QVariant()> policy, QObject *parent)
-    : QObject(parent), TbDsColonne(FondoDat, "DsColonne.DB"),
-      TbCausaliMastrino(FondoDat, "CausaliMastrino.DB"),
-      TbBanche(FondoDat, "ContiCorrentiBancari.DB"), TbZone(FondoDat, "Zone.db"),
-      TbMovimentiTmp(FondoDatLocale, "MovimentiTmp.db"),
-      TbPolizzeTmp(FondoDatLocale, "PolizzeTmp.DB"), TbPolizze2Tmp(FondoDatLocale, "PolizzeTmp.DB"),
-      TbTitoliTmp(FondoDatLocale, "TitoliTmp.DB"), TbColonneTmp(FondoDatLocale, "ColonneTmp.DB"),
-      CassettoTmp(FondoDatLocale, "CassettoTmp.db"),
-      TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
-      TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"),
-      m_billRules(TbTitoliTmp, TbDsColonne, std::move(policy)),
-      QPolizzaTmp(FondoDatLocale,
-                  QStringLiteral("Select Count(*) as Quanti, Sum(Premio) as Tot from TitoliTmp "
-                                 "where Polizza = :Polizza"))
+    : QObject(parent), colonneDescriptions(FondoDat, "DsColonne.DB"),
+      causaliTable(FondoDat, "CausaliMastrino.DB"),
+      bankAccounts(FondoDat, "ContiCorrentiBancari.DB"), zonesTable(FondoDat, "Zone.db"),
+      headerWork(FondoDatLocale, "MovimentiTmp.db"), policiesWork(FondoDatLocale, "PolizzeTmp.DB"),
+      policyDuplicateCheck(FondoDatLocale, "PolizzeTmp.DB"),
+      billsWork(FondoDatLocale, "TitoliTmp.DB"), colonneWork(FondoDatLocale, "ColonneTmp.DB"),
+      drawerWork(FondoDatLocale, "CassettoTmp.db"),
+      transfersWork(FondoDatLocale, "FinanziarioTmp.DB"),
+      chequesWork(FondoDatLocale, "AssegniTmp.DB"),
+      m_billRules(billsWork, colonneDescriptions, std::move(policy)),
+      policyBillsQuery(
+          FondoDatLocale,
+          QStringLiteral("Select Count(*) as Quanti, Sum(Premio) as Tot from TitoliTmp "
+                         "where Polizza = :Polizza"))
 {
-    TbDsColonne.setIndexName(QStringLiteral("IdxColonna"));
+    colonneDescriptions.setIndexName(QStringLiteral("IdxColonna"));
     CreateDrawerTable();
 }
 
 PremiumCollectionData::~PremiumCollectionData()
 {
-    settlement::DropDrawerTableAtEnd(CassettoTmp);
+    settlement::DropDrawerTableAtEnd(drawerWork);
 }
 
 void PremiumCollectionData::DeleteDrawerFiles()
 {
-    settlement::DropDrawerTable(CassettoTmp);
+    settlement::DropDrawerTable(drawerWork);
 }
 
 void PremiumCollectionData::CreateDrawerTable()
 {
-    settlement::RecreateDrawerTable(CassettoTmp);
+    settlement::RecreateDrawerTable(drawerWork);
 }
 
 void PremiumCollectionData::PrepareWorkTables()
 {
-    TbMovimentiTmp.emptyTable();
-    TbMovimentiTmp.open();
-    TbCausaliMastrino.open();
-    TbZone.open();
-    TbFinanziarioTmp.emptyTable();
-    TbPolizzeTmp.open();
+    headerWork.emptyTable();
+    headerWork.open();
+    causaliTable.open();
+    zonesTable.open();
+    transfersWork.emptyTable();
+    policiesWork.open();
 }
 
 QString PremiumCollectionData::ReasonDescription(const QString &code)
 {
-    TbCausaliMastrino.open();
-    TbCausaliMastrino.findKey({code});
-    return TbCausaliMastrino.fieldByName(QStringLiteral("Descrizione")).asString();
+    causaliTable.open();
+    causaliTable.findKey({code});
+    return causaliTable.fieldByName(QStringLiteral("Descrizione")).asString();
 }
 
 void PremiumCollectionData::EmptyRegistrationTables()
 {
     EmptySettlementTables();
-    for (Table *t : {&TbPolizzeTmp, &TbTitoliTmp})
+    for (Table *t : {&policiesWork, &billsWork})
         closeAndEmpty(*t);
 }
 
 void PremiumCollectionData::EmptySettlementTables()
 {
-    for (Table *t : {&TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp})
+    for (Table *t : {&chequesWork, &drawerWork, &transfersWork})
         closeAndEmpty(*t);
 }
 
 PremiumCollectionData::PolicyBills PremiumCollectionData::PolicyBillSums(const QString &policy)
 {
-    QPolizzaTmp.bind(QStringLiteral("Polizza"), policy);
-    QPolizzaTmp.open();
-    const PolicyBills bills{QPolizzaTmp.integer(QStringLiteral("Quanti")),
-                            QPolizzaTmp.number(QStringLiteral("Tot"))};
-    QPolizzaTmp.close();
+    policyBillsQuery.bind(QStringLiteral("Polizza"), policy);
+    policyBillsQuery.open();
+    const PolicyBills bills{policyBillsQuery.integer(QStringLiteral("Quanti")),
+                            policyBillsQuery.number(QStringLiteral("Tot"))};
+    policyBillsQuery.close();
     return bills;
 }
 
@@ -132,9 +133,9 @@ std::optional<QString> PremiumCollectionData::PolicyToStore(Table &policies, con
                                .rightJustified(8, QLatin1Char('0'));
     policies.setValue(QStringLiteral("Polizza"), policy);
     if (!m_screen->IsModifyingRow()) {
-        TbPolizze2Tmp.open();
-        const bool duplicate = TbPolizze2Tmp.findKey({policy});
-        TbPolizze2Tmp.close();
+        policyDuplicateCheck.open();
+        const bool duplicate = policyDuplicateCheck.findKey({policy});
+        policyDuplicateCheck.close();
         if (duplicate) {
             suite::ShowWarning(QStringLiteral("Polizza già inserita in questa registrazione!"));
             m_screen->FocusPolicyNumber();
@@ -146,7 +147,7 @@ std::optional<QString> PremiumCollectionData::PolicyToStore(Table &policies, con
 
 std::optional<QString> PremiumCollectionData::PolicyRowToStore(const QString &typed)
 {
-    const std::optional<QString> policy = PolicyToStore(TbPolizzeTmp, typed);
+    const std::optional<QString> policy = PolicyToStore(policiesWork, typed);
     if (policy)
         LinkBillsTo(*policy);
     return policy;
@@ -155,16 +156,16 @@ std::optional<QString> PremiumCollectionData::PolicyRowToStore(const QString &ty
 bool PremiumCollectionData::KeepPolicyBills(const QString &policy)
 {
     const PolicyBills bills = PolicyBillSums(policy);
-    TbPolizzeTmp.setValue(QStringLiteral("Importo"), bills.total);
+    policiesWork.setValue(QStringLiteral("Importo"), bills.total);
     return bills.count > 0;
 }
 
 posting::Registration PremiumCollectionData::ComposeCollection(double total)
 {
-    Table &header = TbMovimentiTmp;
+    Table &header = headerWork;
     header.open();
     header.post();
-    for (Table *t : {&TbPolizzeTmp, &TbTitoliTmp}) {
+    for (Table *t : {&policiesWork, &billsWork}) {
         t->open();
         t->cancel();
     }
@@ -187,10 +188,10 @@ posting::Registration PremiumCollectionData::ComposeCollection(double total)
 
     // The bills are read apart from the screen's cursor, which stays on the policy shown.
     Table bills(FondoDatLocale, QStringLiteral("TitoliTmp.DB"));
-    for (const Table::Row &row : TbPolizzeTmp.rows()) {
+    for (const Table::Row &row : policiesWork.rows()) {
         posting::PolicyPayment policy;
-        policy.policy = TbPolizzeTmp.valueIn(row, QStringLiteral("Polizza")).toString();
-        policy.payer = TbPolizzeTmp.valueIn(row, QStringLiteral("Descrizione")).toString();
+        policy.policy = policiesWork.valueIn(row, QStringLiteral("Polizza")).toString();
+        policy.payer = policiesWork.valueIn(row, QStringLiteral("Descrizione")).toString();
         bills.setFilter({fieldEquals(QStringLiteral("Polizza"), policy.policy)});
         bills.open();
         for (const Table::Row &billRow : bills.rows()) {
@@ -214,14 +215,14 @@ posting::Registration PremiumCollectionData::ComposeCollection(double total)
 void PremiumCollectionData::OpenNextRegistration(const std::function<void()> &beforeLayout)
 {
     Transaction workTables(FondoDatLocale);
-    closeAndEmpty(TbColonneTmp);
+    closeAndEmpty(colonneWork);
     EmptySettlementTables();
     if (beforeLayout)
         beforeLayout();
-    TbMovimentiTmp.close();
-    TbMovimentiTmp.emptyTable();
-    TbMovimentiTmp.open();
-    TbMovimentiTmp.append();
+    headerWork.close();
+    headerWork.emptyTable();
+    headerWork.open();
+    headerWork.append();
     workTables.commit();
 }
 

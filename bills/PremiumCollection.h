@@ -74,7 +74,7 @@ public:
     bool KeepPolicyBills(const QString &policy);
 
     // PremiumBillHost
-    store::Table &BillTable() override { return TbTitoliTmp; }
+    store::Table &BillTable() override { return billsWork; }
     void SetAbandoning(bool abandoning) override { m_billRules.SetAbandoning(abandoning); }
 
     // The registration as the work tables hold it: the header, the stored policies with their
@@ -88,18 +88,18 @@ public:
     // Sum of Premio of the registration's bills whose outcome is not "A".
     double RegistrationTotal = 0.0;
 
-    store::Table TbDsColonne;
-    store::Table TbCausaliMastrino;
-    store::Table TbBanche;
-    store::Table TbZone;
-    store::Table TbMovimentiTmp;
-    store::Table TbPolizzeTmp;
-    store::Table TbPolizze2Tmp;
-    store::Table TbTitoliTmp;
-    store::Table TbColonneTmp;
-    store::Table CassettoTmp;
-    store::Table TbFinanziarioTmp;
-    store::Table TbAssegniTmp;
+    store::Table colonneDescriptions;
+    store::Table causaliTable;
+    store::Table bankAccounts;
+    store::Table zonesTable;
+    store::Table headerWork;
+    store::Table policiesWork;
+    store::Table policyDuplicateCheck;
+    store::Table billsWork;
+    store::Table colonneWork;
+    store::Table drawerWork;
+    store::Table transfersWork;
+    store::Table chequesWork;
 
 protected:
     // The bill table on the bills of the policy row being stored, for the premium-bill window.
@@ -117,7 +117,7 @@ protected:
 
 private:
     BillRowRules m_billRules;
-    store::Query QPolizzaTmp;
+    store::Query policyBillsQuery;
 };
 
 } // namespace desk::bills

@@ -58,12 +58,12 @@ PremiumCollectionFrame::PremiumCollectionFrame(const suite::ProgramInfo &program
     BuildWindow(texts);
     // Every way a policy row is stored (leaving it in the list, F3, a move off it) asks for its
     // bills first.
-    m_data.TbPolizzeTmp.beforePost = [this](Table &) { return StorePolicyRow(); };
+    m_data.policiesWork.beforePost = [this](Table &) { return StorePolicyRow(); };
 }
 
 PremiumCollectionFrame::~PremiumCollectionFrame()
 {
-    m_data.TbPolizzeTmp.beforePost = nullptr;
+    m_data.policiesWork.beforePost = nullptr;
 }
 
 void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
@@ -94,7 +94,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     m_headerGrid->addLayout(numberRow, 0, 0, 1, 3);
 
     causaleBox = new DbEdit(header);
-    causaleBox->bind(&m_data.TbMovimentiTmp, QStringLiteral("CausaleMastrino"));
+    causaleBox->bind(&m_data.headerWork, QStringLiteral("CausaleMastrino"));
     causaleBox->setUpperCase(true);
     causaleBox->setFixedWidth(70);
     causaleCaption = controls::FieldCaption(texts.reasonCaption, header);
@@ -133,7 +133,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     layout->addLayout(titles);
 
     policyGrid = new controls::RecordGrid(central);
-    policyGrid->setTable(&m_data.TbPolizzeTmp);
+    policyGrid->setTable(&m_data.policiesWork);
     policyGrid->setVisibleRows(8);
     policyGrid->setRowHeight(30);
     QWidget *row = policyGrid->rowPanel();
@@ -141,7 +141,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     rowLayout->setContentsMargins(2, 2, 2, 2);
     const auto box = [&](const QString &field, int width) {
         auto *edit = new DbEdit(row);
-        edit->bind(&m_data.TbPolizzeTmp, field);
+        edit->bind(&m_data.policiesWork, field);
         edit->setFixedWidth(width);
         rowLayout->addWidget(edit);
         return edit;
@@ -299,7 +299,7 @@ double PremiumCollectionFrame::ComputeSquaring()
 
 void PremiumCollectionFrame::onCausaleEnter()
 {
-    Table &header = m_data.TbMovimentiTmp;
+    Table &header = m_data.headerWork;
     header.open();
     header.edit(); // on an empty header table this starts a registration
 }
@@ -312,7 +312,7 @@ void PremiumCollectionFrame::onCollectionDateEnter()
 void PremiumCollectionFrame::onPolicyGridEnter()
 {
     Legenda->setText(EntryLegend);
-    Table &policies = m_data.TbPolizzeTmp;
+    Table &policies = m_data.policiesWork;
     policies.open();
     if (policies.isEmpty())
         policies.append();
@@ -325,7 +325,7 @@ void PremiumCollectionFrame::onPolicyGridEnter()
 void PremiumCollectionFrame::ResetRegistration()
 {
     m_data.EmptyRegistrationTables();
-    Table &header = m_data.TbMovimentiTmp;
+    Table &header = m_data.headerWork;
     header.close();
     header.emptyTable();
     header.open();
@@ -334,7 +334,7 @@ void PremiumCollectionFrame::ResetRegistration()
 
 QString PremiumCollectionFrame::TypedPolicyNumber() const
 {
-    return m_data.TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString();
+    return m_data.policiesWork.fieldByName(QStringLiteral("Polizza")).asString();
 }
 
 bool PremiumCollectionFrame::StorePolicyRow()
@@ -351,7 +351,7 @@ bool PremiumCollectionFrame::StorePolicyRow()
 
 void PremiumCollectionFrame::StorePolicyRowAgain()
 {
-    Table &policies = m_data.TbPolizzeTmp;
+    Table &policies = m_data.policiesWork;
     ModifyingRow = true;
     try {
         policies.edit();

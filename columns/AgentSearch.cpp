@@ -25,7 +25,7 @@ AgentSearch::AgentSearch(RowDeskData &dm, controls::Edit &agentName, QWidget *pa
     resize(640, 420);
     agentGrid = new controls::DataGrid(this);
     agentGrid->setTable(
-        &m_dm.TbProduttori,
+        &m_dm.produttoriTable,
         {{QStringLiteral("Codice"), QStringLiteral("Codice"), 70},
          {QStringLiteral("Nominativo"), QStringLiteral("Nominativo Produttore"), 320},
          {QStringLiteral("Citta"), QStringLiteral("Città"), 180}});
@@ -85,9 +85,9 @@ bool AgentSearch::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyRelease) {
         auto *box = static_cast<controls::Edit *>(watched);
         if (!box->text().isEmpty())
-            m_dm.TbProduttori.locate(box == agentCodeBox ? QStringLiteral("Codice")
-                                                         : QStringLiteral("Nominativo"),
-                                     box->text());
+            m_dm.produttoriTable.locate(box == agentCodeBox ? QStringLiteral("Codice")
+                                                            : QStringLiteral("Nominativo"),
+                                        box->text());
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -101,10 +101,10 @@ void AgentSearch::ClearSearch()
 
 void AgentSearch::Choose()
 {
-    store::Table &agents = m_dm.TbProduttori;
+    store::Table &agents = m_dm.produttoriTable;
     if (!agents.isEmpty()) {
-        m_dm.TbMovimentiTmp.setValue(QStringLiteral("Agente"),
-                                     agents.fieldByName(QStringLiteral("Codice")).asString());
+        m_dm.headerWork.setValue(QStringLiteral("Agente"),
+                                 agents.fieldByName(QStringLiteral("Codice")).asString());
         m_agentName.setText(agents.fieldByName(QStringLiteral("Nominativo")).asString());
     }
     accept();

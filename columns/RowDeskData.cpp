@@ -41,30 +41,29 @@ double amountFromText(const QString &text)
 } // namespace
 
 RowDeskData::RowDeskData(QObject *parent)
-    : QObject(parent), TbMovimenti(FondoDat, "Movimenti.db"), TbDsColonne(FondoDat, "DsColonne.DB"),
-      TbProduttori(FondoDat, "Produttori.DB"), TbCausaliMastrino(FondoDat, "CausaliMastrino.DB"),
-      TbAbi(FondoDat, "Abi.DB"), TbBanche(FondoDat, "ContiCorrentiBancari.DB"),
-      TbMovimentiTmp(FondoDatLocale, "MovimentiTmp.db"),
-      TbColonneTmp(FondoDatLocale, "ColonneTmp.DB"),
-      TbFinanziarioTmp(FondoDatLocale, "FinanziarioTmp.DB"),
-      TbAssegniTmp(FondoDatLocale, "AssegniTmp.DB"), CassettoTmp(FondoDatLocale, "CassettoTmp.db")
+    : QObject(parent), movimentiTable(FondoDat, "Movimenti.db"),
+      colonneDescriptions(FondoDat, "DsColonne.DB"), produttoriTable(FondoDat, "Produttori.DB"),
+      causaliTable(FondoDat, "CausaliMastrino.DB"), bankRegister(FondoDat, "Abi.DB"),
+      bankAccounts(FondoDat, "ContiCorrentiBancari.DB"),
+      headerWork(FondoDatLocale, "MovimentiTmp.db"), colonneWork(FondoDatLocale, "ColonneTmp.DB"),
+      transfersWork(FondoDatLocale, "FinanziarioTmp.DB"),
+      chequesWork(FondoDatLocale, "AssegniTmp.DB"), drawerWork(FondoDatLocale, "CassettoTmp.db")
 {
-    TbMovimentiTmp.onNewRecord = [this](Table &t) { TbMovimentiTmpNewRecord(t); };
-    TbMovimentiTmp.setTextRule(QStringLiteral("Agente"), [this](Field &f, const QString &text) {
-        TbMovimentiTmpAgenteSetText(f, text);
-    });
-    TbColonneTmp.onNewRecord = [this](Table &t) { TbColonneTmpNewRecord(t); };
-    TbColonneTmp.beforePost = [this](Table &t) { return TbColonneTmpBeforePost(t); };
-    TbColonneTmp.setTextRule(
+    headerWork.onNewRecord = [this](Table &t) { onHeaderNewRecord(t); };
+    headerWork.setTextRule(QStringLiteral("Agente"),
+                           [this](Field &f, const QString &text) { setHeaderAgentText(f, text); });
+    colonneWork.onNewRecord = [this](Table &t) { onColonnaNewRecord(t); };
+    colonneWork.beforePost = [this](Table &t) { return colonnaBeforePost(t); };
+    colonneWork.setTextRule(
         QStringLiteral("ColonnaEntrata"),
-        [this](Field &f, const QString &text) { TbColonneTmpColonnaEntrataSetText(f, text); });
-    TbColonneTmp.setTextRule(
-        QStringLiteral("ColonnaUscita"),
-        [this](Field &f, const QString &text) { TbColonneTmpColonnaUscitaSetText(f, text); });
+        [this](Field &f, const QString &text) { setColonnaEntrataText(f, text); });
+    colonneWork.setTextRule(QStringLiteral("ColonnaUscita"), [this](Field &f, const QString &text) {
+        setColonnaUscitaText(f, text);
+    });
 
     // The settlement rows follow the rules the settlement windows rely on.
     settlement::InstallSettlementRules(
-        TbAssegniTmp, TbFinanziarioTmp, TbAbi,
+        chequesWork, transfersWork, bankRegister,
         [this]() -> settlement::SettlementHost & { return *m_screen->Settlement(); });
 
     CreateDrawerTable();
@@ -72,54 +71,54 @@ RowDeskData::RowDeskData(QObject *parent)
 
 RowDeskData::~RowDeskData()
 {
-    settlement::DropDrawerTableAtEnd(CassettoTmp);
+    settlement::DropDrawerTableAtEnd(drawerWork);
 }
 
 void RowDeskData::DeleteDrawerFiles()
 {
-    settlement::DropDrawerTable(CassettoTmp);
+    settlement::DropDrawerTable(drawerWork);
 }
 
 void RowDeskData::CreateDrawerTable()
 {
-    settlement::RecreateDrawerTable(CassettoTmp);
+    settlement::RecreateDrawerTable(drawerWork);
 }
 
 void RowDeskData::PrepareWorkTables()
 {
-    TbMovimentiTmp.emptyTable();
-    TbMovimentiTmp.open();
-    TbCausaliMastrino.open();
-    TbFinanziarioTmp.emptyTable();
+    headerWork.emptyTable();
+    headerWork.open();
+    causaliTable.open();
+    transfersWork.emptyTable();
 }
 
 void RowDeskData::BuildColumnList()
 {
     // The grid repaints once for the whole list, not once per row.
-    const Table::Batch batch(TbColonneTmp);
+    const Table::Batch batch(colonneWork);
     if (m_columnsLaidOut) {
         ResetColumnRows();
         return;
     }
     if (m_catalogue.empty()) {
-        TbDsColonne.open();
-        for (TbDsColonne.first(); !TbDsColonne.eof(); TbDsColonne.next())
+        colonneDescriptions.open();
+        for (colonneDescriptions.first(); !colonneDescriptions.eof(); colonneDescriptions.next())
             m_catalogue.push_back(
-                {TbDsColonne.fieldByName(QStringLiteral("Visualizzazione")).asInteger(),
-                 TbDsColonne.value(QStringLiteral("Colonna")),
-                 TbDsColonne.value(QStringLiteral("Descrizione"))});
-        TbDsColonne.close();
+                {colonneDescriptions.fieldByName(QStringLiteral("Visualizzazione")).asInteger(),
+                 colonneDescriptions.value(QStringLiteral("Colonna")),
+                 colonneDescriptions.value(QStringLiteral("Descrizione"))});
+        colonneDescriptions.close();
     }
-    closeAndEmpty(TbColonneTmp);
-    TbColonneTmp.open();
+    closeAndEmpty(colonneWork);
+    colonneWork.open();
     for (const CatalogueColumn &c : m_catalogue) {
-        TbColonneTmp.append();
-        TbColonneTmp.setValue(QStringLiteral("Visualizzazione"), c.display);
-        TbColonneTmp.setValue(QStringLiteral("Colonna"), c.column);
-        TbColonneTmp.setValue(QStringLiteral("DsCol"), c.description);
-        TbColonneTmp.post();
+        colonneWork.append();
+        colonneWork.setValue(QStringLiteral("Visualizzazione"), c.display);
+        colonneWork.setValue(QStringLiteral("Colonna"), c.column);
+        colonneWork.setValue(QStringLiteral("DsCol"), c.description);
+        colonneWork.post();
     }
-    TbColonneTmp.first();
+    colonneWork.first();
     m_columnsLaidOut = true;
 }
 
@@ -127,50 +126,50 @@ void RowDeskData::BuildColumnList()
 void RowDeskData::ResetColumnRows()
 {
     Database &db = Database::of(FondoDatLocale);
-    TbColonneTmp.close();
+    colonneWork.close();
     QSqlQuery &reset = db.kept(QStringLiteral(
         "UPDATE ColonneTmp SET Cassa = ?, NumeroRegistrazione = ?, DataRegistrazione = ?, "
         "Polizza = '00000000', Quietanza = '0000000000', DescrizioneOperazione = NULL, "
         "ColonnaEntrata = NULL, ColonnaUscita = NULL, Spef = NULL, CausaleMastrino = NULL, "
         "SaldoColonna = NULL"));
-    const TableDef &def = TbColonneTmp.def();
+    const TableDef &def = colonneWork.def();
     auto stored = [&](const QString &field, const QVariant &value) {
-        return db.toStored(def.fields[TbColonneTmp.fieldIndex(field)], value);
+        return db.toStored(def.fields[colonneWork.fieldIndex(field)], value);
     };
     reset.bindValue(0, stored(QStringLiteral("Cassa"), m_screen->CashDesk()));
     reset.bindValue(1, stored(QStringLiteral("NumeroRegistrazione"),
-                              TbMovimentiTmp.value(QStringLiteral("NumeroRegistrazione"))));
+                              headerWork.value(QStringLiteral("NumeroRegistrazione"))));
     reset.bindValue(2, stored(QStringLiteral("DataRegistrazione"),
-                              TbMovimentiTmp.value(QStringLiteral("DataRegistrazione"))));
+                              headerWork.value(QStringLiteral("DataRegistrazione"))));
     const bool done = reset.exec();
     const QSqlError error = reset.lastError();
     reset.finish();
     if (!done)
         db.fail(QStringLiteral("ColonneTmp"), error);
     db.touch();
-    TbColonneTmp.open();
+    colonneWork.open();
 }
 
 void RowDeskData::EmptySettlementTables()
 {
-    for (Table *t : {&TbAssegniTmp, &CassettoTmp, &TbFinanziarioTmp})
+    for (Table *t : {&chequesWork, &drawerWork, &transfersWork})
         closeAndEmpty(*t);
 }
 
 QString RowDeskData::ReasonDescription(const QString &code)
 {
-    TbCausaliMastrino.open();
-    TbCausaliMastrino.findKey({code});
-    return TbCausaliMastrino.fieldByName(QStringLiteral("Descrizione")).asString();
+    causaliTable.open();
+    causaliTable.findKey({code});
+    return causaliTable.fieldByName(QStringLiteral("Descrizione")).asString();
 }
 
 bool RowDeskData::CarryForwardDone()
 {
-    TbMovimenti.open();
+    movimentiTable.open();
     const bool found =
-        TbMovimenti.findKey({TbMovimentiTmp.value(QStringLiteral("Cassa")), 0,
-                             TbMovimentiTmp.value(QStringLiteral("DataRegistrazione"))});
-    TbMovimenti.close();
+        movimentiTable.findKey({headerWork.value(QStringLiteral("Cassa")), 0,
+                                headerWork.value(QStringLiteral("DataRegistrazione"))});
+    movimentiTable.close();
     return found;
 }
 
@@ -184,7 +183,7 @@ bool RowDeskData::ColumnsMoved() const
 
 // --- row rules -------------------------------------------------------------------------------
 
-void RowDeskData::TbMovimentiTmpNewRecord(Table &t)
+void RowDeskData::onHeaderNewRecord(Table &t)
 {
     m_screen->SetReasonPending(true);
     const int cashDesk = m_screen->CashDesk();
@@ -200,7 +199,7 @@ void RowDeskData::TbMovimentiTmpNewRecord(Table &t)
 
 // The agent is an agent's code: a text that is no whole number never reaches the header, however
 // the box is left or its text stored.
-void RowDeskData::TbMovimentiTmpAgenteSetText(Field &field, const QString &text)
+void RowDeskData::setHeaderAgentText(Field &field, const QString &text)
 {
     const QString code = text.trimmed();
     bool isNumber = false;
@@ -211,17 +210,17 @@ void RowDeskData::TbMovimentiTmpAgenteSetText(Field &field, const QString &text)
     field.setValue(code);
 }
 
-void RowDeskData::TbColonneTmpNewRecord(Table &t)
+void RowDeskData::onColonnaNewRecord(Table &t)
 {
     // The header's key: the registration's number and date are never read back from the screen.
     for (const char *field : {"NumeroRegistrazione", "DataRegistrazione"})
-        t.setValue(QString::fromLatin1(field), TbMovimentiTmp.value(QString::fromLatin1(field)));
+        t.setValue(QString::fromLatin1(field), headerWork.value(QString::fromLatin1(field)));
     t.setValue(QStringLiteral("Cassa"), m_screen->CashDesk());
     t.setValue(QStringLiteral("Polizza"), QStringLiteral("00000000"));
     t.setValue(QStringLiteral("Quietanza"), QStringLiteral("0000000000"));
 }
 
-bool RowDeskData::TbColonneTmpBeforePost(Table &t)
+bool RowDeskData::colonnaBeforePost(Table &t)
 {
     t.setValue(QStringLiteral("DescrizioneOperazione"), m_screen->DescriptionText());
     t.setValue(QStringLiteral("CausaleMastrino"), m_screen->ReasonText());
@@ -231,12 +230,12 @@ bool RowDeskData::TbColonneTmpBeforePost(Table &t)
     return true;
 }
 
-void RowDeskData::TbColonneTmpColonnaEntrataSetText(Field &field, const QString &text)
+void RowDeskData::setColonnaEntrataText(Field &field, const QString &text)
 {
     field.setValue(amountFromText(text));
 }
 
-void RowDeskData::TbColonneTmpColonnaUscitaSetText(Field &field, const QString &text)
+void RowDeskData::setColonnaUscitaText(Field &field, const QString &text)
 {
     field.setValue(amountFromText(text));
 }
@@ -269,11 +268,11 @@ void RowDeskData::OpenNextRegistration(const posting::PostedRegistration &posted
 // The registration as the work tables hold it: the header, the moved column rows, the settlement.
 posting::Registration RowDeskData::ComposeRegistration(double operationTotal)
 {
-    Table &header = TbMovimentiTmp;
+    Table &header = headerWork;
     header.open();
     header.post();
-    TbColonneTmp.open();
-    TbColonneTmp.first(); // saves a changed pending row, drops an untouched one
+    colonneWork.open();
+    colonneWork.first(); // saves a changed pending row, drops an untouched one
 
     posting::Registration r;
     const auto text = [&](const char *field) {
@@ -291,9 +290,9 @@ posting::Registration RowDeskData::ComposeRegistration(double operationTotal)
     r.aliR = text("AliR");
     r.description = text("DescrizioneOperazione");
     r.total = operationTotal;
-    for (const Table::Row &row : TbColonneTmp.rows()) {
+    for (const Table::Row &row : colonneWork.rows()) {
         const auto field = [&](const char *name) {
-            return TbColonneTmp.valueIn(row, QString::fromLatin1(name));
+            return colonneWork.valueIn(row, QString::fromLatin1(name));
         };
         posting::ColumnRow column;
         column.entry = field("ColonnaEntrata").toDouble(); // an amount never typed is 0
@@ -316,10 +315,10 @@ posting::Registration RowDeskData::ComposeRegistration(double operationTotal)
 // The new header empties the settlement tables (its new-record rule) and shows nextNumber.
 void RowDeskData::LayOutNextRegistration(int nextNumber)
 {
-    const Table::Batch batch(TbMovimentiTmp);
-    TbMovimentiTmp.emptyTable();
+    const Table::Batch batch(headerWork);
+    headerWork.emptyTable();
     m_nextNumber = nextNumber;
-    TbMovimentiTmp.append();
+    headerWork.append();
     BuildColumnList();
 }
 

@@ -22,7 +22,7 @@ class ColumnScreen : public settlement::RegistrationScreen
 {
 public:
     virtual void SetReasonPending(bool pending) = 0;
-    virtual QString DescriptionText() const = 0; // dbDsOperazione
+    virtual QString DescriptionText() const = 0; // operationDescriptionBox
     virtual QString ReasonText() const = 0;      // causaleBox
 };
 
@@ -66,28 +66,28 @@ public:
         std::optional<posting::SquaringChoice> squaring = posting::SquaringChoice::Forza,
         const QString &compensationDescription = QString());
 
-    store::Table TbMovimenti;
-    store::Table TbDsColonne;
-    store::Table TbProduttori;
-    store::Table TbCausaliMastrino;
-    store::Table TbAbi;
-    store::Table TbBanche;
-    store::Table TbMovimentiTmp;
-    store::Table TbColonneTmp;
-    store::Table TbFinanziarioTmp;
-    store::Table TbAssegniTmp;
-    store::Table CassettoTmp;
+    store::Table movimentiTable;
+    store::Table colonneDescriptions;
+    store::Table produttoriTable;
+    store::Table causaliTable;
+    store::Table bankRegister;
+    store::Table bankAccounts;
+    store::Table headerWork;
+    store::Table colonneWork;
+    store::Table transfersWork;
+    store::Table chequesWork;
+    store::Table drawerWork;
     // What the settlement windows work on.
-    settlement::SettlementTables Settlement{TbMovimentiTmp, CassettoTmp, TbFinanziarioTmp,
-                                            TbAssegniTmp,   TbBanche,    TbAbi};
+    settlement::SettlementTables Settlement{headerWork,  drawerWork,   transfersWork,
+                                            chequesWork, bankAccounts, bankRegister};
 
 private:
-    void TbMovimentiTmpNewRecord(store::Table &t);
-    void TbMovimentiTmpAgenteSetText(store::Field &field, const QString &text);
-    void TbColonneTmpNewRecord(store::Table &t);
-    bool TbColonneTmpBeforePost(store::Table &t);
-    void TbColonneTmpColonnaEntrataSetText(store::Field &field, const QString &text);
-    void TbColonneTmpColonnaUscitaSetText(store::Field &field, const QString &text);
+    void onHeaderNewRecord(store::Table &t);
+    void setHeaderAgentText(store::Field &field, const QString &text);
+    void onColonnaNewRecord(store::Table &t);
+    bool colonnaBeforePost(store::Table &t);
+    void setColonnaEntrataText(store::Field &field, const QString &text);
+    void setColonnaUscitaText(store::Field &field, const QString &text);
 
     void LayOutNextRegistration(int nextNumber);
     void ResetColumnRows();

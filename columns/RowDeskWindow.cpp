@@ -126,7 +126,7 @@ void RowDeskWindow::BuildWindow()
     postingNoticeLabel->hide();
     header->addWidget(postingNoticeLabel, 6, 0, 1, 4);
 
-    causaleBox = box(m_dm.TbMovimentiTmp, QStringLiteral("CausaleMastrino"), headerPanel);
+    causaleBox = box(m_dm.headerWork, QStringLiteral("CausaleMastrino"), headerPanel);
     causaleBox->setFixedWidth(70);
     auto *reasonLabel =
         controls::FieldCaption(QStringLiteral("&Causale del Mastrino"), headerPanel);
@@ -141,12 +141,12 @@ void RowDeskWindow::BuildWindow()
     header->addWidget(causaleHint, 2, 1, 1, 2, Qt::AlignLeft);
 
     operationDescriptionBox =
-        box(m_dm.TbMovimentiTmp, QStringLiteral("DescrizioneOperazione"), headerPanel);
+        box(m_dm.headerWork, QStringLiteral("DescrizioneOperazione"), headerPanel);
     header->addWidget(controls::FieldCaption(QStringLiteral("Descrizione Operazione"), headerPanel),
                       3, 0);
     header->addWidget(operationDescriptionBox, 3, 1, 1, 2);
 
-    agentBox = box(m_dm.TbMovimentiTmp, QStringLiteral("Agente"), headerPanel);
+    agentBox = box(m_dm.headerWork, QStringLiteral("Agente"), headerPanel);
     agentBox->setFixedWidth(70);
     agentNameBox = new Edit(headerPanel);
     agentNameBox->setUpperCase(true);
@@ -177,18 +177,18 @@ void RowDeskWindow::BuildWindow()
     layout->addLayout(titles);
 
     colonneGrid = new controls::RecordGrid(central);
-    colonneGrid->setTable(&m_dm.TbColonneTmp);
+    colonneGrid->setTable(&m_dm.colonneWork);
     colonneGrid->setAllowInsert(false);
     colonneGrid->setVisibleRows(9);
     colonneGrid->setRowHeight(30);
     QWidget *row = colonneGrid->rowPanel();
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(2, 2, 2, 2);
-    auto *colonna = box(m_dm.TbColonneTmp, QStringLiteral("Colonna"), row);
-    auto *dsCol = box(m_dm.TbColonneTmp, QStringLiteral("DsCol"), row);
-    entryAmountBox = box(m_dm.TbColonneTmp, QStringLiteral("ColonnaEntrata"), row, false);
-    exitAmountBox = box(m_dm.TbColonneTmp, QStringLiteral("ColonnaUscita"), row, false);
-    auto *saldo = box(m_dm.TbColonneTmp, QStringLiteral("SaldoColonna"), row, false);
+    auto *colonna = box(m_dm.colonneWork, QStringLiteral("Colonna"), row);
+    auto *dsCol = box(m_dm.colonneWork, QStringLiteral("DsCol"), row);
+    entryAmountBox = box(m_dm.colonneWork, QStringLiteral("ColonnaEntrata"), row, false);
+    exitAmountBox = box(m_dm.colonneWork, QStringLiteral("ColonnaUscita"), row, false);
+    auto *saldo = box(m_dm.colonneWork, QStringLiteral("SaldoColonna"), row, false);
     for (DbEdit *e : {colonna, dsCol, saldo}) {
         e->setReadOnly(true);
         e->setTabStop(false);
@@ -292,7 +292,7 @@ bool RowDeskWindow::eventFilter(QObject *watched, QEvent *event)
 void RowDeskWindow::FormCreate()
 {
     m_dm.PrepareWorkTables();
-    m_dm.TbMovimentiTmp.append();
+    m_dm.headerWork.append();
     m_dm.BuildColumnList();
     EnterEntryMode();
 }
@@ -391,8 +391,8 @@ int RowDeskWindow::SettlementTop() const
 
 void RowDeskWindow::onCausaleEnter()
 {
-    if (!m_dm.TbMovimentiTmp.isEditing())
-        m_dm.TbMovimentiTmp.edit();
+    if (!m_dm.headerWork.isEditing())
+        m_dm.headerWork.edit();
     causaleHint->show();
 }
 
@@ -401,8 +401,8 @@ bool RowDeskWindow::causaleKeyDown(QKeyEvent *key)
     switch (key->key()) {
     case Qt::Key_F4: {
         causaleHint->hide();
-        ledger::CausaleSearch lookup(m_dm.TbCausaliMastrino, m_dm.TbMovimentiTmp,
-                                     *causaleDescriptionBox, this);
+        ledger::CausaleSearch lookup(m_dm.causaliTable, m_dm.headerWork, *causaleDescriptionBox,
+                                     this);
         const QPoint below = causaleBox->mapToGlobal(QPoint(0, causaleBox->height() + 15));
         lookup.move(below);
         lookup.exec();
@@ -435,9 +435,9 @@ void RowDeskWindow::onCausaleExit()
 {
     ReasonPending = false;
     causaleHint->hide();
-    Table &header = m_dm.TbMovimentiTmp;
+    Table &header = m_dm.headerWork;
     const QString code = causaleBox->text().trimmed();
-    const bool known = !code.isEmpty() && m_dm.TbCausaliMastrino.findKey({code});
+    const bool known = !code.isEmpty() && m_dm.causaliTable.findKey({code});
     causaleDescriptionBox->setText(known ? m_dm.ReasonDescription(code) : UnknownReason);
     const bool carryForward = known && code == CarryForward;
     if (!carryForward) {
@@ -459,7 +459,7 @@ void RowDeskWindow::onCausaleExit()
 // number 0 belongs to the day's carry-forward only.
 void RowDeskWindow::RestoreOrdinaryNumber()
 {
-    Table &header = m_dm.TbMovimentiTmp;
+    Table &header = m_dm.headerWork;
     if (!header.isOpen() ||
         header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != 0)
         return;
@@ -471,7 +471,7 @@ void RowDeskWindow::RestoreOrdinaryNumber()
 // the window comes back to the operator. The carry-forward keeps its 0.
 void RowDeskWindow::RefreshRegistrationNumber()
 {
-    Table &header = m_dm.TbMovimentiTmp;
+    Table &header = m_dm.headerWork;
     if (!header.isOpen() ||
         header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0)
         return;
@@ -487,7 +487,7 @@ void RowDeskWindow::ShowNextNumber()
 {
     const int next = suite::NextRegistrationNumber(CashDesk());
     registrationNumberLabel->setText(formatNumber(next, QStringLiteral("00000")));
-    Table &header = m_dm.TbMovimentiTmp;
+    Table &header = m_dm.headerWork;
     if (header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != next)
         header.setValue(QStringLiteral("NumeroRegistrazione"), next);
 }
@@ -501,12 +501,12 @@ bool RowDeskWindow::agentKeyDown(QKeyEvent *key)
 {
     switch (key->key()) {
     case Qt::Key_F4: {
-        m_dm.TbProduttori.open();
+        m_dm.produttoriTable.open();
         agentSearchHint->hide();
         AgentSearch lookup(m_dm, *agentNameBox, this);
         lookup.move(agentBox->mapToGlobal(QPoint(0, agentBox->height() + 15)));
         lookup.exec();
-        m_dm.TbProduttori.close();
+        m_dm.produttoriTable.close();
         return true;
     }
     default:
@@ -517,14 +517,14 @@ bool RowDeskWindow::agentKeyDown(QKeyEvent *key)
 void RowDeskWindow::onAgentExit()
 {
     agentSearchHint->hide();
-    Table &header = m_dm.TbMovimentiTmp;
+    Table &header = m_dm.headerWork;
     const QString text = agentBox->text().trimmed();
     if (text.isEmpty()) {
         agentNameBox->setText(UnknownAgent);
         header.setValue(QStringLiteral("Agente"), QString());
         return;
     }
-    Table &agents = m_dm.TbProduttori;
+    Table &agents = m_dm.produttoriTable;
     agents.open();
     // A code that is no whole number was refused when the box stored it.
     if (agents.findKey({text.toInt()})) {
@@ -549,7 +549,7 @@ void RowDeskWindow::onColonneGridEnter()
         causaleBox->setFocus(Qt::OtherFocusReason);
         return;
     }
-    Table &rows = m_dm.TbColonneTmp;
+    Table &rows = m_dm.colonneWork;
     rows.first();
     rows.edit();
     entryAmountBox->setFocus(Qt::TabFocusReason);
@@ -595,11 +595,11 @@ bool RowDeskWindow::colonneGridKeyDown(QKeyEvent *key)
 // the squaring, its dialog and the posting all follow what the columns hold.
 void RowDeskWindow::StorePendingAmounts()
 {
-    if (!m_dm.TbColonneTmp.isEditing())
+    if (!m_dm.colonneWork.isEditing())
         return;
     entryAmountBox->commit();
     exitAmountBox->commit();
-    m_dm.TbColonneTmp.post();
+    m_dm.colonneWork.post();
 }
 
 void RowDeskWindow::Settle()
@@ -617,7 +617,7 @@ void RowDeskWindow::AbandonRegistration()
 {
     Abandoning = true;
     m_confirmLock.release(); // the new registration is typed; the keys' mode stays as it was
-    Table &header = m_dm.TbMovimentiTmp;
+    Table &header = m_dm.headerWork;
     header.close();
     ClearDisplay();
     header.emptyTable();
@@ -643,7 +643,7 @@ void RowDeskWindow::RegisterOperation()
     Squaring = ComputeSquaring();
     const double total = m_operationTotal;
     const std::optional<SquaringChoice> choice =
-        settlement::AskSquaringChoice(Squaring, m_dm.CassettoTmp, this);
+        settlement::AskSquaringChoice(Squaring, m_dm.drawerWork, this);
     if (choice == SquaringChoice::Torna) {
         EnterEntryMode();
         causaleBox->setFocus(Qt::OtherFocusReason);

@@ -26,7 +26,7 @@ AccountSearch::AccountSearch(LedgerEntryData &dm, QWidget *parent)
     accountGrid->setObjectName(QStringLiteral("accountGrid"));
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
     accountGrid->setTable(
-        &m_dm.TbPianoConti,
+        &m_dm.chartOfAccounts,
         {GridColumn{QStringLiteral("Mastro"), QStringLiteral("Mastro"), 35,
                     Qt::AlignRight | Qt::AlignVCenter, left},
          GridColumn{QStringLiteral("Conto"), QStringLiteral("Conto"), 0, left, left},
@@ -61,14 +61,14 @@ void AccountSearch::done(int result)
 
 void AccountSearch::FormShow()
 {
-    m_dm.TbPianoConti.setFilter(AccountFilter);
+    m_dm.chartOfAccounts.setFilter(AccountFilter);
     // A new filter changes the rows without adding or removing any, so the grid is told.
     accountGrid->tableModel()->reload();
 }
 
 void AccountSearch::FormClose()
 {
-    m_dm.TbPianoConti.setFilter({});
+    m_dm.chartOfAccounts.setFilter({});
 }
 
 void AccountSearch::accountCellColours(int column, bool selected, QColor &background,
@@ -89,9 +89,9 @@ void AccountSearch::accountGridKeyDown()
 
 void AccountSearch::accountGridKeyPress()
 {
-    const QString account = m_dm.TbPianoConti.fieldByName(QStringLiteral("Mastro")).asString() +
-                            m_dm.TbPianoConti.fieldByName(QStringLiteral("Conto")).asString();
-    m_dm.TbCogeTmp.setValue(
+    const QString account = m_dm.chartOfAccounts.fieldByName(QStringLiteral("Mastro")).asString() +
+                            m_dm.chartOfAccounts.fieldByName(QStringLiteral("Conto")).asString();
+    m_dm.entryWork.setValue(
         ForContropartita ? QStringLiteral("Contropartita") : QStringLiteral("Conto"), account);
     accept();
 }

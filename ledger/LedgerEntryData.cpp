@@ -30,36 +30,36 @@ constexpr int ReasonContraAccount = 6;
 } // namespace
 
 LedgerEntryData::LedgerEntryData(QObject *parent)
-    : QObject(parent), TbCogeTmp(FondoDatLocale, QStringLiteral("CogeTmp.DB"), this),
-      TbCauCoge(FondoDat, QStringLiteral("CausaliCoge.DB"), this),
-      TbPianoConti(FondoDat, QStringLiteral("PianoConti.db"), this),
-      TbRCau(FondoDatLocale, QStringLiteral("RicercaCausaliCoge.db"), this),
-      Age(FondoDat, QStringLiteral("IntestazioneAgenzia.DB"), this),
-      TbCoge(FondoDat, QStringLiteral("Coge.DB"), this),
-      QDescrizioneConto(FondoDat, QStringLiteral("SELECT Descrizione FROM PianoConti "
-                                                 "WHERE Mastro = :Mastro AND Conto = :Conto"))
+    : QObject(parent), entryWork(FondoDatLocale, QStringLiteral("CogeTmp.DB"), this),
+      ledgerReasons(FondoDat, QStringLiteral("CausaliCoge.DB"), this),
+      chartOfAccounts(FondoDat, QStringLiteral("PianoConti.db"), this),
+      reasonSearchRows(FondoDatLocale, QStringLiteral("RicercaCausaliCoge.db"), this),
+      agencyHeader(FondoDat, QStringLiteral("IntestazioneAgenzia.DB"), this),
+      ledgerTable(FondoDat, QStringLiteral("Coge.DB"), this),
+      accountDescriptionQuery(FondoDat, QStringLiteral("SELECT Descrizione FROM PianoConti "
+                                                       "WHERE Mastro = :Mastro AND Conto = :Conto"))
 {
-    TbRCau.beforeScroll = [this](Table &t) { TbRCauBeforeScroll(t); };
-    TbRCau.afterScroll = [this](Table &t) { TbRCauAfterScroll(t); };
+    reasonSearchRows.beforeScroll = [this](Table &t) { onReasonSearchBeforeScroll(t); };
+    reasonSearchRows.afterScroll = [this](Table &t) { onReasonSearchAfterScroll(t); };
 
-    TbCogeTmp.emptyTable();
-    TbCogeTmp.open();
-    TbCauCoge.open();
-    TbPianoConti.open();
-    TbRCau.emptyTable();
-    TbRCau.open();
+    entryWork.emptyTable();
+    entryWork.open();
+    ledgerReasons.open();
+    chartOfAccounts.open();
+    reasonSearchRows.emptyTable();
+    reasonSearchRows.open();
     BuildReasonSearch();
-    Age.open();
-    m_agentsPrefix = Age.fieldByName(QStringLiteral("MastroContoAgenti")).asString();
-    Age.close();
+    agencyHeader.open();
+    m_agentsPrefix = agencyHeader.fieldByName(QStringLiteral("MastroContoAgenti")).asString();
+    agencyHeader.close();
 }
 
 LedgerEntryData::~LedgerEntryData()
 {
-    TbCogeTmp.close();
-    TbCauCoge.close();
-    TbPianoConti.close();
-    TbRCau.close();
+    entryWork.close();
+    ledgerReasons.close();
+    chartOfAccounts.close();
+    reasonSearchRows.close();
 }
 
 void LedgerEntryData::BuildReasonSearch()
@@ -68,42 +68,43 @@ void LedgerEntryData::BuildReasonSearch()
     // and no pair navigation while they are appended. The reasons are read once, front to back,
     // so a plain statement serves where the reason cursor would page through them.
     store::Transaction transaction(FondoDatLocale);
-    const Table::Batch batch(TbRCau);
+    const Table::Batch batch(reasonSearchRows);
     const QScopedValueRollback rebuilding(m_rebuilding, true);
     const auto describe = [this](const QString &account) {
-        TbRCau.setValue(QStringLiteral("DsConto"),
-                        AccountDescription(false, account.left(2), account.mid(2, 6)));
+        reasonSearchRows.setValue(QStringLiteral("DsConto"),
+                                  AccountDescription(false, account.left(2), account.mid(2, 6)));
     };
     store::Query reasons(FondoDat,
                          QStringLiteral("SELECT %1 FROM CausaliCoge ORDER BY Codice, RecId")
                              .arg(ReasonColumns.join(QLatin1String(", "))));
     reasons.open();
     for (bool row = reasons.onRow(); row; row = reasons.next()) {
-        TbRCau.append();
+        reasonSearchRows.append();
         for (int i = 0; i < ReasonFieldsCopied; ++i)
-            TbRCau.setValueAt(i, reasons.value(ReasonColumns[i]));
+            reasonSearchRows.setValueAt(i, reasons.value(ReasonColumns[i]));
         describe(reasons.text(ReasonColumns[SearchAccount]));
-        TbRCau.post();
+        reasonSearchRows.post();
 
-        TbRCau.append();
-        TbRCau.setValueAt(SearchLetter, reasons.value(ReasonColumns[ReasonContraLetter]));
-        TbRCau.setValueAt(SearchAccount, reasons.value(ReasonColumns[ReasonContraAccount]));
+        reasonSearchRows.append();
+        reasonSearchRows.setValueAt(SearchLetter, reasons.value(ReasonColumns[ReasonContraLetter]));
+        reasonSearchRows.setValueAt(SearchAccount,
+                                    reasons.value(ReasonColumns[ReasonContraAccount]));
         describe(reasons.text(ReasonColumns[ReasonContraAccount]));
-        TbRCau.post();
+        reasonSearchRows.post();
     }
     reasons.close();
     transaction.commit();
-    TbRCau.first();
+    reasonSearchRows.first();
 }
 
 QString LedgerEntryData::AccountDescription(bool flag, const QString &mastro, const QString &rest)
 {
-    QDescrizioneConto.bind(QStringLiteral("Mastro"), mastro);
-    QDescrizioneConto.bind(QStringLiteral("Conto"), rest);
-    QDescrizioneConto.open();
-    const bool found = QDescrizioneConto.onRow();
-    const QString description = QDescrizioneConto.text(QStringLiteral("Descrizione"));
-    QDescrizioneConto.close();
+    accountDescriptionQuery.bind(QStringLiteral("Mastro"), mastro);
+    accountDescriptionQuery.bind(QStringLiteral("Conto"), rest);
+    accountDescriptionQuery.open();
+    const bool found = accountDescriptionQuery.onRow();
+    const QString description = accountDescriptionQuery.text(QStringLiteral("Descrizione"));
+    accountDescriptionQuery.close();
     if (found)
         return description;
     return flag ? QStringLiteral("CODICE INESISTENTE") : QStringLiteral("Libero ..");
@@ -111,26 +112,26 @@ QString LedgerEntryData::AccountDescription(bool flag, const QString &mastro, co
 
 void LedgerEntryData::PostLedgerEntry()
 {
-    TbCogeTmp.post();
+    entryWork.post();
     // The registration is already committed: the entry is a unit of its own, and a failure
     // leaves the ledger as it was.
     store::Transaction transaction(FondoDat);
-    TbCoge.open();
-    const auto closeLedger = qScopeGuard([this] { TbCoge.close(); });
-    TbCoge.append();
-    for (int i = 0; i < TbCogeTmp.fieldCount(); ++i)
-        TbCoge.setValueAt(i, TbCogeTmp.valueAt(i));
-    TbCoge.post();
+    ledgerTable.open();
+    const auto closeLedger = qScopeGuard([this] { ledgerTable.close(); });
+    ledgerTable.append();
+    for (int i = 0; i < entryWork.fieldCount(); ++i)
+        ledgerTable.setValueAt(i, entryWork.valueAt(i));
+    ledgerTable.post();
     transaction.commit();
 }
 
-void LedgerEntryData::TbRCauBeforeScroll(Table &t)
+void LedgerEntryData::onReasonSearchBeforeScroll(Table &t)
 {
     if (!m_rebuilding)
         RecNoBeforeScroll = t.recNo();
 }
 
-void LedgerEntryData::TbRCauAfterScroll(Table &t)
+void LedgerEntryData::onReasonSearchAfterScroll(Table &t)
 {
     if (m_rebuilding || t.state() != Table::State::Browse || t.recNo() % 2 != 0)
         return;

@@ -35,20 +35,20 @@ public:
     // Record number of RicercaCausaliCoge before the scroll under way.
     int RecNoBeforeScroll = 0;
 
-    store::Table TbCogeTmp;
-    store::Table TbCauCoge;
-    store::Table TbPianoConti;
-    store::Table TbRCau;
-    store::Table Age;
-    store::Table TbCoge;
+    store::Table entryWork;
+    store::Table ledgerReasons;
+    store::Table chartOfAccounts;
+    store::Table reasonSearchRows;
+    store::Table agencyHeader;
+    store::Table ledgerTable;
 
 private:
     // Keep the search's cursor on the first row of a reason (odd record numbers).
-    void TbRCauBeforeScroll(store::Table &t);
-    void TbRCauAfterScroll(store::Table &t);
+    void onReasonSearchBeforeScroll(store::Table &t);
+    void onReasonSearchAfterScroll(store::Table &t);
 
     // A description is read, not navigated to: the chart's cursor stays where its search left it.
-    store::Query QDescrizioneConto;
+    store::Query accountDescriptionQuery;
     QString m_agentsPrefix;
     bool m_rebuilding = false;
 };

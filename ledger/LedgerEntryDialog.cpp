@@ -63,7 +63,7 @@ DbEdit *LedgerEntryDialog::boundBox(const QString &name, const QString &field)
 {
     auto *box = new DbEdit(this);
     box->setObjectName(name);
-    box->bind(&m_dm.TbCogeTmp, field);
+    box->bind(&m_dm.entryWork, field);
     return box;
 }
 
@@ -115,7 +115,7 @@ void LedgerEntryDialog::buildControls()
         boundBox(QStringLiteral("documentNumberBox"), QStringLiteral("NumeroDocumento"));
     documentDateBox = new controls::DateEdit(this);
     documentDateBox->setObjectName(QStringLiteral("documentDateBox"));
-    documentDateBox->bind(&m_dm.TbCogeTmp, QStringLiteral("DataDocumento"));
+    documentDateBox->bind(&m_dm.entryWork, QStringLiteral("DataDocumento"));
     documentDateBox->setCalendarButton(true);
     referenceBox = boundBox(QStringLiteral("referenceBox"), QStringLiteral("Riferimento"));
     yearBox = boundBox(QStringLiteral("yearBox"), QStringLiteral("Anno"));
@@ -251,7 +251,7 @@ void LedgerEntryDialog::EnterLedgerEntry(int cassa, int numeroRegistrazione,
                                          double uscita, const QString &agente)
 {
     AgentCode = agente;
-    Table &entry = m_dm.TbCogeTmp;
+    Table &entry = m_dm.entryWork;
     entry.append();
     entry.setValue(QStringLiteral("Cassa"), cassa);
     entry.setValue(QStringLiteral("NumeroRegistrazione"), numeroRegistrazione);
@@ -298,7 +298,7 @@ bool LedgerEntryDialog::FormKeyDown(QKeyEvent *event)
 {
     if (event->modifiers() != Qt::NoModifier)
         return false;
-    Table &entry = m_dm.TbCogeTmp;
+    Table &entry = m_dm.entryWork;
     switch (event->key()) {
     case Qt::Key_Escape:
         entry.cancel();
@@ -329,7 +329,7 @@ void LedgerEntryDialog::ClearEntry()
     // The focus goes first, so a code box being left writes its account before the clearing;
     // the contropartita thus keeps its value whichever box the operator was in.
     causaleBox->setFocus();
-    Table &entry = m_dm.TbCogeTmp;
+    Table &entry = m_dm.entryWork;
     for (const char *field : {"Conto", "NumeroDocumento", "DataDocumento", "Riferimento", "Causale",
                               "DescrizioneCausale", "DescrizioneAggiuntiva", "DaAvConto",
                               "DaAvContropartita", "Abbuono"})
@@ -377,7 +377,7 @@ void LedgerEntryDialog::accountCodeKeyDown(QObject *box)
         search.AccountFilter << store::textAtLeast(QStringLiteral("Conto"),
                                                    side.conto->text() + side.sottoconto->text());
     search.exec();
-    const Table &entry = m_dm.TbCogeTmp;
+    const Table &entry = m_dm.entryWork;
     ShowAccounts(entry.value(QStringLiteral("Conto")).toString(),
                  entry.value(QStringLiteral("Contropartita")).toString());
 }
@@ -400,8 +400,8 @@ void LedgerEntryDialog::onCausaleExit()
 {
     HideLegend();
     causaleSearchHint->hide();
-    const Table &reason = m_dm.TbCauCoge;
-    if (!m_dm.TbCauCoge.findKey({causaleBox->text()})) {
+    const Table &reason = m_dm.ledgerReasons;
+    if (!m_dm.ledgerReasons.findKey({causaleBox->text()})) {
         // The search opens once the focus has settled, and the operator comes back here.
         FocusEvents::afterFocusChange(this, [this] {
             if (!isVisible())
@@ -413,7 +413,7 @@ void LedgerEntryDialog::onCausaleExit()
         });
         return;
     }
-    Table &entry = m_dm.TbCogeTmp;
+    Table &entry = m_dm.entryWork;
     entry.setValue(QStringLiteral("DescrizioneCausale"),
                    reason.value(QStringLiteral("Descrizione")));
     entry.setValue(QStringLiteral("DaAvConto"), reason.value(QStringLiteral("DaAv1")));
@@ -437,7 +437,7 @@ void LedgerEntryDialog::onPartitaCodeExit()
 {
     causaleSearchHint->hide();
     HideLegend();
-    m_dm.TbCogeTmp.setValue(QStringLiteral("Conto"), m_partita.joined());
+    m_dm.entryWork.setValue(QStringLiteral("Conto"), m_partita.joined());
     RefreshAccountDescriptions();
 }
 
@@ -445,7 +445,7 @@ void LedgerEntryDialog::onContropartitaCodeExit()
 {
     causaleSearchHint->hide();
     HideLegend();
-    m_dm.TbCogeTmp.setValue(QStringLiteral("Contropartita"), m_contropartita.joined());
+    m_dm.entryWork.setValue(QStringLiteral("Contropartita"), m_contropartita.joined());
     RefreshAccountDescriptions();
 }
 

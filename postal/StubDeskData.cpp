@@ -7,51 +7,51 @@ using namespace desk::store;
 namespace desk::postal {
 
 StubDeskData::StubDeskData(QObject *parent)
-    : bills::PremiumCollectionData([this] { return TbPolizzeTmp.value(QStringLiteral("Polizza")); },
+    : bills::PremiumCollectionData([this] { return policiesWork.value(QStringLiteral("Polizza")); },
                                    parent)
 {
-    TbBanche.setIndexName(QStringLiteral("IdxABICAB"));
-    TbTitoliTmp.setIndexName(QStringLiteral("IdxPolizza"));
-    TbTitoliTmp.setMasterLink(&TbPolizzeTmp, QStringLiteral("Polizza"), QStringLiteral("Polizza"));
+    bankAccounts.setIndexName(QStringLiteral("IdxABICAB"));
+    billsWork.setIndexName(QStringLiteral("IdxPolizza"));
+    billsWork.setMasterLink(&policiesWork, QStringLiteral("Polizza"), QStringLiteral("Polizza"));
 
-    TbMovimentiTmp.onNewRecord = [this](Table &t) { StartRegistration(t); };
-    TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
+    headerWork.onNewRecord = [this](Table &t) { StartRegistration(t); };
+    policiesWork.afterPost = [this](Table &t) { onPolicyAfterPost(t); };
 }
 
 void StubDeskData::ReloadPolicyBills()
 {
     // The link follows the policy row's buffer, also while a new policy is being stored.
-    TbTitoliTmp.close();
-    TbTitoliTmp.open();
+    billsWork.close();
+    billsWork.open();
 }
 
 void StubDeskData::DeleteCurrentPolicy()
 {
-    TbPolizzeTmp.open();
+    policiesWork.open();
     ReloadPolicyBills();
-    while (TbTitoliTmp.recordCount() > 0) {
-        TbTitoliTmp.first();
-        TbTitoliTmp.remove();
+    while (billsWork.recordCount() > 0) {
+        billsWork.first();
+        billsWork.remove();
     }
-    if (TbPolizzeTmp.isEditing() || !TbPolizzeTmp.isEmpty())
-        TbPolizzeTmp.remove(); // a row not yet stored is dropped
+    if (policiesWork.isEditing() || !policiesWork.isEmpty())
+        policiesWork.remove(); // a row not yet stored is dropped
     RefreshBillTotals();
 }
 
 std::optional<QString> StubDeskData::PostalAccountNumber()
 {
-    TbBanche.open();
+    bankAccounts.open();
     std::optional<QString> number;
-    if (TbBanche.findKey({posting::PostalAbi, posting::PostalCab}))
-        number = TbBanche.fieldByName(QStringLiteral("NumeroCC")).asString();
-    TbBanche.close();
+    if (bankAccounts.findKey({posting::PostalAbi, posting::PostalCab}))
+        number = bankAccounts.fieldByName(QStringLiteral("NumeroCC")).asString();
+    bankAccounts.close();
     return number;
 }
 
 // --- row rules -------------------------------------------------------------------------------
 
 // A registration of this program holds one policy: no next row follows.
-void StubDeskData::TbPolizzeTmpAfterPost(Table &)
+void StubDeskData::onPolicyAfterPost(Table &)
 {
     RefreshBillTotals();
 }

@@ -28,7 +28,7 @@ protected:
     void LinkBillsTo(const QString &) override { ReloadPolicyBills(); }
 
 private:
-    void TbPolizzeTmpAfterPost(store::Table &t);
+    void onPolicyAfterPost(store::Table &t);
 };
 
 } // namespace desk::postal

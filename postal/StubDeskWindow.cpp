@@ -69,7 +69,7 @@ QString StubDeskWindow::TypedPolicyNumber() const
 // The postal reason is the only one: an empty box takes it, anything else is wiped.
 void StubDeskWindow::onCausaleExit()
 {
-    Table &header = m_dm.TbMovimentiTmp;
+    Table &header = m_dm.headerWork;
     const QString code = causaleBox->text().trimmed();
     if (code.isEmpty()) {
         header.setValue(QStringLiteral("CausaleMastrino"), PostalReason);
@@ -95,7 +95,7 @@ void StubDeskWindow::onCollectionDateExit()
 // A stored policy with its bills is complete: reaching its payer box posts it.
 bool StubDeskWindow::PolicyStored()
 {
-    Table &policies = m_dm.TbPolizzeTmp;
+    Table &policies = m_dm.policiesWork;
     return policies.isOpen() && policies.recordCount() > 0 &&
            m_dm.PolicyBillSums(policies.fieldByName(QStringLiteral("Polizza")).asString()).count >
                0;
@@ -103,7 +103,7 @@ bool StubDeskWindow::PolicyStored()
 
 void StubDeskWindow::onPayerEnter()
 {
-    Table &policies = m_dm.TbPolizzeTmp;
+    Table &policies = m_dm.policiesWork;
     policies.open();
     if (!policies.isEditing())
         policies.edit();
@@ -121,7 +121,7 @@ void StubDeskWindow::onPayerEnter()
 
 bool StubDeskWindow::PolicyBillsEntered()
 {
-    const QString policy = m_dm.TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString();
+    const QString policy = m_dm.policiesWork.fieldByName(QStringLiteral("Polizza")).asString();
     return !policy.isEmpty() && m_dm.PolicyBillSums(policy).count > 0;
 }
 
@@ -139,7 +139,7 @@ bool StubDeskWindow::policyGridKeyDown(QKeyEvent *key)
         return true;
     case Qt::Key_F2:
         ListClosed = true;
-        m_dm.TbPolizzeTmp.cancel();
+        m_dm.policiesWork.cancel();
         return true;
     default:
         return false;
@@ -159,13 +159,13 @@ void StubDeskWindow::AbandonRegistration()
 void StubDeskWindow::DeletePolicyRow()
 {
     m_dm.DeleteCurrentPolicy();
-    m_dm.TbPolizzeTmp.append();
+    m_dm.policiesWork.append();
     payerBox->setFocus(Qt::OtherFocusReason);
 }
 
 void StubDeskWindow::ModifyPolicyRow()
 {
-    Table &policies = m_dm.TbPolizzeTmp;
+    Table &policies = m_dm.policiesWork;
     if (!policies.isOpen() || policies.state() == Table::State::Insert ||
         policyNumberBox->text().trimmed().isEmpty())
         return;

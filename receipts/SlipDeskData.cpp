@@ -12,28 +12,28 @@ namespace desk::receipts {
 
 SlipDeskData::SlipDeskData(QObject *parent)
     : bills::PremiumCollectionData([this] { return QVariant(m_linkedPolicy); }, parent),
-      TbAbi(FondoDat, "Abi.DB")
+      bankRegister(FondoDat, "Abi.DB")
 {
     LinkBillsTo(QString());
-    connect(&TbPolizzeTmp, &Table::recordChanged, this, &SlipDeskData::LinkBillsToCurrentPolicy);
-    connect(&TbPolizzeTmp, &Table::stateChanged, this, &SlipDeskData::LinkBillsToCurrentPolicy);
+    connect(&policiesWork, &Table::recordChanged, this, &SlipDeskData::LinkBillsToCurrentPolicy);
+    connect(&policiesWork, &Table::stateChanged, this, &SlipDeskData::LinkBillsToCurrentPolicy);
 
-    TbMovimentiTmp.onNewRecord = [this](Table &t) { StartRegistration(t); };
-    TbPolizzeTmp.afterPost = [this](Table &t) { TbPolizzeTmpAfterPost(t); };
+    headerWork.onNewRecord = [this](Table &t) { StartRegistration(t); };
+    policiesWork.afterPost = [this](Table &t) { onPolicyAfterPost(t); };
 
     // The drawer's amounts have a display format only: a box being edited shows the plain number.
     for (const char *amount : {"ContanteLire", "ContanteEuro", "AssegnoLire", "AssegnoEuro"})
-        CassettoTmp.setEditFormat(QString::fromLatin1(amount), QString());
+        drawerWork.setEditFormat(QString::fromLatin1(amount), QString());
 
     // The settlement rows follow the rules the settlement windows rely on.
     settlement::InstallSettlementRules(
-        TbAssegniTmp, TbFinanziarioTmp, TbAbi,
+        chequesWork, transfersWork, bankRegister,
         [this]() -> settlement::SettlementHost & { return *m_screen->Settlement(); });
 }
 
 // --- row rules -------------------------------------------------------------------------------
 
-void SlipDeskData::TbPolizzeTmpAfterPost(Table &t)
+void SlipDeskData::onPolicyAfterPost(Table &t)
 {
     RefreshBillTotals();
     t.append();
@@ -41,23 +41,23 @@ void SlipDeskData::TbPolizzeTmpAfterPost(Table &t)
 
 void SlipDeskData::LinkBillsTo(const QString &policy)
 {
-    if (policy == m_linkedPolicy && !TbTitoliTmp.filter().isEmpty())
+    if (policy == m_linkedPolicy && !billsWork.filter().isEmpty())
         return;
     m_linkedPolicy = policy;
-    TbTitoliTmp.setFilter({fieldEquals(QStringLiteral("Polizza"), policy)});
+    billsWork.setFilter({fieldEquals(QStringLiteral("Polizza"), policy)});
 }
 
 void SlipDeskData::LinkBillsToCurrentPolicy()
 {
     // A new row has no stored number yet; an edited row keeps the one it was stored with.
-    const bool stored = TbPolizzeTmp.isOpen() && TbPolizzeTmp.state() != Table::State::Insert &&
-                        TbPolizzeTmp.recNo() > 0;
+    const bool stored = policiesWork.isOpen() && policiesWork.state() != Table::State::Insert &&
+                        policiesWork.recNo() > 0;
     if (!stored) {
         LinkBillsTo(QString());
         return;
     }
-    if (TbPolizzeTmp.state() == Table::State::Browse)
-        LinkBillsTo(TbPolizzeTmp.fieldByName(QStringLiteral("Polizza")).asString());
+    if (policiesWork.state() == Table::State::Browse)
+        LinkBillsTo(policiesWork.fieldByName(QStringLiteral("Polizza")).asString());
 }
 
 // --- posting ---------------------------------------------------------------------------------

@@ -31,10 +31,10 @@ public:
     int PostRegistration(std::optional<posting::SquaringChoice> squaring,
                          const QString &compensationDescription, double total);
 
-    store::Table TbAbi;
+    store::Table bankRegister;
     // What the settlement windows work on.
-    settlement::SettlementTables Settlement{TbMovimentiTmp, CassettoTmp, TbFinanziarioTmp,
-                                            TbAssegniTmp,   TbBanche,    TbAbi};
+    settlement::SettlementTables Settlement{headerWork,  drawerWork,   transfersWork,
+                                            chequesWork, bankAccounts, bankRegister};
 
 protected:
     // The bills shown are those of the policy row as stored: a number typed on a row and refused
@@ -42,7 +42,7 @@ protected:
     void LinkBillsTo(const QString &policy) override;
 
 private:
-    void TbPolizzeTmpAfterPost(store::Table &t);
+    void onPolicyAfterPost(store::Table &t);
     void LinkBillsToCurrentPolicy();
 
     QString m_linkedPolicy;

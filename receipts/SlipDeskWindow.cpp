@@ -132,8 +132,7 @@ bool SlipDeskWindow::causaleKeyDown(QKeyEvent *key)
 
 void SlipDeskWindow::OpenReasonLookup()
 {
-    ledger::CausaleSearch lookup(m_dm.TbCausaliMastrino, m_dm.TbMovimentiTmp,
-                                 *causaleDescriptionBox, this);
+    ledger::CausaleSearch lookup(m_dm.causaliTable, m_dm.headerWork, *causaleDescriptionBox, this);
     lookup.move(causaleCaption->mapToGlobal(QPoint(0, 0)).x(),
                 causaleBox->mapToGlobal(QPoint(0, causaleBox->height() + 15)).y());
     lookup.exec();
@@ -142,7 +141,7 @@ void SlipDeskWindow::OpenReasonLookup()
 void SlipDeskWindow::onCausaleExit()
 {
     causaleHint->hide();
-    Table &header = m_dm.TbMovimentiTmp;
+    Table &header = m_dm.headerWork;
     const QString code = causaleBox->text().trimmed();
     if (code.isEmpty()) {
         if (!header.isEditing())
@@ -161,8 +160,8 @@ void SlipDeskWindow::onCausaleExit()
         });
         return;
     }
-    m_dm.TbCausaliMastrino.open();
-    if (m_dm.TbCausaliMastrino.findKey({code})) {
+    m_dm.causaliTable.open();
+    if (m_dm.causaliTable.findKey({code})) {
         causaleDescriptionBox->setText(m_dm.ReasonDescription(code));
         return;
     }
@@ -187,7 +186,7 @@ void SlipDeskWindow::onCollectionDateExit()
 // One payer paying several policies is typed once.
 void SlipDeskWindow::onPayerEnter()
 {
-    Table &policies = m_dm.TbPolizzeTmp;
+    Table &policies = m_dm.policiesWork;
     if (!policies.isOpen())
         return;
     if (!policies.isEditing())
@@ -206,7 +205,7 @@ void SlipDeskWindow::onPayerExit()
 
 bool SlipDeskWindow::PolicyBillsEntered()
 {
-    Table &bills = m_dm.TbTitoliTmp;
+    Table &bills = m_dm.billsWork;
     if (!bills.isOpen())
         bills.open();
     return bills.recordCount() > 0;
@@ -258,8 +257,8 @@ void SlipDeskWindow::AbandonRegistration()
 // F5: the current policy and its bills go; a row not yet stored is simply dropped.
 void SlipDeskWindow::DeletePolicy()
 {
-    Table &policies = m_dm.TbPolizzeTmp;
-    Table &bills = m_dm.TbTitoliTmp;
+    Table &policies = m_dm.policiesWork;
+    Table &bills = m_dm.billsWork;
     policyGrid->setUpdatesEnabled(false);
     if (!policies.isOpen())
         policies.open();
@@ -281,7 +280,7 @@ void SlipDeskWindow::DeletePolicy()
 // F3: the stored policy row is stored again, which reopens the window on its bills.
 void SlipDeskWindow::ModifyPolicy()
 {
-    Table &policies = m_dm.TbPolizzeTmp;
+    Table &policies = m_dm.policiesWork;
     if (!policies.isOpen() || policies.state() == Table::State::Insert ||
         policies.fieldByName(QStringLiteral("Polizza")).asString().isEmpty())
         return;
@@ -292,7 +291,7 @@ void SlipDeskWindow::ModifyPolicy()
     }
     // Every bill abandoned in the window: the policy leaves the registration, as with F5, rather
     // than stay in the list with nothing to post.
-    if (policies.isEditing() && m_dm.TbTitoliTmp.isOpen() && m_dm.TbTitoliTmp.recordCount() == 0) {
+    if (policies.isEditing() && m_dm.billsWork.isOpen() && m_dm.billsWork.recordCount() == 0) {
         DeletePolicy();
         return;
     }
@@ -303,7 +302,7 @@ void SlipDeskWindow::ModifyPolicy()
 void SlipDeskWindow::CloseList()
 {
     ListClosed = true;
-    Table &policies = m_dm.TbPolizzeTmp;
+    Table &policies = m_dm.policiesWork;
     if (policies.isOpen())
         policies.cancel();
     if (m_dm.RegistrationTotal == 0.0) {
@@ -331,14 +330,14 @@ void SlipDeskWindow::RegisterOperation()
     Squaring = ComputeSquaring();
     const double total = m_dm.RegistrationTotal;
     const std::optional<SquaringChoice> choice =
-        settlement::AskSquaringChoice(Squaring, m_dm.CassettoTmp, this);
+        settlement::AskSquaringChoice(Squaring, m_dm.drawerWork, this);
     if (choice == SquaringChoice::Torna) {
         EnterEntryMode();
         causaleBox->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (choice == SquaringChoice::Compensa) { // a compensation row on the agents' column
-        Table &policies = m_dm.TbPolizzeTmp;
+        Table &policies = m_dm.policiesWork;
         if (!policies.isOpen())
             policies.open();
         policies.first();

@@ -23,7 +23,7 @@ int postRegistrations(int count)
     desk::columns::RowDeskData dm;
     desk::columns::RowDeskWindow screen(dm);
     for (int i = 0; i < count; ++i) {
-        Table &rows = dm.TbColonneTmp;
+        Table &rows = dm.colonneWork;
         rows.first();
         rows.setValue("ColonnaEntrata", 10.0);
         rows.post();

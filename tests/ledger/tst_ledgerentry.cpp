@@ -28,7 +28,7 @@ QVariant fieldOf(const Table::Row &row, const QString &field)
 // A field of the entry being composed, as the screen's data module holds it.
 QVariant entryValue(const QString &field)
 {
-    return openEntryData()->TbCogeTmp.value(field);
+    return openEntryData()->entryWork.value(field);
 }
 
 QString labelText(QWidget *window, const QString &name)

@@ -25,8 +25,8 @@ int postRegistrations(int count)
     desk::test::ModalAnswerer answers; // "posted under number ..." notices
     desk::receipts::SlipDeskData dm;
     desk::receipts::SlipDeskWindow screen(dm);
-    dm.TbMovimentiTmp.open();
-    dm.TbMovimentiTmp.append();
+    dm.headerWork.open();
+    dm.headerWork.append();
     for (int i = 0; i < count; ++i) {
         // Typed rows, without the window that asks for them.
         Table policies(FondoDatLocale, "PolizzeTmp.DB");

@@ -47,7 +47,7 @@ private Q_SLOTS:
         QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
         QCOMPARE(f.text("registrationDateLabel"), QString("14/12/2024"));
         f.typeHeader();
-        QCOMPARE(f.dm().TbMovimentiTmp.fieldByName("CausaleMastrino").asString(), QString("MO30"));
+        QCOMPARE(f.dm().headerWork.fieldByName("CausaleMastrino").asString(), QString("MO30"));
         QCOMPARE(f.text("causaleDescriptionBox"), QString("INCASSO QUIETANZE"));
         QCOMPARE(f.text("collectionDateBox"), QString("14/12/2024"));
         QCOMPARE(f.focused(), f.box("payerBox"));
@@ -83,8 +83,8 @@ private Q_SLOTS:
         ModalAnswerer answers;
         f.typeHeader();
         f.typePolicy(answers, "ROSSI MARIO", "1234", {{"13", "1", "50", "I"}});
-        QCOMPARE(f.dm().TbPolizzeTmp.recordCount(), 1);
-        QCOMPARE(f.dm().TbPolizzeTmp.value("Polizza").toString(), QString()); // the new row
+        QCOMPARE(f.dm().policiesWork.recordCount(), 1);
+        QCOMPARE(f.dm().policiesWork.value("Polizza").toString(), QString()); // the new row
         f.typeAndTab(QString()); // the payer proposed again
         f.typeAndTab(again);
         QCOMPARE(answers.texts().last(), Duplicate);
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(workRows("PolizzeTmp"), 0);
         QCOMPARE(workRows("TitoliTmp"), 0);
-        QVERIFY(f.dm().TbPolizzeTmp.isEditing());
+        QVERIFY(f.dm().policiesWork.isEditing());
     }
 
     void typingIntoAStoredPolicyWarns()
@@ -128,7 +128,7 @@ private Q_SLOTS:
         f.key(Qt::Key_F2); // advances only: straight to confirmation, on the stored row
         f.key(Qt::Key_F3);
         f.typeHeader();
-        QCOMPARE(f.dm().TbPolizzeTmp.recNo(), 1);
+        QCOMPARE(f.dm().policiesWork.recNo(), 1);
         f.box("policyNumberBox")->setFocus(Qt::OtherFocusReason);
         f.type("9");
         QCOMPARE(answers.texts().last(),

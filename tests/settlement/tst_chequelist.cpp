@@ -166,7 +166,7 @@ void TestChequeList::newRowTakesTheRemainingAmount()
         press(Qt::Key_Tab);
         focusAfter = focusedName();
         lire = textOf(list, "amountLireBox");
-        storedLire = m_host->TbAssegniTmp.value("ImportoLire").toDouble();
+        storedLire = m_host->chequesWork.value("ImportoLire").toDouble();
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
@@ -208,7 +208,7 @@ void TestChequeList::euroZeroOffersLireAtTheRate()
         type("0");
         press(Qt::Key_Tab);
         focusAfter = focusedName();
-        offered = m_host->TbAssegniTmp.value("ImportoLire").toDouble();
+        offered = m_host->chequesWork.value("ImportoLire").toDouble();
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
@@ -273,7 +273,7 @@ void TestChequeList::paymentTypeCheck()
         type(typed);
         press(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         focusAfter = focusedName();
-        storedType = m_host->TbAssegniTmp.value("TipoPagamento").toString();
+        storedType = m_host->chequesWork.value("TipoPagamento").toString();
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
@@ -429,8 +429,8 @@ void TestChequeList::escDeletesEveryCheque()
         press(Qt::Key_Tab); // the flag reads "S": the list opens again
     });
     script.on(ChequeList, [&](QWidget *list) {
-        storedShown = m_host->TbAssegniTmp.recordCount();
-        newRowFollows = m_host->TbAssegniTmp.state() == desk::store::Table::State::Insert;
+        storedShown = m_host->chequesWork.recordCount();
+        newRowFollows = m_host->chequesWork.state() == desk::store::Table::State::Insert;
         prefilled = textOf(list, "amountEuroBox");
         press(Qt::Key_Escape);
     });

@@ -107,7 +107,7 @@ void TestFinancialTransfer::cashOnlyEndsWithoutTransfers()
         press(Qt::Key_F2);
         gridFocus = focusedName();
         keys = window->findChild<QLabel *>("Funzioni")->text();
-        rowAmount = m_host->TbFinanziarioTmp.fieldByName("ContanteEuro").asFloat();
+        rowAmount = m_host->transfersWork.fieldByName("ContanteEuro").asFloat();
         press(Qt::Key_F2);
     });
     m_host->Settle();
@@ -357,7 +357,7 @@ void TestFinancialTransfer::lookupPicksAccount()
                 press(Qt::Key_F4); // the lookup runs inside this key
                 QVERIFY(backTo(window));
                 focusAfter = focusedName();
-                accountsOpen = m_host->TbBanche.isOpen();
+                accountsOpen = m_host->bankAccounts.isOpen();
                 press(Qt::Key_F2);
             })
         .on(AccountLookup, [&](QWidget *window) {
@@ -401,7 +401,7 @@ void TestFinancialTransfer::unknownAccountStaysWhenLookupLeft()
             typedAccount = textOf(window, "accountNumberBox");
             abiCab = textOf(window, "abiCabBox");
             focusAfter = focusedName();
-            accountsOpen = m_host->TbBanche.isOpen();
+            accountsOpen = m_host->bankAccounts.isOpen();
             press(Qt::Key_F4);
             f4InDateOpened = QApplication::activeModalWidget() != window;
             press(Qt::Key_F2);
@@ -477,7 +477,7 @@ void TestFinancialTransfer::everyWayIntoTheBankGridFindsItReady()
                 }
                 gridFocus = focusedName();
                 keys = window->findChild<QLabel *>("Funzioni")->text();
-                transfersReady = m_host->TbFinanziarioTmp.isEditing();
+                transfersReady = m_host->transfersWork.isEditing();
                 press(Qt::Key_F4); // the lookup runs inside this key
                 QVERIFY(backTo(window));
                 press(Qt::Key_F2);
@@ -521,7 +521,7 @@ void TestFinancialTransfer::reopeningShowsWhatWasEntered()
     second.on(TransferWindow, [&](QWidget *window) {
         cash = textOf(window, "cashEuroBox");
         flag = textOf(window, "chequeListQuestionBox");
-        transfersOpenBeforeGrid = m_host->TbFinanziarioTmp.isOpen();
+        transfersOpenBeforeGrid = m_host->transfersWork.isOpen();
         press(Qt::Key_F2);
         account = textOf(window, "accountNumberBox");
         press(Qt::Key_F2);

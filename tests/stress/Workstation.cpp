@@ -40,7 +40,7 @@ void countDown(const Database &)
 // two cheques and one transfer.
 void layOut(columns::RowDeskData &dm, columns::RowDeskWindow &screen)
 {
-    Table &rows = dm.TbColonneTmp;
+    Table &rows = dm.colonneWork;
     rows.first();
     rows.setValue(QStringLiteral("ColonnaEntrata"), 100.0);
     rows.post();
@@ -48,14 +48,14 @@ void layOut(columns::RowDeskData &dm, columns::RowDeskWindow &screen)
     rows.setValue(QStringLiteral("ColonnaUscita"), 30.0);
     rows.post();
 
-    Table &drawer = dm.CassettoTmp;
+    Table &drawer = dm.drawerWork;
     drawer.open();
     drawer.edit();
     drawer.setValue(QStringLiteral("ContanteEuro"), 20.0);
     drawer.setValue(QStringLiteral("AssegnoEuro"), 20.0);
     drawer.post();
 
-    Table &cheques = dm.TbAssegniTmp;
+    Table &cheques = dm.chequesWork;
     cheques.open();
     for (const char *number : {"0000000001", "0000000002"}) {
         cheques.append();
@@ -67,7 +67,7 @@ void layOut(columns::RowDeskData &dm, columns::RowDeskWindow &screen)
         cheques.post();
     }
 
-    Table &transfers = dm.TbFinanziarioTmp;
+    Table &transfers = dm.transfersWork;
     transfers.open();
     transfers.append();
     transfers.setValue(QStringLiteral("ABICAB"), QStringLiteral("030601600"));
