@@ -3,7 +3,7 @@
 // One rowdesk registration typed into the work tables, for the posting benchmarks: five moved
 // columns, a drawer, two transfers, three cheques, on cash desk 1.
 
-#include "columns/RowDeskData.h"
+#include "rowdesk/RowDeskData.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/CashDesk.h"
 
@@ -12,7 +12,7 @@
 
 namespace desk::bench {
 
-inline void composeRegistration(columns::RowDeskData &dm, QWidget &screen)
+inline void composeRegistration(rowdesk::RowDeskData &dm, QWidget &screen)
 {
     // Another writer moved the desk's counter since this registration was laid out: show the
     // number it will take, as a fresh layout would, so the posting has nothing to tell.

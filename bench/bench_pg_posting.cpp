@@ -3,8 +3,8 @@
 // run. Needs the throw-away server of scripts/test-postgres.sh (DESK_TEST_PG_*); each workstation
 // is a process of its own with its own work tables. Arguments: [seconds per run].
 
-#include "columns/RowDeskData.h"
-#include "columns/RowDeskWindow.h"
+#include "rowdesk/RowDeskData.h"
+#include "rowdesk/RowDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
@@ -52,8 +52,8 @@ int workstation(int seconds)
     double inside = 0;
     {
         desk::test::ModalAnswerer answers; // "number used meanwhile" boxes
-        desk::columns::RowDeskData dm;
-        desk::columns::RowDeskWindow screen(dm);
+        desk::rowdesk::RowDeskData dm;
+        desk::rowdesk::RowDeskWindow screen(dm);
         desk::bench::Stopwatch run;
         while (run.elapsed().wall < seconds) {
             desk::bench::composeRegistration(dm, screen);

@@ -4,8 +4,8 @@
 // work-table statements that lay out the next registration. Both run on cash desk 1, in pairs
 // within one run (see PairedRun.h). Arguments: [pairs] [history rows].
 
-#include "columns/RowDeskData.h"
-#include "columns/RowDeskWindow.h"
+#include "rowdesk/RowDeskData.h"
+#include "rowdesk/RowDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
@@ -31,7 +31,7 @@ namespace {
 
 int HistoryRows = 1000000;
 
-using Books = desk::bench::PostingBooks<desk::columns::RowDeskData, desk::columns::RowDeskWindow>;
+using Books = desk::bench::PostingBooks<desk::rowdesk::RowDeskData, desk::rowdesk::RowDeskWindow>;
 
 Books &books()
 {

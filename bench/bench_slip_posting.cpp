@@ -2,8 +2,8 @@
 // that already hold a million column rows and a million bill rows, against a bare SQLite
 // transaction that makes the same inserts and counter update in the same run.
 
-#include "receipts/SlipDeskData.h"
-#include "receipts/SlipDeskWindow.h"
+#include "slipdesk/SlipDeskData.h"
+#include "slipdesk/SlipDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
@@ -26,7 +26,7 @@ constexpr int HistoryRows = 1000000;
 constexpr int Policies = 10;
 constexpr int BillsPerPolicy = 3;
 
-using Books = desk::bench::PostingBooks<desk::receipts::SlipDeskData, desk::receipts::SlipDeskWindow>;
+using Books = desk::bench::PostingBooks<desk::slipdesk::SlipDeskData, desk::slipdesk::SlipDeskWindow>;
 
 Books &books()
 {
@@ -57,7 +57,7 @@ Books &books()
 }
 
 // The rows the screens would leave: policies and bills as typed, the drawer paid in cash.
-void composeRegistration(desk::receipts::SlipDeskData &dm)
+void composeRegistration(desk::slipdesk::SlipDeskData &dm)
 {
     dm.headerWork.setValue("CausaleMastrino", "MO30");
     Table policies(FondoDatLocale, "PolizzeTmp.DB");

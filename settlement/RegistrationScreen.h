@@ -10,7 +10,7 @@ class SettlementHost;
 // What every program's data module reads of and shows on its main screen, rowdesk, slipdesk and
 // stubdesk alike: the desk it works at, the registration being composed, and the host of the
 // settlement windows. Each program adds its own small part (ColumnScreen,
-// bills::PremiumCollectionScreen).
+// premiums::PremiumCollectionScreen).
 class RegistrationScreen
 {
 public:

@@ -1,7 +1,7 @@
 #include "Workstation.h"
 
-#include "columns/RowDeskData.h"
-#include "columns/RowDeskWindow.h"
+#include "rowdesk/RowDeskData.h"
+#include "rowdesk/RowDeskWindow.h"
 #include "posting/RegistrationPosting.h"
 #include "posting/Reversal.h"
 #include "runtime/store/Database.h"
@@ -38,7 +38,7 @@ void countDown(const Database &)
 
 // The registration every posting writes: an entry and an exit on two columns, settled with cash,
 // two cheques and one transfer.
-void layOut(columns::RowDeskData &dm, columns::RowDeskWindow &screen)
+void layOut(rowdesk::RowDeskData &dm, rowdesk::RowDeskWindow &screen)
 {
     Table &rows = dm.colonneWork;
     rows.first();
@@ -172,8 +172,8 @@ int Workstation::run(int argc, char **argv)
     try {
         Schema::createMissing(Database::create(FondoDatLocale), AliasKind::Work);
         ModalAnswerer answers; // "posted under number ..." notices
-        columns::RowDeskData dm;
-        columns::RowDeskWindow screen(dm);
+        rowdesk::RowDeskData dm;
+        rowdesk::RowDeskWindow screen(dm);
         const int report = ::open(argv[2], O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (report < 0) {
             std::perror(argv[2]);
