@@ -1,8 +1,10 @@
 #include "AdminCommands.h"
 
+#include "BooksRestore.h"
 #include "DefaultAliasFile.h"
 #include "DemoAgency.h"
 
+#include "closedesk/ClosingSeal.h"
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/BooksBackup.h"
 #include "runtime/store/Database.h"
@@ -103,6 +105,11 @@ void runBackup(const QString &target, QTextStream &out)
     out << QStringLiteral("Copia dell'archivio FondoDat scritta in %1").arg(file) << Qt::endl;
 }
 
+void runRestore(const QString &file, QTextStream &out)
+{
+    BooksRestore(AliasSettings::read(QString::fromLatin1(FondoDat)), out).from(file);
+}
+
 void runSeal(QTextStream &out)
 {
     const int sealed = posting::SealUnsealedRegistrations();
@@ -112,6 +119,10 @@ void runSeal(QTextStream &out)
         out << QStringLiteral("Sigillate %1 registrazioni che non avevano sigillo (segnate come "
                               "sigillate dopo)")
                    .arg(sealed)
+            << Qt::endl;
+    if (const int closings = closing::SealUnsealedClosings())
+        out << QStringLiteral("Sigillate %1 chiusure registrate che non avevano sigillo")
+                   .arg(closings)
             << Qt::endl;
 }
 

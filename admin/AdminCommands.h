@@ -18,6 +18,9 @@ void runDemo(QTextStream &out);
 // Copies the books (FondoDat) to target, or to a dated file in the backup folder when target is
 // empty, and says where.
 void runBackup(const QString &target, QTextStream &out);
+// Puts the copy of the books in file back in their place, once checked, keeping the books it
+// replaces in the backup folder; says where.
+void runRestore(const QString &file, QTextStream &out);
 // Seals the registrations that have none (posted before the seals, or imported) and says how
 // many.
 void runSeal(QTextStream &out);

@@ -1,5 +1,6 @@
 #include "BooksCheck.h"
 
+#include "closedesk/ClosingSeal.h"
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Schema.h"
@@ -103,6 +104,13 @@ bool BooksCheck::run()
     section(QStringLiteral("catena dei sigilli di ogni cassa (ogni sigillo ricalcolato)"));
     for (int desk : desks)
         checkSeals(desk);
+    section(QStringLiteral("catena dei sigilli delle chiusure registrate di ogni cassa"));
+    for (int desk : desks)
+        for (const closing::ClosingSealFault &fault : closing::VerifyClosingSeals(desk))
+            error(QStringLiteral("cassa %1 chiusura n. %2: %3")
+                      .arg(fault.cashDesk)
+                      .arg(fault.number)
+                      .arg(fault.what));
     if (m_errors == 0)
         m_out << QStringLiteral("Esito: l'archivio è integro");
     else

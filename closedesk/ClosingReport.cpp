@@ -205,6 +205,25 @@ Table differencesTable(const DayClosing &closing)
     return t;
 }
 
+QString sealsText(const DayClosing &closing)
+{
+    if (closing.sealFaults == 0)
+        return QStringLiteral("Sigilli della giornata: integri");
+    // A few numbers are enough to start from: deskadmin check names them all.
+    constexpr int Named = 5;
+    QStringList numbers;
+    for (int number : closing.unsealedNumbers.mid(0, Named))
+        numbers << QString::number(number);
+    QString which;
+    if (!numbers.isEmpty())
+        which = QStringLiteral(" (n. %1%2)")
+                    .arg(numbers.join(QLatin1String(", ")), closing.unsealedNumbers.size() > Named
+                                                                ? QStringLiteral(" e altre")
+                                                                : QString());
+    return QStringLiteral("Sigilli della giornata: NON integri%1 - avvisare l'amministratore")
+        .arg(which);
+}
+
 QString rangeText(const DayClosing &closing)
 {
     if (closing.isEmpty())
@@ -280,6 +299,7 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
     report.day = QStringLiteral("Cassa %1 - Giornata del %2")
                      .arg(QString::number(closing.cashDesk), date(closing.date));
     report.range = rangeText(closing);
+    report.seals = sealsText(closing);
     report.tables = {registrationsTable(closing),  columnsTable(closing),
                      settlementTable(closing),     chequesTable(closing),
                      reconciliationTable(closing), differencesTable(closing)};
@@ -291,6 +311,8 @@ QString ClosingReport::toText() const
     QString out = QStringLiteral("%1 - %2\n%3\n%4\n").arg(title, agency, day, range);
     if (!record.isEmpty())
         out += record + QLatin1Char('\n');
+    if (!seals.isEmpty())
+        out += seals + QLatin1Char('\n');
     for (const Table &table : tables)
         appendText(out, table);
     return out;
@@ -334,6 +356,7 @@ QByteArray ClosingReport::toStored() const
                                      {"day", day},
                                      {"range", range},
                                      {"record", record},
+                                     {"seals", seals},
                                      {"tables", storedTables}})
         .toJson(QJsonDocument::Compact);
 }
@@ -347,6 +370,7 @@ ClosingReport ClosingReport::fromStored(const QByteArray &stored)
     report.day = object.value(QLatin1String("day")).toString();
     report.range = object.value(QLatin1String("range")).toString();
     report.record = object.value(QLatin1String("record")).toString();
+    report.seals = object.value(QLatin1String("seals")).toString();
     for (const QJsonValue &storedTable : object.value(QLatin1String("tables")).toArray()) {
         const QJsonObject t = storedTable.toObject();
         Table table;

@@ -47,6 +47,7 @@ struct ClosingReport
     QString day;    // "Cassa 1 - Giornata del 15/12/2026"
     QString range;  // which registrations it covers
     QString record; // a counted closing: its number and when it was recorded, or that it is not
+    QString seals;  // whether the seals of the day's registrations hold
     QList<Table> tables;
 
     static ClosingReport of(const DayClosing &closing);

@@ -1,5 +1,7 @@
 #include "DayClosing.h"
 
+#include "posting/RegistrationSeal.h"
+
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
 #include "runtime/suite/AgencyHeader.h"
@@ -374,6 +376,12 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date)
     day.date = date;
 
     day.registrations = readRegistrations(cashDesk, date);
+    const QList<posting::SealFault> faults = posting::VerifySeals(cashDesk, date);
+    day.sealFaults = int(faults.size());
+    for (const posting::SealFault &fault : faults)
+        if (fault.number > 0 && !day.unsealedNumbers.contains(fault.number))
+            day.unsealedNumbers << fault.number;
+    std::sort(day.unsealedNumbers.begin(), day.unsealedNumbers.end());
     readAgentNames(day.registrations);
     double posted = 0;
     for (Registration &r : day.registrations) {

@@ -95,6 +95,9 @@ struct DayClosing
 
     QString agencyName;
     int cashDesk = 0;
+    // The registrations of the day whose seal does not hold (deskadmin check names the fault).
+    QList<int> unsealedNumbers;
+    int sealFaults = 0;
     QDate date;
     double euroRate = 0; // Lire per Euro
 

@@ -1,5 +1,6 @@
 #include "RecordedClosing.h"
 
+#include "ClosingSeal.h"
 #include "CountTables.h"
 #include "DayClosing.h"
 
@@ -204,6 +205,7 @@ RecordedClosing RecordedClosing::Record(int cashDesk, const QDate &date, const D
     closing.comparison = CountComparison::of(day, count);
     closing.report = CountedReport(day, count, closing.recordText());
     Write(closing);
+    SealClosing(cashDesk, closing.number);
     transaction.commit();
     return closing;
 }

@@ -117,6 +117,8 @@ private:
                                  ? QStringLiteral("Pagina %1 di %2").arg(m_page).arg(m_pageCount)
                                  : QStringLiteral("Pagina %1").arg(m_page);
         Text({m_width / 2, top, m_width / 2, h}, small, page, Qt::AlignRight);
+        // Every page says whether the day's seals hold, where the page's own marks are.
+        Text({m_width / 4, top, m_width / 2, h}, small, m_report.seals, Qt::AlignHCenter);
     }
 
     void NewPage()

@@ -81,14 +81,13 @@ QList<FieldDef> sealedFields(const store::TableDef &def)
     return fields;
 }
 
-QString rowsSql(const store::TableDef &def)
+QString rowsSql(const store::TableDef &def, const QString &where)
 {
     QStringList fields;
     for (const FieldDef &field : sealedFields(def))
         fields << field.name;
-    return QStringLiteral("SELECT %1 FROM %2 WHERE Cassa = ? AND NumeroRegistrazione = ? AND "
-                          "DataRegistrazione = ? ORDER BY RecId")
-        .arg(fields.join(QLatin1String(", ")), def.name);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY RecId")
+        .arg(fields.join(QLatin1String(", ")), def.name, where);
 }
 
 struct ChainEnd
@@ -112,26 +111,34 @@ ChainEnd chainEnd(Database &db, int desk)
 
 } // namespace
 
-QByteArray SealedText(const SealedRegistration &registration)
+QByteArray SealedRowsText(const QString &table, const QString &where, const QVariantList &values)
 {
     Database &db = Database::of(FondoDat);
-    const QVariantList key{registration.desk, registration.number,
-                           storedDate(db, registration.date)};
+    const store::TableDef &def = *find(table);
+    const QList<FieldDef> fields = sealedFields(def);
+    QSqlQuery &q = run(db, rowsSql(def, where), values);
     QString text;
-    for (const QString &table : SealedTables) {
-        const store::TableDef &def = *find(table);
-        const QList<FieldDef> fields = sealedFields(def);
-        QSqlQuery &q = run(db, rowsSql(def), key);
-        while (q.next()) {
-            text += def.name;
-            for (int i = 0; i < fields.size(); ++i)
-                text +=
-                    QLatin1Char('|') + canonical(fields[i], db.fromStored(fields[i], q.value(i)));
-            text += QLatin1Char('\n');
-        }
-        q.finish();
+    while (q.next()) {
+        text += def.name;
+        for (int i = 0; i < fields.size(); ++i)
+            text += QLatin1Char('|') + canonical(fields[i], db.fromStored(fields[i], q.value(i)));
+        text += QLatin1Char('\n');
     }
+    q.finish();
     return text.toUtf8();
+}
+
+QByteArray SealedText(const SealedRegistration &registration)
+{
+    const QVariantList key{registration.desk, registration.number,
+                           storedDate(Database::of(FondoDat), registration.date)};
+    QByteArray text;
+    for (const QString &table : SealedTables)
+        text += SealedRowsText(table,
+                               QStringLiteral("Cassa = ? AND NumeroRegistrazione = ? AND "
+                                              "DataRegistrazione = ?"),
+                               key);
+    return text;
 }
 
 QString SealOf(const QString &previousSeal, const QByteArray &sealedText)

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
@@ -32,6 +33,9 @@ int SealUnsealedRegistrations();
 
 // The text a registration's seal is computed over, read from the books.
 QByteArray SealedText(const SealedRegistration &registration);
+// The same text for the rows of any table of the books chosen by a condition on bound values
+// (in their stored form), in RecId order.
+QByteArray SealedRowsText(const QString &table, const QString &where, const QVariantList &values);
 // The seal of a text chained to the previous seal, as 64 hexadecimal digits.
 QString SealOf(const QString &previousSeal, const QByteArray &sealedText);
 

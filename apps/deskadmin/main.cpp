@@ -26,8 +26,8 @@ constexpr int ExitUsage = 2;
 constexpr int ExitStoreError = 1;
 
 const char *const Usage =
-    "uso: deskadmin setup | init | demo | backup [FILE] | check | seal | reader N |\n"
-    "       import CARTELLA [--replace] | report ...\n"
+    "uso: deskadmin setup | init | demo | backup [FILE] | restore FILE | check | seal |\n"
+    "       reader N | import CARTELLA [--replace] | report ...\n"
     "  setup      scrive il file degli alias se manca, crea le tabelle e al primo avvio\n"
     "             carica l'agenzia dimostrativa\n"
     "  init       crea le tabelle mancanti dei due alias (i dati presenti restano intatti)\n"
@@ -35,6 +35,10 @@ const char *const Usage =
     "  backup [FILE]\n"
     "             copia l'archivio FondoDat in FILE, o in un file datato nella cartella\n"
     "             delle copie (BACKUP nel file degli alias, altrimenti accanto all'archivio)\n"
+    "  restore FILE\n"
+    "             rimette al suo posto l'archivio FondoDat copiato in FILE, dopo averne\n"
+    "             controllato la copia e conservato l'archivio attuale nella cartella delle\n"
+    "             copie; rifiutato finché un programma della suite ha l'archivio aperto\n"
     "  check      controlla l'archivio FondoDat: integrità, numeri, righe, totali, sigilli\n"
     "  seal       sigilla le registrazioni che non hanno sigillo (registrate prima dei\n"
     "             sigilli o importate)\n"
@@ -72,6 +76,10 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
         return admin::runImport(args.mid(1), out, err);
     if (args.value(0) == QLatin1String("report"))
         return admin::runReport(args, out, err);
+    if (args.value(0) == QLatin1String("restore") && args.size() == 2) {
+        admin::runRestore(args[1], out);
+        return 0;
+    }
     if (args.value(0) == QLatin1String("backup") && args.size() <= 2) {
         admin::runBackup(args.value(1), out);
         return 0;

@@ -1,14 +1,20 @@
 #include "StartSequence.h"
 
+#include "MainFrame.h"
 #include "MessageBoxes.h"
 #include "StartGuard.h"
 #include "runtime/frame/AgencyCheck.h"
 #include "runtime/platform/WindowTitleRegistry.h"
+#include "runtime/store/DailyBackup.h"
+#include "runtime/store/StoreError.h"
 #include "runtime/suite/AgencyHeader.h"
 #include "runtime/suite/ProgramCaption.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
+
+#include <thread>
 
 namespace desk::suite {
 
@@ -35,6 +41,43 @@ private:
     QWidget *m_form;
 };
 
+// The day's copy of the books, taken on a thread of its own while the operator works. A copy
+// that fails is said in the status bar; the program waits for a copy under way before it ends.
+class BackgroundDailyBackup
+{
+public:
+    explicit BackgroundDailyBackup(QWidget *form)
+    {
+        const store::DailyBackup daily(store::Database::of(store::FondoDat).settings());
+        if (!daily.applies())
+            return;
+        QPointer<MainFrame> frame = qobject_cast<MainFrame *>(form);
+        m_copy = std::thread([daily, frame] {
+            try {
+                daily.takeFor(QDate::currentDate());
+            } catch (const store::StoreError &e) {
+                const QString notice =
+                    QStringLiteral("Copia giornaliera: %1 Avvisare l'amministratore.")
+                        .arg(e.message().section(QLatin1Char('\n'), 0, 0));
+                QMetaObject::invokeMethod(qApp, [frame, notice] {
+                    if (frame)
+                        frame->ShowNotice(notice);
+                });
+            }
+        });
+    }
+    ~BackgroundDailyBackup()
+    {
+        if (m_copy.joinable())
+            m_copy.join();
+    }
+    BackgroundDailyBackup(const BackgroundDailyBackup &) = delete;
+    BackgroundDailyBackup &operator=(const BackgroundDailyBackup &) = delete;
+
+private:
+    std::thread m_copy;
+};
+
 } // namespace
 
 int RunProgram(const ProgramInfo &program, const ProgramFactory &create)
@@ -56,6 +99,7 @@ int RunProgram(const ProgramInfo &program, const ProgramFactory &create)
         ShowCurrentException();
         return 1;
     }
+    const BackgroundDailyBackup dailyBackup(parts.mainForm.get());
     std::unique_ptr<ExitAfterFirstPaint> exitAfterPaint;
     if (qEnvironmentVariableIsSet("DESK_EXIT_AFTER_PAINT"))
         exitAfterPaint = std::make_unique<ExitAfterFirstPaint>(parts.mainForm.get());

@@ -1,5 +1,6 @@
 #include "BooksBackup.h"
 
+#include "DiskSync.h"
 #include "StoreError.h"
 
 #include <QDir>
@@ -15,36 +16,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace desk::store {
 
-namespace {
-
-// The copy on disk before it takes its name: a rename after a crash must find it whole.
-bool flushToDisk(const QString &file)
-{
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool flushed = ::fsync(fd) == 0;
-    ::close(fd);
-    return flushed;
-}
-
-} // namespace
-
 BooksBackup::BooksBackup(const AliasSettings &books) : m_books(books) {}
 
-QString BooksBackup::datedFile(const QDateTime &when) const
+QString BooksBackup::datedFile(const QDateTime &when, const QString &label) const
 {
     const QString extension =
         m_books.driver == Driver::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("dump");
-    return QDir(m_books.backupFolder)
-        .filePath(
-            QStringLiteral("%1-%2.%3")
-                .arg(m_books.name, when.toString(QStringLiteral("yyyy-MM-dd-HHmmss")), extension));
+    QString stem =
+        m_books.name + QLatin1Char('-') + when.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    if (!label.isEmpty())
+        stem += QLatin1Char('-') + label;
+    return QDir(m_books.backupFolder).filePath(stem + QLatin1Char('.') + extension);
 }
 
 void BooksBackup::makeFolder() const
@@ -87,13 +72,14 @@ void BooksBackup::writeTo(const QString &target) const
     } catch (const StoreError &e) {
         fail(target, e.message());
     }
-    if (!flushToDisk(temporary.fileName()))
+    if (!FlushFileToDisk(temporary.fileName()))
         fail(target, QStringLiteral("il disco non ha confermato la scrittura della copia."));
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
                     QFile::encodeName(target).constData()) != 0)
         fail(target, QStringLiteral("impossibile dare alla copia il suo nome (%1).")
                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
     temporary.setAutoRemove(false);
+    FlushFolderToDisk(folder);
 }
 
 // A connection of its own, so that the copy may run on any thread while the program works on

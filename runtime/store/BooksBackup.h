@@ -18,8 +18,9 @@ public:
     explicit BooksBackup(const AliasSettings &books);
 
     // The copy's file name when none is given: FondoDat-2024-12-14-183000.sqlite (.dump for
-    // PostgreSQL) in the backup folder.
-    QString datedFile(const QDateTime &when) const;
+    // PostgreSQL) in the backup folder; a label tells why it was taken
+    // (FondoDat-2024-12-14-183000-prima-del-ripristino.sqlite).
+    QString datedFile(const QDateTime &when, const QString &label = QString()) const;
     // Writes the copy to target, which is absent or a regular file (replaced whole). Throws
     // StoreError with the operator's message when it cannot be written.
     void writeTo(const QString &target) const;

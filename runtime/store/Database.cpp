@@ -160,8 +160,8 @@ AliasSettings AliasSettings::read(const QString &alias)
     // Beside the books: in their folder, or beside the alias file for books on a server.
     const QString besideBooks =
         s.driver == Driver::Sqlite ? s.path : QFileInfo(file).absolutePath();
-    s.backupFolder = keys.value(QStringLiteral("BACKUP"),
-                                QDir(besideBooks).filePath(QStringLiteral("copie")));
+    s.backupFolder =
+        keys.value(QStringLiteral("BACKUP"), QDir(besideBooks).filePath(QStringLiteral("copie")));
     return s;
 }
 
@@ -240,6 +240,8 @@ void Database::open(Opening opening)
                                             "con \"deskadmin init\". Non è stato creato nulla.")
                                  .arg(m_settings.name, m_settings.path));
         }
+        if (isBooks())
+            m_inUse = BooksInUse::share(file);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(file);
         db.setConnectOptions(
@@ -308,15 +310,18 @@ void Database::configure()
     if (m_settings.driver == Driver::Sqlite) {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         // The books need every commit on disk; the work tables are scratch rebuilt at start.
-        const bool books =
-            m_settings.name.compare(QLatin1String(FondoDat), Qt::CaseInsensitive) == 0;
-        exec(books ? QStringLiteral("PRAGMA synchronous=FULL")
-                   : QStringLiteral("PRAGMA synchronous=OFF"));
+        exec(isBooks() ? QStringLiteral("PRAGMA synchronous=FULL")
+                       : QStringLiteral("PRAGMA synchronous=OFF"));
         exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(m_settings.lockTimeoutMs));
     } else {
         exec(QStringLiteral("SET lock_timeout = %1").arg(m_settings.lockTimeoutMs));
         exec(QStringLiteral("SET client_min_messages = warning"));
     }
+}
+
+bool Database::isBooks() const
+{
+    return m_settings.name.compare(QLatin1String(FondoDat), Qt::CaseInsensitive) == 0;
 }
 
 QSqlDatabase Database::handle() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BooksInUse.h"
 #include "Schema.h"
 
 #include <QSet>
@@ -116,6 +117,7 @@ private:
     void reopenIfLost();
     void begin();
     void configure();
+    bool isBooks() const; // the shared books (FondoDat), not a workstation's own tables
     // The connection as it is, never opened again here (errors, rollback).
     QSqlDatabase handle() const;
 
@@ -131,6 +133,7 @@ private:
     bool m_openedReadOnly = false;       // SQLite books not writable when opened
     mutable QSet<QString> m_knownTables; // lower-case names seen to exist
     std::map<QString, std::unique_ptr<QSqlQuery>> m_kept;
+    BooksInUse::Hold m_inUse; // SQLite: held while the connection lives
 };
 
 // A write transaction: rolled back when destroyed uncommitted. Nesting joins the outer one.

@@ -2,8 +2,11 @@
 // temporary aliases copies the books while postings go on, refuses copies it cannot write whole,
 // and (on SQLite and a throw-away PostgreSQL server) finds every way the books were altered.
 
+#include "closedesk/RecordedClosing.h"
 #include "posting/RegistrationPosting.h"
 #include "posting/RegistrationSeal.h"
+#include "runtime/store/BooksInUse.h"
+#include "runtime/store/DailyBackup.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -89,6 +93,17 @@ QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                   QDir::Name);
+}
+
+// The files of a folder but the engine's own companions of an open SQLite database, which come
+// and go with its connections.
+QStringList filesLeftIn(const QString &folder)
+{
+    QStringList files = entriesOf(folder);
+    files.removeIf([](const QString &name) {
+        return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
+    });
+    return files;
 }
 
 // The SQLite copy read by the engine itself: integrity, and a counter that agrees with the
@@ -201,6 +216,35 @@ private Q_SLOTS:
         expectWholeSqliteCopy(QDir(folder).filePath(copies.first()), 1);
     }
 
+    // The day's copy is taken once; the daily copies beyond the last thirty go, the
+    // administrator's own copies stay.
+    void dailyCopiesKeepTheLastThirty()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        desk::posting::PostRegistration(cashEntry(10.0));
+        const DailyBackup daily(AliasSettings::read(QString::fromLatin1(FondoDat)));
+        const QDir copies(aliases.folder() + QStringLiteral("/copie"));
+        QVERIFY(QDir().mkpath(copies.path()));
+        const QDate today(2024, 12, 14);
+        const QString ownCopy = QStringLiteral("FondoDat-2024-01-01-120000.sqlite");
+        QStringList older{ownCopy};
+        for (int back = 1; back <= 31; ++back)
+            older << QFileInfo(daily.fileOf(today.addDays(-back))).fileName();
+        for (const QString &name : older) {
+            QFile file(copies.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(daily.takeFor(today));
+        QVERIFY(!daily.takeFor(today));
+        const QStringList left = copies.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(left.size(), 31);
+        QCOMPARE(left.first(), ownCopy);
+        QCOMPARE(left[1], QStringLiteral("FondoDat-2024-11-15.sqlite"));
+        QCOMPARE(left.last(), QStringLiteral("FondoDat-2024-12-14.sqlite"));
+        expectWholeSqliteCopy(copies.filePath(left.last()), 1);
+    }
+
     // A copy that cannot be written whole: exit 1, the reason in Italian, nothing left under the
     // name asked for nor beside it, and whatever was there untouched.
     void unwritableCopyLeavesNothing_data()
@@ -246,6 +290,215 @@ private Q_SLOTS:
         }
         if (QFileInfo(path).isDir())
             QCOMPARE(entriesOf(path), QStringList());
+    }
+};
+
+namespace {
+
+QByteArray contentsOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The registrations the books hold, read as a program reads them; the books are let go after.
+int registrationsInBooks()
+{
+    Query count(FondoDat, QStringLiteral("SELECT COUNT(*) AS Registrazioni FROM Movimenti"));
+    count.open();
+    const int registrations = count.integer(QStringLiteral("Registrazioni"));
+    count.close();
+    Database::closeAll();
+    return registrations;
+}
+
+void cutInHalf(const QString &file)
+{
+    const QByteArray whole = contentsOf(file);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(whole.left(whole.size() / 2));
+}
+
+// Books of desk 1 with two sealed registrations, a copy of them taken by deskadmin, then a third
+// registration: restoring the copy brings the books back to two. The test lets the books go, as
+// the programs must before a restore.
+struct BooksWithCopy
+{
+    explicit BooksWithCopy(Engine engine) : aliases(engine), sqlite(engine == Engine::Sqlite)
+    {
+        aliases.addAgency();
+        desk::posting::PostRegistration(cashEntry(10.0));
+        desk::posting::PostRegistration(cashEntry(11.0));
+        takeCopy();
+        desk::posting::PostRegistration(cashEntry(12.0));
+        Database::closeAll();
+    }
+
+    void takeCopy()
+    {
+        Database::closeAll();
+        const Outcome backup = runDeskAdmin({QStringLiteral("backup"), copy});
+        if (backup.exitCode != 0)
+            qFatal("copia non scritta: %s", qPrintable(backup.err));
+    }
+
+    TempAliases aliases;
+    bool sqlite;
+    QString books = aliases.folder() + QStringLiteral("/FondoDat.sqlite");
+    QString copy = aliases.folder() +
+                   (sqlite ? QStringLiteral("/copia.sqlite") : QStringLiteral("/copia.dump"));
+};
+
+} // namespace
+
+class RestoreTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The copy takes the books' place; the books it replaced are kept whole in the backup folder,
+    // and the restored books pass the check.
+    void goodCopyIsRestored_data() { TempAliases::addEngineRows(); }
+    void goodCopyIsRestored()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        BooksWithCopy fixture(engine);
+        const QFile::Permissions access = QFileInfo(fixture.books).permissions();
+        if (fixture.sqlite)
+            QVERIFY(access != QFileInfo(fixture.copy).permissions());
+        const Outcome outcome = runDeskAdmin({QStringLiteral("restore"), fixture.copy});
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err + outcome.out));
+        QVERIFY2(outcome.out.contains(QStringLiteral("Esito: l'archivio è integro")),
+                 qPrintable(outcome.out));
+        QCOMPARE(registrationsInBooks(), 2);
+        const QString copies = fixture.aliases.folder() + QStringLiteral("/copie");
+        const QStringList kept = entriesOf(copies);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.first().contains(QLatin1String("-prima-del-ripristino.")),
+                 qPrintable(kept.first()));
+        QVERIFY2(outcome.out.contains(kept.first()), qPrintable(outcome.out));
+        if (fixture.sqlite) {
+            expectWholeSqliteCopy(QDir(copies).filePath(kept.first()), 3);
+            QCOMPARE(entriesOf(fixture.aliases.folder()).filter(QStringLiteral("ripristino")),
+                     QStringList());
+            QCOMPARE(QFileInfo(fixture.books).permissions(), access);
+        }
+        const Outcome check = runDeskAdmin({QStringLiteral("check")});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out));
+        // The programs go on where the copy left off: the next registration is number 3.
+        desk::posting::PostRegistration(cashEntry(13.0));
+        Query last(FondoDat, QStringLiteral("SELECT MAX(NumeroRegistrazione) AS Ultima FROM "
+                                            "Movimenti"));
+        last.open();
+        QCOMPARE(last.integer(QStringLiteral("Ultima")), 3);
+        last.close();
+    }
+
+    // A copy that is not whole, not a copy of the books, not of this agency, or not passing the
+    // check is refused with its reason; the books stay as they were (SQLite: byte for byte) and
+    // nothing is left behind.
+    void refusedCopyLeavesTheBooks_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        const auto row = [](Engine engine, const char *name) -> QTestData & {
+            return QTest::newRow(
+                qPrintable((engine == Engine::Sqlite ? QStringLiteral("SQLite: ")
+                                                     : QStringLiteral("PostgreSQL: ")) +
+                           QString::fromUtf8(name)));
+        };
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const bool sqlite = engine == Engine::Sqlite;
+            row(engine, "troncata")
+                << engine << "truncate" << (sqlite ? "danneggiata" : "non è una copia");
+            row(engine, "testo") << engine << "text"
+                                 << (sqlite ? "non è un database SQLite" : "non è una copia");
+            row(engine, "un'altra agenzia") << engine << "otherAgency"
+                                            << "un'altra agenzia (AGENZIA DI PROVA)";
+            row(engine, "alterata") << engine << "tampered"
+                                    << "non supera il controllo";
+            row(engine, "file mancante") << engine << "missing"
+                                         << "non esiste";
+        }
+        row(Engine::Sqlite, "un altro archivio") << Engine::Sqlite << "otherBooks"
+                                                 << "mancano le tabelle";
+        row(Engine::Sqlite, "l'archivio stesso") << Engine::Sqlite << "itself"
+                                                 << "è l'archivio stesso";
+    }
+    void refusedCopyLeavesTheBooks()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        BooksWithCopy fixture(engine);
+        QString copy = fixture.copy;
+        const auto onBooks = [&](const QString &sql) {
+            fixture.aliases.exec(FondoDat, sql);
+            Database::closeAll();
+        };
+        if (damage == QLatin1String("truncate")) {
+            cutInHalf(copy);
+        } else if (damage == QLatin1String("text")) {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("Cassa;Numero;Totale\n1;1;10,00\n");
+        } else if (damage == QLatin1String("otherBooks")) {
+            copy = fixture.aliases.folder() + QStringLiteral("/FondoDatLocale.sqlite");
+        } else if (damage == QLatin1String("otherAgency")) {
+            // The books now belong to another agency than the copy's.
+            onBooks(QStringLiteral("UPDATE IntestazioneAgenzia SET PIva = '99999999999', "
+                                   "DescrizioneAG = 'ALTRA AGENZIA'"));
+        } else if (damage == QLatin1String("tampered")) {
+            // A copy of books altered by hand: the check of the copy names it.
+            onBooks(QStringLiteral("UPDATE Movimenti SET TotaleOperazione = 999 WHERE "
+                                   "NumeroRegistrazione = 1"));
+            fixture.takeCopy();
+        } else if (damage == QLatin1String("itself")) {
+            copy = fixture.books;
+        } else if (damage == QLatin1String("missing")) {
+            copy = fixture.aliases.folder() + QStringLiteral("/manca.sqlite");
+        }
+        const QByteArray booksBefore = contentsOf(fixture.books);
+        const QStringList folderBefore = filesLeftIn(fixture.aliases.folder());
+
+        const Outcome outcome = runDeskAdmin({QStringLiteral("restore"), copy});
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains(QLatin1String("rifiutato")), qPrintable(outcome.err));
+        QVERIFY2(outcome.err.contains(reason), qPrintable(outcome.err + outcome.out));
+        QVERIFY2(outcome.err.contains(QStringLiteral("L'archivio FondoDat è rimasto com'era")),
+                 qPrintable(outcome.err));
+        if (fixture.sqlite)
+            QVERIFY(contentsOf(fixture.books) == booksBefore);
+        QCOMPARE(filesLeftIn(fixture.aliases.folder()), folderBefore);
+        QCOMPARE(registrationsInBooks(), 3);
+    }
+
+    // A program with the books open (here: this process) keeps the restore away; SQLite books
+    // being restored keep the programs away.
+    void restoreAndProgramsExcludeEachOther_data() { TempAliases::addEngineRows(); }
+    void restoreAndProgramsExcludeEachOther()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        BooksWithCopy fixture(engine);
+        Database::of(FondoDat);
+        const Outcome refused = runDeskAdmin({QStringLiteral("restore"), fixture.copy});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("ha aperto l'archivio FondoDat")),
+                 qPrintable(refused.err));
+        QCOMPARE(registrationsInBooks(), 3);
+        if (!fixture.sqlite)
+            return;
+
+        const BooksInUse::Hold restoring = BooksInUse::takeAlone(fixture.books);
+        const Outcome kept = runDeskAdmin({QStringLiteral("check")});
+        QCOMPARE(kept.exitCode, 1);
+        QVERIFY2(kept.err.contains(QStringLiteral("L'archivio FondoDat è in ripristino")),
+                 qPrintable(kept.err));
     }
 };
 
@@ -448,6 +701,22 @@ private Q_SLOTS:
                 << QStringList{sealBroken, "cassa 1 n. 4 del 14/12/2024: catena dei sigilli "
                                            "interrotta"}
                 << 0;
+            *row("chiusura modificata")
+                << engine
+                << QStringList{"UPDATE Chiusure SET ContanteEuroContato = 1000 WHERE "
+                               "NumeroChiusura = 1"}
+                << QStringList{"cassa 1 chiusura n. 1: la chiusura registrata non corrisponde al "
+                               "suo sigillo"}
+                << 0;
+            *row("chiusura cancellata")
+                << engine << QStringList{"DELETE FROM Chiusure WHERE NumeroChiusura = 1"}
+                << QStringList{"cassa 1 chiusura n. 1: chiusura sigillata assente dai libri"} << 0;
+            *row("sigillo di chiusura cancellato")
+                << engine << QStringList{"DELETE FROM SigilliChiusure WHERE NumeroChiusura = 1"}
+                << QStringList{"cassa 1 chiusura n. 1: chiusura senza sigillo",
+                               "cassa 1 chiusura n. 2: catena dei sigilli delle chiusure "
+                               "interrotta"}
+                << 0;
         }
     }
     void alteredBooksAreNamed()
@@ -460,6 +729,9 @@ private Q_SLOTS:
         TempAliases aliases(engine);
         aliases.addAgency();
         postEntries(5);
+        // Two recorded closings of the day, the second following the first.
+        for (int closing = 0; closing < 2; ++closing)
+            desk::closing::RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
         for (const QString &sql : tampering) {
             try {
                 aliases.exec(FondoDat, sql);
@@ -502,6 +774,10 @@ int main(int argc, char **argv)
     {
         BackupTest backup;
         status |= QTest::qExec(&backup, argc, argv);
+    }
+    {
+        RestoreTest restore;
+        status |= QTest::qExec(&restore, argc, argv);
     }
     {
         SealTest seal;

@@ -286,6 +286,25 @@ private Q_SLOTS:
         for (const char *outsider : {"ALTRA CASSA", "IERI", "0000000777", "0000000999"})
             QVERIFY2(!text.contains(QString::fromLatin1(outsider)), outsider);
 
+        // Whether the day's seals hold: rows written without a seal, then sealed, then one
+        // registration altered by hand.
+        const QString seals = QStringLiteral("Sigilli della giornata");
+        QCOMPARE(lineWith(text, seals),
+                 QStringLiteral("Sigilli della giornata: NON integri (n. 1, 2, 3, 4, 5 e altre) - "
+                                "avvisare l'amministratore"));
+        QCOMPARE(run(QStringLiteral(DESKADMIN_PATH), {QStringLiteral("seal")}).exitCode, 0);
+        const QStringList dayArgs{QStringLiteral("--desk"), QStringLiteral("1"),
+                                  QStringLiteral("--date"), QStringLiteral("2024-12-14")};
+        QCOMPARE(lineWith(deskadmin(dayArgs).out, seals),
+                 QStringLiteral("Sigilli della giornata: integri"));
+        aliases.exec(desk::store::FondoDat,
+                     QStringLiteral("UPDATE Colonne SET ColonnaEntrata = ColonnaEntrata + 1 WHERE "
+                                    "Cassa = 1 AND NumeroRegistrazione = 3"));
+        desk::store::Database::closeAll();
+        QCOMPARE(lineWith(deskadmin(dayArgs).out, seals),
+                 QStringLiteral("Sigilli della giornata: NON integri (n. 3) - avvisare "
+                                "l'amministratore"));
+
         // A desk the agency does not have is refused, not shown as an empty day.
         const Outcome noDesk = deskadmin({QStringLiteral("--desk"), QStringLiteral("5"),
                                           QStringLiteral("--date"), QStringLiteral("2024-12-14")});
@@ -327,6 +346,10 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("AGENZIA DI PROVA")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Cassa 1 - Giornata del 14/12/2024")));
         QVERIFY(text.contains(QStringLiteral("Pagina 1 di ")));
+        // The page's foot says whether the day's seals hold (the fixture writes none).
+        QVERIFY2(lineWith(text, QStringLiteral("Pagina 1 di "))
+                     .contains(QStringLiteral("Sigilli della giornata: NON integri")),
+                 qPrintable(text));
         QCOMPARE(lineWith(text, QStringLiteral("Totale regolato")),
                  QStringLiteral("Totale regolato 2.840,50"));
         QCOMPARE(lineWith(text, QStringLiteral("Movimento netto delle colonne")),

@@ -1,7 +1,9 @@
 #include "runtime/frame/DeskApplication.h"
+#include "runtime/frame/MainFrame.h"
 #include "runtime/frame/MessageBoxes.h"
 #include "runtime/frame/StartGuard.h"
 #include "runtime/frame/StartSequence.h"
+#include "runtime/frame/StatusBar.h"
 #include "runtime/platform/WindowTitleRegistry.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
@@ -10,6 +12,10 @@
 #include "tests/support/ShownTitle.h"
 #include "tests/support/TempAliases.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -221,6 +227,66 @@ private Q_SLOTS:
         QCOMPARE(code, 0);
         QCOMPARE(shown,
                  (QStringList{"Operazioni su Colonne", "Attenzione", "Operazioni su Colonne"}));
+    }
+
+    // The first start of the day copies the books into the backup folder while the program runs;
+    // a later start of the same day finds the copy and takes no other.
+    void firstStartOfTheDayCopiesTheBooks()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const RunningPrograms programs({Menu});
+        const QDir copies(aliases.folder() + QStringLiteral("/copie"));
+        const QString today =
+            QStringLiteral("FondoDat-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate));
+        for (int start = 0; start < 2; ++start) {
+            const int code = RunProgram(SlipDesk, [] {
+                ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
+                QTimer::singleShot(0, parts.mainForm.get(), &QWidget::close);
+                return parts;
+            });
+            QCOMPARE(code, 0);
+            QCOMPARE(copies.entryList(QDir::Files | QDir::Hidden), QStringList{today});
+        }
+        {
+            QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                          QStringLiteral("copia-del-giorno"));
+            copy.setDatabaseName(copies.filePath(today));
+            QVERIFY(copy.open());
+            QSqlQuery agency(QStringLiteral("SELECT COUNT(*) FROM IntestazioneAgenzia"), copy);
+            QVERIFY(agency.next());
+            QCOMPARE(agency.value(0).toInt(), 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copia-del-giorno"));
+    }
+
+    // A daily copy that cannot be written does not stop the program: the status bar says so.
+    void failedDailyCopyIsShownInTheStatusBar()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const RunningPrograms programs({Menu});
+        QFile blocking(aliases.folder() + QStringLiteral("/copie"));
+        QVERIFY(blocking.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocking.close();
+        QString notice;
+        const int code = RunProgram(SlipDesk, [&] {
+            auto frame = std::make_unique<MainFrame>(SlipDesk);
+            MainFrame *shown = frame.get();
+            auto *poll = new QTimer(shown);
+            QObject::connect(poll, &QTimer::timeout, shown, [&, shown] {
+                notice = shown->deskStatusBar()->notice();
+                if (!notice.isEmpty())
+                    shown->close();
+            });
+            poll->start(10);
+            return ProgramParts{std::make_unique<QObject>(), std::move(frame)};
+        });
+        QCOMPARE(code, 0);
+        QVERIFY2(notice.startsWith(QLatin1String("Copia giornaliera: Impossibile creare la "
+                                                 "cartella delle copie")),
+                 qPrintable(notice));
+        QVERIFY(notice.endsWith(QLatin1String("Avvisare l'amministratore.")));
     }
 
     void errorWhileStartingIsShown()

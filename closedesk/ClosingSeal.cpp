@@ -1,0 +1,144 @@
+#include "ClosingSeal.h"
+
+#include "posting/RegistrationSeal.h"
+#include "runtime/store/Database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <map>
+
+namespace desk::closing {
+
+using store::Database;
+using store::FondoDat;
+
+namespace {
+
+QSqlQuery select(Database &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        db.fail(sql, q.lastError());
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        db.fail(sql, q.lastError());
+    return q;
+}
+
+QByteArray closingText(int cashDesk, int number)
+{
+    return posting::SealedRowsText(QStringLiteral("Chiusure"),
+                                   QStringLiteral("Cassa = ? AND NumeroChiusura = ?"),
+                                   {cashDesk, number});
+}
+
+void seal(int cashDesk, int number, bool later)
+{
+    Database &db = Database::of(FondoDat);
+    QSqlQuery last = select(db,
+                            QStringLiteral("SELECT Sigillo FROM SigilliChiusure WHERE Cassa = ? "
+                                           "AND NumeroChiusura < ? ORDER BY NumeroChiusura DESC "
+                                           "LIMIT 1"),
+                            {cashDesk, number});
+    const QString previous = last.next() ? last.value(0).toString() : QString();
+    last.finish();
+    const store::FieldDef laterField{QStringLiteral("SigillatoDopo"), store::FieldType::Logical, 0};
+    db.beforeStatement();
+    select(db,
+           QStringLiteral("INSERT INTO SigilliChiusure (Cassa, NumeroChiusura, SigilloPrecedente, "
+                          "Sigillo, SigillatoDopo) VALUES (?, ?, ?, ?, ?)"),
+           {cashDesk, number, previous.isEmpty() ? QVariant() : QVariant(previous),
+            posting::SealOf(previous, closingText(cashDesk, number)),
+            db.toStored(laterField, later)});
+    db.touch();
+}
+
+} // namespace
+
+void SealClosing(int cashDesk, int number)
+{
+    seal(cashDesk, number, false);
+}
+
+int SealUnsealedClosings()
+{
+    Database &db = Database::of(FondoDat);
+    store::Transaction transaction(db);
+    QList<std::pair<int, int>> unsealed;
+    {
+        QSqlQuery q = select(db,
+                             QStringLiteral("SELECT c.Cassa, c.NumeroChiusura FROM Chiusure c "
+                                            "WHERE NOT EXISTS (SELECT 1 FROM SigilliChiusure s "
+                                            "WHERE s.Cassa = c.Cassa AND s.NumeroChiusura = "
+                                            "c.NumeroChiusura) ORDER BY c.Cassa, "
+                                            "c.NumeroChiusura"),
+                             {});
+        while (q.next())
+            unsealed << std::pair{q.value(0).toInt(), q.value(1).toInt()};
+    }
+    for (const auto &[cashDesk, number] : unsealed)
+        seal(cashDesk, number, true);
+    transaction.commit();
+    return int(unsealed.size());
+}
+
+QList<ClosingSealFault> VerifyClosingSeals(int cashDesk)
+{
+    Database &db = Database::of(FondoDat);
+    std::map<int, bool> closings; // number -> not yet matched by a seal
+    {
+        QSqlQuery q = select(
+            db, QStringLiteral("SELECT NumeroChiusura FROM Chiusure WHERE Cassa = ?"), {cashDesk});
+        while (q.next())
+            closings[q.value(0).toInt()] = true;
+    }
+    QList<ClosingSealFault> faults;
+    const auto fault = [&](int number, const QString &what) {
+        faults << ClosingSealFault{cashDesk, number, what};
+    };
+    struct SealRow
+    {
+        int number;
+        QString previous;
+        QString sealed;
+    };
+    // Read whole before the closings are read again: a forward-only result of PostgreSQL does
+    // not outlive the next statement on the connection.
+    QList<SealRow> seals;
+    {
+        QSqlQuery q = select(db,
+                             QStringLiteral("SELECT NumeroChiusura, SigilloPrecedente, Sigillo "
+                                            "FROM SigilliChiusure WHERE Cassa = ? ORDER BY "
+                                            "NumeroChiusura"),
+                             {cashDesk});
+        while (q.next())
+            seals << SealRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+    }
+    QString before;
+    for (const auto &[number, previous, sealed] : seals) {
+        if (previous != before)
+            fault(number, QStringLiteral("catena dei sigilli delle chiusure interrotta: il "
+                                         "sigillo precedente registrato non è quello della "
+                                         "chiusura che precede"));
+        before = sealed;
+        const auto closing = closings.find(number);
+        if (closing == closings.end()) {
+            fault(number, QStringLiteral("chiusura sigillata assente dai libri (cancellata)"));
+            continue;
+        }
+        closing->second = false;
+        if (posting::SealOf(previous, closingText(cashDesk, number)) != sealed)
+            fault(number, QStringLiteral("la chiusura registrata non corrisponde al suo sigillo "
+                                         "(modificata dopo la registrazione)"));
+    }
+    for (const auto &[number, unsealed] : closings)
+        if (unsealed)
+            fault(number, QStringLiteral("chiusura senza sigillo (\"deskadmin seal\" sigilla "
+                                         "quelle registrate prima dei sigilli)"));
+    return faults;
+}
+
+} // namespace desk::closing

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace desk::closing {
+
+// The seal of a recorded closing: a SHA-256 over its row of Chiusure as stored and over the
+// desk's previous closing seal, kept in SigilliChiusure, so that a closing changed or deleted
+// by hand is found as a changed registration is.
+
+// Seals the desk's closing with that number, chained to its previous closing. Called inside the
+// transaction that records it.
+void SealClosing(int cashDesk, int number);
+// Seals, marked as sealed later, the closings recorded before the closings were sealed; returns
+// how many.
+int SealUnsealedClosings();
+
+struct ClosingSealFault
+{
+    int cashDesk = 0;
+    int number = 0;
+    QString what;
+};
+
+// Recomputes every closing seal of the desk; reports each closing that no longer matches its
+// seal or has none, each seal whose closing has gone, and where the chain is broken.
+QList<ClosingSealFault> VerifyClosingSeals(int cashDesk);
+
+} // namespace desk::closing

@@ -1,0 +1,34 @@
+#include "DiskSync.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace desk::store {
+
+namespace {
+
+bool flush(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+} // namespace
+
+bool FlushFileToDisk(const QString &file)
+{
+    return flush(file, O_RDONLY);
+}
+
+bool FlushFolderToDisk(const QString &folder)
+{
+    return flush(folder, O_RDONLY | O_DIRECTORY);
+}
+
+} // namespace desk::store
