@@ -3,7 +3,7 @@
 // One rowdesk registration typed into the work tables, for the posting benchmarks: five moved
 // columns, a drawer, two transfers, three cheques, on cash desk 1.
 
-#include "columns/UDmColonne.h"
+#include "rowdesk/RowDeskData.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/CashDesk.h"
 
@@ -12,28 +12,28 @@
 
 namespace desk::bench {
 
-inline void composeRegistration(columns::TDmColonne &dm, QWidget &screen)
+inline void composeRegistration(rowdesk::RowDeskData &dm, QWidget &screen)
 {
     // Another writer moved the desk's counter since this registration was laid out: show the
     // number it will take, as a fresh layout would, so the posting has nothing to tell.
     const int next = suite::NextRegistrationNumber(1);
-    screen.findChild<QLabel *>(QStringLiteral("LbNumero"))->setText(QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0')));
-    store::Table &header = dm.TbMovimentiTmp;
+    screen.findChild<QLabel *>(QStringLiteral("registrationNumberLabel"))->setText(QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0')));
+    store::Table &header = dm.headerWork;
     header.setValue("NumeroRegistrazione", next);
     header.setValue("CausaleMastrino", "VS01");
     header.setValue("DescrizioneOperazione", "BENCH");
-    store::Table &rows = dm.TbColonneTmp;
+    store::Table &rows = dm.colonneWork;
     for (rows.first(); !rows.eof(); rows.next()) {
         rows.edit();
         rows.setValue("ColonnaEntrata", 100.0);
         rows.post();
     }
-    store::Table &drawer = dm.CassettoTmp;
+    store::Table &drawer = dm.drawerWork;
     drawer.open();
     drawer.edit();
     drawer.setValue("ContanteEuro", 50.0);
     drawer.post();
-    store::Table &transfers = dm.TbFinanziarioTmp;
+    store::Table &transfers = dm.transfersWork;
     transfers.open();
     for (int i = 0; i < 2; ++i) {
         transfers.append();
@@ -41,7 +41,7 @@ inline void composeRegistration(columns::TDmColonne &dm, QWidget &screen)
         transfers.setValue("ABICAB", "030601600");
         transfers.post();
     }
-    store::Table &cheques = dm.TbAssegniTmp;
+    store::Table &cheques = dm.chequesWork;
     cheques.open();
     for (int i = 0; i < 3; ++i) {
         cheques.append();

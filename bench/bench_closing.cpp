@@ -6,8 +6,8 @@
 // registrations. DESK_BENCH_CLOSING_ROWS sets another number of Colonne rows (the default is
 // 1,000,000) for a quick run.
 
-#include "closing/ClosingReport.h"
-#include "closing/DayClosing.h"
+#include "closedesk/ClosingReport.h"
+#include "closedesk/DayClosing.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/Values.h"

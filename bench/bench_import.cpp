@@ -9,7 +9,7 @@
 #include "runtime/store/Database.h"
 #include "tests/support/ParadoxWriter.h"
 #include "tests/support/TempAliases.h"
-#include "tools/deskadmin/LegacyImport.h"
+#include "admin/LegacyImport.h"
 
 #include "RatioReporter.h"
 

@@ -5,7 +5,7 @@
 // desks and many days, one column row each; DESK_BENCH_JOURNAL_ROWS sets another number of
 // registrations for a quick run.
 
-#include "journal/JournalQuery.h"
+#include "journaldesk/JournalQuery.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 #include "tests/support/TempAliases.h"
@@ -23,8 +23,8 @@
 #include <memory>
 
 using namespace desk::store;
-using desk::journal::JournalFilter;
-using desk::journal::ReadJournalPage;
+using desk::journaldesk::JournalFilter;
+using desk::journaldesk::ReadJournalPage;
 
 namespace {
 

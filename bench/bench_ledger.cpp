@@ -3,8 +3,8 @@
 // built. 1,000 accounting reasons over a 20,000-account chart, against the bare SQLite statements
 // that do the same reads and writes, in pairs within one run. Arguments: [pairs].
 
-#include "ledger/UDMCoge.h"
-#include "ledger/UFrmTrasferimentoCoge.h"
+#include "ledger/LedgerEntryData.h"
+#include "ledger/LedgerEntryDialog.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
@@ -86,9 +86,9 @@ desk::test::TempAliases &books()
 
 void openLedgerScreen()
 {
-    desk::ledger::TDmCoge dataModule;
-    desk::ledger::TFrmTrasferimentoCoge screen(dataModule);
-    if (dataModule.TbRCau.recNo() != 1)
+    desk::ledger::LedgerEntryData dataModule;
+    desk::ledger::LedgerEntryDialog screen(dataModule);
+    if (dataModule.reasonSearchRows.recNo() != 1)
         qFatal("the reason search does not start on its first row");
 }
 

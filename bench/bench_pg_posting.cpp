@@ -5,8 +5,8 @@
 // (DESK_TEST_PG_*); each workstation is a process of its own with its own work tables. Arguments:
 // [seconds per run].
 
-#include "columns/UDmColonne.h"
-#include "columns/UFrmRowDesk.h"
+#include "rowdesk/RowDeskData.h"
+#include "rowdesk/RowDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
@@ -54,8 +54,8 @@ int workstation(int seconds)
     double inside = 0;
     {
         desk::test::ModalAnswerer answers; // "number used meanwhile" boxes
-        desk::columns::TDmColonne dm;
-        desk::columns::TFrmRowDesk screen(dm);
+        desk::rowdesk::RowDeskData dm;
+        desk::rowdesk::RowDeskWindow screen(dm);
         desk::bench::Stopwatch run;
         while (run.elapsed().wall < seconds) {
             desk::bench::composeRegistration(dm, screen);

@@ -4,8 +4,8 @@
 // bound, then the work tables emptied and laid out for the next registration. Both run on cash
 // desk 1, in pairs within one run (see PairedRun.h). Arguments: [pairs] [history rows].
 
-#include "columns/UDmColonne.h"
-#include "columns/UFrmRowDesk.h"
+#include "rowdesk/RowDeskData.h"
+#include "rowdesk/RowDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
@@ -32,7 +32,7 @@ namespace {
 
 int HistoryRows = 1000000;
 
-using Books = desk::bench::PostingBooks<desk::columns::TDmColonne, desk::columns::TFrmRowDesk>;
+using Books = desk::bench::PostingBooks<desk::rowdesk::RowDeskData, desk::rowdesk::RowDeskWindow>;
 
 Books &books()
 {

@@ -4,8 +4,8 @@
 // value bound, then the work tables emptied and the next header laid out. In pairs within one run
 // (see PairedRun.h). Arguments: [pairs].
 
-#include "receipts/UDmQuietanze.h"
-#include "receipts/UFrmSlipDesk.h"
+#include "slipdesk/SlipDeskData.h"
+#include "slipdesk/SlipDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
@@ -31,7 +31,7 @@ constexpr int HistoryRows = 1000000;
 constexpr int Policies = 10;
 constexpr int BillsPerPolicy = 3;
 
-using Books = desk::bench::PostingBooks<desk::receipts::TDmQuietanze, desk::receipts::TFrmSlipDesk>;
+using Books = desk::bench::PostingBooks<desk::slipdesk::SlipDeskData, desk::slipdesk::SlipDeskWindow>;
 
 Books &books()
 {
@@ -57,15 +57,15 @@ Books &books()
         "'2020-01-01', 10.5, 0, 'STORICO', 'I')",
         HistoryRows, BillsPerPolicy);
     b.openScreen();
-    b.dm->TbMovimentiTmp.open();
-    b.dm->TbMovimentiTmp.append();
+    b.dm->headerWork.open();
+    b.dm->headerWork.append();
     return b;
 }
 
 // The rows the screens would leave: policies and bills as typed, the drawer paid in cash.
-void composeRegistration(desk::receipts::TDmQuietanze &dm)
+void composeRegistration(desk::slipdesk::SlipDeskData &dm)
 {
-    dm.TbMovimentiTmp.setValue("CausaleMastrino", "MO30");
+    dm.headerWork.setValue("CausaleMastrino", "MO30");
     Table policies(FondoDatLocale, "PolizzeTmp.DB");
     Table bills(FondoDatLocale, "TitoliTmp.DB");
     policies.open();
@@ -90,7 +90,7 @@ void composeRegistration(desk::receipts::TDmQuietanze &dm)
             bills.post();
         }
     }
-    Table &drawer = dm.CassettoTmp;
+    Table &drawer = dm.drawerWork;
     drawer.open();
     drawer.edit();
     drawer.setValue("ContanteEuro", 300.0);

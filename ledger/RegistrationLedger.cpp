@@ -1,6 +1,6 @@
 #include "RegistrationLedger.h"
 
-#include "UFrmTrasferimentoCoge.h"
+#include "LedgerEntryDialog.h"
 
 #include "posting/PostingRules.h"
 

@@ -8,25 +8,30 @@ namespace desk::settlement {
 using store::FondoDatLocale;
 
 SettledAmounts::SettledAmounts()
-    : QSFinTmp(FondoDatLocale,
-               QStringLiteral("Select Sum(ContanteEuro) as FCE  from FinanziarioTmp")),
-      QSCasTmp(FondoDatLocale,
-               QStringLiteral("Select Sum(ContanteLire) as CCL, Sum(ContanteEuro) as CCE, "
-                              "Sum(AssegnoLire) as CAL, Sum(AssegnoEuro) as CAE  "
-                              "from CassettoTmp"))
-{}
+    : transferCashQuery(
+          FondoDatLocale,
+          QStringLiteral("Select Sum(ContanteEuro) as TransferCashEuro  from FinanziarioTmp")),
+      drawerTotalsQuery(
+          FondoDatLocale,
+          QStringLiteral("Select Sum(ContanteLire) as CashLire, Sum(ContanteEuro) as CashEuro, "
+                         "Sum(AssegnoLire) as ChequesLire, Sum(AssegnoEuro) as ChequesEuro  "
+                         "from CassettoTmp"))
+{
+}
 
 double SettledAmounts::Squaring(double owed, double euroRate)
 {
-    QSFinTmp.open();
-    QSCasTmp.open();
+    transferCashQuery.open();
+    drawerTotalsQuery.open();
     // Subtracted one by one, in this order, as the squaring always was.
-    const double squaring = suite::RoundAmount(
-        owed - QSFinTmp.number(QStringLiteral("FCE")) - QSCasTmp.number(QStringLiteral("CCE")) -
-        QSCasTmp.number(QStringLiteral("CAE")) - QSCasTmp.number(QStringLiteral("CCL")) / euroRate -
-        QSCasTmp.number(QStringLiteral("CAL")) / euroRate);
-    QSFinTmp.close();
-    QSCasTmp.close();
+    const double squaring =
+        suite::RoundAmount(owed - transferCashQuery.number(QStringLiteral("TransferCashEuro")) -
+                           drawerTotalsQuery.number(QStringLiteral("CashEuro")) -
+                           drawerTotalsQuery.number(QStringLiteral("ChequesEuro")) -
+                           drawerTotalsQuery.number(QStringLiteral("CashLire")) / euroRate -
+                           drawerTotalsQuery.number(QStringLiteral("ChequesLire")) / euroRate);
+    transferCashQuery.close();
+    drawerTotalsQuery.close();
     return squaring;
 }
 

@@ -15,8 +15,8 @@ public:
     double Squaring(double owed, double euroRate);
 
 private:
-    store::Query QSFinTmp;
-    store::Query QSCasTmp;
+    store::Query transferCashQuery;
+    store::Query drawerTotalsQuery;
 };
 
 } // namespace desk::settlement

@@ -38,7 +38,7 @@ public:
     virtual double EuroRate() const = 0;
     // Switches the main screen to the step in which F9 registers.
     virtual void EnterConfirmMode() = 0;
-    // The main screen's squaring display (edSquadratura).
+    // The main screen's squaring display (squaringLabel).
     virtual void ShowSquaringText(const QString &text) = 0;
     // Top edge, in screen coordinates, for the financial transfer window.
     virtual int SettlementTop() const = 0;

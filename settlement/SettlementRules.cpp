@@ -1,7 +1,7 @@
 #include "SettlementRules.h"
 
+#include "ChequeListDialog.h"
 #include "SettlementHost.h"
-#include "UFrmDST.h"
 
 #include "runtime/store/Table.h"
 
@@ -13,7 +13,7 @@ using store::Table;
 
 void ChequeNewRecord(Table &cheques)
 {
-    const TFrmDSTdaColonne *list = TFrmDSTdaColonne::Current();
+    const ChequeListDialog *list = ChequeListDialog::Current();
     if (list && list->Remaining > 0)
         cheques.setValue(QStringLiteral("ImportoEuro"), list->Remaining);
 }
@@ -27,7 +27,7 @@ void ChequeBeforePost(Table &cheques, Table &bankRegister)
 
 void ChequeAfterPost(Table &cheques, SettlementHost &host)
 {
-    if (TFrmDSTdaColonne *list = TFrmDSTdaColonne::Current()) {
+    if (ChequeListDialog *list = ChequeListDialog::Current()) {
         list->UpdateChequeTotals();
         list->Remaining = host.ComputeSquaring();
         list->ShowOverpayment(list->Remaining < 0);

@@ -15,7 +15,7 @@ class SettlementHost;
 // Row rules of the settlement work tables, the same in every program that settles: each data
 // module calls them from its own table events (TbAssegniTmpNewRecord, TbAssegniTmpBeforePost,
 // TbAssegniTmpAfterPost, TbFinanziarioTmpNewRecord, TbFinanziarioTmpAfterPost). The cheque rules
-// reach the open cheque list through TFrmDSTdaColonne::Current().
+// reach the open cheque list through ChequeListDialog::Current().
 
 // A new cheque starts with what is still to be settled, when something is.
 void ChequeNewRecord(store::Table &cheques);

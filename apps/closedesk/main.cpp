@@ -1,4 +1,4 @@
-#include "closing/DayClosingWindow.h"
+#include "closedesk/DayClosingWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/frame/StartSequence.h"
 #include "runtime/suite/VersionOption.h"

@@ -1,4 +1,4 @@
-#include "journal/JournalWindow.h"
+#include "journaldesk/JournalWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/frame/StartSequence.h"
 #include "runtime/suite/VersionOption.h"
@@ -10,6 +10,6 @@ int main(int argc, char *argv[])
     desk::suite::DeskApplication app(argc, argv);
     return desk::suite::RunProgram(desk::suite::JournalDesk, [] {
         // It reads the books and posts reversals through the posting library: no work tables.
-        return desk::suite::ProgramParts{nullptr, std::make_unique<desk::journal::JournalWindow>()};
+        return desk::suite::ProgramParts{nullptr, std::make_unique<desk::journaldesk::JournalWindow>()};
     });
 }

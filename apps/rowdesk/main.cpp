@@ -1,5 +1,5 @@
-#include "columns/UDmColonne.h"
-#include "columns/UFrmRowDesk.h"
+#include "rowdesk/RowDeskData.h"
+#include "rowdesk/RowDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/frame/StartSequence.h"
 #include "runtime/suite/VersionOption.h"
@@ -10,8 +10,8 @@ int main(int argc, char *argv[])
         return 0;
     desk::suite::DeskApplication app(argc, argv);
     return desk::suite::RunProgram(desk::suite::RowDesk, [] {
-        auto dm = std::make_unique<desk::columns::TDmColonne>();
-        auto form = std::make_unique<desk::columns::TFrmRowDesk>(*dm);
+        auto dm = std::make_unique<desk::rowdesk::RowDeskData>();
+        auto form = std::make_unique<desk::rowdesk::RowDeskWindow>(*dm);
         return desk::suite::ProgramParts{std::move(dm), std::move(form)};
     });
 }

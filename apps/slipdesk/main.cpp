@@ -1,5 +1,5 @@
-#include "receipts/UDmQuietanze.h"
-#include "receipts/UFrmSlipDesk.h"
+#include "slipdesk/SlipDeskData.h"
+#include "slipdesk/SlipDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/frame/StartSequence.h"
 #include "runtime/suite/VersionOption.h"
@@ -10,8 +10,8 @@ int main(int argc, char *argv[])
         return 0;
     desk::suite::DeskApplication app(argc, argv);
     return desk::suite::RunProgram(desk::suite::SlipDesk, [] {
-        auto dm = std::make_unique<desk::receipts::TDmQuietanze>();
-        auto form = std::make_unique<desk::receipts::TFrmSlipDesk>(*dm);
+        auto dm = std::make_unique<desk::slipdesk::SlipDeskData>();
+        auto form = std::make_unique<desk::slipdesk::SlipDeskWindow>(*dm);
         return desk::suite::ProgramParts{std::move(dm), std::move(form)};
     });
 }

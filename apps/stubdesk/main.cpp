@@ -1,5 +1,5 @@
-#include "postal/UDmCCPostali.h"
-#include "postal/UFrmStubDesk.h"
+#include "stubdesk/StubDeskData.h"
+#include "stubdesk/StubDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/frame/StartSequence.h"
 #include "runtime/suite/VersionOption.h"
@@ -10,8 +10,8 @@ int main(int argc, char *argv[])
         return 0;
     desk::suite::DeskApplication app(argc, argv);
     return desk::suite::RunProgram(desk::suite::StubDesk, [] {
-        auto dm = std::make_unique<desk::postal::TDmCCPostali>();
-        auto form = std::make_unique<desk::postal::TFrmStubDesk>(*dm);
+        auto dm = std::make_unique<desk::stubdesk::StubDeskData>();
+        auto form = std::make_unique<desk::stubdesk::StubDeskWindow>(*dm);
         return desk::suite::ProgramParts{std::move(dm), std::move(form)};
     });
 }

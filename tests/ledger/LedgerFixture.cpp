@@ -1,6 +1,6 @@
 #include "LedgerFixture.h"
 
-#include "ledger/UFrmTrasferimentoCoge.h"
+#include "ledger/LedgerEntryDialog.h"
 #include "runtime/store/Schema.h"
 
 #include <QApplication>
@@ -39,10 +39,10 @@ LedgerFixture::LedgerFixture()
     account("21", "010001", "RITENUTE");
 }
 
-ledger::TDmCoge *openEntryData()
+ledger::LedgerEntryData *openEntryData()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *screen = qobject_cast<ledger::TFrmTrasferimentoCoge *>(window))
+        if (auto *screen = qobject_cast<ledger::LedgerEntryDialog *>(window))
             return &screen->LedgerData();
     }
     return nullptr;

@@ -11,7 +11,7 @@
 #include <functional>
 
 namespace desk::ledger {
-class TDmCoge;
+class LedgerEntryData;
 }
 
 namespace desk::test {
@@ -44,7 +44,7 @@ public:
 };
 
 // The data module of the accounting screen open now; null when none is.
-ledger::TDmCoge *openEntryData();
+ledger::LedgerEntryData *openEntryData();
 
 // The operator's keys on a window, played into its focused control. A window that another one
 // opened by those keys has covered gets the activation back, as the window manager would do.

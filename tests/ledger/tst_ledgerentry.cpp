@@ -3,8 +3,8 @@
 
 #include "LedgerFixture.h"
 
-#include "ledger/UDMCoge.h"
-#include "ledger/UFrmTrasferimentoCoge.h"
+#include "ledger/LedgerEntryData.h"
+#include "ledger/LedgerEntryDialog.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Schema.h"
@@ -28,7 +28,7 @@ QVariant fieldOf(const Table::Row &row, const QString &field)
 // A field of the entry being composed, as the screen's data module holds it.
 QVariant entryValue(const QString &field)
 {
-    return openEntryData()->TbCogeTmp.value(field);
+    return openEntryData()->entryWork.value(field);
 }
 
 QString labelText(QWidget *window, const QString &name)
@@ -40,8 +40,10 @@ QString labelText(QWidget *window, const QString &name)
 // The partita and contropartita as the six code boxes show them.
 QString shownAccount(QWidget *screen, bool contropartita)
 {
-    const QStringList names = contropartita ? QStringList{"edMastroC", "edContoC", "edScontoC"}
-                                            : QStringList{"edMastroP", "EdContoP", "edScontoP"};
+    const QStringList names =
+        contropartita ? QStringList{"contropartitaMastroBox", "contropartitaContoBox",
+                                    "contropartitaSottocontoBox"}
+                      : QStringList{"partitaMastroBox", "partitaContoBox", "partitaSottocontoBox"};
     QString account;
     for (const QString &name : names)
         account += box(screen, name)->text();
@@ -85,11 +87,11 @@ private Q_SLOTS:
                 chooseReason(screen, "R02");
                 press(&screen, Qt::Key_Return);
                 type(&screen, "nota");
-                enterTo(&screen, "dbvarie");
+                enterTo(&screen, "sundryAmountBox");
                 type(&screen, "12,5");
-                enterTo(&screen, "dbdoc");
+                enterTo(&screen, "documentNumberBox");
                 type(&screen, "D123");
-                enterTo(&screen, "dbRif");
+                enterTo(&screen, "referenceBox");
                 type(&screen, "RIF9");
                 press(&screen, Qt::Key_Return);
                 type(&screen, "2024");
@@ -143,8 +145,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("ledgerRows");
         for (const char *control :
-             {"dbCau", "dbDAP", "edMastroP", "EdContoP", "edScontoP", "dbDAC", "edMastroC",
-              "edContoC", "edScontoC", "dbEntrata", "dbdatadoc", "dbAnno"}) {
+             {"causaleBox", "partitaSignBox", "partitaMastroBox", "partitaContoBox",
+              "partitaSottocontoBox", "contropartitaSignBox", "contropartitaMastroBox",
+              "contropartitaContoBox", "contropartitaSottocontoBox", "entryAmountBox",
+              "documentDateBox", "yearBox"}) {
             QTest::addRow("ESC in %s", control) << QString(control) << int(Qt::Key_Escape) << 0;
             QTest::addRow("F2 in %s", control) << QString(control) << int(Qt::Key_F2) << 1;
         }
@@ -224,8 +228,8 @@ private Q_SLOTS:
                 chooseReason(screen, reason);
                 shownConto = shownAccount(&screen, false);
                 shownContropartita = shownAccount(&screen, true);
-                shownContoText = box(&screen, "edDesP")->text();
-                shownContropartitaText = box(&screen, "edDesC")->text();
+                shownContoText = box(&screen, "partitaDescriptionBox")->text();
+                shownContropartitaText = box(&screen, "contropartitaDescriptionBox")->text();
                 confirm(screen, answerer);
             },
             100, 0, agent);
@@ -246,19 +250,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         // R02 proposes "a" for the partita and "d" for the contropartita.
-        QTest::newRow("x rejected") << "dbDAP"
+        QTest::newRow("x rejected") << "partitaSignBox"
                                     << "DaAvConto"
                                     << "x"
                                     << "a";
-        QTest::newRow("D stored as d") << "dbDAP"
+        QTest::newRow("D stored as d") << "partitaSignBox"
                                        << "DaAvConto"
                                        << "D"
                                        << "d";
-        QTest::newRow("digit rejected") << "dbDAC"
+        QTest::newRow("digit rejected") << "contropartitaSignBox"
                                         << "DaAvContropartita"
                                         << "5"
                                         << "d";
-        QTest::newRow("A stored as a") << "dbDAC"
+        QTest::newRow("A stored as a") << "contropartitaSignBox"
                                        << "DaAvContropartita"
                                        << "A"
                                        << "a";
@@ -294,25 +298,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("account");
         QTest::addColumn<QString>("description");
         QTest::newRow("contropartita conto") << "R01"
-                                             << "edContoC"
+                                             << "contropartitaContoBox"
                                              << "00"
                                              << "Contropartita"
                                              << "20000001"
                                              << "AGENTI DIVERSI";
         QTest::newRow("short sottoconto, joined as typed") << "R01"
-                                                           << "edScontoC"
+                                                           << "contropartitaSottocontoBox"
                                                            << "1"
                                                            << "Contropartita"
                                                            << "20021"
                                                            << "CODICE INESISTENTE";
         QTest::newRow("partita mastro") << "R02"
-                                        << "edMastroP"
+                                        << "partitaMastroBox"
                                         << "20"
                                         << "Conto"
                                         << "20000001"
                                         << "AGENTI DIVERSI";
         QTest::newRow("sign and apostrophe kept as typed") << "R02"
-                                                           << "EdContoP"
+                                                           << "partitaContoBox"
                                                            << "-'"
                                                            << "Conto"
                                                            << "10-'0001"
@@ -334,7 +338,9 @@ private Q_SLOTS:
             type(&screen, typed);
             press(&screen, Qt::Key_Return);
             stored = entryValue(field).toString();
-            shownDescription = box(&screen, field == "Conto" ? "edDesP" : "edDesC")->text();
+            shownDescription = box(&screen, field == "Conto" ? "partitaDescriptionBox"
+                                                             : "contropartitaDescriptionBox")
+                                   ->text();
         });
         QCOMPARE(stored, account);
         QCOMPARE(shownDescription, description);
@@ -343,7 +349,8 @@ private Q_SLOTS:
     void clearKeepsAmountsAndContropartita_data()
     {
         QTest::addColumn<QString>("control");
-        for (const char *control : {"dbCau", "edContoC", "edScontoP", "dbEntrata", "dbdoc"})
+        for (const char *control : {"causaleBox", "contropartitaContoBox", "partitaSottocontoBox",
+                                    "entryAmountBox", "documentNumberBox"})
             QTest::newRow(control) << QString(control);
     }
 
@@ -356,7 +363,7 @@ private Q_SLOTS:
         m_fixture->link(
             [&](QDialog &screen, ModalAnswerer &answerer) {
                 chooseReason(screen, "R02");
-                enterTo(&screen, "dbdoc");
+                enterTo(&screen, "documentNumberBox");
                 type(&screen, "D1");
                 enterTo(&screen, control);
                 press(&screen, Qt::Key_F5);
@@ -367,15 +374,17 @@ private Q_SLOTS:
                       "ImportoUscita", "Cassa"})
                     after.insert(field, entryValue(field));
                 for (const char *name :
-                     {"edMastroP", "EdContoP", "edScontoP", "edDesP", "edMastroC", "edContoC",
-                      "edScontoC", "edDesC", "dbEntrata"})
+                     {"partitaMastroBox", "partitaContoBox", "partitaSottocontoBox",
+                      "partitaDescriptionBox", "contropartitaMastroBox", "contropartitaContoBox",
+                      "contropartitaSottocontoBox", "contropartitaDescriptionBox",
+                      "entryAmountBox"})
                     boxesAfter << box(&screen, name)->text();
                 // A new reason for the same amounts.
                 chooseReason(screen, "R01");
                 confirm(screen, answerer);
             },
             100, 25);
-        QCOMPARE(focusAfter, QString("dbCau"));
+        QCOMPARE(focusAfter, QString("causaleBox"));
         for (const char *field : {"Conto", "NumeroDocumento", "DataDocumento", "Causale",
                                   "DescrizioneCausale", "DaAvConto", "DaAvContropartita"})
             QVERIFY2(after.value(field).isNull(), field);
@@ -398,26 +407,30 @@ private Q_SLOTS:
         QStringList order, legends;
         QString hintAtReason, hintAtCode, hintAtAmount, descriptionAfterWrap;
         m_fixture->link([&](QDialog &screen, ModalAnswerer &) {
-            hintAtReason = labelText(&screen, "htCau");
-            legends << labelText(&screen, "lg");
+            hintAtReason = labelText(&screen, "causaleSearchHint");
+            legends << labelText(&screen, "legendLabel");
             type(&screen, "R02");
             for (int i = 0; i < 19; ++i) {
                 press(&screen, Qt::Key_Return);
                 order << focusName(&screen);
-                legends << labelText(&screen, "lg");
-                if (order.last() == "edMastroC")
-                    hintAtCode = labelText(&screen, "htCau");
-                if (order.last() == "dbEntrata")
-                    hintAtAmount = labelText(&screen, "htCau");
+                legends << labelText(&screen, "legendLabel");
+                if (order.last() == "contropartitaMastroBox")
+                    hintAtCode = labelText(&screen, "causaleSearchHint");
+                if (order.last() == "entryAmountBox")
+                    hintAtAmount = labelText(&screen, "causaleSearchHint");
             }
             // Back on the reason: leaving it checks the reason again.
             chooseReason(screen, "R01");
-            descriptionAfterWrap = box(&screen, "DBDESCAU")->text();
+            descriptionAfterWrap = box(&screen, "causaleDescriptionBox")->text();
         });
-        QCOMPARE(order, QStringList({"DBDESCAU", "dbDesAggiuntiva", "dbDAP", "edMastroP",
-                                     "EdContoP", "edScontoP", "dbDAC", "edMastroC", "edContoC",
-                                     "edScontoC", "dbEntrata", "dbUscita", "dbvarie", "dbAbbuono",
-                                     "dbdoc", "dbdatadoc", "dbRif", "dbAnno", "dbCau"}));
+        QCOMPARE(
+            order,
+            QStringList({"causaleDescriptionBox", "extraDescriptionBox", "partitaSignBox",
+                         "partitaMastroBox", "partitaContoBox", "partitaSottocontoBox",
+                         "contropartitaSignBox", "contropartitaMastroBox", "contropartitaContoBox",
+                         "contropartitaSottocontoBox", "entryAmountBox", "exitAmountBox",
+                         "sundryAmountBox", "allowanceBox", "documentNumberBox", "documentDateBox",
+                         "referenceBox", "yearBox", "causaleBox"}));
         const QString reasonHelp = "Con <F4> attiva ricerca Causali";
         const QString accountHelp = "Con <F4> attiva ricerca Piano dei Conti";
         const QString roundingHelp = "s = saldo, a = abbuono, vuoto: non significativo";
@@ -450,14 +463,14 @@ private Q_SLOTS:
             press(&screen, Qt::Key_Return); // the search is answered with ESC
             titles = answerer.titles();
             focusAfter = focusName(&screen);
-            shownCode = box(&screen, "dbCau")->text();
+            shownCode = box(&screen, "causaleBox")->text();
             stored = entryValue("Causale");
-            description = box(&screen, "DBDESCAU")->text();
+            description = box(&screen, "causaleDescriptionBox")->text();
         });
         QCOMPARE(titles,
                  QStringList({"Aggancio Contabile", "Ricerca Causali Coge                       "
                                                     "(INVIO Conferma - ESC Abbandona)"}));
-        QCOMPARE(focusAfter, QString("dbCau"));
+        QCOMPARE(focusAfter, QString("causaleBox"));
         QCOMPARE(shownCode, code);
         QCOMPARE(stored.toString(), code);
         QCOMPARE(description, QString());
@@ -469,7 +482,7 @@ private Q_SLOTS:
         bool open = false;
         m_fixture->link([&](QDialog &screen, ModalAnswerer &answerer) {
             chooseReason(screen, "R02");
-            enterTo(&screen, "edMastroC");
+            enterTo(&screen, "contropartitaMastroBox");
             press(&screen, Qt::Key_F5); // the reason goes, the focus with it
             press(&screen, Qt::Key_F2);
             seen = answerer.seen();

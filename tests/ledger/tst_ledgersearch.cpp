@@ -3,8 +3,8 @@
 
 #include "LedgerFixture.h"
 
+#include "ledger/LedgerEntryData.h"
 #include "ledger/SearchGrid.h"
-#include "ledger/UDMCoge.h"
 #include "runtime/controls/DataGrid.h"
 
 #include <QtTest>
@@ -26,7 +26,7 @@ DataGrid *grid(QWidget *search)
 
 int reasonRow()
 {
-    return openEntryData()->TbRCau.recNo();
+    return openEntryData()->reasonSearchRows.recNo();
 }
 
 QString shownAccount(QWidget *screen, const QStringList &names)
@@ -37,8 +37,9 @@ QString shownAccount(QWidget *screen, const QStringList &names)
     return account;
 }
 
-const QStringList PartitaBoxes{"edMastroP", "EdContoP", "edScontoP"};
-const QStringList ContropartitaBoxes{"edMastroC", "edContoC", "edScontoC"};
+const QStringList PartitaBoxes{"partitaMastroBox", "partitaContoBox", "partitaSottocontoBox"};
+const QStringList ContropartitaBoxes{"contropartitaMastroBox", "contropartitaContoBox",
+                                     "contropartitaSottocontoBox"};
 
 } // namespace
 
@@ -61,9 +62,9 @@ private:
             });
             press(&screen, Qt::Key_F4);
             if (codeShown)
-                *codeShown = box(&screen, "dbCau")->text();
+                *codeShown = box(&screen, "causaleBox")->text();
             if (codeStored)
-                *codeStored = openEntryData()->TbCogeTmp.value("Causale");
+                *codeStored = openEntryData()->entryWork.value("Causale");
         });
     }
 
@@ -250,16 +251,16 @@ private Q_SLOTS:
             }
             answerer.then([&](QWidget *search) {
                 title = search->windowTitle();
-                Table &chart = openEntryData()->TbPianoConti;
+                Table &chart = openEntryData()->chartOfAccounts;
                 for (const Table::Row &row : chart.peekRows(1, chart.recordCount()))
                     shownRows << row[0].toString() + row[1].toString();
                 press(search, Qt::Key_Return);
             });
             press(&screen, Qt::Key_F4);
-            stored = openEntryData()->TbCogeTmp.value(field).toString();
+            stored = openEntryData()->entryWork.value(field).toString();
             shown = shownAccount(&screen, contropartita ? ContropartitaBoxes : PartitaBoxes);
             otherSide = shownAccount(&screen, contropartita ? PartitaBoxes : ContropartitaBoxes);
-            Table &chart = openEntryData()->TbPianoConti;
+            Table &chart = openEntryData()->chartOfAccounts;
             unfilteredAfter = chart.filter().isEmpty() && chart.recordCount() == 7;
         });
         QCOMPARE(title, "Ricerca Codici Piano Conti" + SearchCaption);
@@ -276,10 +277,10 @@ private Q_SLOTS:
         QString stored, shown;
         m_fixture->link([&](QDialog &screen, ModalAnswerer &answerer) {
             type(&screen, "R02");
-            enterTo(&screen, "edMastroC");
+            enterTo(&screen, "contropartitaMastroBox");
             answerer.thenKey(Qt::Key_Escape);
             press(&screen, Qt::Key_F4);
-            stored = openEntryData()->TbCogeTmp.value("Contropartita").toString();
+            stored = openEntryData()->entryWork.value("Contropartita").toString();
             shown = shownAccount(&screen, ContropartitaBoxes);
         });
         QCOMPARE(stored, QString("05010001"));

@@ -3,7 +3,7 @@
 // leaves the books as they were; two workstations reversing the same registration at once, one
 // wins.
 
-#include "closing/DayClosing.h"
+#include "closedesk/DayClosing.h"
 #include "posting/PostingRules.h"
 #include "posting/RegistrationCheck.h"
 #include "posting/RegistrationPosting.h"

@@ -1,7 +1,7 @@
 #include "SettlementTestHost.h"
 
+#include "settlement/FinancialTransferDialog.h"
 #include "settlement/SettlementRules.h"
-#include "settlement/UFrmGCF.h"
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
@@ -16,26 +16,26 @@ using store::Query;
 using store::Table;
 
 SettlementTestHost::SettlementTestHost()
-    : TbMovimentiTmp(FondoDatLocale, QStringLiteral("MovimentiTmp.db")),
-      CassettoTmp(FondoDatLocale, QStringLiteral("CassettoTmp.db")),
-      TbFinanziarioTmp(FondoDatLocale, QStringLiteral("FinanziarioTmp.DB")),
-      TbAssegniTmp(FondoDatLocale, QStringLiteral("AssegniTmp.DB")),
-      TbBanche(FondoDat, QStringLiteral("ContiCorrentiBancari.DB")),
-      TbAbi(FondoDat, QStringLiteral("Abi.DB"))
+    : headerWork(FondoDatLocale, QStringLiteral("MovimentiTmp.db")),
+      drawerWork(FondoDatLocale, QStringLiteral("CassettoTmp.db")),
+      transfersWork(FondoDatLocale, QStringLiteral("FinanziarioTmp.DB")),
+      chequesWork(FondoDatLocale, QStringLiteral("AssegniTmp.DB")),
+      bankAccounts(FondoDat, QStringLiteral("ContiCorrentiBancari.DB")),
+      bankRegister(FondoDat, QStringLiteral("Abi.DB"))
 {
-    TbAssegniTmp.onNewRecord = [](Table &t) { settlement::ChequeNewRecord(t); };
-    TbAssegniTmp.beforePost = [this](Table &t) {
-        settlement::ChequeBeforePost(t, TbAbi);
+    chequesWork.onNewRecord = [](Table &t) { settlement::ChequeNewRecord(t); };
+    chequesWork.beforePost = [this](Table &t) {
+        settlement::ChequeBeforePost(t, bankRegister);
         return true;
     };
-    TbAssegniTmp.afterPost = [this](Table &t) { settlement::ChequeAfterPost(t, *this); };
-    TbFinanziarioTmp.onNewRecord = [this](Table &t) { settlement::TransferNewRecord(t, *this); };
-    TbFinanziarioTmp.afterPost = [](Table &t) { settlement::TransferAfterPost(t); };
+    chequesWork.afterPost = [this](Table &t) { settlement::ChequeAfterPost(t, *this); };
+    transfersWork.onNewRecord = [this](Table &t) { settlement::TransferNewRecord(t, *this); };
+    transfersWork.afterPost = [](Table &t) { settlement::TransferAfterPost(t); };
 
     // The registration being composed: its header stays in insert while the operator types.
-    TbMovimentiTmp.open();
-    TbMovimentiTmp.append();
-    TbMovimentiTmp.setValue(QStringLiteral("Cassa"), 1);
+    headerWork.open();
+    headerWork.append();
+    headerWork.setValue(QStringLiteral("Cassa"), 1);
     Screen.resize(800, 560);
 }
 
@@ -46,27 +46,30 @@ double SettlementTestHost::ComputeSquaring()
     Query columns(FondoDatLocale,
                   QStringLiteral("Select Sum(ColonnaEntrata) as TotEntrate, "
                                  "Sum(ColonnaUscita) as TotUscite from ColonneTmp"));
-    Query transfers(FondoDatLocale,
-                    QStringLiteral("Select Sum(ContanteEuro) as FCE from FinanziarioTmp"));
+    Query transfers(
+        FondoDatLocale,
+        QStringLiteral("Select Sum(ContanteEuro) as TransferCashEuro from FinanziarioTmp"));
     Query drawer(
         FondoDatLocale,
-        QStringLiteral("Select Sum(ContanteLire) as CCL, Sum(ContanteEuro) as CCE, "
-                       "Sum(AssegnoLire) as CAL, Sum(AssegnoEuro) as CAE from CassettoTmp"));
+        QStringLiteral(
+            "Select Sum(ContanteLire) as CashLire, Sum(ContanteEuro) as CashEuro, "
+            "Sum(AssegnoLire) as ChequesLire, Sum(AssegnoEuro) as ChequesEuro from CassettoTmp"));
     columns.open();
     transfers.open();
     drawer.open();
     m_operationTotal =
         columns.number(QStringLiteral("TotEntrate")) - columns.number(QStringLiteral("TotUscite"));
     return suite::RoundAmount(
-        m_operationTotal - transfers.number(QStringLiteral("FCE")) -
-        drawer.number(QStringLiteral("CCE")) - drawer.number(QStringLiteral("CAE")) -
-        drawer.number(QStringLiteral("CCL")) / Rate - drawer.number(QStringLiteral("CAL")) / Rate);
+        m_operationTotal - transfers.number(QStringLiteral("TransferCashEuro")) -
+        drawer.number(QStringLiteral("CashEuro")) - drawer.number(QStringLiteral("ChequesEuro")) -
+        drawer.number(QStringLiteral("CashLire")) / Rate -
+        drawer.number(QStringLiteral("ChequesLire")) / Rate);
 }
 
 void SettlementTestHost::Settle()
 {
     const double squaring = ComputeSquaring();
-    settlement::TFrmGCF transfer(*this, &Screen);
+    settlement::FinancialTransferDialog transfer(*this, &Screen);
     transfer.ShowSettlement(QStringLiteral("1"), QStringLiteral("1"), squaring,
                             store::formatNumber(m_operationTotal, QStringLiteral("#,##0.00")));
 }

@@ -35,17 +35,17 @@ public:
     QString SquaringText;
     QWidget Screen;
 
-    store::Table TbMovimentiTmp;
-    store::Table CassettoTmp;
-    store::Table TbFinanziarioTmp;
-    store::Table TbAssegniTmp;
-    store::Table TbBanche;
-    store::Table TbAbi;
+    store::Table headerWork;
+    store::Table drawerWork;
+    store::Table transfersWork;
+    store::Table chequesWork;
+    store::Table bankAccounts;
+    store::Table bankRegister;
 
 private:
     double m_operationTotal = 0.0;
-    settlement::SettlementTables m_tables{TbMovimentiTmp, CassettoTmp, TbFinanziarioTmp,
-                                          TbAssegniTmp,   TbBanche,    TbAbi};
+    settlement::SettlementTables m_tables{headerWork,  drawerWork,   transfersWork,
+                                          chequesWork, bankAccounts, bankRegister};
 };
 
 } // namespace desk::test

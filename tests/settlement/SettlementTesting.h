@@ -11,9 +11,9 @@
 // Small helpers of the settlement tests: the keyboard on the focused box, and the rows of a table.
 namespace desk::test {
 
-inline constexpr auto TransferWindow = "desk::settlement::TFrmGCF";
-inline constexpr auto ChequeList = "desk::settlement::TFrmDSTdaColonne";
-inline constexpr auto AccountLookup = "desk::settlement::TFrmRicercaCCBancari";
+inline constexpr auto TransferWindow = "desk::settlement::FinancialTransferDialog";
+inline constexpr auto ChequeList = "desk::settlement::ChequeListDialog";
+inline constexpr auto AccountLookup = "desk::settlement::BankAccountSearch";
 
 inline QWidget *focused()
 {

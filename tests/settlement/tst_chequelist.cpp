@@ -32,7 +32,7 @@ QString legend(QWidget *list)
 
 QLabel *warning(QWidget *list)
 {
-    return list->findChild<QLabel *>("stAttenzione");
+    return list->findChild<QLabel *>("overpaymentWarning");
 }
 
 // From the cash Euro box of the transfer window to its cheque flag, left with "S".
@@ -161,12 +161,12 @@ void TestChequeList::newRowTakesTheRemainingAmount()
     script.on(ChequeList, [&](QWidget *list) {
         list->close(); // the system close key
         closeRefused = list->isVisible();
-        euro = textOf(list, "DBEditN5");
+        euro = textOf(list, "amountEuroBox");
         help = legend(list);
         press(Qt::Key_Tab);
         focusAfter = focusedName();
-        lire = textOf(list, "DBEditN3");
-        storedLire = m_host->TbAssegniTmp.value("ImportoLire").toDouble();
+        lire = textOf(list, "amountLireBox");
+        storedLire = m_host->chequesWork.value("ImportoLire").toDouble();
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
@@ -176,7 +176,7 @@ void TestChequeList::newRowTakesTheRemainingAmount()
     QVERIFY(closeRefused);
     QCOMPARE(euro, QString("125,50"));
     QCOMPARE(help, QString("Importo dell'assegno in €uro"));
-    QCOMPARE(focusAfter, QString("dbTipo"));
+    QCOMPARE(focusAfter, QString("paymentTypeBox"));
     QCOMPARE(lire, QString());
     QCOMPARE(storedLire, 0.0);
 }
@@ -208,13 +208,13 @@ void TestChequeList::euroZeroOffersLireAtTheRate()
         type("0");
         press(Qt::Key_Tab);
         focusAfter = focusedName();
-        offered = m_host->TbAssegniTmp.value("ImportoLire").toDouble();
+        offered = m_host->chequesWork.value("ImportoLire").toDouble();
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
     m_host->Settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
-    QCOMPARE(focusAfter, QString("DBEditN3"));
+    QCOMPARE(focusAfter, QString("amountLireBox"));
     QCOMPARE(offered, lire);
 }
 
@@ -229,13 +229,13 @@ void TestChequeList::bothAmountsZeroGoBackToEuro()
         type("0");
         press(Qt::Key_Tab);
         focusAfter = focusedName();
-        euro = textOf(list, "DBEditN5");
+        euro = textOf(list, "amountEuroBox");
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
     m_host->Settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
-    QCOMPARE(focusAfter, QString("DBEditN5"));
+    QCOMPARE(focusAfter, QString("amountEuroBox"));
     QCOMPARE(euro, QString("125,50"));
 }
 
@@ -246,15 +246,15 @@ void TestChequeList::paymentTypeCheck_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("focus");
     QTest::newRow("empty becomes B") << "" << false << "B"
-                                     << "DBDateEdit1";
+                                     << "chequeDateBox";
     QTest::newRow("v is Vaglia") << "v" << false << "V"
-                                 << "DBDateEdit1";
+                                 << "chequeDateBox";
     QTest::newRow("C is Circolare") << "C" << false << "C"
-                                    << "DBDateEdit1";
+                                    << "chequeDateBox";
     QTest::newRow("X is cleared and refocused") << "X" << false << ""
-                                                << "dbTipo";
+                                                << "paymentTypeBox";
     QTest::newRow("Shift+Tab checks nothing") << "X" << true << "X"
-                                              << "DBEditN3";
+                                              << "amountLireBox";
 }
 
 void TestChequeList::paymentTypeCheck()
@@ -273,7 +273,7 @@ void TestChequeList::paymentTypeCheck()
         type(typed);
         press(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         focusAfter = focusedName();
-        storedType = m_host->TbAssegniTmp.value("TipoPagamento").toString();
+        storedType = m_host->chequesWork.value("TipoPagamento").toString();
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
@@ -317,8 +317,8 @@ void TestChequeList::chequeTypedWithoutReader()
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         typeChequeHead("125,50");
-        marks = QStringList{textOf(list, "DBEditN2"), textOf(list, "DBEditN7"),
-                            textOf(list, "DBEditN6")};
+        marks = QStringList{textOf(list, "abiBox"), textOf(list, "cabBox"),
+                            textOf(list, "chequeNumberBox")};
         focusOnMarks = focusedName();
         if (!abi.isEmpty())
             type(abi);
@@ -330,7 +330,7 @@ void TestChequeList::chequeTypedWithoutReader()
             type(cab);
         press(Qt::Key_Tab); // the row is stored, the next one follows
         focusAfterPost = focusedName();
-        nextEuro = textOf(list, "DBEditN5");
+        nextEuro = textOf(list, "amountEuroBox");
         press(Qt::Key_F2);
     });
     endTransfer(script);
@@ -338,8 +338,8 @@ void TestChequeList::chequeTypedWithoutReader()
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(marks, (QStringList{"!!!!", "!!!!!", "!!!!!!!!!!"}));
-    QCOMPARE(focusOnMarks, QString("DBEditN2"));
-    QCOMPARE(focusAfterPost, QString("DBEditN5"));
+    QCOMPARE(focusOnMarks, QString("abiBox"));
+    QCOMPARE(focusAfterPost, QString("amountEuroBox"));
     QCOMPARE(nextEuro, QString()); // nothing left to settle
     const auto cheques = rowsOf("AssegniTmp");
     QCOMPARE(cheques.size(), 1);
@@ -367,10 +367,10 @@ void TestChequeList::overpaymentBlinksAndStopsPrefill()
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         typeMarkedCheque("100");
-        secondEuro = textOf(list, "DBEditN5");
+        secondEuro = textOf(list, "amountEuroBox");
         hiddenBefore = !warning(list)->isVisible();
         typeMarkedCheque("50");
-        thirdEuro = textOf(list, "DBEditN5");
+        thirdEuro = textOf(list, "amountEuroBox");
         QLabel *box = warning(list);
         blinks = box->text() == Warning &&
                  QTest::qWaitFor([box] { return box->isVisible(); }, 2000) &&
@@ -398,7 +398,7 @@ void TestChequeList::f2DropsRowWithoutAbi()
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         typeMarkedCheque("100");
-        secondEuro = textOf(list, "DBEditN5");
+        secondEuro = textOf(list, "amountEuroBox");
         press(Qt::Key_Tab); // an amount, no ABI yet
         press(Qt::Key_F2);
     });
@@ -429,13 +429,13 @@ void TestChequeList::escDeletesEveryCheque()
         press(Qt::Key_Tab); // the flag reads "S": the list opens again
     });
     script.on(ChequeList, [&](QWidget *list) {
-        storedShown = m_host->TbAssegniTmp.recordCount();
-        newRowFollows = m_host->TbAssegniTmp.state() == desk::store::Table::State::Insert;
-        prefilled = textOf(list, "DBEditN5");
+        storedShown = m_host->chequesWork.recordCount();
+        newRowFollows = m_host->chequesWork.state() == desk::store::Table::State::Insert;
+        prefilled = textOf(list, "amountEuroBox");
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [&](QWidget *window) {
-        flagAfter = textOf(window, "edDST");
+        flagAfter = textOf(window, "chequeListQuestionBox");
         press(Qt::Key_F2);
         press(Qt::Key_F2);
     });
@@ -476,7 +476,7 @@ void TestChequeList::readerFillsAndStoresTheCheque()
         help = legend(list);
         focusReading = focusedName();
         type("99");
-        typedAbi = textOf(list, "DBEditN2");
+        typedAbi = textOf(list, "abiBox");
         m_line->write(bytes);
         stored =
             QTest::qWaitFor([&] { return rowsOf("AssegniTmp").size() == numbers.size(); }, 5000);
@@ -491,10 +491,10 @@ void TestChequeList::readerFillsAndStoresTheCheque()
 
     QCOMPARE(prompt, ReaderPrompt);
     QCOMPARE(help, QString("Lettura in corso (ESC = Annulla lettura)"));
-    QCOMPARE(focusReading, QString("DBEditN2"));
+    QCOMPARE(focusReading, QString("abiBox"));
     QCOMPARE(typedAbi, QString());
     QVERIFY(stored);
-    QCOMPARE(focusAfter, QString("DBEditN5"));
+    QCOMPARE(focusAfter, QString("amountEuroBox"));
     QCOMPARE(warningAfter, Warning);
     QVERIFY(hiddenAfter);
     const auto cheques = rowsOf("AssegniTmp");

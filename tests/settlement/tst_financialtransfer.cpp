@@ -107,15 +107,15 @@ void TestFinancialTransfer::cashOnlyEndsWithoutTransfers()
         press(Qt::Key_F2);
         gridFocus = focusedName();
         keys = window->findChild<QLabel *>("Funzioni")->text();
-        rowAmount = m_host->TbFinanziarioTmp.fieldByName("ContanteEuro").asFloat();
+        rowAmount = m_host->transfersWork.fieldByName("ContanteEuro").asFloat();
         press(Qt::Key_F2);
     });
     m_host->Settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QVERIFY(closeRefused);
-    QCOMPARE(firstFocus, QString("DBEditN4"));
-    QCOMPARE(gridFocus, QString("DBEditN5"));
+    QCOMPARE(firstFocus, QString("cashEuroBox"));
+    QCOMPARE(gridFocus, QString("accountNumberBox"));
     QCOMPARE(keys, QString("F2 = Fine C/C Bancari - F8 = Torna al Cassetto - ESC = Abbandona"));
     QCOMPARE(rowAmount, prefilled);
     QCOMPARE(rowsOf("FinanziarioTmp").size(), 0);
@@ -171,7 +171,7 @@ void TestFinancialTransfer::chequeListLeftEmptyTurnsFlagOff()
             [&](QWidget *window) {
                 press(Qt::Key_Tab);
                 press(Qt::Key_Tab);
-                flagBefore = textOf(window, "edDST");
+                flagBefore = textOf(window, "chequeListQuestionBox");
                 type("s");
                 press(Qt::Key_Tab);
             })
@@ -181,7 +181,7 @@ void TestFinancialTransfer::chequeListLeftEmptyTurnsFlagOff()
                 press(Qt::Key_F2);
             })
         .on(TransferWindow, [&](QWidget *window) {
-            flagAfter = textOf(window, "edDST");
+            flagAfter = textOf(window, "chequeListQuestionBox");
             press(Qt::Key_Escape);
         });
     m_host->Settle();
@@ -197,9 +197,9 @@ void TestFinancialTransfer::flagOffDeletesCheques_data()
     QTest::addColumn<QString>("flag");
     QTest::addColumn<QString>("focusAfter");
     QTest::newRow("N") << "N"
-                       << "DBEditN2";
+                       << "chequesEuroBox";
     QTest::newRow("invalid flag, emptied and refocused") << "X"
-                                                         << "edDST";
+                                                         << "chequeListQuestionBox";
 }
 
 void TestFinancialTransfer::flagOffDeletesCheques()
@@ -217,19 +217,19 @@ void TestFinancialTransfer::flagOffDeletesCheques()
     int chequesLeft = -1;
     ModalScript script;
     script.on(TransferWindow, [&](QWidget *window) {
-        flagShown = textOf(window, "edDST");
+        flagShown = textOf(window, "chequeListQuestionBox");
         press(Qt::Key_Tab);
         press(Qt::Key_Tab);
         type(flag);
         press(Qt::Key_Tab); // the cheques go
-        flagLeft = textOf(window, "edDST");
+        flagLeft = textOf(window, "chequeListQuestionBox");
         focus = focusedName();
         chequesLeft = int(rowsOf("AssegniTmp").size());
-        if (focus == "edDST") {
+        if (focus == "chequeListQuestionBox") {
             type("N");
             press(Qt::Key_Tab);
         }
-        chequeBox = textOf(window, "DBEditN2");
+        chequeBox = textOf(window, "chequesEuroBox");
         press(Qt::Key_Tab); // the drawer is posted
         press(Qt::Key_F2);
         press(Qt::Key_F2);
@@ -304,11 +304,12 @@ void TestFinancialTransfer::accountMatchAndF2SavesTheRow()
     ModalScript script;
     script.on(TransferWindow, [&](QWidget *window) {
         press(Qt::Key_F2);
-        hintShown = window->findChild<QLabel *>("htbanca")->isVisible() ? "shown" : "hidden";
+        hintShown =
+            window->findChild<QLabel *>("accountSearchHint")->isVisible() ? "shown" : "hidden";
         type(Account1);
         press(Qt::Key_Tab);
         matchedFocus = focusedName();
-        abiCab = textOf(window, "DBEditN7");
+        abiCab = textOf(window, "abiCabBox");
         for (const QString &keys : afterMatch) {
             if (keys == "<Tab>")
                 press(Qt::Key_Tab);
@@ -321,7 +322,7 @@ void TestFinancialTransfer::accountMatchAndF2SavesTheRow()
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(hintShown, QString("shown"));
-    QCOMPARE(matchedFocus, QString("DBDateEdit1"));
+    QCOMPARE(matchedFocus, QString("valueDateBox"));
     QCOMPARE(abiCab, QString("306901600"));
     const auto rows = rowsOf("FinanziarioTmp");
     QCOMPARE(rows.size(), 1);
@@ -356,12 +357,12 @@ void TestFinancialTransfer::lookupPicksAccount()
                 press(Qt::Key_F4); // the lookup runs inside this key
                 QVERIFY(backTo(window));
                 focusAfter = focusedName();
-                accountsOpen = m_host->TbBanche.isOpen();
+                accountsOpen = m_host->bankAccounts.isOpen();
                 press(Qt::Key_F2);
             })
         .on(AccountLookup, [&](QWidget *window) {
             caption = window->windowTitle();
-            auto *grid = window->findChild<desk::controls::DataGrid *>("DBGrid1");
+            auto *grid = window->findChild<desk::controls::DataGrid *>("accountGrid");
             QTest::keyClick(grid, Qt::Key_Down);
             if (doubleClick)
                 doubleClickOn(grid->viewport(), grid->visualRect(grid->currentIndex()).center());
@@ -373,7 +374,7 @@ void TestFinancialTransfer::lookupPicksAccount()
 
     QCOMPARE(caption, "Ricerca Conti Correnti Bancari" + QString(86, ' ') +
                           "(INVIO Conferma - ESC Abbandona)");
-    QCOMPARE(focusAfter, QString("DBDateEdit1"));
+    QCOMPARE(focusAfter, QString("valueDateBox"));
     QVERIFY(!accountsOpen);
     const auto rows = rowsOf("FinanziarioTmp");
     QCOMPARE(rows.size(), 1);
@@ -397,10 +398,10 @@ void TestFinancialTransfer::unknownAccountStaysWhenLookupLeft()
             })
         .on(AccountLookup, [&](QWidget *) { press(Qt::Key_Escape); })
         .on(TransferWindow, [&](QWidget *window) {
-            typedAccount = textOf(window, "DBEditN5");
-            abiCab = textOf(window, "DBEditN7");
+            typedAccount = textOf(window, "accountNumberBox");
+            abiCab = textOf(window, "abiCabBox");
             focusAfter = focusedName();
-            accountsOpen = m_host->TbBanche.isOpen();
+            accountsOpen = m_host->bankAccounts.isOpen();
             press(Qt::Key_F4);
             f4InDateOpened = QApplication::activeModalWidget() != window;
             press(Qt::Key_F2);
@@ -410,7 +411,7 @@ void TestFinancialTransfer::unknownAccountStaysWhenLookupLeft()
 
     QCOMPARE(typedAccount, QString("999"));
     QCOMPARE(abiCab, QString());
-    QCOMPARE(focusAfter, QString("DBDateEdit1"));
+    QCOMPARE(focusAfter, QString("valueDateBox"));
     QVERIFY(!accountsOpen);
     QVERIFY(!f4InDateOpened);
     const auto rows = rowsOf("FinanziarioTmp");
@@ -435,7 +436,7 @@ void TestFinancialTransfer::f8DropsRowAndGoesBackToDrawer()
     });
     m_host->Settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
-    QCOMPARE(focusAfter, QString("DBEditN4"));
+    QCOMPARE(focusAfter, QString("cashEuroBox"));
     QCOMPARE(keys, QString("F2 = C/C Bancari Agenzia Generale - ESC = Abbandona"));
     QCOMPARE(storedAfterF8, 0);
 }
@@ -446,8 +447,8 @@ void TestFinancialTransfer::everyWayIntoTheBankGridFindsItReady_data()
     QTest::newRow("Tab from the cheques in Lire") << "tab";
     QTest::newRow("F2 from the cash") << "f2";
     QTest::newRow("Shift+Tab from the first cash box") << "backtab";
-    QTest::newRow("click on the account box") << "DBEditN5";
-    QTest::newRow("click on the amount box") << "dbeditn8";
+    QTest::newRow("click on the account box") << "accountNumberBox";
+    QTest::newRow("click on the amount box") << "transferAmountBox";
 }
 
 // However the operator reaches the bank grid, the cash typed is kept and the row under the focus
@@ -476,20 +477,20 @@ void TestFinancialTransfer::everyWayIntoTheBankGridFindsItReady()
                 }
                 gridFocus = focusedName();
                 keys = window->findChild<QLabel *>("Funzioni")->text();
-                transfersReady = m_host->TbFinanziarioTmp.isEditing();
+                transfersReady = m_host->transfersWork.isEditing();
                 press(Qt::Key_F4); // the lookup runs inside this key
                 QVERIFY(backTo(window));
                 press(Qt::Key_F2);
             })
         .on(AccountLookup, [&](QWidget *window) {
-            auto *grid = window->findChild<desk::controls::DataGrid *>("DBGrid1");
+            auto *grid = window->findChild<desk::controls::DataGrid *>("accountGrid");
             QTest::keyClick(grid, Qt::Key_Down);
             QTest::keyClick(grid, Qt::Key_Return);
         });
     m_host->Settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
-    QCOMPARE(gridFocus, QString("DBEditN5"));
+    QCOMPARE(gridFocus, QString("accountNumberBox"));
     QCOMPARE(keys, QString("F2 = Fine C/C Bancari - F8 = Torna al Cassetto - ESC = Abbandona"));
     QVERIFY(transfersReady);
     const auto rows = rowsOf("FinanziarioTmp");
@@ -518,11 +519,11 @@ void TestFinancialTransfer::reopeningShowsWhatWasEntered()
     bool transfersOpenBeforeGrid = true;
     ModalScript second;
     second.on(TransferWindow, [&](QWidget *window) {
-        cash = textOf(window, "DBEditN4");
-        flag = textOf(window, "edDST");
-        transfersOpenBeforeGrid = m_host->TbFinanziarioTmp.isOpen();
+        cash = textOf(window, "cashEuroBox");
+        flag = textOf(window, "chequeListQuestionBox");
+        transfersOpenBeforeGrid = m_host->transfersWork.isOpen();
         press(Qt::Key_F2);
-        account = textOf(window, "DBEditN5");
+        account = textOf(window, "accountNumberBox");
         press(Qt::Key_F2);
     });
     m_host->Settle();

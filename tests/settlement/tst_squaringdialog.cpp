@@ -1,13 +1,13 @@
 #include "DeskTestMain.h"
 
-#include "settlement/UFrmConfermaReg.h"
+#include "settlement/SquaringDialog.h"
 #include "tests/support/ModalAnswerer.h"
 
 #include "runtime/store/Formats.h"
 
 #include <QLabel>
 
-using desk::settlement::TFrmConfermaReg;
+using desk::settlement::SquaringDialog;
 using desk::test::ModalAnswerer;
 
 namespace {
@@ -38,7 +38,7 @@ int ask(const ModalAnswerer::Answer &answer, const QString &squaring = "10")
 {
     ModalAnswerer answerer(Qt::Key_T);
     answerer.then(answer);
-    TFrmConfermaReg dialog;
+    SquaringDialog dialog;
     dialog.AskSquaring(squaring);
     return int(dialog.Choice);
 }

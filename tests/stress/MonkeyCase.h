@@ -3,7 +3,7 @@
 // The monkey case shared by the programs: seeds from KeyboardMonkey, every other one with the
 // accounting link on, played into a fresh fixture's main screen, books checked afterwards.
 
-#include "settlement/UFrmConfermaReg.h"
+#include "settlement/SquaringDialog.h"
 #include "tests/support/BooksInvariants.h"
 #include "tests/support/KeyboardMonkey.h"
 
@@ -38,7 +38,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Hide)
-            if (auto *question = qobject_cast<settlement::TFrmConfermaReg *>(watched))
+            if (auto *question = qobject_cast<settlement::SquaringDialog *>(watched))
                 m_count += question->Choice == posting::SquaringChoice::Forza;
         return false;
     }

@@ -1,7 +1,7 @@
 #include "Workstation.h"
 
-#include "columns/UDmColonne.h"
-#include "columns/UFrmRowDesk.h"
+#include "rowdesk/RowDeskData.h"
+#include "rowdesk/RowDeskWindow.h"
 #include "posting/RegistrationPosting.h"
 #include "posting/Reversal.h"
 #include "runtime/store/Database.h"
@@ -38,9 +38,9 @@ void countDown(const Database &)
 
 // The registration every posting writes: an entry and an exit on two columns, settled with cash,
 // two cheques and one transfer.
-void layOut(columns::TDmColonne &dm, columns::TFrmRowDesk &screen)
+void layOut(rowdesk::RowDeskData &dm, rowdesk::RowDeskWindow &screen)
 {
-    Table &rows = dm.TbColonneTmp;
+    Table &rows = dm.colonneWork;
     rows.first();
     rows.setValue(QStringLiteral("ColonnaEntrata"), 100.0);
     rows.post();
@@ -48,14 +48,14 @@ void layOut(columns::TDmColonne &dm, columns::TFrmRowDesk &screen)
     rows.setValue(QStringLiteral("ColonnaUscita"), 30.0);
     rows.post();
 
-    Table &drawer = dm.CassettoTmp;
+    Table &drawer = dm.drawerWork;
     drawer.open();
     drawer.edit();
     drawer.setValue(QStringLiteral("ContanteEuro"), 20.0);
     drawer.setValue(QStringLiteral("AssegnoEuro"), 20.0);
     drawer.post();
 
-    Table &cheques = dm.TbAssegniTmp;
+    Table &cheques = dm.chequesWork;
     cheques.open();
     for (const char *number : {"0000000001", "0000000002"}) {
         cheques.append();
@@ -67,7 +67,7 @@ void layOut(columns::TDmColonne &dm, columns::TFrmRowDesk &screen)
         cheques.post();
     }
 
-    Table &transfers = dm.TbFinanziarioTmp;
+    Table &transfers = dm.transfersWork;
     transfers.open();
     transfers.append();
     transfers.setValue(QStringLiteral("ABICAB"), QStringLiteral("030601600"));
@@ -172,8 +172,8 @@ int Workstation::run(int argc, char **argv)
     try {
         Schema::createMissing(Database::create(FondoDatLocale), AliasKind::Work);
         ModalAnswerer answers; // "posted under number ..." notices
-        columns::TDmColonne dm;
-        columns::TFrmRowDesk screen(dm);
+        rowdesk::RowDeskData dm;
+        rowdesk::RowDeskWindow screen(dm);
         const int report = ::open(argv[2], O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (report < 0) {
             std::perror(argv[2]);

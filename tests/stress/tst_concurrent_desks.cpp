@@ -8,7 +8,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
-#include "tests/columns/RowDeskFixture.h"
+#include "tests/rowdesk/RowDeskFixture.h"
 #include "tests/support/BooksInvariants.h"
 #include "tests/support/TempAliases.h"
 

@@ -5,7 +5,7 @@
 #include "MonkeyCase.h"
 
 #include "runtime/frame/DeskApplication.h"
-#include "tests/columns/RowDeskFixture.h"
+#include "tests/rowdesk/RowDeskFixture.h"
 
 using desk::test::RowDeskFixture;
 

@@ -5,7 +5,7 @@
 #include "MonkeyCase.h"
 
 #include "runtime/frame/DeskApplication.h"
-#include "tests/receipts/SlipDeskFixture.h"
+#include "tests/slipdesk/SlipDeskFixture.h"
 
 using desk::test::SlipDeskFixture;
 

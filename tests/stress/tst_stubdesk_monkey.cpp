@@ -5,7 +5,7 @@
 #include "MonkeyCase.h"
 
 #include "runtime/frame/DeskApplication.h"
-#include "tests/postal/StubDeskFixture.h"
+#include "tests/stubdesk/StubDeskFixture.h"
 
 using desk::test::StubDeskFixture;
 

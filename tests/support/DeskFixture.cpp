@@ -51,7 +51,7 @@ void DeskFixture::showScreen(QWidget *screen)
     QApplication::setActiveWindow(m_screen);
     if (!QTest::qWaitForWindowActive(m_screen))
         qWarning("the main screen did not become active");
-    box("DbCM")->setFocus(Qt::OtherFocusReason);
+    box("causaleBox")->setFocus(Qt::OtherFocusReason);
 }
 
 void DeskFixture::typeAndTabIn(QWidget *window, const QString &text)

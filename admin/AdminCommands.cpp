@@ -1,0 +1,129 @@
+#include "AdminCommands.h"
+
+#include "BooksRestore.h"
+#include "DefaultAliasFile.h"
+#include "DemoAgency.h"
+
+#include "closedesk/ClosingSeal.h"
+#include "posting/RegistrationSeal.h"
+#include "runtime/store/BooksBackup.h"
+#include "runtime/store/Database.h"
+#include "runtime/store/Table.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace desk::admin {
+
+using namespace desk::store;
+
+namespace {
+
+// Creates the missing tables of one alias, and its folder and database file when missing, and
+// returns the names of the tables.
+QStringList createMissingTables(const QString &alias, AliasKind kind)
+{
+    Database &db = Database::create(alias);
+    QStringList missing;
+    for (const TableDef &def :
+         kind == AliasKind::Shared ? Schema::sharedTables() : Schema::workTables())
+        if (!db.tableExists(def.name))
+            missing << def.name;
+    Schema::createMissing(db, kind);
+    return missing;
+}
+
+QString location(const AliasSettings &alias)
+{
+    if (alias.driver == Driver::Postgres)
+        return QStringLiteral("PostgreSQL %1 su %2:%3")
+            .arg(alias.database, alias.host)
+            .arg(alias.port);
+    return alias.path;
+}
+
+bool agencyRecordMissing()
+{
+    Table agency(FondoDat, QStringLiteral("IntestazioneAgenzia"));
+    agency.open();
+    return agency.isEmpty();
+}
+
+} // namespace
+
+void runInit(QTextStream &out)
+{
+    const QList<std::pair<const char *, AliasKind>> aliases{{FondoDat, AliasKind::Shared},
+                                                            {FondoDatLocale, AliasKind::Work}};
+    for (const auto &[alias, kind] : aliases) {
+        const QStringList created = createMissingTables(QString::fromLatin1(alias), kind);
+        if (created.isEmpty())
+            out << alias << QStringLiteral(": tutte le tabelle sono già presenti") << Qt::endl;
+        else
+            out << alias << QStringLiteral(": create ") << created.join(QStringLiteral(", "))
+                << Qt::endl;
+    }
+}
+
+void runDemo(QTextStream &out)
+{
+    for (const DemoTableLoad &load : DemoAgency::load()) {
+        if (load.skipped)
+            out << load.table << QStringLiteral(": già compilata, lasciata com'è") << Qt::endl;
+        else
+            out << load.table << QStringLiteral(": caricate %1 righe").arg(load.rows) << Qt::endl;
+    }
+}
+
+void runSetup(QTextStream &out)
+{
+    const QString file = AliasSettings::aliasFile();
+    if (!QFileInfo::exists(file))
+        DefaultAliasFile::write(file, DefaultAliasFile::dataFolder());
+    QString ignored;
+    QTextStream quiet(&ignored);
+    runInit(quiet);
+    if (agencyRecordMissing())
+        runDemo(quiet);
+    const AliasSettings books = Database::of(FondoDat).settings();
+    const AliasSettings work = Database::of(FondoDatLocale).settings();
+    out << QStringLiteral("Archivi: %1 in %2, %3 in %4 (file degli alias %5)")
+               .arg(books.name, location(books), work.name, location(work), file)
+        << Qt::endl;
+}
+
+void runBackup(const QString &target, QTextStream &out)
+{
+    const BooksBackup backup(AliasSettings::read(QString::fromLatin1(FondoDat)));
+    QString file = target;
+    if (file.isEmpty()) {
+        backup.makeFolder();
+        file = backup.datedFile(QDateTime::currentDateTime());
+    }
+    backup.writeTo(file);
+    out << QStringLiteral("Copia dell'archivio FondoDat scritta in %1").arg(file) << Qt::endl;
+}
+
+void runRestore(const QString &file, QTextStream &out)
+{
+    BooksRestore(AliasSettings::read(QString::fromLatin1(FondoDat)), out).from(file);
+}
+
+void runSeal(QTextStream &out)
+{
+    const int sealed = posting::SealUnsealedRegistrations();
+    if (sealed == 0)
+        out << QStringLiteral("Ogni registrazione ha già il suo sigillo") << Qt::endl;
+    else
+        out << QStringLiteral("Sigillate %1 registrazioni che non avevano sigillo (segnate come "
+                              "sigillate dopo)")
+                   .arg(sealed)
+            << Qt::endl;
+    if (const int closings = closing::SealUnsealedClosings())
+        out << QStringLiteral("Sigillate %1 chiusure registrate che non avevano sigillo")
+                   .arg(closings)
+            << Qt::endl;
+}
+
+} // namespace desk::admin

@@ -1,0 +1,176 @@
+#include "ReportCommand.h"
+
+#include "closedesk/ClosingReport.h"
+#include "closedesk/DayClosing.h"
+#include "closedesk/RecordedClosing.h"
+#include "closedesk/ReportPages.h"
+#include "runtime/suite/CashDesk.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+
+namespace desk::admin {
+
+namespace {
+
+constexpr int ExitNotWritten = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitNoClosing = 3;
+
+const QString Usage =
+    QStringLiteral("uso: deskadmin report --desk N --date AAAA-MM-GG [--pdf FILE]\n"
+                   "     deskadmin report --desk N --counted K [--date AAAA-MM-GG] [--pdf FILE]\n"
+                   "     deskadmin report --desk N --list [--date AAAA-MM-GG]\n");
+
+struct ReportArguments
+{
+    int cashDesk = 0;
+    QDate date;
+    QString pdf;
+    int counted = 0; // a recorded closing's number
+    bool list = false;
+    QString error;
+};
+
+ReportArguments parse(const QStringList &args)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption desk(QStringLiteral("desk"), QString(), QStringLiteral("N"));
+    const QCommandLineOption date(QStringLiteral("date"), QString(), QStringLiteral("DATA"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption counted(QStringLiteral("counted"), QString(), QStringLiteral("K"));
+    const QCommandLineOption list(QStringLiteral("list"));
+    parser.addOptions({desk, date, pdf, counted, list});
+    ReportArguments parsed;
+    if (!parser.parse(QStringList{QStringLiteral("deskadmin")} + args)) {
+        parsed.error = parser.errorText();
+        return parsed;
+    }
+    if (parser.positionalArguments() != QStringList{QStringLiteral("report")}) {
+        parsed.error = QStringLiteral("argomenti non previsti");
+        return parsed;
+    }
+    bool ok = false;
+    parsed.cashDesk = parser.value(desk).toInt(&ok);
+    if (!ok || parsed.cashDesk <= 0)
+        parsed.error = QStringLiteral("--desk vuole il numero della cassa");
+    parsed.list = parser.isSet(list);
+    if (parser.isSet(counted)) {
+        parsed.counted = parser.value(counted).toInt(&ok);
+        if (!ok || parsed.counted <= 0)
+            parsed.error = QStringLiteral("--counted vuole il numero della chiusura registrata");
+    }
+    if (parsed.list && (parser.isSet(counted) || parser.isSet(pdf)))
+        parsed.error = QStringLiteral("--list non va con --counted o --pdf");
+    // A recorded closing is found by its number and a list may take all days: the date is then
+    // optional.
+    const bool dateNeeded = !parsed.list && parsed.counted == 0;
+    if (parser.isSet(date) || dateNeeded) {
+        parsed.date = QDate::fromString(parser.value(date), Qt::ISODate);
+        if (!parsed.date.isValid())
+            parsed.error = QStringLiteral("--date vuole una data nella forma AAAA-MM-GG");
+    }
+    parsed.pdf = parser.value(pdf);
+    if (parser.isSet(pdf) && parsed.pdf.isEmpty())
+        parsed.error = QStringLiteral("--pdf vuole il nome del file");
+    return parsed;
+}
+
+QString dayText(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// One line per recorded closing: number, day, when and where, registrations, difference, and the
+// closing it follows.
+void listClosings(const ReportArguments &parsed, QTextStream &out)
+{
+    const QList<closing::RecordedClosing> closings =
+        closing::RecordedClosing::List(parsed.cashDesk, parsed.date);
+    if (closings.isEmpty()) {
+        out << QStringLiteral("Nessuna chiusura registrata per la cassa %1%2.\n")
+                   .arg(parsed.cashDesk)
+                   .arg(parsed.date.isValid() ? QStringLiteral(" il %1").arg(dayText(parsed.date))
+                                              : QString());
+        return;
+    }
+    out << QStringLiteral("N.    Giornata   Registrata il       Postazione       Registrazioni  "
+                          "Differenza      Esito      Segue\n");
+    for (const closing::RecordedClosing &c : closings) {
+        const qint64 difference = c.comparison.totalDifferenceCents();
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                   .arg(QString::number(c.number).leftJustified(5), dayText(c.date),
+                        QStringLiteral("%1 %2").arg(dayText(c.recordedOn),
+                                                    c.recordedAt.toString(QStringLiteral("HH:mm"))),
+                        c.workstation.left(16).leftJustified(16),
+                        QStringLiteral("%1-%2")
+                            .arg(c.firstRegistration, 5, 10, QLatin1Char('0'))
+                            .arg(c.lastRegistration, 5, 10, QLatin1Char('0')),
+                        closing::FormatCents(difference).rightJustified(10),
+                        closing::DifferenceName(difference).leftJustified(10),
+                        c.follows > 0 ? QString::number(c.follows) : QString())
+                   .trimmed()
+            << '\n';
+    }
+}
+
+} // namespace
+
+bool reportWritesPdf(const QStringList &args)
+{
+    return args.value(0) == QLatin1String("report") && !parse(args).pdf.isEmpty();
+}
+
+int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const ReportArguments parsed = parse(args);
+    if (!parsed.error.isEmpty()) {
+        err << QStringLiteral("deskadmin report: %1\n").arg(parsed.error) << Usage;
+        return ExitUsage;
+    }
+    if (!suite::IsCashDesk(parsed.cashDesk)) {
+        err << QStringLiteral("deskadmin report: Cassa inesistente: %1 (le casse dell'agenzia "
+                              "sono %2)\n")
+                   .arg(parsed.cashDesk)
+                   .arg(suite::CashDesksText());
+        return ExitUsage;
+    }
+    if (parsed.list) {
+        listClosings(parsed, out);
+        return 0;
+    }
+    closing::ClosingReport report;
+    if (parsed.counted > 0) {
+        const std::optional<closing::RecordedClosing> recorded =
+            closing::RecordedClosing::Read(parsed.cashDesk, parsed.counted);
+        if (!recorded || (parsed.date.isValid() && recorded->date != parsed.date)) {
+            err << QStringLiteral("deskadmin report: nessuna chiusura n. %1 registrata per la "
+                                  "cassa %2%3\n")
+                       .arg(parsed.counted)
+                       .arg(parsed.cashDesk)
+                       .arg(parsed.date.isValid()
+                                ? QStringLiteral(" il %1").arg(dayText(parsed.date))
+                                : QString());
+            return ExitNoClosing;
+        }
+        report = recorded->report;
+    } else {
+        report =
+            closing::ClosingReport::of(closing::DayClosing::read(parsed.cashDesk, parsed.date));
+    }
+    if (parsed.pdf.isEmpty()) {
+        out << report.toText();
+        return 0;
+    }
+    const closing::ReportPages::PdfOutcome pdf =
+        closing::ReportPages(report).WritePdf(parsed.pdf, QStringLiteral("deskadmin"));
+    if (!pdf.written()) {
+        err << QStringLiteral("deskadmin report: %1; la chiusura non è stata salvata\n")
+                   .arg(pdf.failure);
+        return ExitNotWritten;
+    }
+    out << QStringLiteral("Chiusura scritta in %1 (%2 pagine)\n").arg(parsed.pdf).arg(pdf.pages);
+    return 0;
+}
+
+} // namespace desk::admin

@@ -1,0 +1,136 @@
+// deskadmin: the administrator's command. Sets up the aliases and tables, loads the demo agency,
+// and checks the cheque reader.
+
+#include "admin/AdminCommands.h"
+#include "admin/BooksCheck.h"
+#include "admin/LegacyImport.h"
+#include "admin/ReaderDiagnostic.h"
+#include "admin/ReportCommand.h"
+
+#include "runtime/store/Database.h"
+#include "runtime/store/StoreError.h"
+#include "runtime/suite/VersionOption.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+using namespace desk;
+
+namespace {
+
+constexpr int ExitUsage = 2;
+constexpr int ExitStoreError = 1;
+
+const char *const Usage =
+    "uso: deskadmin setup | init | demo | backup [FILE] | restore FILE | check | seal |\n"
+    "       reader N | import CARTELLA [--replace] | report ...\n"
+    "  setup      scrive il file degli alias se manca, crea le tabelle e al primo avvio\n"
+    "             carica l'agenzia dimostrativa\n"
+    "  init       crea le tabelle mancanti dei due alias (i dati presenti restano intatti)\n"
+    "  demo       carica l'agenzia dimostrativa nelle tabelle vuote\n"
+    "  backup [FILE]\n"
+    "             copia l'archivio FondoDat in FILE, o in un file datato nella cartella\n"
+    "             delle copie (BACKUP nel file degli alias, altrimenti accanto all'archivio)\n"
+    "  restore FILE\n"
+    "             rimette al suo posto l'archivio FondoDat copiato in FILE, dopo averne\n"
+    "             controllato la copia e conservato l'archivio attuale nella cartella delle\n"
+    "             copie; rifiutato finché un programma della suite ha l'archivio aperto\n"
+    "  check      controlla l'archivio FondoDat: integrità, numeri, righe, totali, sigilli\n"
+    "  seal       sigilla le registrazioni che non hanno sigillo (registrate prima dei\n"
+    "             sigilli o importate)\n"
+    "  reader N   legge gli assegni dal lettore sulla porta seriale N e li stampa\n"
+    "  import CARTELLA [--replace]\n"
+    "             porta nelle tabelle le tabelle Paradox dell'archivio precedente\n"
+    "  report --desk N --date AAAA-MM-GG [--pdf FILE]\n"
+    "             stampa la chiusura della giornata di una cassa, o la scrive in PDF\n"
+    "  report --desk N --counted K [--date AAAA-MM-GG] [--pdf FILE]\n"
+    "             ristampa la chiusura registrata numero K della cassa, com'era\n"
+    "  report --desk N --list [--date AAAA-MM-GG]\n"
+    "             elenca le chiusure registrate della cassa\n";
+
+// The port number of `reader N`; 0 when the arguments are not that command.
+int readerPort(const QStringList &args)
+{
+    if (args.size() != 2 || args[0] != QLatin1String("reader"))
+        return 0;
+    bool ok = false;
+    const int port = args[1].toInt(&ok);
+    return ok && port > 0 ? port : 0;
+}
+
+int usage(QTextStream &err)
+{
+    err << Usage;
+    return ExitUsage;
+}
+
+int run(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (const int port = readerPort(args))
+        return admin::runReaderDiagnostic(port, out);
+    if (args.value(0) == QLatin1String("import"))
+        return admin::runImport(args.mid(1), out, err);
+    if (args.value(0) == QLatin1String("report"))
+        return admin::runReport(args, out, err);
+    if (args.value(0) == QLatin1String("restore") && args.size() == 2) {
+        admin::runRestore(args[1], out);
+        return 0;
+    }
+    if (args.value(0) == QLatin1String("backup") && args.size() <= 2) {
+        admin::runBackup(args.value(1), out);
+        return 0;
+    }
+    if (args.size() != 1)
+        return usage(err);
+    const QString &command = args[0];
+    if (command == QLatin1String("setup"))
+        admin::runSetup(out);
+    else if (command == QLatin1String("init"))
+        admin::runInit(out);
+    else if (command == QLatin1String("demo"))
+        admin::runDemo(out);
+    else if (command == QLatin1String("seal"))
+        admin::runSeal(out);
+    else if (command == QLatin1String("check"))
+        return admin::BooksCheck(out).run() ? 0 : ExitStoreError;
+    else
+        return usage(err);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (desk::suite::AnswerVersionOption(argc, argv, "deskadmin"))
+        return 0;
+    std::unique_ptr<QCoreApplication> app;
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    if (admin::reportWritesPdf(given)) {
+        // A PDF is painted, with fonts, but never shown: no display is needed.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    int status = 0;
+    try {
+        status = run(app->arguments().mid(1), out, err);
+    } catch (const store::StoreError &e) {
+        err << QStringLiteral("deskadmin: ") << e.message() << Qt::endl;
+        if (e.kind() == store::StoreError::Kind::TableMissing)
+            err << QStringLiteral("Creare prima le tabelle con \"deskadmin init\".") << Qt::endl;
+        status = ExitStoreError;
+    }
+    // The connections go before the application object that their drivers belong to.
+    store::Database::closeAll();
+    return status;
+}

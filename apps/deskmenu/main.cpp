@@ -1,0 +1,25 @@
+#include "menu/MenuWindow.h"
+
+#include "runtime/frame/DeskApplication.h"
+#include "runtime/frame/MessageBoxes.h"
+#include "runtime/frame/StartGuard.h"
+#include "runtime/platform/WindowTitleRegistry.h"
+#include "runtime/suite/ProgramCaption.h"
+#include "runtime/suite/VersionOption.h"
+
+int main(int argc, char **argv)
+{
+    if (desk::suite::AnswerVersionOption(argc, argv, "deskmenu"))
+        return 0;
+    desk::suite::DeskApplication app(argc, argv);
+    const QString title = QString::fromUtf8(desk::suite::MenuTitle);
+    desk::suite::SetProgramCaption(title);
+    if (desk::platform::windowTitleExists(title)) {
+        desk::suite::ShowOpenError(QStringLiteral("Il menu MiraBORSA è già aperto."));
+        return 0;
+    }
+    const desk::platform::WindowTitleRegistration registration(title);
+    desk::menu::MenuWindow window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,136 @@
+#include "JournalQuery.h"
+
+#include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
+#include "runtime/store/Query.h"
+#include "runtime/store/Schema.h"
+
+namespace desk::journaldesk {
+
+using store::FondoDat;
+using store::Query;
+
+namespace {
+
+// The same registration key in the rows of another table.
+QString sameRegistration(const QString &alias)
+{
+    return QStringLiteral("%1.Cassa = Movimenti.Cassa AND %1.NumeroRegistrazione = "
+                          "Movimenti.NumeroRegistrazione AND %1.DataRegistrazione = "
+                          "Movimenti.DataRegistrazione")
+        .arg(alias);
+}
+
+// LIKE's own characters typed by the operator stand for themselves.
+QString containsPattern(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('!'), QStringLiteral("!!"))
+        .replace(QLatin1Char('%'), QStringLiteral("!%"))
+        .replace(QLatin1Char('_'), QStringLiteral("!_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+// The condition of a search and its values; false when the text typed cannot be found.
+bool addSearch(const JournalFilter &filter, QString &where, QVariantMap &values)
+{
+    const QString typed = filter.searched.trimmed();
+    switch (filter.search) {
+    case JournalFilter::Search::All:
+        return true;
+    case JournalFilter::Search::Number: {
+        bool ok = false;
+        const int number = typed.toInt(&ok);
+        where += QStringLiteral(" AND NumeroRegistrazione = :Numero");
+        values.insert(QStringLiteral("Numero"), number);
+        return ok;
+    }
+    case JournalFilter::Search::Policy:
+        // Driven by the policy's indexes: a policy has few registrations however many the desk
+        // has.
+        where += QStringLiteral(
+            " AND (Cassa, DataRegistrazione, NumeroRegistrazione) IN (SELECT Cassa, "
+            "DataRegistrazione, NumeroRegistrazione FROM Colonne WHERE Polizza = :PolizzaColonne "
+            "UNION SELECT Cassa, DataRegistrazione, NumeroRegistrazione FROM Titoli WHERE Polizza "
+            "= :PolizzaTitoli)");
+        values.insert(QStringLiteral("PolizzaColonne"), typed.toUpper());
+        values.insert(QStringLiteral("PolizzaTitoli"), typed.toUpper());
+        return !typed.isEmpty();
+    case JournalFilter::Search::PayerOrDescription: {
+        const store::Database &db = store::Database::of(QString::fromLatin1(FondoDat));
+        const QString pattern = containsPattern(store::Schema::foldedText(db, typed));
+        where +=
+            QStringLiteral(" AND (lower(DescrizioneOperazione) LIKE :Descrizione ESCAPE '!' "
+                           "OR EXISTS (SELECT 1 FROM Titoli WHERE %1 AND lower(Titoli.Cognome) "
+                           "LIKE :Pagante ESCAPE '!'))")
+                .arg(sameRegistration(QStringLiteral("Titoli")));
+        values.insert(QStringLiteral("Descrizione"), pattern);
+        values.insert(QStringLiteral("Pagante"), pattern);
+        return !typed.isEmpty();
+    }
+    case JournalFilter::Search::Amount: {
+        bool ok = false;
+        const double amount = qAbs(store::parseNumber(typed, &ok));
+        // Half a cent either way: the books hold amounts as floating point.
+        where += QStringLiteral(" AND (TotaleOperazione BETWEEN :Da AND :A OR TotaleOperazione "
+                                "BETWEEN :DaOpposto AND :AOpposto)");
+        values.insert(QStringLiteral("Da"), amount - 0.005);
+        values.insert(QStringLiteral("A"), amount + 0.005);
+        values.insert(QStringLiteral("DaOpposto"), -amount - 0.005);
+        values.insert(QStringLiteral("AOpposto"), -amount + 0.005);
+        return ok && !typed.isEmpty();
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+QList<JournalLine> ReadJournalPage(const JournalFilter &filter,
+                                   const std::optional<JournalLine> &after, int rows)
+{
+    QString where = QStringLiteral("Cassa = :Cassa AND DataRegistrazione BETWEEN :Dal AND :Al");
+    QVariantMap values{{QStringLiteral("Cassa"), filter.desk},
+                       {QStringLiteral("Dal"), filter.from},
+                       {QStringLiteral("Al"), filter.to},
+                       {QStringLiteral("Righe"), rows}};
+    if (after) {
+        // Row values, so that the index starts right after the last line instead of counting
+        // its way there.
+        where += QStringLiteral(" AND (DataRegistrazione, NumeroRegistrazione) < (:UltimaData, "
+                                ":UltimoNumero)");
+        values.insert(QStringLiteral("UltimaData"), after->date);
+        values.insert(QStringLiteral("UltimoNumero"), after->number);
+    }
+    if (!addSearch(filter, where, values))
+        return {};
+
+    Query query(QString::fromLatin1(FondoDat),
+                QStringLiteral("SELECT Cassa, NumeroRegistrazione, DataRegistrazione, "
+                               "OraOperazione, CausaleMastrino, DescrizioneOperazione, Agente, "
+                               "TotaleOperazione, Storno, Stornato FROM Movimenti WHERE %1 "
+                               "ORDER BY Cassa DESC, DataRegistrazione DESC, NumeroRegistrazione "
+                               "DESC LIMIT :Righe")
+                    .arg(where));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        query.bind(it.key(), it.value());
+    QList<JournalLine> lines;
+    for (query.open(); query.onRow(); query.next()) {
+        JournalLine line;
+        line.desk = query.integer(QStringLiteral("Cassa"));
+        line.number = query.integer(QStringLiteral("NumeroRegistrazione"));
+        line.date = query.value(QStringLiteral("DataRegistrazione")).toDate();
+        line.time = query.value(QStringLiteral("OraOperazione")).toTime();
+        line.reason = query.text(QStringLiteral("CausaleMastrino")).trimmed();
+        line.description = query.text(QStringLiteral("DescrizioneOperazione")).trimmed();
+        line.agent = query.text(QStringLiteral("Agente")).trimmed();
+        line.total = query.number(QStringLiteral("TotaleOperazione"));
+        line.reversing = query.value(QStringLiteral("Storno")).toBool();
+        line.reversed = query.value(QStringLiteral("Stornato")).toBool();
+        lines.append(line);
+    }
+    query.close();
+    return lines;
+}
+
+} // namespace desk::journaldesk

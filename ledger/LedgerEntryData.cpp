@@ -1,0 +1,145 @@
+#include "LedgerEntryData.h"
+
+#include "runtime/store/Database.h"
+
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+
+namespace desk::ledger {
+
+using store::FondoDat;
+using store::FondoDatLocale;
+using store::Table;
+
+namespace {
+
+// The reason's fields in the order of its layout; RicercaCausaliCoge has the first five at the
+// same positions.
+const QStringList ReasonColumns{QStringLiteral("Codice"),      QStringLiteral("Classe"),
+                                QStringLiteral("Descrizione"), QStringLiteral("DaAv1"),
+                                QStringLiteral("Conto1"),      QStringLiteral("DaAv2"),
+                                QStringLiteral("Conto2")};
+// Fields of RicercaCausaliCoge that the reason fills by position (all but DsConto).
+constexpr int ReasonFieldsCopied = 5;
+// Positions of the partita account in a search row, of the contropartita letter in a reason.
+constexpr int SearchLetter = 3;
+constexpr int SearchAccount = 4;
+constexpr int ReasonContraLetter = 5;
+constexpr int ReasonContraAccount = 6;
+
+} // namespace
+
+LedgerEntryData::LedgerEntryData(QObject *parent)
+    : QObject(parent), entryWork(FondoDatLocale, QStringLiteral("CogeTmp.DB"), this),
+      ledgerReasons(FondoDat, QStringLiteral("CausaliCoge.DB"), this),
+      chartOfAccounts(FondoDat, QStringLiteral("PianoConti.db"), this),
+      reasonSearchRows(FondoDatLocale, QStringLiteral("RicercaCausaliCoge.db"), this),
+      agencyHeader(FondoDat, QStringLiteral("IntestazioneAgenzia.DB"), this),
+      ledgerTable(FondoDat, QStringLiteral("Coge.DB"), this),
+      accountDescriptionQuery(FondoDat, QStringLiteral("SELECT Descrizione FROM PianoConti "
+                                                       "WHERE Mastro = :Mastro AND Conto = :Conto"))
+{
+    reasonSearchRows.beforeScroll = [this](Table &t) { onReasonSearchBeforeScroll(t); };
+    reasonSearchRows.afterScroll = [this](Table &t) { onReasonSearchAfterScroll(t); };
+
+    entryWork.emptyTable();
+    entryWork.open();
+    ledgerReasons.open();
+    chartOfAccounts.open();
+    reasonSearchRows.emptyTable();
+    reasonSearchRows.open();
+    BuildReasonSearch();
+    agencyHeader.open();
+    m_agentsPrefix = agencyHeader.fieldByName(QStringLiteral("MastroContoAgenti")).asString();
+    agencyHeader.close();
+}
+
+LedgerEntryData::~LedgerEntryData()
+{
+    entryWork.close();
+    ledgerReasons.close();
+    chartOfAccounts.close();
+    reasonSearchRows.close();
+}
+
+void LedgerEntryData::BuildReasonSearch()
+{
+    // The rows are rebuilt for every entry: one commit for all of them instead of one per row,
+    // and no pair navigation while they are appended. The reasons are read once, front to back,
+    // so a plain statement serves where the reason cursor would page through them.
+    store::Transaction transaction(FondoDatLocale);
+    const Table::Batch batch(reasonSearchRows);
+    const QScopedValueRollback rebuilding(m_rebuilding, true);
+    const auto describe = [this](const QString &account) {
+        reasonSearchRows.setValue(QStringLiteral("DsConto"),
+                                  AccountDescription(false, account.left(2), account.mid(2, 6)));
+    };
+    store::Query reasons(FondoDat,
+                         QStringLiteral("SELECT %1 FROM CausaliCoge ORDER BY Codice, RecId")
+                             .arg(ReasonColumns.join(QLatin1String(", "))));
+    reasons.open();
+    for (bool row = reasons.onRow(); row; row = reasons.next()) {
+        reasonSearchRows.append();
+        for (int i = 0; i < ReasonFieldsCopied; ++i)
+            reasonSearchRows.setValueAt(i, reasons.value(ReasonColumns[i]));
+        describe(reasons.text(ReasonColumns[SearchAccount]));
+        reasonSearchRows.post();
+
+        reasonSearchRows.append();
+        reasonSearchRows.setValueAt(SearchLetter, reasons.value(ReasonColumns[ReasonContraLetter]));
+        reasonSearchRows.setValueAt(SearchAccount,
+                                    reasons.value(ReasonColumns[ReasonContraAccount]));
+        describe(reasons.text(ReasonColumns[ReasonContraAccount]));
+        reasonSearchRows.post();
+    }
+    reasons.close();
+    transaction.commit();
+    reasonSearchRows.first();
+}
+
+QString LedgerEntryData::AccountDescription(bool flag, const QString &mastro, const QString &rest)
+{
+    accountDescriptionQuery.bind(QStringLiteral("Mastro"), mastro);
+    accountDescriptionQuery.bind(QStringLiteral("Conto"), rest);
+    accountDescriptionQuery.open();
+    const bool found = accountDescriptionQuery.onRow();
+    const QString description = accountDescriptionQuery.text(QStringLiteral("Descrizione"));
+    accountDescriptionQuery.close();
+    if (found)
+        return description;
+    return flag ? QStringLiteral("CODICE INESISTENTE") : QStringLiteral("Libero ..");
+}
+
+void LedgerEntryData::PostLedgerEntry()
+{
+    entryWork.post();
+    // The registration is already committed: the entry is a unit of its own, and a failure
+    // leaves the ledger as it was.
+    store::Transaction transaction(FondoDat);
+    ledgerTable.open();
+    const auto closeLedger = qScopeGuard([this] { ledgerTable.close(); });
+    ledgerTable.append();
+    for (int i = 0; i < entryWork.fieldCount(); ++i)
+        ledgerTable.setValueAt(i, entryWork.valueAt(i));
+    ledgerTable.post();
+    transaction.commit();
+}
+
+void LedgerEntryData::onReasonSearchBeforeScroll(Table &t)
+{
+    if (!m_rebuilding)
+        RecNoBeforeScroll = t.recNo();
+}
+
+void LedgerEntryData::onReasonSearchAfterScroll(Table &t)
+{
+    if (m_rebuilding || t.state() != Table::State::Browse || t.recNo() % 2 != 0)
+        return;
+    // A nested step saves its own starting row, so at most one of the two steps is taken.
+    if (t.recNo() > RecNoBeforeScroll)
+        t.next();
+    if (t.recNo() < RecNoBeforeScroll)
+        t.prior();
+}
+
+} // namespace desk::ledger

@@ -1,0 +1,314 @@
+#include "PremiumBillDialog.h"
+
+#include "PremiumBillHost.h"
+
+#include "runtime/controls/DateEdit.h"
+#include "runtime/controls/DbEdit.h"
+#include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
+#include "runtime/controls/RecordGrid.h"
+#include "runtime/frame/DateCompletion.h"
+#include "runtime/store/Table.h"
+#include "runtime/suite/Values.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace desk::premiums {
+
+using controls::DateEdit;
+using controls::DbEdit;
+using controls::FocusEvents;
+using store::Table;
+
+namespace {
+
+bool isKey(const QKeyEvent &key, Qt::Key code)
+{
+    return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void colour(QWidget *box, const QColor &background)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, background);
+    box->setPalette(palette);
+}
+
+} // namespace
+
+PremiumBillDialog::PremiumBillDialog(PremiumBillHost &host, QWidget *parent)
+    : QDialog(parent), m_host(host)
+{
+    setWindowTitle(QStringLiteral("TITOLI"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setGeometry(9, 190, 785, 356);
+    BuildGrid();
+    FormCreate();
+}
+
+PremiumBillDialog::~PremiumBillDialog()
+{
+    // The bill rules apply again outside the window.
+    m_host.SetAbandoning(false);
+}
+
+void PremiumBillDialog::BuildGrid()
+{
+    const QList<std::tuple<const char *, int, int>> headings{
+        {"Polizza", 4, 80},    {"Rm", 88, 30},        {"Giacenza", 122, 100},
+        {"Scadente", 226, 96}, {"Importo", 326, 120}, {"di cui Mora", 466, 110},
+        {"E", 596, 24},        {"Col.", 624, 50}};
+    for (const auto &[text, left, width] : headings) {
+        auto *heading = new QLabel(QString::fromLatin1(text), this);
+        heading->setGeometry(8 + left, 8, width, 18);
+    }
+    billGrid = new controls::RecordGrid(this);
+    billGrid->setObjectName(QStringLiteral("billGrid"));
+    billGrid->setRowHeight(30);
+    billGrid->setVisibleRows(8);
+    billGrid->setGeometry(8, 28, 769, billGrid->sizeHint().height());
+    Table &bills = m_host.BillTable();
+    QWidget *row = billGrid->rowPanel();
+    const auto box = [&](DbEdit *b, const char *name, const QString &field, int left, int width) {
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(left, 4, width, 22);
+        b->bind(&bills, field);
+        return b;
+    };
+    policyBox = box(new DbEdit(row), "policyBox", QStringLiteral("Polizza"), 4, 80);
+    policyBox->setReadOnly(true);
+    policyBox->setTabStop(false);
+    policyBox->setUpperCase(true);
+    branchBox = box(new DbEdit(row), "branchBox", QStringLiteral("Ramo"), 88, 30);
+    quietanzaBox = box(new DbEdit(row), "quietanzaBox", QStringLiteral("Quietanza"), 122, 100);
+    dueDateBox = static_cast<DateEdit *>(
+        box(new DateEdit(row), "dueDateBox", QStringLiteral("Scadenza"), 226, 96));
+    dueDateBox->setCompletedByScreen(true); // a partial date is completed on leaving the box
+    premiumBox = box(new DbEdit(row), "premiumBox", QStringLiteral("Premio"), 326, 120);
+    (new QLabel(QStringLiteral("€"), row))->setGeometry(450, 4, 12, 22);
+    lateFeeBox = box(new DbEdit(row), "lateFeeBox", QStringLiteral("Mora"), 466, 110);
+    (new QLabel(QStringLiteral("€"), row))->setGeometry(580, 4, 12, 22);
+    outcomeBox = box(new DbEdit(row), "outcomeBox", QStringLiteral("Esito"), 596, 24);
+    outcomeBox->setUpperCase(true);
+    QFont bold = outcomeBox->font();
+    bold.setBold(true);
+    outcomeBox->setFont(bold);
+    colonnaBox = box(new DbEdit(row), "colonnaBox", QStringLiteral("Colonna"), 624, 50);
+    colonnaBox->setUpperCase(true);
+    ipNumberBox = box(new DbEdit(row), "ipNumberBox", QStringLiteral("NumeroIP"), 678, 80);
+    ipNumberBox->setTabStop(false);
+    ipNumberBox->hide();
+    for (DbEdit *amount : {premiumBox, lateFeeBox})
+        amount->setAlignment(Qt::AlignRight);
+    billGrid->setTable(&bills);
+
+    Legenda =
+        new QLabel(QStringLiteral("GIACENZE DELLA POLIZZA: F2 = Termina - ESC = Abbandona"), this);
+    Legenda->setObjectName(QStringLiteral("Legenda"));
+    Legenda->setGeometry(8, 300, 500, 20);
+    outcomeHint =
+        new QLabel(QStringLiteral("Digitare: A = Anticipo, I = Incasso, P = Provvisorio"), this);
+    outcomeHint->setObjectName(QStringLiteral("outcomeHint"));
+    outcomeHint->setGeometry(8, 324, 500, 20);
+    outcomeHint->hide();
+
+    FocusEvents::onEnter(billGrid, [this] { onBillGridEnter(); });
+    FocusEvents::onExit(branchBox, [this] { onBranchExit(); });
+    FocusEvents::onExit(quietanzaBox, [this] { onQuietanzaExit(); });
+    FocusEvents::onEnter(dueDateBox, [this] { onDueDateEnter(); });
+    FocusEvents::onExit(dueDateBox, [this] { onDueDateExit(); });
+    FocusEvents::onEnter(lateFeeBox, [this] { onLateFeeEnter(); });
+    FocusEvents::onExit(lateFeeBox, [this] { onLateFeeExit(); });
+    FocusEvents::onEnter(outcomeBox, [this] { onOutcomeEnter(); });
+    FocusEvents::onExit(outcomeBox, [this] { onOutcomeExit(); });
+    billGrid->onKeyDown = [this](QKeyEvent *key) { return billGridKeyDown(key); };
+}
+
+void PremiumBillDialog::FormCreate()
+{
+    Abandoning = false;
+    m_host.SetAbandoning(false);
+    Table &bills = m_host.BillTable();
+    if (!bills.isOpen())
+        bills.open();
+    if (bills.recordCount() == 0)
+        bills.append();
+    else
+        bills.edit();
+    billGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void PremiumBillDialog::onBillGridEnter()
+{
+    branchBox->setFocus(Qt::OtherFocusReason);
+}
+
+// Every key typed in a box of the grid comes here first.
+bool PremiumBillDialog::billGridKeyDown(QKeyEvent *key)
+{
+    if (isKey(*key, Qt::Key_F2)) {
+        if (QApplication::focusWidget() != colonnaBox) // the operator leaves the column box first
+            Finish();
+        return true;
+    }
+    if (isKey(*key, Qt::Key_Escape)) {
+        Abandon();
+        return true;
+    }
+    QWidget *box = QApplication::focusWidget();
+    if (box == outcomeBox)
+        return outcomeKeyPress(key);
+    for (DbEdit *numeric : {policyBox, branchBox, premiumBox, quietanzaBox, lateFeeBox})
+        if (box == numeric)
+            return policyKeyPress(*numeric, key);
+    return false;
+}
+
+bool PremiumBillDialog::policyKeyPress(DbEdit &box, QKeyEvent *key)
+{
+    return controls::AmountKeyPress(box, *key);
+}
+
+void PremiumBillDialog::onBranchExit()
+{
+    Table &bills = m_host.BillTable();
+    if (Abandoning || !bills.isEditing())
+        return;
+    const QString branch = branchBox->text().trimmed();
+    if (branch.isEmpty()) {
+        bills.setValue(QStringLiteral("Ramo"), QStringLiteral("00"));
+    } else if (branch.size() == 1) {
+        bills.setValue(QStringLiteral("Ramo"), QString());
+        branchBox->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void PremiumBillDialog::onQuietanzaExit()
+{
+    Table &bills = m_host.BillTable();
+    const QString number = quietanzaBox->text().trimmed();
+    // An empty number stays empty: F2 then knows the bill is incomplete.
+    if (Abandoning || !bills.isEditing() || number.isEmpty())
+        return;
+    bills.setValue(QStringLiteral("Quietanza"), number.rightJustified(10, QLatin1Char('0')));
+}
+
+void PremiumBillDialog::onDueDateEnter()
+{
+    colour(dueDateBox, Qt::cyan);
+}
+
+void PremiumBillDialog::onDueDateExit()
+{
+    colour(dueDateBox, Qt::lightGray);
+    // Completing may tell "Data non valida": once the focus has arrived where it was going.
+    FocusEvents::afterFocusChange(this, [this] {
+        if (!Abandoning && m_host.BillTable().isEditing())
+            dueDateBox->setDate(suite::CompleteDate(dueDateBox->text()));
+    });
+}
+
+// The amount always includes the late fee: entering the fee's box takes the old fee out, leaving
+// it adds the new one.
+void PremiumBillDialog::onLateFeeEnter()
+{
+    Table &bills = m_host.BillTable();
+    if (!bills.isEditing())
+        bills.edit();
+    const double fee = bills.fieldByName(QStringLiteral("Mora")).asFloat();
+    bills.setValue(QStringLiteral("Premio"),
+                   bills.fieldByName(QStringLiteral("Premio")).asFloat() - fee);
+    bills.setValue(QStringLiteral("Mora"), 0.0);
+    m_lateFeeOut = true;
+}
+
+void PremiumBillDialog::onLateFeeExit()
+{
+    Table &bills = m_host.BillTable();
+    if (!m_lateFeeOut || !bills.isEditing())
+        return;
+    m_lateFeeOut = false;
+    bills.setValue(QStringLiteral("Premio"),
+                   bills.fieldByName(QStringLiteral("Premio")).asFloat() +
+                       bills.fieldByName(QStringLiteral("Mora")).asFloat());
+}
+
+void PremiumBillDialog::onOutcomeEnter()
+{
+    outcomeHint->show();
+}
+
+bool PremiumBillDialog::outcomeKeyPress(QKeyEvent *key)
+{
+    if (!controls::TypesCharacter(*key))
+        return false;
+    return !QStringLiteral("AIP").contains(key->text().toUpper()) || key->text().size() != 1;
+}
+
+void PremiumBillDialog::onOutcomeExit()
+{
+    Table &bills = m_host.BillTable();
+    if (Abandoning || !bills.isEditing())
+        return;
+    if (outcomeBox->text().trimmed().isEmpty()) {
+        outcomeBox->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const bool ordinary =
+        bills.fieldByName(QStringLiteral("Ramo")).asString() == QLatin1String("00");
+    bills.setValue(QStringLiteral("Colonna"),
+                   ordinary ? QStringLiteral("IORD") : QStringLiteral("ASSI"));
+    outcomeHint->hide();
+}
+
+// F2: a complete bill is stored and ends the list; the empty row after stored bills ends it too.
+void PremiumBillDialog::Finish()
+{
+    Table &bills = m_host.BillTable();
+    QWidget *focused = QApplication::focusWidget();
+    for (DbEdit *box : billGrid->rowPanel()->findChildren<DbEdit *>())
+        box->commit();
+    // The box being left applies its exit rules as Tab would: the branch and the bill number
+    // padded, the column proposed, the date completed, the fee added to the premium.
+    if (focused == branchBox)
+        onBranchExit();
+    else if (focused == quietanzaBox)
+        onQuietanzaExit();
+    else if (focused == dueDateBox)
+        dueDateBox->setDate(suite::CompleteDate(dueDateBox->text()));
+    else if (focused == lateFeeBox)
+        onLateFeeExit();
+    else if (focused == outcomeBox)
+        onOutcomeExit();
+    if (!bills.isEditing())
+        bills.edit();
+    if (bills.fieldByName(QStringLiteral("Premio")).asFloat() != 0.0) {
+        for (const char *f : {"Ramo", "Quietanza", "Esito", "Colonna"})
+            if (bills.fieldByName(QString::fromLatin1(f)).asString().trimmed().isEmpty())
+                return;
+        if (!bills.post())
+            return;
+    } else if (bills.recordCount() == 0) {
+        return;
+    }
+    // The empty row that follows the stored bills is not kept.
+    bills.cancel();
+    QDialog::accept();
+}
+
+// ESC: every bill of the policy goes, from the first.
+void PremiumBillDialog::Abandon()
+{
+    Abandoning = true;
+    m_host.SetAbandoning(true);
+    Table &bills = m_host.BillTable();
+    bills.cancel();
+    bills.first();
+    while (!bills.isEmpty())
+        bills.remove();
+    QDialog::accept();
+}
+
+} // namespace desk::premiums

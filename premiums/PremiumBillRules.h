@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace desk::store {
+class Table;
+}
+
+namespace desk::premiums {
+
+// The outcome of a bill paid in advance by the agent, and the agents' column it leaves.
+inline const QString Advance = QStringLiteral("A");
+inline const QString AgentsColumn = QStringLiteral("AGEN");
+
+// The row rules of the bill work table (TitoliTmp) of a collection of premium bills: a new bill
+// takes the policy number of the row being composed, a provisional bill ("P") its IP number,
+// a bill is stored only on a column of DsColonne, and a stored bill is followed by an empty
+// one. While the policy's bills are thrown away the checks stand aside.
+class BillRowRules
+{
+public:
+    // columns: DsColonne on its IdxColonna index. policy: the number a new bill takes.
+    BillRowRules(store::Table &bills, store::Table &columns, std::function<QVariant()> policy);
+
+    void SetAbandoning(bool abandoning) { m_abandoning = abandoning; }
+
+private:
+    bool BeforePost(store::Table &bill);
+
+    store::Table &m_columns;
+    bool m_abandoning = false;
+};
+
+// Bills of the registration in TitoliTmp and the total premium of those whose outcome is not an
+// advance: what the main screen shows and the squaring starts from.
+struct BillTotals
+{
+    int count = 0;
+    double total = 0.0;
+};
+BillTotals ReadBillTotals();
+
+} // namespace desk::premiums

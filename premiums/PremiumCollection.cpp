@@ -1,0 +1,229 @@
+#include "PremiumCollection.h"
+
+#include "posting/PostingRules.h"
+#include "runtime/frame/MessageBoxes.h"
+#include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
+#include "runtime/suite/CashDesk.h"
+#include "settlement/DrawerTable.h"
+
+using namespace desk::store;
+
+namespace desk::premiums {
+
+namespace {
+
+void closeAndEmpty(Table &t)
+{
+    t.close();
+    t.emptyTable();
+}
+
+} // namespace
+
+PremiumCollectionData::PremiumCollectionData(std::function<QVariant()> policy, QObject *parent)
+    : QObject(parent), colonneDescriptions(FondoDat, "DsColonne.DB"),
+      causaliTable(FondoDat, "CausaliMastrino.DB"),
+      bankAccounts(FondoDat, "ContiCorrentiBancari.DB"), zonesTable(FondoDat, "Zone.db"),
+      headerWork(FondoDatLocale, "MovimentiTmp.db"), policiesWork(FondoDatLocale, "PolizzeTmp.DB"),
+      policyDuplicateCheck(FondoDatLocale, "PolizzeTmp.DB"),
+      billsWork(FondoDatLocale, "TitoliTmp.DB"), colonneWork(FondoDatLocale, "ColonneTmp.DB"),
+      drawerWork(FondoDatLocale, "CassettoTmp.db"),
+      transfersWork(FondoDatLocale, "FinanziarioTmp.DB"),
+      chequesWork(FondoDatLocale, "AssegniTmp.DB"),
+      m_billRules(billsWork, colonneDescriptions, std::move(policy)),
+      policyBillsQuery(
+          FondoDatLocale,
+          QStringLiteral("Select Count(*) as Quanti, Sum(Premio) as Tot from TitoliTmp "
+                         "where Polizza = :Polizza"))
+{
+    colonneDescriptions.setIndexName(QStringLiteral("IdxColonna"));
+    CreateDrawerTable();
+}
+
+PremiumCollectionData::~PremiumCollectionData()
+{
+    settlement::DropDrawerTableAtEnd(drawerWork);
+}
+
+void PremiumCollectionData::DeleteDrawerFiles()
+{
+    settlement::DropDrawerTable(drawerWork);
+}
+
+void PremiumCollectionData::CreateDrawerTable()
+{
+    settlement::RecreateDrawerTable(drawerWork);
+}
+
+void PremiumCollectionData::PrepareWorkTables()
+{
+    headerWork.emptyTable();
+    headerWork.open();
+    causaliTable.open();
+    zonesTable.open();
+    transfersWork.emptyTable();
+    policiesWork.open();
+}
+
+QString PremiumCollectionData::ReasonDescription(const QString &code)
+{
+    causaliTable.open();
+    causaliTable.findKey({code});
+    return causaliTable.fieldByName(QStringLiteral("Descrizione")).asString();
+}
+
+void PremiumCollectionData::EmptyRegistrationTables()
+{
+    EmptySettlementTables();
+    for (Table *t : {&policiesWork, &billsWork})
+        closeAndEmpty(*t);
+}
+
+void PremiumCollectionData::EmptySettlementTables()
+{
+    for (Table *t : {&chequesWork, &drawerWork, &transfersWork})
+        closeAndEmpty(*t);
+}
+
+PremiumCollectionData::PolicyBills PremiumCollectionData::PolicyBillSums(const QString &policy)
+{
+    policyBillsQuery.bind(QStringLiteral("Polizza"), policy);
+    policyBillsQuery.open();
+    const PolicyBills bills{policyBillsQuery.integer(QStringLiteral("Quanti")),
+                            policyBillsQuery.number(QStringLiteral("Tot"))};
+    policyBillsQuery.close();
+    return bills;
+}
+
+void PremiumCollectionData::RefreshBillTotals()
+{
+    const BillTotals totals = ReadBillTotals();
+    RegistrationTotal = totals.total;
+    m_screen->ShowBillTotals(QString::number(totals.count),
+                             formatNumber(RegistrationTotal, QStringLiteral("#,##0.00")));
+}
+
+void PremiumCollectionData::StartRegistration(Table &header)
+{
+    const int cashDesk = m_screen->CashDesk();
+    const int number = suite::NextRegistrationNumber(cashDesk);
+    const QDate date = suite::WorkingDate(cashDesk);
+    header.setValue(QStringLiteral("NumeroRegistrazione"), number);
+    header.setValue(QStringLiteral("DataRegistrazione"), date);
+    header.setValue(QStringLiteral("Cassa"), cashDesk);
+    m_screen->ShowRegistration(formatNumber(number, QStringLiteral("00000")), date);
+    EmptyRegistrationTables();
+    // A new registration owes nothing yet, whatever the last one was.
+    RegistrationTotal = 0.0;
+}
+
+std::optional<QString> PremiumCollectionData::PolicyToStore(Table &policies, const QString &typed)
+{
+    if (typed.trimmed().isEmpty()) {
+        if (m_screen->IsListClosed())
+            policies.cancel();
+        else
+            m_screen->FocusPolicyNumber();
+        return std::nullopt;
+    }
+    const QString policy = policies.fieldByName(QStringLiteral("Polizza"))
+                               .asString()
+                               .trimmed()
+                               .rightJustified(8, QLatin1Char('0'));
+    policies.setValue(QStringLiteral("Polizza"), policy);
+    if (!m_screen->IsModifyingRow()) {
+        policyDuplicateCheck.open();
+        const bool duplicate = policyDuplicateCheck.findKey({policy});
+        policyDuplicateCheck.close();
+        if (duplicate) {
+            suite::ShowWarning(QStringLiteral("Polizza già inserita in questa registrazione!"));
+            m_screen->FocusPolicyNumber();
+            return std::nullopt;
+        }
+    }
+    return policy;
+}
+
+std::optional<QString> PremiumCollectionData::PolicyRowToStore(const QString &typed)
+{
+    const std::optional<QString> policy = PolicyToStore(policiesWork, typed);
+    if (policy)
+        LinkBillsTo(*policy);
+    return policy;
+}
+
+bool PremiumCollectionData::KeepPolicyBills(const QString &policy)
+{
+    const PolicyBills bills = PolicyBillSums(policy);
+    policiesWork.setValue(QStringLiteral("Importo"), bills.total);
+    return bills.count > 0;
+}
+
+posting::Registration PremiumCollectionData::ComposeCollection(double total)
+{
+    Table &header = headerWork;
+    header.open();
+    header.post();
+    for (Table *t : {&policiesWork, &billsWork}) {
+        t->open();
+        t->cancel();
+    }
+
+    posting::Registration r;
+    const auto text = [&](const char *field) {
+        return header.fieldByName(QString::fromLatin1(field)).asString();
+    };
+    r.desk = header.fieldByName(QStringLiteral("Cassa")).asInteger();
+    r.date = header.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
+    r.shownNumber = header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger();
+    r.reason = text("CausaleMastrino");
+    r.agent = text("Agente");
+    r.zone = text("Zona");
+    r.reasonC = text("CausaleC");
+    r.impR = text("ImpR");
+    r.aliR = text("AliR");
+    r.total = total;
+    r.collectionDate = m_screen->CollectionDate();
+
+    // The bills are read apart from the screen's cursor, which stays on the policy shown.
+    Table bills(FondoDatLocale, QStringLiteral("TitoliTmp.DB"));
+    for (const Table::Row &row : policiesWork.rows()) {
+        posting::PolicyPayment policy;
+        policy.policy = policiesWork.valueIn(row, QStringLiteral("Polizza")).toString();
+        policy.payer = policiesWork.valueIn(row, QStringLiteral("Descrizione")).toString();
+        bills.setFilter({fieldEquals(QStringLiteral("Polizza"), policy.policy)});
+        bills.open();
+        for (const Table::Row &billRow : bills.rows()) {
+            const auto value = [&](const char *field) {
+                return bills.valueIn(billRow, QString::fromLatin1(field));
+            };
+            policy.bills.append({value("Polizza").toString(), value("Quietanza").toString(),
+                                 value("Ramo").toString(), value("Scadenza").toDate(),
+                                 value("Zona").toString(), value("Premio").toDouble(),
+                                 value("Mora").toDouble(), value("NumeroIP").toString(),
+                                 value("Esito").toString(), value("Colonna").toString()});
+        }
+        bills.close();
+        r.policies.append(policy);
+    }
+    r.description =
+        posting::CollectionDescription(r.policies.isEmpty() ? QString() : r.policies.first().payer);
+    return r;
+}
+
+void PremiumCollectionData::OpenNextRegistration(const std::function<void()> &beforeLayout)
+{
+    // The new header's rule empties the other registration tables, the settlement's included.
+    Transaction workTables(FondoDatLocale);
+    closeAndEmpty(colonneWork);
+    if (beforeLayout)
+        beforeLayout();
+    headerWork.close();
+    headerWork.emptyTable();
+    headerWork.open();
+    headerWork.append();
+    workTables.commit();
+}
+
+} // namespace desk::premiums

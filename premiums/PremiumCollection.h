@@ -1,0 +1,123 @@
+#pragma once
+
+#include "premiums/PremiumBillHost.h"
+#include "premiums/PremiumBillRules.h"
+#include "posting/Registration.h"
+#include "runtime/store/Query.h"
+#include "runtime/store/Table.h"
+#include "settlement/RegistrationScreen.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace desk::premiums {
+
+// What a collection's data module reads of and shows on its main screen, in slipdesk and
+// stubdesk alike, besides what every program's screen gives.
+class PremiumCollectionScreen : public settlement::RegistrationScreen
+{
+public:
+    // ListClosed: after the first F2 a policy row without number is discarded, not refused.
+    virtual bool IsListClosed() const = 0;
+    // ModifyingRow: F3 stores the current policy row again.
+    virtual bool IsModifyingRow() const = 0;
+    virtual QDate CollectionDate() const = 0; // collectionDateBox
+    virtual void FocusPolicyNumber() = 0;     // policyNumberBox
+    virtual void ShowBillTotals(const QString &count,
+                                const QString &total) = 0; // billCountLabel, billTotalLabel
+};
+
+// The part of a data module that every collection of premium bills has: the shared and work
+// tables, the registration header's and policy rows' common rules, the bill totals, the step to
+// the next registration and the accounting link of a posted registration. slipdesk and stubdesk
+// derive their data modules from it and add their own posting.
+class PremiumCollectionData : public QObject, public PremiumBillHost
+{
+    Q_OBJECT
+public:
+    // policy: the number a new bill takes (the policy row being composed).
+    PremiumCollectionData(std::function<QVariant()> policy, QObject *parent);
+    ~PremiumCollectionData() override;
+
+    void SetScreen(PremiumCollectionScreen *screen) { m_screen = screen; }
+
+    void PrepareWorkTables();
+    QString ReasonDescription(const QString &code);
+    void EmptyRegistrationTables();
+    // The drawer, the transfers and the cheques of the registration.
+    void EmptySettlementTables();
+    void CreateDrawerTable();
+    void DeleteDrawerFiles();
+    // The bills of one policy in the work table and the sum of their premiums.
+    struct PolicyBills
+    {
+        int count = 0;
+        double total = 0.0;
+    };
+    PolicyBills PolicyBillSums(const QString &policy);
+    void RefreshBillTotals();
+
+    // Storing a policy row takes three steps, the middle one the screen's: the row is checked and
+    // the bill table set on its policy (PolicyRowToStore), the operator types the policy's bills
+    // in the premium-bill window, the row takes their sum (KeepPolicyBills). The screen runs them
+    // as the store rule of the policy table, however the row comes to be stored.
+    //
+    // typed: the policy number as the screen holds it. None when the row is not to be stored
+    // (see PolicyToStore); the policy number padded to 8 otherwise.
+    std::optional<QString> PolicyRowToStore(const QString &typed);
+    // The policy row's amount is the sum of its bills; false (the row not stored) when none is
+    // left.
+    bool KeepPolicyBills(const QString &policy);
+
+    // PremiumBillHost
+    store::Table &BillTable() override { return billsWork; }
+    void SetAbandoning(bool abandoning) override { m_billRules.SetAbandoning(abandoning); }
+
+    // The registration as the work tables hold it: the header, the stored policies with their
+    // bills (a policy or bill still being typed is no part of it) and the collection date. The
+    // settlement is the program's own.
+    posting::Registration ComposeCollection(double total);
+    // After a posting: the work tables emptied and the next registration laid out, in one go.
+    // beforeLayout runs between the two, for what the screen clears.
+    void OpenNextRegistration(const std::function<void()> &beforeLayout = {});
+
+    // Sum of Premio of the registration's bills whose outcome is not "A".
+    double RegistrationTotal = 0.0;
+
+    store::Table colonneDescriptions;
+    store::Table causaliTable;
+    store::Table bankAccounts;
+    store::Table zonesTable;
+    store::Table headerWork;
+    store::Table policiesWork;
+    store::Table policyDuplicateCheck;
+    store::Table billsWork;
+    store::Table colonneWork;
+    store::Table drawerWork;
+    store::Table transfersWork;
+    store::Table chequesWork;
+
+protected:
+    // The bill table on the bills of the policy row being stored, for the premium-bill window.
+    virtual void LinkBillsTo(const QString &policy) = 0;
+
+    // The header of a new registration: the next number and the working date shown and stored,
+    // the registration's own work tables emptied, nothing owed yet.
+    void StartRegistration(store::Table &header);
+    // The policy number of the row being stored, padded to 8 with "0". None when no number was
+    // typed (after the first F2 the row is dropped, before it the focus goes back to the number)
+    // or when it is already in this registration (the operator is told).
+    std::optional<QString> PolicyToStore(store::Table &policies, const QString &typed);
+
+    PremiumCollectionScreen *m_screen = nullptr;
+
+private:
+    BillRowRules m_billRules;
+    store::Query policyBillsQuery;
+};
+
+} // namespace desk::premiums

@@ -1,0 +1,379 @@
+#include "PremiumCollectionFrame.h"
+
+#include "premiums/PremiumBillDialog.h"
+
+#include "runtime/controls/DateEdit.h"
+#include "runtime/controls/DbEdit.h"
+#include "runtime/controls/ExitButton.h"
+#include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
+#include "runtime/controls/RecordGrid.h"
+#include "runtime/controls/ScreenLabels.h"
+#include "runtime/frame/MessageBoxes.h"
+#include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
+#include "runtime/suite/Values.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+using namespace desk::store;
+using desk::controls::DbEdit;
+using desk::controls::Edit;
+using desk::controls::FocusEvents;
+
+namespace desk::premiums {
+
+namespace {
+
+const QString EntryLegend =
+    QStringLiteral("F2 = Termina - F3 = Modifica riga - F5 = Cancella riga - ESC = Abbandona");
+
+QLabel *sunken(QWidget *parent, int width)
+{
+    auto *label = new QLabel(parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(width);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    return label;
+}
+
+} // namespace
+
+PremiumCollectionFrame::PremiumCollectionFrame(const suite::ProgramInfo &program,
+                                               const CollectionWindowTexts &texts,
+                                               PremiumCollectionData &data, QWidget *parent)
+    : suite::MainFrame(program, parent), m_data(data),
+      premiumTotalQuery(FondoDatLocale,
+                        QStringLiteral("Select Sum(Premio) as TotEntrate From TitoliTmp")),
+      abandonedPremiumTotalQuery(
+          FondoDatLocale,
+          QStringLiteral("Select Sum(Premio) as TotUscite From TitoliTmp Where Esito = 'A'"))
+{
+    BuildWindow(texts);
+    // Every way a policy row is stored (leaving it in the list, F3, a move off it) asks for its
+    // bills first.
+    m_data.policiesWork.beforePost = [this](Table &) { return StorePolicyRow(); };
+}
+
+PremiumCollectionFrame::~PremiumCollectionFrame()
+{
+    m_data.policiesWork.beforePost = nullptr;
+}
+
+void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
+{
+    QWidget *central = body();
+    auto *layout = new QVBoxLayout(central);
+
+    QLabel *titlePanel = controls::ScreenTitle(texts.title, central);
+    layout->addWidget(titlePanel);
+
+    auto *header = new QFrame(central);
+    header->setFrameShape(QFrame::StyledPanel);
+    headerPanel = header;
+    m_headerGrid = new QGridLayout(header);
+    registrationNumberLabel = sunken(header, 90);
+    registrationDateLabel = sunken(header, 90);
+    auto *numberRow = new QHBoxLayout;
+    numberRow->addWidget(controls::FieldCaption(QStringLiteral("REG. NR."), header));
+    numberRow->addWidget(registrationNumberLabel);
+    numberRow->addWidget(controls::FieldCaption(QStringLiteral("DEL"), header));
+    numberRow->addWidget(registrationDateLabel);
+    numberRow->addStretch();
+    numberRow->addWidget(controls::FieldCaption(QStringLiteral("Squadratura"), header));
+    squaringLabel = sunken(header, 130);
+    squaringLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    squaringLabel->setText(QStringLiteral("0"));
+    numberRow->addWidget(squaringLabel);
+    m_headerGrid->addLayout(numberRow, 0, 0, 1, 3);
+
+    causaleBox = new DbEdit(header);
+    causaleBox->bind(&m_data.headerWork, QStringLiteral("CausaleMastrino"));
+    causaleBox->setUpperCase(true);
+    causaleBox->setFixedWidth(70);
+    causaleCaption = controls::FieldCaption(texts.reasonCaption, header);
+    causaleCaption->setBuddy(causaleBox);
+    causaleDescriptionBox = new Edit(header);
+    causaleDescriptionBox->setReadOnly(true);
+    causaleDescriptionBox->setTabStop(false);
+    m_headerGrid->addWidget(causaleCaption, 1, 0);
+    m_headerGrid->addWidget(causaleBox, 1, 1);
+    m_headerGrid->addWidget(causaleDescriptionBox, 1, 2);
+
+    // Row 2 is left to the reason's hint, where the program has one.
+    collectionDateBox = new controls::DateEdit(header);
+    collectionDateBox->setFixedWidth(110);
+    collectionDateBox->setFocusColors(QColor(QStringLiteral("aqua")), QColor());
+    QPalette resting = collectionDateBox->palette();
+    resting.setColor(QPalette::Base, QColor(QStringLiteral("silver")));
+    collectionDateBox->setPalette(resting);
+    m_headerGrid->addWidget(controls::FieldCaption(texts.dateCaption, header), 3, 0);
+    m_headerGrid->addWidget(collectionDateBox, 3, 1);
+    m_headerGrid->setColumnStretch(2, 1);
+    layout->addWidget(header);
+
+    // Policy list: payer, policy number and the total of its bills, eight rows in view.
+    if (!texts.listCaption.isEmpty())
+        layout->addWidget(controls::FieldCaption(texts.listCaption, central));
+    auto *titles = new QHBoxLayout;
+    const QList<std::pair<QString, int>> heads{
+        {texts.payerHead, 300}, {QStringLiteral("Polizza"), 110}, {QStringLiteral("Importo"), 150}};
+    for (const auto &[text, width] : heads) {
+        QLabel *l = controls::FieldCaption(text, central);
+        l->setFixedWidth(width);
+        titles->addWidget(l);
+    }
+    titles->addStretch();
+    layout->addLayout(titles);
+
+    policyGrid = new controls::RecordGrid(central);
+    policyGrid->setTable(&m_data.policiesWork);
+    policyGrid->setVisibleRows(8);
+    policyGrid->setRowHeight(30);
+    QWidget *row = policyGrid->rowPanel();
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(2, 2, 2, 2);
+    const auto box = [&](const QString &field, int width) {
+        auto *edit = new DbEdit(row);
+        edit->bind(&m_data.policiesWork, field);
+        edit->setFixedWidth(width);
+        rowLayout->addWidget(edit);
+        return edit;
+    };
+    payerBox = box(QStringLiteral("Descrizione"), 300);
+    payerBox->setUpperCase(true);
+    policyNumberBox = box(QStringLiteral("Polizza"), 110);
+    policyNumberBox->setSelectAllOnEntry(false);
+    policyAmountBox = box(QStringLiteral("Importo"), 150);
+    policyAmountBox->setReadOnly(true);
+    policyAmountBox->setTabStop(false);
+    policyAmountBox->setAlignment(Qt::AlignRight);
+    rowLayout->addWidget(new QLabel(QStringLiteral("€"), row));
+    rowLayout->addStretch();
+    layout->addWidget(policyGrid);
+
+    auto *totalRow = new QHBoxLayout;
+    totalRow->addWidget(controls::FieldCaption(texts.countCaption, central));
+    billCountLabel = sunken(central, 60);
+    totalRow->addWidget(billCountLabel);
+    totalRow->addStretch();
+    totalRow->addWidget(controls::FieldCaption(texts.totalCaption, central));
+    billTotalLabel = sunken(central, 130);
+    billTotalLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    totalRow->addWidget(billTotalLabel);
+    if (texts.euroAfterTotal)
+        totalRow->addWidget(controls::FieldCaption(QStringLiteral("€"), central));
+    layout->addLayout(totalRow);
+
+    auto *bottom = new QHBoxLayout;
+    Legenda = new QLabel(QStringLiteral("F2 = Termina - ESC = Abbandona"), central);
+    Legenda->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    confirmFocusBox = new Edit(central);
+    confirmFocusBox->setReadOnly(true);
+    confirmFocusBox->setTabStop(false);
+    confirmFocusBox->setFrame(false);
+    confirmFocusBox->setFixedSize(9, 10);
+    confirmFocusBox->setFocusColors(QColor(), QColor());
+    confirmFocusBox->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    bottom->addWidget(Legenda, 1);
+    bottom->addWidget(confirmFocusBox);
+    bottom->addWidget(new controls::ExitButton(central));
+    layout->addLayout(bottom);
+    layout->addStretch();
+
+    // Object names as the screen knows them, for the tests and for anyone inspecting the window.
+    const QList<std::pair<QWidget *, const char *>> names{
+        {titlePanel, "titlePanel"},
+        {headerPanel, "headerPanel"},
+        {registrationNumberLabel, "registrationNumberLabel"},
+        {registrationDateLabel, "registrationDateLabel"},
+        {causaleCaption, "causaleCaption"},
+        {causaleBox, "causaleBox"},
+        {causaleDescriptionBox, "causaleDescriptionBox"},
+        {squaringLabel, "squaringLabel"},
+        {collectionDateBox, "collectionDateBox"},
+        {policyGrid, "policyGrid"},
+        {payerBox, "payerBox"},
+        {policyNumberBox, "policyNumberBox"},
+        {policyAmountBox, "policyAmountBox"},
+        {billCountLabel, "billCountLabel"},
+        {billTotalLabel, "billTotalLabel"},
+        {confirmFocusBox, "confirmFocusBox"},
+        {Legenda, "Legenda"}};
+    for (const auto &[widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
+
+    confirmLock.setAreas({headerPanel, policyGrid});
+
+    setTabOrder(causaleBox, collectionDateBox);
+    setTabOrder(collectionDateBox, payerBox);
+    setTabOrder(payerBox, policyNumberBox);
+
+    // The handlers are the program's: they run once the window is built and shown.
+    FocusEvents::enterMovesOn(causaleBox);
+    FocusEvents::enterMovesOn(collectionDateBox);
+    FocusEvents::onEnter(causaleBox, [this] { onCausaleEnter(); });
+    FocusEvents::onExit(causaleBox, [this] { onCausaleExit(); });
+    FocusEvents::onEnter(collectionDateBox, [this] { onCollectionDateEnter(); });
+    FocusEvents::onExit(collectionDateBox, [this] { onCollectionDateExit(); });
+    FocusEvents::onEnter(policyGrid, [this] { onPolicyGridEnter(); });
+    FocusEvents::onEnter(payerBox, [this] { onPayerEnter(); });
+    policyGrid->onKeyDown = [this](QKeyEvent *key) { return policyGridKeyDown(key); };
+    confirmFocusBox->installEventFilter(this);
+}
+
+void PremiumCollectionFrame::PlaceReasonHint(QLabel *hint)
+{
+    m_headerGrid->addWidget(hint, 2, 1, 1, 2, Qt::AlignLeft);
+}
+
+// While confirming, confirmFocusBox holds the focus and its keys are the list's.
+bool PremiumCollectionFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == confirmFocusBox && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        return controls::ConfirmLock::holdsFocus(*key) || policyGridKeyDown(key);
+    }
+    return suite::MainFrame::eventFilter(watched, event);
+}
+
+void PremiumCollectionFrame::FormCreate()
+{
+    m_data.PrepareWorkTables();
+    EnterEntryMode();
+}
+
+void PremiumCollectionFrame::EnterEntryMode()
+{
+    Legenda->setText(EntryLegend);
+    confirmLock.release();
+}
+
+// --- RegistrationScreen and PremiumCollectionScreen --------------------------------------------
+
+void PremiumCollectionFrame::ShowRegistration(const QString &number, const QDate &date)
+{
+    registrationNumberLabel->setText(number);
+    registrationDateLabel->setText(formatShortDate(date));
+}
+
+QDate PremiumCollectionFrame::DateShown() const
+{
+    return parseShortDate(registrationDateLabel->text());
+}
+QDate PremiumCollectionFrame::CollectionDate() const
+{
+    return collectionDateBox->date();
+}
+
+void PremiumCollectionFrame::FocusPolicyNumber()
+{
+    policyNumberBox->setFocus(Qt::OtherFocusReason);
+}
+
+void PremiumCollectionFrame::ShowBillTotals(const QString &count, const QString &total)
+{
+    billCountLabel->setText(count);
+    billTotalLabel->setText(total);
+}
+
+// All bills, less the advances, less what the drawer and the transfers settle (Lire at the rate).
+double PremiumCollectionFrame::ComputeSquaring()
+{
+    premiumTotalQuery.open();
+    abandonedPremiumTotalQuery.open();
+    const double owed = premiumTotalQuery.number(QStringLiteral("TotEntrate")) -
+                        abandonedPremiumTotalQuery.number(QStringLiteral("TotUscite"));
+    premiumTotalQuery.close();
+    abandonedPremiumTotalQuery.close();
+    return m_settled.Squaring(owed, agency().euroRate);
+}
+
+// --- header and policy list ------------------------------------------------------------------
+
+void PremiumCollectionFrame::onCausaleEnter()
+{
+    Table &header = m_data.headerWork;
+    header.open();
+    header.edit(); // on an empty header table this starts a registration
+}
+
+void PremiumCollectionFrame::onCollectionDateEnter()
+{
+    collectionDateBox->setDate(DateShown());
+}
+
+void PremiumCollectionFrame::onPolicyGridEnter()
+{
+    Legenda->setText(EntryLegend);
+    Table &policies = m_data.policiesWork;
+    policies.open();
+    if (policies.isEmpty())
+        policies.append();
+    else
+        policies.edit();
+    if (QApplication::focusWidget() != payerBox)
+        payerBox->setFocus(Qt::OtherFocusReason);
+}
+
+void PremiumCollectionFrame::ResetRegistration()
+{
+    m_data.EmptyRegistrationTables();
+    Table &header = m_data.headerWork;
+    header.close();
+    header.emptyTable();
+    header.open();
+    header.append();
+}
+
+QString PremiumCollectionFrame::TypedPolicyNumber() const
+{
+    return m_data.policiesWork.fieldByName(QStringLiteral("Polizza")).asString();
+}
+
+bool PremiumCollectionFrame::StorePolicyRow()
+{
+    const std::optional<QString> policy = m_data.PolicyRowToStore(TypedPolicyNumber());
+    if (!policy)
+        return false;
+    {
+        PremiumBillDialog window(m_data, this);
+        window.exec();
+    }
+    return m_data.KeepPolicyBills(*policy);
+}
+
+void PremiumCollectionFrame::StorePolicyRowAgain()
+{
+    Table &policies = m_data.policiesWork;
+    ModifyingRow = true;
+    try {
+        policies.edit();
+        policies.post();
+    } catch (...) {
+        ModifyingRow = false;
+        throw;
+    }
+    ModifyingRow = false;
+}
+
+// The number of a policy whose bills are entered can no longer change: F3 or F5 only.
+bool PremiumCollectionFrame::PolicyNumberKeyPress(QKeyEvent *key)
+{
+    if (!controls::TypesCharacter(*key))
+        return false;
+    if (PolicyBillsEntered()) {
+        suite::ShowWarning(
+            QStringLiteral("Le funzioni possibili sono F3 Modifica Riga e F5 Cancella Riga"));
+        return true;
+    }
+    return controls::AmountKeyPress(*policyNumberBox, *key);
+}
+
+} // namespace desk::premiums

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "premiums/PremiumCollection.h"
+
+#include "runtime/controls/ConfirmLock.h"
+#include "runtime/frame/MainFrame.h"
+#include "runtime/store/Query.h"
+#include "settlement/SettledAmounts.h"
+
+#include <QLabel>
+
+class QGridLayout;
+class QKeyEvent;
+
+namespace desk::controls {
+class DateEdit;
+class DbEdit;
+class Edit;
+class RecordGrid;
+} // namespace desk::controls
+
+namespace desk::premiums {
+
+// The texts by which the collection windows tell themselves apart.
+struct CollectionWindowTexts
+{
+    QString title;         // the header panel
+    QString reasonCaption; // beside causaleBox
+    QString dateCaption;   // beside collectionDateBox
+    QString listCaption;   // above the policy list; none when empty
+    QString payerHead;     // over payerBox
+    QString countCaption;  // beside billCountLabel
+    QString totalCaption;  // beside billTotalLabel
+    bool euroAfterTotal = false;
+};
+
+// The main window of a collection of premium bills: the registration's header (number, date,
+// ledger reason, squaring, collection date), the policy list with payer, policy and amount, the
+// bill count and total, the legend and the focus path through them. The programs add how the
+// reason is checked, how the list is closed and how the registration is posted.
+class PremiumCollectionFrame : public suite::MainFrame, public PremiumCollectionScreen
+{
+    Q_OBJECT
+public:
+    PremiumCollectionFrame(const suite::ProgramInfo &program, const CollectionWindowTexts &texts,
+                           PremiumCollectionData &data, QWidget *parent = nullptr);
+    ~PremiumCollectionFrame() override;
+
+    // RegistrationScreen
+    int CashDesk() const override { return agency().cashDesk; }
+    void ShowRegistration(const QString &number, const QDate &date) override;
+
+    // PremiumCollectionScreen
+    bool IsListClosed() const override { return ListClosed; }
+    bool IsModifyingRow() const override { return ModifyingRow; }
+    QDate CollectionDate() const override;
+    void FocusPolicyNumber() override;
+    void ShowBillTotals(const QString &count, const QString &total) override;
+
+    // The registration's bills less the advances, the transfers and the drawer.
+    double ComputeSquaring();
+
+    bool AccountingLinkOn() const { return agency().accountingLinkOn; }
+    QDate DateShown() const;
+    // The status-bar notice of the last posting (empty clears it).
+    void ShowPostingNotice(const QString &text) { ShowNotice(text); }
+
+    virtual void EnterEntryMode();
+
+    double Squaring = 0.0;
+    bool ListClosed = false;
+    bool ModifyingRow = false;
+
+protected:
+    // Reads the agency's settings and lays out the first registration; the program calls it
+    // once its data module knows the screen.
+    void FormCreate();
+    // The hint shown under the ledger reason.
+    void PlaceReasonHint(QLabel *hint);
+    // The registration's tables emptied and a new header begun.
+    void ResetRegistration();
+    // F3: the stored policy row is stored again, which reopens the window on its bills.
+    void StorePolicyRowAgain();
+    // A key typed in policyNumberBox: true when it is refused or already handled.
+    bool PolicyNumberKeyPress(QKeyEvent *key);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    virtual void onCausaleEnter();
+    virtual void onCausaleExit() = 0;
+    virtual void onCollectionDateExit() = 0;
+    virtual void onPayerEnter() = 0;
+    virtual bool policyGridKeyDown(QKeyEvent *key) = 0;
+    // Whether the policy row already has bills entered.
+    virtual bool PolicyBillsEntered() = 0;
+    // The policy number of the row being stored, as the program reads it.
+    virtual QString TypedPolicyNumber() const;
+
+    QWidget *headerPanel = nullptr; // the header panel; windows of the program open below it
+    QLabel *registrationNumberLabel = nullptr;
+    QLabel *registrationDateLabel = nullptr;
+    QLabel *causaleCaption = nullptr;
+    controls::DbEdit *causaleBox = nullptr;
+    controls::Edit *causaleDescriptionBox = nullptr;
+    QLabel *squaringLabel = nullptr;
+    controls::DateEdit *collectionDateBox = nullptr;
+    controls::RecordGrid *policyGrid = nullptr;
+    controls::DbEdit *payerBox = nullptr;
+    controls::DbEdit *policyNumberBox = nullptr;
+    controls::DbEdit *policyAmountBox = nullptr;
+    QLabel *billCountLabel = nullptr;
+    QLabel *billTotalLabel = nullptr;
+    controls::Edit *confirmFocusBox = nullptr;
+    QLabel *Legenda = nullptr;
+    controls::ConfirmLock confirmLock; // the header and the policy list while confirming
+
+private:
+    void BuildWindow(const CollectionWindowTexts &texts);
+    void onCollectionDateEnter();
+    void onPolicyGridEnter();
+    // The store rule of the policy table: the data module checks the row, the premium-bill window
+    // takes its bills, the data module keeps their sum. False leaves the row unstored.
+    bool StorePolicyRow();
+
+    PremiumCollectionData &m_data;
+    QGridLayout *m_headerGrid = nullptr;
+
+    store::Query premiumTotalQuery;
+    store::Query abandonedPremiumTotalQuery;
+    settlement::SettledAmounts m_settled;
+};
+
+} // namespace desk::premiums

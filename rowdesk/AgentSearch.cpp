@@ -1,0 +1,113 @@
+#include "AgentSearch.h"
+
+#include "RowDeskData.h"
+
+#include "runtime/controls/DataGrid.h"
+#include "runtime/controls/Edit.h"
+#include "runtime/controls/FocusEvents.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using desk::controls::FocusEvents;
+
+namespace desk::rowdesk {
+
+AgentSearch::AgentSearch(RowDeskData &dm, controls::Edit &agentName, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_agentName(agentName)
+{
+    setWindowTitle(
+        QStringLiteral("Ricerca Agente                                                            "
+                       "                (INVIO Conferma - ESC Abbandona) "));
+    resize(640, 420);
+    agentGrid = new controls::DataGrid(this);
+    agentGrid->setTable(
+        &m_dm.produttoriTable,
+        {{QStringLiteral("Codice"), QStringLiteral("Codice"), 70},
+         {QStringLiteral("Nominativo"), QStringLiteral("Nominativo Produttore"), 320},
+         {QStringLiteral("Citta"), QStringLiteral("Città"), 180}});
+    auto *search = new QFrame(this);
+    search->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(search);
+    grid->addWidget(
+        new QLabel(QStringLiteral("Inserire il valore da ricercare in uno dei campi"), search), 0,
+        0, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Cod. Prod."), search), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Nominativo"), search), 1, 1);
+    agentCodeBox = new controls::Edit(search);
+    agentCodeBox->setMaxLength(4);
+    agentCodeBox->setFixedWidth(70);
+    agentNameSearchBox = new controls::Edit(search);
+    agentNameSearchBox->setUpperCase(true);
+    okButton = new QPushButton(QStringLiteral("&Ok"), search);
+    grid->addWidget(agentCodeBox, 2, 0);
+    grid->addWidget(agentNameSearchBox, 2, 1);
+    grid->addWidget(okButton, 2, 2);
+    grid->setColumnStretch(1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(agentGrid, 1);
+    layout->addWidget(search);
+    setTabOrder(agentCodeBox, agentNameSearchBox);
+    setTabOrder(agentNameSearchBox, okButton);
+    setTabOrder(okButton, agentGrid);
+
+    connect(agentGrid, &controls::DataGrid::chosen, this, &AgentSearch::Choose);
+    connect(agentGrid, &controls::DataGrid::escapePressed, this, &QDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &AgentSearch::ClearSearch);
+    for (controls::Edit *box : {agentCodeBox, agentNameSearchBox}) {
+        FocusEvents::enterMovesOn(box);
+        box->installEventFilter(this);
+        FocusEvents::onExit(box, [this, box] {
+            if (!box->text().isEmpty())
+                FocusEvents::afterFocusChange(this, [this] { ClearSearch(); });
+        });
+    }
+}
+
+void AgentSearch::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    agentCodeBox->setFocus(Qt::OtherFocusReason);
+}
+
+bool AgentSearch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        auto *box = static_cast<controls::Edit *>(watched);
+        if (!box->text().isEmpty())
+            m_dm.produttoriTable.locate(box == agentCodeBox ? QStringLiteral("Codice")
+                                                            : QStringLiteral("Nominativo"),
+                                        box->text());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AgentSearch::ClearSearch()
+{
+    agentCodeBox->clear();
+    agentNameSearchBox->clear();
+    agentGrid->setFocus(Qt::OtherFocusReason);
+}
+
+void AgentSearch::Choose()
+{
+    store::Table &agents = m_dm.produttoriTable;
+    if (!agents.isEmpty()) {
+        m_dm.headerWork.setValue(QStringLiteral("Agente"),
+                                 agents.fieldByName(QStringLiteral("Codice")).asString());
+        m_agentName.setText(agents.fieldByName(QStringLiteral("Nominativo")).asString());
+    }
+    accept();
+}
+
+} // namespace desk::rowdesk

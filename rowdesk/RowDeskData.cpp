@@ -1,0 +1,325 @@
+#include "RowDeskData.h"
+
+#include "posting/RegistrationPosting.h"
+#include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
+#include "runtime/store/Query.h"
+#include "runtime/store/StoreError.h"
+#include "runtime/suite/CashDesk.h"
+#include "settlement/DrawerTable.h"
+#include "settlement/SettlementHost.h"
+#include "settlement/SettlementRules.h"
+#include "settlement/SettlementWork.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace desk::store;
+
+namespace desk::rowdesk {
+
+namespace {
+
+void closeAndEmpty(Table &t)
+{
+    t.close();
+    t.emptyTable();
+}
+
+double amountFromText(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double value = parseNumber(text, &ok);
+    if (!ok)
+        throw StoreError(QStringLiteral("'%1' non è un importo valido").arg(text.trimmed()),
+                         StoreError::Kind::Conversion);
+    return value;
+}
+
+} // namespace
+
+RowDeskData::RowDeskData(QObject *parent)
+    : QObject(parent), movimentiTable(FondoDat, "Movimenti.db"),
+      colonneDescriptions(FondoDat, "DsColonne.DB"), produttoriTable(FondoDat, "Produttori.DB"),
+      causaliTable(FondoDat, "CausaliMastrino.DB"), bankRegister(FondoDat, "Abi.DB"),
+      bankAccounts(FondoDat, "ContiCorrentiBancari.DB"),
+      headerWork(FondoDatLocale, "MovimentiTmp.db"), colonneWork(FondoDatLocale, "ColonneTmp.DB"),
+      transfersWork(FondoDatLocale, "FinanziarioTmp.DB"),
+      chequesWork(FondoDatLocale, "AssegniTmp.DB"), drawerWork(FondoDatLocale, "CassettoTmp.db")
+{
+    headerWork.onNewRecord = [this](Table &t) { onHeaderNewRecord(t); };
+    headerWork.setTextRule(QStringLiteral("Agente"),
+                           [this](Field &f, const QString &text) { setHeaderAgentText(f, text); });
+    colonneWork.onNewRecord = [this](Table &t) { onColonnaNewRecord(t); };
+    colonneWork.beforePost = [this](Table &t) { return colonnaBeforePost(t); };
+    colonneWork.setTextRule(
+        QStringLiteral("ColonnaEntrata"),
+        [this](Field &f, const QString &text) { setColonnaEntrataText(f, text); });
+    colonneWork.setTextRule(QStringLiteral("ColonnaUscita"), [this](Field &f, const QString &text) {
+        setColonnaUscitaText(f, text);
+    });
+
+    // The settlement rows follow the rules the settlement windows rely on.
+    settlement::InstallSettlementRules(
+        chequesWork, transfersWork, bankRegister,
+        [this]() -> settlement::SettlementHost & { return *m_screen->Settlement(); });
+
+    CreateDrawerTable();
+}
+
+RowDeskData::~RowDeskData()
+{
+    settlement::DropDrawerTableAtEnd(drawerWork);
+}
+
+void RowDeskData::DeleteDrawerFiles()
+{
+    settlement::DropDrawerTable(drawerWork);
+}
+
+void RowDeskData::CreateDrawerTable()
+{
+    settlement::RecreateDrawerTable(drawerWork);
+}
+
+void RowDeskData::PrepareWorkTables()
+{
+    headerWork.emptyTable();
+    headerWork.open();
+    causaliTable.open();
+    transfersWork.emptyTable();
+}
+
+void RowDeskData::BuildColumnList()
+{
+    // The grid repaints once for the whole list, not once per row.
+    const Table::Batch batch(colonneWork);
+    if (m_columnsLaidOut) {
+        ResetColumnRows();
+        return;
+    }
+    if (m_catalogue.empty()) {
+        colonneDescriptions.open();
+        for (colonneDescriptions.first(); !colonneDescriptions.eof(); colonneDescriptions.next())
+            m_catalogue.push_back(
+                {colonneDescriptions.fieldByName(QStringLiteral("Visualizzazione")).asInteger(),
+                 colonneDescriptions.value(QStringLiteral("Colonna")),
+                 colonneDescriptions.value(QStringLiteral("Descrizione"))});
+        colonneDescriptions.close();
+    }
+    closeAndEmpty(colonneWork);
+    colonneWork.open();
+    for (const CatalogueColumn &c : m_catalogue) {
+        colonneWork.append();
+        colonneWork.setValue(QStringLiteral("Visualizzazione"), c.display);
+        colonneWork.setValue(QStringLiteral("Colonna"), c.column);
+        colonneWork.setValue(QStringLiteral("DsCol"), c.description);
+        colonneWork.post();
+    }
+    colonneWork.first();
+    m_columnsLaidOut = true;
+}
+
+// The catalogue rows are kept and given back what a new row holds.
+void RowDeskData::ResetColumnRows()
+{
+    Database &db = Database::of(FondoDatLocale);
+    colonneWork.close();
+    QSqlQuery &reset = db.kept(QStringLiteral(
+        "UPDATE ColonneTmp SET Cassa = ?, NumeroRegistrazione = ?, DataRegistrazione = ?, "
+        "Polizza = '00000000', Quietanza = '0000000000', DescrizioneOperazione = NULL, "
+        "ColonnaEntrata = NULL, ColonnaUscita = NULL, Spef = NULL, CausaleMastrino = NULL, "
+        "SaldoColonna = NULL"));
+    const TableDef &def = colonneWork.def();
+    auto stored = [&](const QString &field, const QVariant &value) {
+        return db.toStored(def.fields[colonneWork.fieldIndex(field)], value);
+    };
+    reset.bindValue(0, stored(QStringLiteral("Cassa"), m_screen->CashDesk()));
+    reset.bindValue(1, stored(QStringLiteral("NumeroRegistrazione"),
+                              headerWork.value(QStringLiteral("NumeroRegistrazione"))));
+    reset.bindValue(2, stored(QStringLiteral("DataRegistrazione"),
+                              headerWork.value(QStringLiteral("DataRegistrazione"))));
+    const bool done = reset.exec();
+    const QSqlError error = reset.lastError();
+    reset.finish();
+    if (!done)
+        db.fail(QStringLiteral("ColonneTmp"), error);
+    db.touch();
+    colonneWork.open();
+}
+
+void RowDeskData::EmptySettlementTables()
+{
+    for (Table *t : {&chequesWork, &drawerWork, &transfersWork})
+        closeAndEmpty(*t);
+}
+
+QString RowDeskData::ReasonDescription(const QString &code)
+{
+    causaliTable.open();
+    causaliTable.findKey({code});
+    return causaliTable.fieldByName(QStringLiteral("Descrizione")).asString();
+}
+
+bool RowDeskData::CarryForwardDone()
+{
+    movimentiTable.open();
+    const bool found =
+        movimentiTable.findKey({headerWork.value(QStringLiteral("Cassa")), 0,
+                                headerWork.value(QStringLiteral("DataRegistrazione"))});
+    movimentiTable.close();
+    return found;
+}
+
+bool RowDeskData::ColumnsMoved() const
+{
+    Query moved(FondoDatLocale, QStringLiteral("Select Count(*) as Mossi from ColonneTmp "
+                                               "where ColonnaEntrata <> 0 or ColonnaUscita <> 0"));
+    moved.open();
+    return moved.integer(QStringLiteral("Mossi")) > 0;
+}
+
+// --- row rules -------------------------------------------------------------------------------
+
+void RowDeskData::onHeaderNewRecord(Table &t)
+{
+    m_screen->SetReasonPending(true);
+    const int cashDesk = m_screen->CashDesk();
+    const int next = m_nextNumber != 0 ? m_nextNumber : suite::NextRegistrationNumber(cashDesk);
+    m_nextNumber = 0;
+    const QDate date = suite::WorkingDate(cashDesk);
+    t.setValue(QStringLiteral("NumeroRegistrazione"), next);
+    t.setValue(QStringLiteral("DataRegistrazione"), date);
+    t.setValue(QStringLiteral("Cassa"), cashDesk);
+    m_screen->ShowRegistration(formatNumber(next, QStringLiteral("00000")), date);
+    EmptySettlementTables();
+}
+
+// The agent is an agent's code: a text that is no whole number never reaches the header, however
+// the box is left or its text stored.
+void RowDeskData::setHeaderAgentText(Field &field, const QString &text)
+{
+    const QString code = text.trimmed();
+    bool isNumber = false;
+    code.toInt(&isNumber);
+    if (!code.isEmpty() && !isNumber)
+        throw StoreError(QStringLiteral("'%1' non è un valore intero valido").arg(code),
+                         StoreError::Kind::Conversion);
+    field.setValue(code);
+}
+
+void RowDeskData::onColonnaNewRecord(Table &t)
+{
+    // The header's key: the registration's number and date are never read back from the screen.
+    for (const char *field : {"NumeroRegistrazione", "DataRegistrazione"})
+        t.setValue(QString::fromLatin1(field), headerWork.value(QString::fromLatin1(field)));
+    t.setValue(QStringLiteral("Cassa"), m_screen->CashDesk());
+    t.setValue(QStringLiteral("Polizza"), QStringLiteral("00000000"));
+    t.setValue(QStringLiteral("Quietanza"), QStringLiteral("0000000000"));
+}
+
+bool RowDeskData::colonnaBeforePost(Table &t)
+{
+    t.setValue(QStringLiteral("DescrizioneOperazione"), m_screen->DescriptionText());
+    t.setValue(QStringLiteral("CausaleMastrino"), m_screen->ReasonText());
+    t.setValue(QStringLiteral("SaldoColonna"),
+               t.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat() -
+                   t.fieldByName(QStringLiteral("ColonnaUscita")).asFloat());
+    return true;
+}
+
+void RowDeskData::setColonnaEntrataText(Field &field, const QString &text)
+{
+    field.setValue(amountFromText(text));
+}
+
+void RowDeskData::setColonnaUscitaText(Field &field, const QString &text)
+{
+    field.setValue(amountFromText(text));
+}
+
+// --- posting ---------------------------------------------------------------------------------
+
+int RowDeskData::PostRegistration(double operationTotal,
+                                  std::optional<posting::SquaringChoice> squaring,
+                                  const QString &compensationDescription)
+{
+    posting::Registration registration = ComposeRegistration(operationTotal);
+    registration.squaring = squaring;
+    registration.compensationDescription = compensationDescription;
+    const posting::PostedRegistration posted = posting::PostRegistration(registration);
+    OpenNextRegistration(posted);
+    return posted.number;
+}
+
+void RowDeskData::OpenNextRegistration(const posting::PostedRegistration &posted,
+                                       const std::function<void()> &beforeLayout)
+{
+    // After a carry forward the counter did not move: the next number is read.
+    Transaction workTables(FondoDatLocale);
+    if (beforeLayout)
+        beforeLayout();
+    LayOutNextRegistration(posted.number != 0 ? posted.number + 1 : 0);
+    workTables.commit();
+}
+
+// The registration as the work tables hold it: the header, the moved column rows, the settlement.
+posting::Registration RowDeskData::ComposeRegistration(double operationTotal)
+{
+    Table &header = headerWork;
+    header.open();
+    header.post();
+    colonneWork.open();
+    colonneWork.first(); // saves a changed pending row, drops an untouched one
+
+    posting::Registration r;
+    const auto text = [&](const char *field) {
+        return header.fieldByName(QString::fromLatin1(field)).asString();
+    };
+    r.desk = header.fieldByName(QStringLiteral("Cassa")).asInteger();
+    r.date = header.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
+    r.shownNumber = header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger();
+    r.carryForward = r.shownNumber == 0;
+    r.reason = text("CausaleMastrino");
+    r.agent = text("Agente");
+    r.zone = text("Zona");
+    r.reasonC = text("CausaleC");
+    r.impR = text("ImpR");
+    r.aliR = text("AliR");
+    r.description = text("DescrizioneOperazione");
+    r.total = operationTotal;
+    for (const Table::Row &row : colonneWork.rows()) {
+        const auto field = [&](const char *name) {
+            return colonneWork.valueIn(row, QString::fromLatin1(name));
+        };
+        posting::ColumnRow column;
+        column.entry = field("ColonnaEntrata").toDouble(); // an amount never typed is 0
+        column.exit = field("ColonnaUscita").toDouble();
+        if (column.entry == 0.0 && column.exit == 0.0)
+            continue;
+        column.column = field("Colonna").toString();
+        column.policy = field("Polizza").toString();
+        column.bill = field("Quietanza").toString();
+        column.description = field("DescrizioneOperazione").toString();
+        column.spef = field("Spef").toString();
+        column.reason = field("CausaleMastrino").toString();
+        r.columnRows.append(column);
+    }
+    r.settlement = settlement::ReadSettlement(Settlement);
+    r.euroRate = m_screen->Settlement()->EuroRate();
+    return r;
+}
+
+// The new header empties the settlement tables (its new-record rule) and shows nextNumber.
+void RowDeskData::LayOutNextRegistration(int nextNumber)
+{
+    const Table::Batch batch(headerWork);
+    headerWork.emptyTable();
+    m_nextNumber = nextNumber;
+    headerWork.append();
+    BuildColumnList();
+}
+
+} // namespace desk::rowdesk

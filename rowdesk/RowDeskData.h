@@ -1,0 +1,110 @@
+#pragma once
+
+#include "posting/Registration.h"
+#include "runtime/store/Table.h"
+#include "settlement/RegistrationScreen.h"
+#include "settlement/SettlementHost.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace desk::rowdesk {
+
+// What the data module's row rules read of rowdesk's main screen besides what every program's
+// screen gives.
+class ColumnScreen : public settlement::RegistrationScreen
+{
+public:
+    virtual void SetReasonPending(bool pending) = 0;
+    virtual QString DescriptionText() const = 0; // operationDescriptionBox
+    virtual QString ReasonText() const = 0;      // causaleBox
+};
+
+// The data module of rowdesk: every table the program touches, the work tables in which one
+// registration is composed, their row rules, and the posting into the shared tables.
+class RowDeskData : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RowDeskData(QObject *parent = nullptr);
+    ~RowDeskData() override;
+
+    void SetScreen(ColumnScreen *screen) { m_screen = screen; }
+
+    void PrepareWorkTables();
+    void BuildColumnList();
+    void EmptySettlementTables();
+    QString ReasonDescription(const QString &code);
+    bool CarryForwardDone();
+    // Whether any column row holds an amount.
+    bool ColumnsMoved() const;
+    void CreateDrawerTable();
+    void DeleteDrawerFiles();
+
+    // The registration the work tables hold, for the operation total the screen computed: the
+    // header, the moved column rows and the settlement.
+    posting::Registration ComposeRegistration(double operationTotal);
+    // After a posting: the work tables emptied and the next registration laid out in one go;
+    // beforeLayout runs in between, for what the screen clears.
+    void OpenNextRegistration(const posting::PostedRegistration &posted,
+                              const std::function<void()> &beforeLayout = {});
+
+    // The posting without what only a screen does (the number notice, the ledger entries):
+    // composes the registration, writes it into the shared tables as one unit and opens the
+    // next one. squaring: the operator's choice when the settlement did not square, none when it
+    // squares (which the posting checks); a caller that asks nobody posts it as forced, the
+    // difference left open. compensationDescription: the compensation row's, for Compensa. Returns
+    // the number the registration was posted under.
+    int PostRegistration(
+        double operationTotal,
+        std::optional<posting::SquaringChoice> squaring = posting::SquaringChoice::Forza,
+        const QString &compensationDescription = QString());
+
+    store::Table movimentiTable;
+    store::Table colonneDescriptions;
+    store::Table produttoriTable;
+    store::Table causaliTable;
+    store::Table bankRegister;
+    store::Table bankAccounts;
+    store::Table headerWork;
+    store::Table colonneWork;
+    store::Table transfersWork;
+    store::Table chequesWork;
+    store::Table drawerWork;
+    // What the settlement windows work on.
+    settlement::SettlementTables Settlement{headerWork,  drawerWork,   transfersWork,
+                                            chequesWork, bankAccounts, bankRegister};
+
+private:
+    void onHeaderNewRecord(store::Table &t);
+    void setHeaderAgentText(store::Field &field, const QString &text);
+    void onColonnaNewRecord(store::Table &t);
+    bool colonnaBeforePost(store::Table &t);
+    void setColonnaEntrataText(store::Field &field, const QString &text);
+    void setColonnaUscitaText(store::Field &field, const QString &text);
+
+    void LayOutNextRegistration(int nextNumber);
+    void ResetColumnRows();
+
+    // One row of the column catalogue, read once: it does not change while the desk works.
+    struct CatalogueColumn
+    {
+        QVariant display;
+        QVariant column;
+        QVariant description;
+    };
+    std::vector<CatalogueColumn> m_catalogue;
+    bool m_columnsLaidOut = false;
+    // The number the next new header shows when it is already known; 0: read from the counter.
+    int m_nextNumber = 0;
+
+    ColumnScreen *m_screen = nullptr;
+};
+
+} // namespace desk::rowdesk

@@ -1,0 +1,670 @@
+#include "RowDeskWindow.h"
+
+#include "AgentSearch.h"
+
+#include "ledger/CausaleSearch.h"
+#include "ledger/RegistrationLedger.h"
+#include "posting/PostingRules.h"
+#include "posting/RegistrationPosting.h"
+#include "runtime/controls/DbEdit.h"
+#include "runtime/controls/ExitButton.h"
+#include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/RecordGrid.h"
+#include "runtime/controls/ScreenLabels.h"
+#include "runtime/frame/MessageBoxes.h"
+#include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
+#include "runtime/store/StoreError.h"
+#include "runtime/suite/CashDesk.h"
+#include "runtime/suite/Values.h"
+#include "settlement/DrawerTable.h"
+#include "settlement/FinancialTransferDialog.h"
+#include "settlement/SquaringDialog.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+using namespace desk::store;
+using desk::controls::DbEdit;
+using desk::controls::Edit;
+using desk::controls::FocusEvents;
+using desk::posting::SquaringChoice;
+
+namespace desk::rowdesk {
+
+namespace {
+
+const QString EntryLegend = QStringLiteral("F2 = Termina - ESC = Abbandona - ALT+U = Uscita");
+const QString ConfirmLegend =
+    QStringLiteral("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita");
+const QString SearchHint = QStringLiteral("Digita F4 per attivare la ricerca");
+const QString UnknownReason = QStringLiteral("MOVIMENTO NON CODIFICATO!");
+const QString UnknownAgent = QStringLiteral("CODICE AGENTE INESISTENTE!!!");
+const QString CarryForward = QStringLiteral("MO01");
+
+QLabel *hint(QWidget *parent)
+{
+    auto *label = new QLabel(SearchHint, parent);
+    label->setStyleSheet(
+        QStringLiteral("background: #FFFFE1; border: 1px inset gray; padding: 1px 4px;"));
+    label->hide();
+    return label;
+}
+
+QLabel *amountLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setMinimumWidth(130);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    return label;
+}
+
+DbEdit *box(Table &table, const QString &field, QWidget *parent, bool upperCase = true)
+{
+    auto *edit = new DbEdit(parent);
+    edit->bind(&table, field);
+    edit->setUpperCase(upperCase);
+    return edit;
+}
+
+} // namespace
+
+RowDeskWindow::RowDeskWindow(RowDeskData &dm, QWidget *parent)
+    : suite::MainFrame(suite::RowDesk, parent), m_dm(dm),
+      squaringQuery(
+          FondoDatLocale,
+          QStringLiteral("Select Sum(ColonnaEntrata) as TotEntrate, Sum(ColonnaUscita) as "
+                         "TotUscite  from ColonneTmp"))
+{
+    m_dm.SetScreen(this);
+    BuildWindow();
+    FormCreate();
+    SetLeaveCheck([this] { return RegistrationTyped(); });
+    connect(this, &MainFrame::activated, this, &RowDeskWindow::RefreshRegistrationNumber);
+}
+
+RowDeskWindow::~RowDeskWindow()
+{
+    m_dm.SetScreen(nullptr);
+}
+
+void RowDeskWindow::BuildWindow()
+{
+    QWidget *central = body();
+    auto *layout = new QVBoxLayout(central);
+
+    layout->addWidget(controls::ScreenTitle(QStringLiteral("OPERAZIONI SULLE COLONNE"), central));
+
+    headerPanel = new QFrame(central);
+    static_cast<QFrame *>(headerPanel)->setFrameShape(QFrame::StyledPanel);
+    auto *header = new QGridLayout(headerPanel);
+    registrationNumberLabel = new QLabel(headerPanel);
+    registrationDateLabel = new QLabel(headerPanel);
+    for (QLabel *l : {registrationNumberLabel, registrationDateLabel}) {
+        l->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold; font-size: 12pt;"));
+        l->setMinimumWidth(90);
+    }
+    auto *numberRow = new QHBoxLayout;
+    numberRow->addWidget(controls::FieldCaption(QStringLiteral("REG. NR."), headerPanel));
+    numberRow->addWidget(registrationNumberLabel);
+    numberRow->addWidget(controls::FieldCaption(QStringLiteral("DEL"), headerPanel));
+    numberRow->addWidget(registrationDateLabel);
+    numberRow->addStretch();
+    numberRow->addWidget(controls::FieldCaption(QStringLiteral("Squadratura"), headerPanel));
+    squaringLabel = amountLabel(headerPanel);
+    squaringLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    numberRow->addWidget(squaringLabel);
+    header->addLayout(numberRow, 0, 0, 1, 4);
+    postingNoticeLabel = new QLabel(headerPanel);
+    postingNoticeLabel->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
+    postingNoticeLabel->setWordWrap(true);
+    postingNoticeLabel->hide();
+    header->addWidget(postingNoticeLabel, 6, 0, 1, 4);
+
+    causaleBox = box(m_dm.headerWork, QStringLiteral("CausaleMastrino"), headerPanel);
+    causaleBox->setFixedWidth(70);
+    auto *reasonLabel =
+        controls::FieldCaption(QStringLiteral("&Causale del Mastrino"), headerPanel);
+    reasonLabel->setBuddy(causaleBox);
+    causaleDescriptionBox = new Edit(headerPanel);
+    causaleDescriptionBox->setReadOnly(true);
+    causaleDescriptionBox->setTabStop(false);
+    causaleHint = hint(headerPanel);
+    header->addWidget(reasonLabel, 1, 0);
+    header->addWidget(causaleBox, 1, 1);
+    header->addWidget(causaleDescriptionBox, 1, 2);
+    header->addWidget(causaleHint, 2, 1, 1, 2, Qt::AlignLeft);
+
+    operationDescriptionBox =
+        box(m_dm.headerWork, QStringLiteral("DescrizioneOperazione"), headerPanel);
+    header->addWidget(controls::FieldCaption(QStringLiteral("Descrizione Operazione"), headerPanel),
+                      3, 0);
+    header->addWidget(operationDescriptionBox, 3, 1, 1, 2);
+
+    agentBox = box(m_dm.headerWork, QStringLiteral("Agente"), headerPanel);
+    agentBox->setFixedWidth(70);
+    agentNameBox = new Edit(headerPanel);
+    agentNameBox->setUpperCase(true);
+    agentNameBox->setTabStop(false);
+    agentSearchHint = hint(headerPanel);
+    auto *agentRow = new QHBoxLayout;
+    agentRow->addWidget(agentBox);
+    agentRow->addWidget(controls::FieldCaption(QStringLiteral("Nominativo"), headerPanel));
+    agentRow->addWidget(agentNameBox, 1);
+    header->addWidget(controls::FieldCaption(QStringLiteral("Agente"), headerPanel), 4, 0);
+    header->addLayout(agentRow, 4, 1, 1, 2);
+    header->addWidget(agentSearchHint, 5, 1, 1, 2, Qt::AlignLeft);
+    header->setColumnStretch(2, 1);
+    layout->addWidget(headerPanel);
+
+    // Column grid: one panel per catalogue column, nine in view.
+    layout->addWidget(controls::FieldCaption(QStringLiteral("COLONNE"), central));
+    auto *titles = new QHBoxLayout;
+    const QList<std::pair<QString, int>> heads{
+        {"Colonna", 70}, {"Descrizione", 260}, {"Entrata", 150}, {"Uscita", 150}, {"Saldo", 150}};
+    for (const auto &[text, width] : heads) {
+        QLabel *l = controls::FieldCaption(text, central);
+        l->setFixedWidth(width);
+        l->setAlignment(Qt::AlignCenter);
+        titles->addWidget(l);
+    }
+    titles->addStretch();
+    layout->addLayout(titles);
+
+    colonneGrid = new controls::RecordGrid(central);
+    colonneGrid->setTable(&m_dm.colonneWork);
+    colonneGrid->setAllowInsert(false);
+    colonneGrid->setVisibleRows(9);
+    colonneGrid->setRowHeight(30);
+    QWidget *row = colonneGrid->rowPanel();
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(2, 2, 2, 2);
+    auto *colonna = box(m_dm.colonneWork, QStringLiteral("Colonna"), row);
+    auto *dsCol = box(m_dm.colonneWork, QStringLiteral("DsCol"), row);
+    entryAmountBox = box(m_dm.colonneWork, QStringLiteral("ColonnaEntrata"), row, false);
+    exitAmountBox = box(m_dm.colonneWork, QStringLiteral("ColonnaUscita"), row, false);
+    auto *saldo = box(m_dm.colonneWork, QStringLiteral("SaldoColonna"), row, false);
+    for (DbEdit *e : {colonna, dsCol, saldo}) {
+        e->setReadOnly(true);
+        e->setTabStop(false);
+    }
+    for (DbEdit *e : {entryAmountBox, exitAmountBox, saldo})
+        e->setAlignment(Qt::AlignRight);
+    const QList<std::pair<DbEdit *, int>> widths{
+        {colonna, 70}, {dsCol, 260}, {entryAmountBox, 150}, {exitAmountBox, 150}, {saldo, 150}};
+    for (const auto &[e, width] : widths) {
+        e->setFixedWidth(width);
+        rowLayout->addWidget(e);
+    }
+    rowLayout->addWidget(new QLabel(QStringLiteral("€"), row));
+    rowLayout->addStretch();
+    layout->addWidget(colonneGrid);
+
+    auto *totalRow = new QHBoxLayout;
+    totalRow->addStretch();
+    totalRow->addWidget(controls::FieldCaption(QStringLiteral("Totale"), central));
+    operationTotalLabel = amountLabel(central);
+    operationTotalLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    totalRow->addWidget(operationTotalLabel);
+    layout->addLayout(totalRow);
+
+    auto *bottom = new QHBoxLayout;
+    Legenda = new QLabel(central);
+    Legenda->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    confirmFocusBox = new Edit(central);
+    confirmFocusBox->setReadOnly(true);
+    confirmFocusBox->setTabStop(false);
+    confirmFocusBox->setFrame(false);
+    confirmFocusBox->setFixedSize(9, 10);
+    confirmFocusBox->setFocusColors(QColor(), QColor());
+    confirmFocusBox->setStyleSheet(
+        QStringLiteral("background: transparent; border: none;")); // in the window's colour
+    bottom->addWidget(Legenda, 1);
+    bottom->addWidget(confirmFocusBox);
+    bottom->addWidget(new controls::ExitButton(central));
+    layout->addLayout(bottom);
+
+    // Object names as the screen knows them, for the tests and for anyone inspecting the window.
+    const QList<std::pair<QWidget *, const char *>> names{
+        {registrationNumberLabel, "registrationNumberLabel"},
+        {registrationDateLabel, "registrationDateLabel"},
+        {causaleBox, "causaleBox"},
+        {causaleHint, "causaleHint"},
+        {causaleDescriptionBox, "causaleDescriptionBox"},
+        {squaringLabel, "squaringLabel"},
+        {operationDescriptionBox, "operationDescriptionBox"},
+        {agentBox, "agentBox"},
+        {agentSearchHint, "agentSearchHint"},
+        {agentNameBox, "agentNameBox"},
+        {colonneGrid, "colonneGrid"},
+        {entryAmountBox, "entryAmountBox"},
+        {exitAmountBox, "exitAmountBox"},
+        {operationTotalLabel, "operationTotalLabel"},
+        {confirmFocusBox, "confirmFocusBox"},
+        {Legenda, "Legenda"},
+        {headerPanel, "headerPanel"},
+        {postingNoticeLabel, "postingNoticeLabel"}};
+    for (const auto &[widget, name] : names)
+        widget->setObjectName(QString::fromLatin1(name));
+
+    m_confirmLock.setAreas({headerPanel, colonneGrid});
+
+    setTabOrder(causaleBox, operationDescriptionBox);
+    setTabOrder(operationDescriptionBox, agentBox);
+    setTabOrder(agentBox, entryAmountBox);
+    setTabOrder(entryAmountBox, exitAmountBox);
+
+    for (QWidget *w : {static_cast<QWidget *>(causaleBox), static_cast<QWidget *>(agentBox),
+                       static_cast<QWidget *>(operationDescriptionBox)})
+        FocusEvents::enterMovesOn(w);
+    FocusEvents::onEnter(causaleBox, [this] { onCausaleEnter(); });
+    FocusEvents::onExit(causaleBox, [this] { onCausaleExit(); });
+    FocusEvents::onEnter(agentBox, [this] { onAgentEnter(); });
+    FocusEvents::onExit(agentBox, [this] { onAgentExit(); });
+    FocusEvents::onEnter(colonneGrid, [this] { onColonneGridEnter(); });
+    FocusEvents::onExit(entryAmountBox, [this] { AmountExit(); });
+    FocusEvents::onExit(exitAmountBox, [this] { AmountExit(); });
+    colonneGrid->onKeyDown = [this](QKeyEvent *key) { return colonneGridKeyDown(key); };
+    causaleBox->installEventFilter(this);
+    agentBox->installEventFilter(this);
+    confirmFocusBox->installEventFilter(this);
+}
+
+bool RowDeskWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == causaleBox)
+            return causaleKeyDown(key);
+        if (watched == agentBox)
+            return agentKeyDown(key);
+        if (watched == confirmFocusBox)
+            return controls::ConfirmLock::holdsFocus(*key) || colonneGridKeyDown(key);
+    }
+    return suite::MainFrame::eventFilter(watched, event);
+}
+
+void RowDeskWindow::FormCreate()
+{
+    m_dm.PrepareWorkTables();
+    m_dm.headerWork.append();
+    m_dm.BuildColumnList();
+    EnterEntryMode();
+}
+
+// --- RegistrationScreen and ColumnScreen ------------------------------------------------------
+
+void RowDeskWindow::ShowRegistration(const QString &number, const QDate &date)
+{
+    registrationNumberLabel->setText(number);
+    registrationDateLabel->setText(formatShortDate(date));
+}
+
+QString RowDeskWindow::DescriptionText() const
+{
+    return operationDescriptionBox->text();
+}
+QString RowDeskWindow::ReasonText() const
+{
+    return causaleBox->text();
+}
+
+void RowDeskWindow::ShowPostingNotice(const QString &text)
+{
+    ShowNotice(text);
+    postingNoticeLabel->setText(text);
+    postingNoticeLabel->setVisible(!text.isEmpty());
+}
+
+// Anything the operator typed into the registration being composed, stored or still in a box.
+bool RowDeskWindow::RegistrationTyped() const
+{
+    for (const DbEdit *box :
+         {causaleBox, operationDescriptionBox, agentBox, entryAmountBox, exitAmountBox})
+        if (!box->text().trimmed().isEmpty())
+            return true;
+    return m_dm.ColumnsMoved();
+}
+
+void RowDeskWindow::ClearDisplay()
+{
+    squaringLabel->clear();
+    operationTotalLabel->clear();
+    agentNameBox->clear();
+    causaleDescriptionBox->clear();
+}
+
+// --- squaring and modes ----------------------------------------------------------------------
+
+double RowDeskWindow::ComputeSquaring()
+{
+    squaringQuery.open();
+    const double in = squaringQuery.number(QStringLiteral("TotEntrate"));
+    const double out = squaringQuery.number(QStringLiteral("TotUscite"));
+    squaringQuery.close();
+    m_operationTotal = in - out;
+    return m_settled.Squaring(in - out, EuroRate());
+}
+
+void RowDeskWindow::ShowSquaring()
+{
+    Squaring = ComputeSquaring();
+    squaringLabel->setText(formatNumber(Squaring, QStringLiteral("#,##0.00")));
+    operationTotalLabel->setText(formatNumber(m_operationTotal, QStringLiteral("#,##0.00")));
+}
+
+void RowDeskWindow::EnterConfirmMode()
+{
+    m_f2On = false;
+    m_f3On = true;
+    m_f9On = true;
+    Legenda->setText(ConfirmLegend);
+    confirmFocusBox->setFocus(Qt::OtherFocusReason);
+    m_confirmLock.engage();
+}
+
+void RowDeskWindow::EnterEntryMode()
+{
+    m_f2On = true;
+    m_f3On = false;
+    m_f9On = false;
+    Legenda->setText(EntryLegend);
+    m_confirmLock.release();
+}
+
+void RowDeskWindow::ShowSquaringText(const QString &text)
+{
+    squaringLabel->setText(text);
+}
+
+int RowDeskWindow::SettlementTop() const
+{
+    return headerPanel->mapToGlobal(QPoint(0, headerPanel->height())).y() + 10;
+}
+
+// --- header boxes ----------------------------------------------------------------------------
+
+void RowDeskWindow::onCausaleEnter()
+{
+    if (!m_dm.headerWork.isEditing())
+        m_dm.headerWork.edit();
+    causaleHint->show();
+}
+
+bool RowDeskWindow::causaleKeyDown(QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_F4: {
+        causaleHint->hide();
+        ledger::CausaleSearch lookup(m_dm.causaliTable, m_dm.headerWork, *causaleDescriptionBox,
+                                     this);
+        const QPoint below = causaleBox->mapToGlobal(QPoint(0, causaleBox->height() + 15));
+        lookup.move(below);
+        lookup.exec();
+        return true;
+    }
+    default:
+        return ForwardFunctionKey(causaleBox, key);
+    }
+}
+
+// F2, F3, F9 and ESC act in the header boxes as they do in the grid. All but ESC take the box's
+// text first, as leaving it would: a text the header refuses stops the key in the box, instead of
+// reaching the header unchecked when a settlement or the posting stores it.
+bool RowDeskWindow::ForwardFunctionKey(DbEdit *box, QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_F9:
+        box->commit();
+        return colonneGridKeyDown(key);
+    case Qt::Key_Escape:
+        return colonneGridKeyDown(key);
+    default:
+        return false;
+    }
+}
+
+void RowDeskWindow::onCausaleExit()
+{
+    ReasonPending = false;
+    causaleHint->hide();
+    Table &header = m_dm.headerWork;
+    const QString code = causaleBox->text().trimmed();
+    const bool known = !code.isEmpty() && m_dm.causaliTable.findKey({code});
+    causaleDescriptionBox->setText(known ? m_dm.ReasonDescription(code) : UnknownReason);
+    const bool carryForward = known && code == CarryForward;
+    if (!carryForward) {
+        RestoreOrdinaryNumber();
+        return;
+    }
+    if (m_dm.CarryForwardDone()) {
+        FocusEvents::afterFocusChange(this, [this] {
+            suite::ShowInfo(QStringLiteral("Riporto saldi già effettuato!"));
+            AbandonRegistration();
+        });
+        return;
+    }
+    header.setValue(QStringLiteral("NumeroRegistrazione"), 0);
+    registrationNumberLabel->setText(QStringLiteral("0"));
+}
+
+// Another reason in place of the carry-forward gives the registration its ordinary number back:
+// number 0 belongs to the day's carry-forward only.
+void RowDeskWindow::RestoreOrdinaryNumber()
+{
+    Table &header = m_dm.headerWork;
+    if (!header.isOpen() ||
+        header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != 0)
+        return;
+    ShowNextNumber();
+}
+
+// The number shown is the counter as it was read when the registration opened; other
+// workstations posting on the same cash desk meanwhile make it stale. It is read again whenever
+// the window comes back to the operator. The carry-forward keeps its 0.
+void RowDeskWindow::RefreshRegistrationNumber()
+{
+    Table &header = m_dm.headerWork;
+    if (!header.isOpen() ||
+        header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0)
+        return;
+    try {
+        ShowNextNumber();
+    } catch (const StoreError &) {
+        // Only a preview, the posting takes the number under the lock: an error box here would
+        // come back with every activation, the one after closing it included.
+    }
+}
+
+void RowDeskWindow::ShowNextNumber()
+{
+    const int next = suite::NextRegistrationNumber(CashDesk());
+    registrationNumberLabel->setText(formatNumber(next, QStringLiteral("00000")));
+    Table &header = m_dm.headerWork;
+    if (header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != next)
+        header.setValue(QStringLiteral("NumeroRegistrazione"), next);
+}
+
+void RowDeskWindow::onAgentEnter()
+{
+    agentSearchHint->show();
+}
+
+bool RowDeskWindow::agentKeyDown(QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_F4: {
+        m_dm.produttoriTable.open();
+        agentSearchHint->hide();
+        AgentSearch lookup(m_dm, *agentNameBox, this);
+        lookup.move(agentBox->mapToGlobal(QPoint(0, agentBox->height() + 15)));
+        lookup.exec();
+        m_dm.produttoriTable.close();
+        return true;
+    }
+    default:
+        return ForwardFunctionKey(agentBox, key);
+    }
+}
+
+void RowDeskWindow::onAgentExit()
+{
+    agentSearchHint->hide();
+    Table &header = m_dm.headerWork;
+    const QString text = agentBox->text().trimmed();
+    if (text.isEmpty()) {
+        agentNameBox->setText(UnknownAgent);
+        header.setValue(QStringLiteral("Agente"), QString());
+        return;
+    }
+    Table &agents = m_dm.produttoriTable;
+    agents.open();
+    // A code that is no whole number was refused when the box stored it.
+    if (agents.findKey({text.toInt()})) {
+        header.setValue(QStringLiteral("Agente"),
+                        agents.fieldByName(QStringLiteral("Codice")).asString());
+        agentNameBox->setText(agents.fieldByName(QStringLiteral("Nominativo")).asString());
+        header.setValue(QStringLiteral("AliR"), QStringLiteral("10"));
+        header.setValue(QStringLiteral("ImpR"),
+                        numberToText(agents.fieldByName(QStringLiteral("Ritenuta")).asFloat()));
+    } else {
+        agentNameBox->setText(UnknownAgent);
+        header.setValue(QStringLiteral("Agente"), QString());
+    }
+    agents.close();
+}
+
+// --- column grid -----------------------------------------------------------------------------
+
+void RowDeskWindow::onColonneGridEnter()
+{
+    if (ReasonPending) {
+        causaleBox->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    Table &rows = m_dm.colonneWork;
+    rows.first();
+    rows.edit();
+    entryAmountBox->setFocus(Qt::TabFocusReason);
+}
+
+void RowDeskWindow::AmountExit()
+{
+    if (Abandoning)
+        return;
+    ShowSquaring();
+}
+
+bool RowDeskWindow::colonneGridKeyDown(QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_F2:
+        StorePendingAmounts();
+        ShowSquaring();
+        if (m_f2On)
+            Settle();
+        return true;
+    case Qt::Key_F9:
+        if (m_f9On) {
+            StorePendingAmounts();
+            RegisterOperation();
+        }
+        return true;
+    case Qt::Key_F3:
+        if (m_f3On) {
+            EnterEntryMode();
+            causaleBox->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    case Qt::Key_Escape:
+        AbandonRegistration();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// An amount still in its box counts before the squaring is worked out, whatever key ends the step:
+// the squaring, its dialog and the posting all follow what the columns hold.
+void RowDeskWindow::StorePendingAmounts()
+{
+    if (!m_dm.colonneWork.isEditing())
+        return;
+    entryAmountBox->commit();
+    exitAmountBox->commit();
+    m_dm.colonneWork.post();
+}
+
+void RowDeskWindow::Settle()
+{
+    if (m_operationTotal == 0.0) {
+        EnterConfirmMode(); // nothing to settle
+        return;
+    }
+    settlement::FinancialTransferDialog transfer(*this, this);
+    transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), ComputeSquaring(),
+                            operationTotalLabel->text());
+}
+
+void RowDeskWindow::AbandonRegistration()
+{
+    Abandoning = true;
+    m_confirmLock.release(); // the new registration is typed; the keys' mode stays as it was
+    Table &header = m_dm.headerWork;
+    header.close();
+    ClearDisplay();
+    header.emptyTable();
+    header.open();
+    header.append();
+    m_dm.BuildColumnList();
+    causaleBox->setFocus(Qt::OtherFocusReason);
+    Abandoning = false;
+}
+
+void RowDeskWindow::RegisterOperation()
+{
+    squaringQuery.open();
+    const bool nothingMoved = squaringQuery.number(QStringLiteral("TotEntrate")) == 0.0 &&
+                              squaringQuery.number(QStringLiteral("TotUscite")) == 0.0;
+    squaringQuery.close();
+    if (nothingMoved) {
+        suite::ShowWarning(QStringLiteral("Non è stata movimentata nessuna colonna!"));
+        EnterEntryMode();
+        entryAmountBox->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    Squaring = ComputeSquaring();
+    const double total = m_operationTotal;
+    const std::optional<SquaringChoice> choice =
+        settlement::AskSquaringChoice(Squaring, m_dm.drawerWork, this);
+    if (choice == SquaringChoice::Torna) {
+        EnterEntryMode();
+        causaleBox->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QString compensationDescription; // a compensation row on the agents' column
+    if (choice == SquaringChoice::Compensa)
+        compensationDescription = suite::FixedWidthDescription(operationDescriptionBox->text());
+    posting::Registration registration = m_dm.ComposeRegistration(total);
+    registration.squaring = choice;
+    registration.compensationDescription = compensationDescription;
+    const posting::PostedRegistration posted = posting::PostRegistration(registration);
+    // With several workstations on one cash desk this happens on most postings: the operator is
+    // told where the eye already is, and the work goes on.
+    ShowPostingNotice(suite::PostedNumberNotice(
+        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    if (agency().accountingLinkOn && posted.number != 0)
+        ledger::LinkRegistration(registration, posted.number, posting::Withholding(registration));
+    m_dm.OpenNextRegistration(posted, [this] { ClearDisplay(); });
+    EnterEntryMode();
+    causaleBox->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace desk::rowdesk

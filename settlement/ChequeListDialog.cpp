@@ -1,0 +1,432 @@
+#include "ChequeListDialog.h"
+
+#include "FinancialTransferDialog.h"
+#include "SettlementHost.h"
+#include "SettlementRules.h"
+
+#include "runtime/controls/DateEdit.h"
+#include "runtime/controls/DbEdit.h"
+#include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
+#include "runtime/controls/RecordGrid.h"
+#include "runtime/frame/DateCompletion.h"
+#include "runtime/frame/MessageBoxes.h"
+#include "runtime/store/Database.h"
+#include "runtime/suite/Values.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <cmath>
+
+namespace desk::settlement {
+
+using controls::AmountKeyPress;
+using controls::DateEdit;
+using controls::DbEdit;
+using controls::FocusEvents;
+using controls::KeyFilter;
+using controls::TypesCharacter;
+using store::Table;
+
+namespace {
+
+ChequeListDialog *openList = nullptr;
+
+const QString AbiHelp = QStringLiteral("ABI della Banca trassata");
+const QString ReaderPrompt = QStringLiteral("Inserire documento nel Lettore!");
+
+QLabel *label(const QString &text, QWidget *parent, const QRect &place)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(place);
+    return l;
+}
+
+bool isKey(const QKeyEvent &key, Qt::Key code)
+{
+    return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+ChequeListDialog::ChequeListDialog(SettlementHost &host, FinancialTransferDialog &transfer)
+    : GuardedDialog(&transfer), m_host(host), m_transfer(transfer),
+      agencyTable(store::FondoDat, QStringLiteral("IntestazioneAgenzia.DB")),
+      chequeTotalsQuery(store::FondoDatLocale,
+                        QStringLiteral("Select Sum(ImportoLire) as LireAssegni, "
+                                       "Sum(ImportoEuro) as EuroAssegni ") +
+                            QStringLiteral("From AssegniTmp"))
+{
+    setWindowTitle(QStringLiteral("Distinta Assegni"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(transfer.width(), 385);
+    move(0, transfer.y() + transfer.TotalLabelTop() + 10);
+
+    buildGrid();
+
+    auto *keys = label(QStringLiteral("<F2> Fine distinta assegni    <ESC> Abbandona"), this,
+                       {8, 300, 500, 22});
+    keys->setObjectName(QStringLiteral("keysLabel"));
+    keys->setTextFormat(Qt::PlainText);
+    Legenda = label(QStringLiteral("legenda"), this, {8, 330, width() - 16, 22});
+    Legenda->setObjectName(QStringLiteral("Legenda"));
+    Legenda->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    overpaymentWarning = label(QStringLiteral("ATTENZIONE!!! Totale Assegni > Totale Colonne"),
+                               this, {8, 270, width() - 16, 24});
+    overpaymentWarning->setObjectName(QStringLiteral("overpaymentWarning"));
+    overpaymentWarning->setAlignment(Qt::AlignCenter);
+    overpaymentWarning->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    overpaymentWarning->hide();
+
+    blinkTimer.setInterval(400);
+    connect(&blinkTimer, &QTimer::timeout, this,
+            [this] { overpaymentWarning->setVisible(!overpaymentWarning->isVisible()); });
+    connect(&chequeReader, &ChequeReader::recordRead, this, &ChequeListDialog::ParseReaderRecord);
+    // Queued: an error of reception is told from inside the port's own notification.
+    connect(
+        &chequeReader, &ChequeReader::errorOccurred, this,
+        [](const QString &message) { suite::ShowStandardError(message); }, Qt::QueuedConnection);
+    // Told where the reader's prompt blinks: the operator, at the reader, goes on without a key.
+    connect(&chequeReader, &ChequeReader::recordDropped, this, [this](const QString &message) {
+        if (Reading)
+            overpaymentWarning->setText(message);
+    });
+
+    openList = this;
+}
+
+ChequeListDialog::~ChequeListDialog()
+{
+    if (openList == this)
+        openList = nullptr;
+}
+
+ChequeListDialog *ChequeListDialog::Current()
+{
+    return openList;
+}
+
+void ChequeListDialog::buildGrid()
+{
+    const int top = 40;
+    label(QStringLiteral("Importo in Euro"), this, {26, top - 34, 110, 16});
+    label(QStringLiteral("Importo in Lire"), this, {156, top - 34, 110, 16});
+    label(QStringLiteral("Tipo"), this, {272, top - 34, 30, 16});
+    label(QStringLiteral("Data"), this, {302, top - 34, 90, 16});
+    label(QStringLiteral("ABI"), this, {398, top - 34, 50, 16});
+    label(QStringLiteral("Descrizione della Banca Trassata"), this, {454, top - 34, 330, 16});
+    label(QStringLiteral("Nr. Assegno"), this, {26, top - 18, 120, 16});
+    label(QStringLiteral("CAB"), this, {152, top - 18, 60, 16});
+    label(QStringLiteral("Sportello Filiale"), this, {218, top - 18, 330, 16});
+
+    chequeGrid = new controls::RecordGrid(this);
+    chequeGrid->setObjectName(QStringLiteral("chequeGrid"));
+    chequeGrid->setRowHeight(52);
+    chequeGrid->setVisibleRows(4);
+    chequeGrid->setGeometry(8, top, width() - 16, chequeGrid->sizeHint().height());
+    QWidget *row = chequeGrid->rowPanel();
+
+    // Created in tab order: amounts, type, date, ABI, cheque number, CAB; the names are skipped.
+    label(QStringLiteral("€"), row, {4, 2, 12, 22});
+    amountEuroBox =
+        box(new DbEdit(row), "amountEuroBox", QStringLiteral("ImportoEuro"), {18, 2, 110, 22});
+    label(QStringLiteral("L."), row, {134, 2, 14, 22});
+    amountLireBox =
+        box(new DbEdit(row), "amountLireBox", QStringLiteral("ImportoLire"), {148, 2, 110, 22});
+    paymentTypeBox =
+        box(new DbEdit(row), "paymentTypeBox", QStringLiteral("TipoPagamento"), {264, 2, 26, 22});
+    chequeDateBox = static_cast<DateEdit *>(
+        box(new DateEdit(row), "chequeDateBox", QStringLiteral("DataAssegno"), {294, 2, 96, 22}));
+    abiBox = box(new DbEdit(row), "abiBox", QStringLiteral("ABI"), {396, 2, 52, 22});
+    bankNameBox = box(new DbEdit(row), "bankNameBox", QStringLiteral("Banca"), {454, 2, 330, 22});
+    chequeNumberBox =
+        box(new DbEdit(row), "chequeNumberBox", QStringLiteral("NumeroAssegno"), {18, 27, 126, 22});
+    cabBox = box(new DbEdit(row), "cabBox", QStringLiteral("CAB"), {150, 27, 62, 22});
+    branchNameBox =
+        box(new DbEdit(row), "branchNameBox", QStringLiteral("Filiale"), {218, 27, 330, 22});
+    for (DbEdit *amount : {amountEuroBox, amountLireBox}) {
+        amount->setAlignment(Qt::AlignRight);
+        KeyFilter::install(amount,
+                           [amount](QKeyEvent &key) { return AmountKeyPress(*amount, key); });
+    }
+    for (DbEdit *name : {bankNameBox, branchNameBox}) {
+        name->setReadOnly(true);
+        name->setTabStop(false);
+    }
+    // While a cheque is being read its identification comes from the reader only.
+    for (DbEdit *code : {abiBox, chequeNumberBox, cabBox})
+        KeyFilter::install(code, [this](QKeyEvent &key) { return Reading && TypesCharacter(key); });
+    chequeGrid->setTable(&m_host.Tables().cheques);
+
+    FocusEvents::onEnter(chequeGrid, [this] { onChequeGridEnter(); });
+    FocusEvents::onEnter(amountEuroBox, [this] {
+        if (m_host.Tables().cheques.state() == Table::State::Browse)
+            m_host.Tables().cheques.edit();
+        Legenda->setText(QStringLiteral("Importo dell'assegno in €uro"));
+    });
+    FocusEvents::onExit(amountEuroBox, [this] { onAmountEuroExit(); });
+    help(amountLireBox, QStringLiteral(" Importo dell'assegno in Lire"));
+    FocusEvents::onExit(amountLireBox, [this] { onAmountLireExit(); });
+    help(paymentTypeBox, QStringLiteral("Tipo assegno: B = Bancario, C = Circolare, V = Vaglia"));
+    FocusEvents::onExit(paymentTypeBox, [this] { onPaymentTypeExit(); });
+    help(chequeDateBox, QStringLiteral("Data di emissione"));
+    chequeDateBox->setCompletedByScreen(true);
+    FocusEvents::onExit(chequeDateBox, [this] { onChequeDateExit(); });
+    FocusEvents::onEnter(abiBox, [this] { ShowAbiHelp(); });
+    FocusEvents::onExit(abiBox, [this] { onAbiExit(); });
+    help(chequeNumberBox, QStringLiteral("Numero dell'assegno"));
+    help(cabBox, QStringLiteral("CAB della Banca trassata"));
+
+    chequeGrid->onKeyDown = [this](QKeyEvent *key) { return chequeGridKeyDown(*key); };
+    chequeGrid->onKeyUp = [this](QKeyEvent *) { ShiftHeld = false; };
+}
+
+DbEdit *ChequeListDialog::box(DbEdit *edit, const char *name, const QString &field,
+                              const QRect &place)
+{
+    edit->setObjectName(QLatin1String(name));
+    edit->setGeometry(place);
+    edit->setUpperCase(true);
+    edit->bind(&m_host.Tables().cheques, field);
+    return edit;
+}
+
+void ChequeListDialog::ShowAbiHelp()
+{
+    Legenda->setText(Reading ? QStringLiteral("Lettura in corso (ESC = Annulla lettura)")
+                             : AbiHelp);
+}
+
+void ChequeListDialog::help(QWidget *box, const QString &text)
+{
+    FocusEvents::onEnter(box, [this, text] { Legenda->setText(text); });
+}
+
+// --- entry and totals ------------------------------------------------------------------------
+
+void ChequeListDialog::ShowChequeList(double remaining)
+{
+    Remaining = remaining;
+    Table &cheques = m_host.Tables().cheques;
+    cheques.open();
+    cheques.append();
+    agencyTable.open();
+    ReaderEnabled =
+        agencyTable.value(QStringLiteral("FlagLettore")).toString() == QLatin1String("SI");
+    if (ReaderEnabled)
+        m_port = agencyTable.value(QStringLiteral("PortaCom")).toInt();
+    agencyTable.close();
+    exec(); // the Euro box is the first in tab order
+}
+
+void ChequeListDialog::UpdateChequeTotals()
+{
+    chequeTotalsQuery.open();
+    Table &drawer = m_host.Tables().drawer;
+    drawer.open();
+    drawer.edit();
+    drawer.setValue(QStringLiteral("AssegnoLire"),
+                    chequeTotalsQuery.number(QStringLiteral("LireAssegni")));
+    drawer.setValue(QStringLiteral("AssegnoEuro"),
+                    chequeTotalsQuery.number(QStringLiteral("EuroAssegni")));
+    drawer.post();
+    chequeTotalsQuery.close();
+}
+
+void ChequeListDialog::ShowOverpayment(bool shown)
+{
+    overpaymentWarning->setVisible(shown);
+    if (shown)
+        blinkTimer.start();
+    else
+        blinkTimer.stop();
+}
+
+// --- row handlers ----------------------------------------------------------------------------
+
+void ChequeListDialog::onChequeGridEnter()
+{
+    m_host.Tables().cheques.edit();
+    amountEuroBox->setFocus(Qt::OtherFocusReason);
+}
+
+// A cheque in Euro has no Lire amount and skips the Lire box; a cheque without Euro amount is
+// offered in Lire.
+void ChequeListDialog::onAmountEuroExit()
+{
+    Table &cheques = m_host.Tables().cheques;
+    if (!cheques.isEditing())
+        return;
+    if (cheques.fieldByName(QStringLiteral("ImportoEuro")).asFloat() != 0.0) {
+        cheques.setValue(QStringLiteral("ImportoLire"), 0.0);
+        paymentTypeBox->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    // Halves go to the even number of Lire.
+    cheques.setValue(QStringLiteral("ImportoLire"),
+                     std::nearbyint(Remaining * m_transfer.EuroRate));
+}
+
+void ChequeListDialog::onAmountLireExit()
+{
+    Table &cheques = m_host.Tables().cheques;
+    if (!cheques.isEditing() || cheques.fieldByName(QStringLiteral("ImportoLire")).asFloat() != 0.0)
+        return;
+    cheques.setValue(QStringLiteral("ImportoEuro"), Remaining);
+    amountEuroBox->setFocus(Qt::BacktabFocusReason);
+}
+
+void ChequeListDialog::onPaymentTypeExit()
+{
+    Table &cheques = m_host.Tables().cheques;
+    if (Abandoning || ShiftHeld || !cheques.isEditing())
+        return;
+    const QString type = cheques.value(QStringLiteral("TipoPagamento")).toString();
+    if (type == QLatin1String("B") || type == QLatin1String("C") || type == QLatin1String("V"))
+        return;
+    if (type.isEmpty()) {
+        cheques.setValue(QStringLiteral("TipoPagamento"), QStringLiteral("B"));
+        return;
+    }
+    cheques.setValue(QStringLiteral("TipoPagamento"), QVariant());
+    paymentTypeBox->setFocus(Qt::OtherFocusReason);
+}
+
+// Completing may tell "Data non valida", and a reading may tell that the port cannot be opened:
+// both once the focus has arrived where it was going.
+void ChequeListDialog::onChequeDateExit()
+{
+    if (!m_host.Tables().cheques.isEditing())
+        return;
+    FocusEvents::afterFocusChange(this, [this, back = ShiftHeld] { DateCompleted(back); });
+}
+
+void ChequeListDialog::DateCompleted(bool back)
+{
+    Table &cheques = m_host.Tables().cheques;
+    if (!cheques.isEditing())
+        return;
+    chequeDateBox->setDate(suite::CompleteDate(chequeDateBox->text()));
+    if (back)
+        return;
+    if (ReaderEnabled) {
+        StartReading();
+        return;
+    }
+    // Without reader the missing identification is marked for typing.
+    const auto mark = [&cheques](const QString &field, int width) {
+        if (cheques.value(field).toString().isEmpty())
+            cheques.setValue(field, QString(width, QLatin1Char('!')));
+    };
+    mark(QStringLiteral("ABI"), 4);
+    mark(QStringLiteral("CAB"), 5);
+    mark(QStringLiteral("NumeroAssegno"), 10);
+    abiBox->setFocus(Qt::TabFocusReason);
+    abiBox->selectAll(); // typed over, as when the box is entered
+}
+
+void ChequeListDialog::onAbiExit()
+{
+    Table &cheques = m_host.Tables().cheques;
+    if (Reading || !cheques.isEditing())
+        return;
+    cheques.setValue(
+        QStringLiteral("Banca"),
+        BankName(m_host.Tables().bankRegister, cheques.value(QStringLiteral("ABI")).toString()));
+}
+
+bool ChequeListDialog::chequeGridKeyDown(const QKeyEvent &key)
+{
+    if (key.key() == Qt::Key_Shift || (key.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier)
+        ShiftHeld = true;
+    if (isKey(key, Qt::Key_F2)) {
+        EndList();
+        return true;
+    }
+    if (isKey(key, Qt::Key_Escape)) {
+        if (Reading)
+            CancelReading();
+        else
+            AbandonList();
+        return true;
+    }
+    return false;
+}
+
+// F2: the row being typed is stored when it identifies a cheque with an amount.
+void ChequeListDialog::EndList()
+{
+    CanClose = true;
+    Table &cheques = m_host.Tables().cheques;
+    if (QApplication::focusWidget() == chequeDateBox)
+        chequeDateBox->setDate(suite::CompleteDate(chequeDateBox->text()));
+    for (DbEdit *edit : chequeGrid->rowPanel()->findChildren<DbEdit *>())
+        edit->commit();
+    cheques.edit();
+    const bool cheque = !cheques.value(QStringLiteral("ABI")).toString().isEmpty() &&
+                        (cheques.fieldByName(QStringLiteral("ImportoEuro")).asFloat() != 0.0 ||
+                         cheques.fieldByName(QStringLiteral("ImportoLire")).asFloat() != 0.0);
+    if (cheque)
+        cheques.post();
+    else
+        cheques.cancel();
+    UpdateChequeTotals();
+    close();
+}
+
+// ESC: every cheque of the registration goes, also those of an earlier opening.
+void ChequeListDialog::AbandonList()
+{
+    Abandoning = true;
+    CanClose = true;
+    Table &cheques = m_host.Tables().cheques;
+    cheques.close();
+    cheques.emptyTable();
+    UpdateChequeTotals();
+    m_transfer.SetChequeFlag(QStringLiteral("N"));
+    close();
+}
+
+// --- reader link -----------------------------------------------------------------------------
+
+void ChequeListDialog::StartReading()
+{
+    // A second start while reading keeps the warning text saved by the first.
+    if (!Reading)
+        SavedWarning = overpaymentWarning->text();
+    Reading = true;
+    if (abiBox->hasFocus())
+        ShowAbiHelp();
+    overpaymentWarning->setText(ReaderPrompt);
+    if (chequeReader.start(m_port))
+        blinkTimer.start();
+}
+
+void ChequeListDialog::ParseReaderRecord(const ReaderFields &fields)
+{
+    Table &cheques = m_host.Tables().cheques;
+    cheques.setValue(QStringLiteral("NumeroAssegno"), fields.chequeNumber);
+    cheques.setValue(QStringLiteral("ABI"), fields.abi);
+    cheques.setValue(QStringLiteral("CAB"), fields.cab);
+    cheques.setValue(QStringLiteral("Banca"), BankName(m_host.Tables().bankRegister, fields.abi));
+    cheques.post();
+    amountEuroBox->setFocus(Qt::OtherFocusReason);
+    Reading = false;
+    blinkTimer.stop();
+    overpaymentWarning->setText(SavedWarning);
+    overpaymentWarning->hide();
+}
+
+void ChequeListDialog::CancelReading()
+{
+    Reading = false;
+    chequeReader.cancel();
+    Legenda->setText(AbiHelp);
+    blinkTimer.stop();
+    overpaymentWarning->setText(SavedWarning);
+    overpaymentWarning->hide();
+}
+
+} // namespace desk::settlement

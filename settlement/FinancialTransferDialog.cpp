@@ -1,0 +1,587 @@
+#include "FinancialTransferDialog.h"
+
+#include "BankAccountSearch.h"
+#include "ChequeListDialog.h"
+#include "SettlementHost.h"
+
+#include "runtime/controls/DateEdit.h"
+#include "runtime/controls/DbEdit.h"
+#include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
+#include "runtime/controls/RecordGrid.h"
+#include "runtime/frame/DateCompletion.h"
+#include "runtime/store/Formats.h"
+#include "runtime/store/Table.h"
+#include "runtime/suite/Values.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace desk::settlement {
+
+using controls::AmountKeyPress;
+using controls::DateEdit;
+using controls::DbEdit;
+using controls::Edit;
+using controls::FocusEvents;
+using controls::KeyFilter;
+using store::Table;
+
+namespace {
+
+const QString TotalsFormat = QStringLiteral("##,##0.00");
+
+QLabel *label(const QString &text, QWidget *parent, const QRect &place)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(place);
+    return l;
+}
+
+// A read-only display: never takes the focus.
+QLineEdit *display(QWidget *parent, const QRect &place, const char *name)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setGeometry(place);
+    return box;
+}
+
+bool isKey(const QKeyEvent &key, Qt::Key code)
+{
+    return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+FinancialTransferDialog::FinancialTransferDialog(SettlementHost &host, QWidget *parent)
+    : GuardedDialog(parent), m_host(host),
+      DrawerKeys(QStringLiteral("F2 = C/C Bancari Agenzia Generale - ESC = Abbandona")),
+      BankKeys(QStringLiteral("F2 = Fine C/C Bancari - F8 = Torna al Cassetto - ESC = Abbandona"))
+{
+    setWindowTitle(QStringLiteral("GiroConto Finanziario"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(802, 440);
+    move(0, host.SettlementTop());
+
+    auto *title = label(QStringLiteral("GIRO/CONTO\nFINANZIARIO"), this, {8, 8, 160, 44});
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 3);
+    title->setFont(bold);
+
+    buildDrawer();
+    buildBankGrid();
+
+    Legenda = label(QString(), this, {8, 376, 786, 22});
+    Legenda->setObjectName(QStringLiteral("Legenda"));
+    Legenda->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Funzioni = label(DrawerKeys, this, {8, 408, 786, 22});
+    Funzioni->setObjectName(QStringLiteral("Funzioni"));
+    Funzioni->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    Table &cheques = m_host.Tables().cheques;
+    cheques.open();
+    SetChequeFlag(cheques.isEmpty() ? QStringLiteral("N") : QStringLiteral("S"));
+    cheques.close();
+    Table &drawer = m_host.Tables().drawer;
+    drawer.open();
+    drawer.edit();
+}
+
+FinancialTransferDialog::~FinancialTransferDialog() = default;
+
+void FinancialTransferDialog::buildDrawer()
+{
+    label(QStringLiteral("Cassa"), this, {200, 10, 40, 20});
+    cashDeskDisplay = display(this, {240, 8, 40, 22}, "cashDeskDisplay");
+    cashDeskDisplay->setAlignment(Qt::AlignRight);
+    label(QStringLiteral("Rag."), this, {300, 10, 30, 20});
+    ragioneriaDisplay = display(this, {330, 8, 30, 22}, "ragioneriaDisplay");
+
+    label(QStringLiteral("Contanti"), this, {32, 68, 120, 18});
+    label(QStringLiteral("Dst"), this, {340, 68, 30, 18});
+    label(QStringLiteral("Assegni"), this, {404, 68, 120, 18});
+    // In tab order: cash Euro and Lire, the cheque flag, cheques Euro and Lire.
+    cashEuroBox = amountBox(QStringLiteral("ContanteEuro"), 0, 8, 86);
+    cashEuroBox->setObjectName(QStringLiteral("cashEuroBox"));
+    cashLireBox = amountBox(QStringLiteral("ContanteLire"), 1, 172, 86);
+    cashLireBox->setObjectName(QStringLiteral("cashLireBox"));
+
+    chequeListQuestionBox = new Edit(this);
+    chequeListQuestionBox->setObjectName(QStringLiteral("chequeListQuestionBox"));
+    chequeListQuestionBox->setGeometry(340, 86, 28, 22);
+    chequeListQuestionBox->setUpperCase(true);
+    chequeListQuestionBox->setMaxLength(1);
+    chequeListQuestionBox->setAlignment(Qt::AlignCenter);
+    FocusEvents::enterMovesOn(chequeListQuestionBox);
+    FocusEvents::onEnter(chequeListQuestionBox, [this] { onChequeListQuestionEnter(); });
+    FocusEvents::onExit(chequeListQuestionBox, [this] { onChequeListQuestionExit(); });
+
+    chequesEuroBox = amountBox(QStringLiteral("AssegnoEuro"), 3, 380, 86);
+    chequesEuroBox->setObjectName(QStringLiteral("chequesEuroBox"));
+    chequesLireBox = amountBox(QStringLiteral("AssegnoLire"), 4, 544, 86);
+    chequesLireBox->setObjectName(QStringLiteral("chequesLireBox"));
+
+    for (DbEdit *box : {cashEuroBox, cashLireBox, chequesEuroBox}) {
+        FocusEvents::onExit(box, [this] { onDrawerBoxExit(); });
+        KeyFilter::install(box, [this, box](QKeyEvent &key) {
+            return drawerBoxKeyDown(key) || AmountKeyPress(*box, key);
+        });
+    }
+    FocusEvents::onExit(chequesLireBox, [this] { onChequesLireExit(); });
+    chequesLireBox->installEventFilter(this);
+    KeyFilter::install(chequesLireBox, [this](QKeyEvent &key) {
+        return chequesLireKeyDown(key) || AmountKeyPress(*chequesLireBox, key);
+    });
+
+    colonneTotalLabel = label(QStringLiteral("TOTALE COLONNE"), this, {8, 118, 200, 20});
+    colonneTotalDisplay = display(this, {8, 138, 150, 22}, "colonneTotalDisplay");
+    colonneTotalDisplay->setAlignment(Qt::AlignRight);
+    label(QStringLiteral("SQUADRATURA COLONNE/GCF"), this, {220, 118, 200, 20});
+    squaringDisplay = display(this, {220, 138, 150, 22}, "squaringDisplay");
+    squaringDisplay->setAlignment(Qt::AlignRight);
+    QPalette red = squaringDisplay->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    squaringDisplay->setPalette(red);
+}
+
+DbEdit *FinancialTransferDialog::amountBox(const QString &field, int tag, int left, int top)
+{
+    label(tag % 3 == 0 ? QStringLiteral("€") : QStringLiteral("L."), this,
+          {left, top - 18, 20, 18});
+    auto *box = new DbEdit(this);
+    box->setGeometry(left, top, 150, 22);
+    box->setAlignment(Qt::AlignRight);
+    box->bind(&m_host.Tables().drawer, field);
+    FocusEvents::enterMovesOn(box);
+    FocusEvents::onEnter(box, [this, tag] { onDrawerBoxEnter(tag); });
+    return box;
+}
+
+void FinancialTransferDialog::buildBankGrid()
+{
+    const int top = 188;
+    label(QStringLiteral("Numero C/C"), this, {10, top - 20, 170, 20});
+    label(QStringLiteral("Rag."), this, {184, top - 20, 30, 20});
+    label(QStringLiteral("ABI-CAB"), this, {218, top - 20, 90, 20});
+    label(QStringLiteral("Data Valuta"), this, {312, top - 20, 90, 20});
+    label(QStringLiteral("Data E/C"), this, {406, top - 20, 90, 20});
+    label(QStringLiteral("€"), this, {500, top - 20, 20, 20});
+    settledTotalDisplay = display(this, {502, top - 44, 150, 22}, "settledTotalDisplay");
+    settledTotalDisplay->setAlignment(Qt::AlignRight);
+
+    bankGrid = new controls::RecordGrid(this);
+    bankGrid->setObjectName(QStringLiteral("bankGrid"));
+    bankGrid->setRowHeight(20);
+    bankGrid->setVisibleRows(9);
+    bankGrid->setGeometry(8, top, 752, bankGrid->sizeHint().height());
+    Table &transfers = m_host.Tables().transfers;
+    QWidget *row = bankGrid->rowPanel();
+
+    const auto box = [&](DbEdit *b, const char *name, const QString &field, int left, int width) {
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(left, 0, width, 20);
+        b->bind(&transfers, field);
+        return b;
+    };
+    accountNumberBox = box(new DbEdit(row), "accountNumberBox", QStringLiteral("NumeroCC"), 2, 170);
+    accountNumberBox->setUpperCase(true);
+    ragioneriaBox = box(new DbEdit(row), "ragioneriaBox", QStringLiteral("Ragioneria"), 176, 30);
+    ragioneriaBox->setTabStop(false);
+    abiCabBox = box(new DbEdit(row), "abiCabBox", QStringLiteral("ABICAB"), 210, 90);
+    abiCabBox->setTabStop(false);
+    valueDateBox = static_cast<DateEdit *>(
+        box(new DateEdit(row), "valueDateBox", QStringLiteral("DataValuta"), 304, 90));
+    statementDateBox = static_cast<DateEdit *>(
+        box(new DateEdit(row), "statementDateBox", QStringLiteral("DataEC"), 398, 90));
+    transferAmountBox =
+        box(new DbEdit(row), "transferAmountBox", QStringLiteral("ContanteEuro"), 492, 150);
+    transferAmountBox->setAlignment(Qt::AlignRight);
+    bankGrid->setTable(&transfers);
+
+    accountSearchHint = new QLabel(QStringLiteral("Digita F4 per attivare la ricerca"), this);
+    accountSearchHint->setObjectName(QStringLiteral("accountSearchHint"));
+    accountSearchHint->setStyleSheet(
+        QStringLiteral("background: #ffffe1; border: 1px solid black;"));
+    accountSearchHint->adjustSize();
+    accountSearchHint->hide();
+
+    FocusEvents::onEnter(bankGrid, [this] { onBankGridEnter(); });
+    FocusEvents::onExit(bankGrid, [this] { InBankGrid = false; });
+    FocusEvents::onEnter(accountNumberBox, [this] { onAccountNumberEnter(); });
+    FocusEvents::onEnter(ragioneriaBox, [this] { onAccountMatchEnter(); });
+    FocusEvents::onEnter(valueDateBox, [this] { onAccountMatchEnter(); });
+    // Completing may tell "Data non valida": once the focus has arrived where it was going.
+    for (DateEdit *date : {valueDateBox, statementDateBox}) {
+        date->setCompletedByScreen(true);
+        FocusEvents::onExit(date, [this, date] {
+            FocusEvents::afterFocusChange(this, [this, date] { CompleteDateBox(date); });
+        });
+    }
+    bankGrid->onKeyDown = [this](QKeyEvent *key) { return bankGridKeyDown(*key); };
+}
+
+// --- entry -----------------------------------------------------------------------------------
+
+void FinancialTransferDialog::ShowSettlement(const QString &cassa, const QString &ragioneria,
+                                             double squaringNow, const QString &totalText)
+{
+    cashDeskDisplay->setText(cassa);
+    ragioneriaDisplay->setText(ragioneria);
+    colonneTotalDisplay->setText(totalText);
+    squaringDisplay->setText(store::formatNumber(squaringNow, TotalsFormat));
+    OperationTotal = m_host.OperationTotal();
+    Table &drawer = m_host.Tables().drawer;
+    drawer.open();
+    drawer.edit();
+    drawer.setValue(QStringLiteral("Cassa"), cassa.toInt());
+    EuroRate = m_host.EuroRate();
+    exec();
+    QApplication::processEvents();
+}
+
+void FinancialTransferDialog::RefreshSquaring()
+{
+    Squaring = m_host.ComputeSquaring();
+    squaringDisplay->setText(store::formatNumber(Squaring, TotalsFormat));
+    settledTotalDisplay->setText(store::formatNumber(OperationTotal - Squaring, TotalsFormat));
+}
+
+void FinancialTransferDialog::SetChequeFlag(const QString &flag)
+{
+    chequeListQuestionBox->setText(flag);
+}
+
+int FinancialTransferDialog::TotalLabelTop() const
+{
+    return colonneTotalLabel->y();
+}
+
+// --- cash drawer -----------------------------------------------------------------------------
+
+void FinancialTransferDialog::ShowFieldHelp(int tag)
+{
+    static const QStringList texts = {
+        QStringLiteral("Importo contante in €uro"),
+        QStringLiteral("Importo contante in Lire"),
+        QStringLiteral("S = Crea (varia se esiste) - N = Salta (annulla se esiste)"),
+        QStringLiteral("Importo assegni in €uro"),
+        QStringLiteral("Importo assegni in Lire"),
+    };
+    Legenda->show();
+    if (tag >= 0 && tag < texts.size())
+        Legenda->setText(texts.at(tag));
+}
+
+void FinancialTransferDialog::onDrawerBoxEnter(int tag)
+{
+    m_host.Tables().drawer.edit();
+    InBankGrid = false;
+    ShowFieldHelp(tag);
+    Funzioni->setText(DrawerKeys);
+}
+
+void FinancialTransferDialog::onDrawerBoxExit()
+{
+    if (InBankGrid || CanClose)
+        return;
+    m_host.Tables().drawer.post();
+    RefreshSquaring();
+}
+
+// The end of the cash drawer: on to the bank grid.
+void FinancialTransferDialog::onChequesLireExit()
+{
+    if (CanClose || ShiftHeld)
+        return;
+    ReadyBankGrid();
+}
+
+// The drawer is posted and the transfers opened on a row ready for typing, the account first.
+void FinancialTransferDialog::ReadyBankGrid()
+{
+    m_host.Tables().drawer.post();
+    RefreshSquaring();
+    Table &transfers = m_host.Tables().transfers;
+    transfers.open();
+    if (transfers.isEmpty())
+        transfers.append();
+    else
+        transfers.edit();
+    accountNumberBox->setFocus(Qt::OtherFocusReason);
+}
+
+bool FinancialTransferDialog::drawerBoxKeyDown(QKeyEvent &key)
+{
+    if (isKey(key, Qt::Key_F2)) {
+        InBankGrid = true;
+        onChequesLireExit();
+        return true;
+    }
+    if (isKey(key, Qt::Key_Escape)) {
+        Abandon();
+        return true;
+    }
+    return false;
+}
+
+bool FinancialTransferDialog::chequesLireKeyDown(QKeyEvent &key)
+{
+    if (m_host.ChequesLireTracksShift()) {
+        if (key.key() == Qt::Key_Shift)
+            ShiftHeld = true;
+        else if (!(key.modifiers() & Qt::ShiftModifier))
+            ShiftHeld = false; // a release missed while the focus was elsewhere
+        if (ShiftHeld && (key.key() == Qt::Key_F2 || key.key() == Qt::Key_Escape))
+            return true;
+    }
+    if (isKey(key, Qt::Key_F2)) {
+        InBankGrid = true;
+        focusNextChild(); // leaving the box goes on to the bank grid
+        return true;
+    }
+    if (isKey(key, Qt::Key_Escape)) {
+        Abandon();
+        return true;
+    }
+    return false;
+}
+
+void FinancialTransferDialog::chequesLireKeyUp()
+{
+    ShiftHeld = false;
+}
+
+bool FinancialTransferDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == chequesLireBox && event->type() == QEvent::KeyRelease)
+        chequesLireKeyUp();
+    return GuardedDialog::eventFilter(watched, event);
+}
+
+void FinancialTransferDialog::onChequeListQuestionEnter()
+{
+    HadCheques = chequeListQuestionBox->text() == QLatin1String("S");
+    m_host.Tables().drawer.edit();
+    InBankGrid = false;
+    ShowFieldHelp(2);
+    Funzioni->setText(DrawerKeys);
+}
+
+void FinancialTransferDialog::onChequeListQuestionExit()
+{
+    if (CanClose)
+        return;
+    const QString flag = chequeListQuestionBox->text();
+    const bool hadCheques = HadCheques; // entering the flag again below recomputes it
+    if (flag != QLatin1String("S") && flag != QLatin1String("N")) {
+        chequeListQuestionBox->clear();
+        chequeListQuestionBox->setFocus(Qt::OtherFocusReason);
+    }
+    if (flag == QLatin1String("S")) {
+        FocusEvents::afterFocusChange(this, [this] { OpenChequeList(); });
+        return;
+    }
+    if (hadCheques) {
+        Table &cheques = m_host.Tables().cheques;
+        cheques.close();
+        cheques.emptyTable();
+        Table &drawer = m_host.Tables().drawer;
+        drawer.setValue(QStringLiteral("AssegnoEuro"), QVariant());
+        drawer.setValue(QStringLiteral("AssegnoLire"), QVariant());
+    }
+    RefreshSquaring();
+}
+
+// Leaving the flag with "S" opens the list every time, showing the cheques already entered.
+void FinancialTransferDialog::OpenChequeList()
+{
+    RefreshSquaring();
+    {
+        ChequeListDialog list(m_host, *this);
+        list.ShowChequeList(Squaring);
+    }
+    Table &cheques = m_host.Tables().cheques;
+    cheques.open(); // a new row the list left pending is dropped by the close below
+    if (cheques.isEmpty())
+        SetChequeFlag(QStringLiteral("N"));
+    cheques.close();
+    RefreshSquaring();
+}
+
+// --- bank grid -------------------------------------------------------------------------------
+
+// Shift+Tab from the first cash box and a click reach the grid without passing the cheques-Lire
+// box: the grid is readied here as leaving that box readies it.
+void FinancialTransferDialog::onBankGridEnter()
+{
+    InBankGrid = true;
+    Legenda->hide();
+    Funzioni->setText(BankKeys);
+    if (m_host.Tables().transfers.isOpen())
+        m_host.Tables().transfers.edit();
+    else
+        ReadyBankGrid();
+}
+
+void FinancialTransferDialog::onAccountNumberEnter()
+{
+    const QPoint at = accountNumberBox->mapTo(this, QPoint(accountNumberBox->width() + 4, 0));
+    accountSearchHint->move(at);
+    accountSearchHint->raise();
+    accountSearchHint->show();
+    if (m_host.Tables().transfers.isOpen())
+        m_host.Tables().transfers.edit();
+}
+
+// The account match: an account number typed in full takes its ABI-CAB and Ragioneria; any
+// other opens the lookup.
+void FinancialTransferDialog::onAccountMatchEnter()
+{
+    accountSearchHint->hide();
+    if (CanClose || !InBankGrid)
+        return;
+    Table &accounts = m_host.Tables().bankAccounts;
+    accounts.setIndexName(QStringLiteral("IdxNumeroCC"));
+    accounts.open();
+    const QString number = m_host.Tables().transfers.value(QStringLiteral("NumeroCC")).toString();
+    if (accounts.findKey({number})) {
+        TakeAccount();
+        accounts.close();
+        accounts.setIndexName(QString());
+        FocusAccountWhenEmpty();
+        return;
+    }
+    accounts.setIndexName(QString());
+    FocusEvents::afterFocusChange(this, [this] {
+        ShowAccountLookup();
+        FocusAccountWhenEmpty();
+    });
+}
+
+void FinancialTransferDialog::ShowAccountLookup()
+{
+    // The lookup opened once the focus has settled may find the bank grid already left (F8, F2,
+    // ESC typed meanwhile): the account it picks would have no transfer row to go to.
+    if (CanClose || !InBankGrid || !m_host.Tables().transfers.isOpen())
+        return;
+    BankAccountSearch lookup(m_host, *this);
+    lookup.exec();
+}
+
+void FinancialTransferDialog::FocusAccountWhenEmpty()
+{
+    Table &transfers = m_host.Tables().transfers;
+    if (transfers.isOpen() && transfers.value(QStringLiteral("NumeroCC")).toString().isEmpty())
+        accountNumberBox->setFocus(Qt::OtherFocusReason);
+}
+
+void FinancialTransferDialog::TakeAccount()
+{
+    Table &accounts = m_host.Tables().bankAccounts;
+    Table &transfers = m_host.Tables().transfers;
+    transfers.setValue(QStringLiteral("NumeroCC"), accounts.value(QStringLiteral("NumeroCC")));
+    transfers.setValue(QStringLiteral("ABICAB"),
+                       accounts.value(QStringLiteral("ABI")).toString() +
+                           accounts.value(QStringLiteral("CAB")).toString());
+    transfers.setValue(QStringLiteral("Ragioneria"),
+                       accounts.value(QStringLiteral("Ragioneria")).toString());
+    valueDateBox->setFocus(Qt::OtherFocusReason);
+}
+
+// Only a row being typed is completed: after F8, F2 or ESC the table was closed or reopened.
+void FinancialTransferDialog::CompleteDateBox(DateEdit *box)
+{
+    if (CanClose || !m_host.Tables().transfers.isEditing())
+        return;
+    box->setDate(suite::CompleteDate(box->text()));
+}
+
+bool FinancialTransferDialog::bankGridKeyDown(QKeyEvent &key)
+{
+    if (isKey(key, Qt::Key_F2)) {
+        EndTransfers();
+        return true;
+    }
+    if (isKey(key, Qt::Key_F4)) {
+        if (QApplication::focusWidget() == accountNumberBox) {
+            Table &accounts = m_host.Tables().bankAccounts;
+            accounts.setIndexName(QString());
+            accounts.open();
+            ShowAccountLookup();
+        }
+        return true;
+    }
+    if (isKey(key, Qt::Key_F8)) {
+        BackToDrawer();
+        return true;
+    }
+    if (isKey(key, Qt::Key_Escape)) {
+        Abandon();
+        return true;
+    }
+    return false;
+}
+
+// F2 in the bank grid: the transfers are kept, including a row still being typed, and the host
+// goes on to its confirmation step.
+void FinancialTransferDialog::EndTransfers()
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused == valueDateBox || focused == statementDateBox)
+        CompleteDateBox(static_cast<DateEdit *>(focused));
+    CanClose = true;
+    Table &transfers = m_host.Tables().transfers;
+    if (transfers.isOpen()) {
+        for (DbEdit *box : bankGrid->rowPanel()->findChildren<DbEdit *>())
+            box->commit();
+        if (!transfers.value(QStringLiteral("NumeroCC")).toString().isEmpty())
+            transfers.post();
+        else if (transfers.isEditing() || !transfers.isEmpty())
+            transfers.remove(); // an empty table has no row to drop
+    }
+    transfers.close();
+    PostHeader();
+    m_host.EnterConfirmMode();
+    m_host.ShowSquaringText(
+        store::formatNumber(m_host.ComputeSquaring(), QStringLiteral("#,##0.00")));
+    close();
+}
+
+void FinancialTransferDialog::BackToDrawer()
+{
+    InBankGrid = false;
+    Table &transfers = m_host.Tables().transfers;
+    transfers.close();
+    bankGrid->update();
+    transfers.open();
+    cashEuroBox->setFocus(Qt::OtherFocusReason);
+}
+
+// ESC: the drawer and the transfers are emptied; the cheques stay for the next opening.
+void FinancialTransferDialog::Abandon()
+{
+    CanClose = true;
+    Table &transfers = m_host.Tables().transfers;
+    transfers.close();
+    transfers.emptyTable();
+    Table &drawer = m_host.Tables().drawer;
+    drawer.close();
+    drawer.emptyTable();
+    PostHeader();
+    close();
+}
+
+void FinancialTransferDialog::PostHeader()
+{
+    Table &header = m_host.Tables().header;
+    if (header.isEditing())
+        header.post();
+}
+
+} // namespace desk::settlement

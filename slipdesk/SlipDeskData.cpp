@@ -1,0 +1,84 @@
+#include "SlipDeskData.h"
+
+#include "posting/RegistrationPosting.h"
+#include "runtime/store/Database.h"
+#include "settlement/SettlementHost.h"
+#include "settlement/SettlementRules.h"
+#include "settlement/SettlementWork.h"
+
+using namespace desk::store;
+
+namespace desk::slipdesk {
+
+SlipDeskData::SlipDeskData(QObject *parent)
+    : premiums::PremiumCollectionData([this] { return QVariant(m_linkedPolicy); }, parent),
+      bankRegister(FondoDat, "Abi.DB")
+{
+    LinkBillsTo(QString());
+    connect(&policiesWork, &Table::recordChanged, this, &SlipDeskData::LinkBillsToCurrentPolicy);
+    connect(&policiesWork, &Table::stateChanged, this, &SlipDeskData::LinkBillsToCurrentPolicy);
+
+    headerWork.onNewRecord = [this](Table &t) { StartRegistration(t); };
+    policiesWork.afterPost = [this](Table &t) { onPolicyAfterPost(t); };
+
+    // The drawer's amounts have a display format only: a box being edited shows the plain number.
+    for (const char *amount : {"ContanteLire", "ContanteEuro", "AssegnoLire", "AssegnoEuro"})
+        drawerWork.setEditFormat(QString::fromLatin1(amount), QString());
+
+    // The settlement rows follow the rules the settlement windows rely on.
+    settlement::InstallSettlementRules(
+        chequesWork, transfersWork, bankRegister,
+        [this]() -> settlement::SettlementHost & { return *m_screen->Settlement(); });
+}
+
+// --- row rules -------------------------------------------------------------------------------
+
+void SlipDeskData::onPolicyAfterPost(Table &t)
+{
+    RefreshBillTotals();
+    t.append();
+}
+
+void SlipDeskData::LinkBillsTo(const QString &policy)
+{
+    if (policy == m_linkedPolicy && !billsWork.filter().isEmpty())
+        return;
+    m_linkedPolicy = policy;
+    billsWork.setFilter({fieldEquals(QStringLiteral("Polizza"), policy)});
+}
+
+void SlipDeskData::LinkBillsToCurrentPolicy()
+{
+    // A new row has no stored number yet; an edited row keeps the one it was stored with.
+    const bool stored = policiesWork.isOpen() && policiesWork.state() != Table::State::Insert &&
+                        policiesWork.recNo() > 0;
+    if (!stored) {
+        LinkBillsTo(QString());
+        return;
+    }
+    if (policiesWork.state() == Table::State::Browse)
+        LinkBillsTo(policiesWork.fieldByName(QStringLiteral("Polizza")).asString());
+}
+
+// --- posting ---------------------------------------------------------------------------------
+
+posting::Registration SlipDeskData::ComposeRegistration(double total)
+{
+    posting::Registration registration = ComposeCollection(total);
+    registration.settlement = settlement::ReadSettlement(Settlement);
+    registration.euroRate = m_screen->Settlement()->EuroRate();
+    return registration;
+}
+
+int SlipDeskData::PostRegistration(std::optional<posting::SquaringChoice> squaring,
+                                   const QString &compensationDescription, double total)
+{
+    posting::Registration registration = ComposeRegistration(total);
+    registration.squaring = squaring;
+    registration.compensationDescription = compensationDescription;
+    const posting::PostedRegistration posted = posting::PostRegistration(registration);
+    OpenNextRegistration();
+    return posted.number;
+}
+
+} // namespace desk::slipdesk

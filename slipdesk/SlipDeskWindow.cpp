@@ -1,0 +1,360 @@
+#include "SlipDeskWindow.h"
+
+#include "ledger/CausaleSearch.h"
+#include "ledger/RegistrationLedger.h"
+#include "posting/RegistrationPosting.h"
+#include "runtime/controls/DateEdit.h"
+#include "runtime/controls/DbEdit.h"
+#include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/RecordGrid.h"
+#include "runtime/frame/DateCompletion.h"
+#include "runtime/frame/MessageBoxes.h"
+#include "runtime/store/Formats.h"
+#include "runtime/suite/CashDesk.h"
+#include "runtime/suite/Values.h"
+#include "settlement/DrawerTable.h"
+#include "settlement/FinancialTransferDialog.h"
+#include "settlement/SquaringDialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScopeGuard>
+
+using namespace desk::store;
+using desk::controls::FocusEvents;
+using desk::posting::SquaringChoice;
+
+namespace desk::slipdesk {
+
+namespace {
+
+const QString ConfirmLegend =
+    QStringLiteral("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita");
+const QString DefaultReason = QStringLiteral("MO30");
+const QString CarryForward = QStringLiteral("MO01");
+
+const premiums::CollectionWindowTexts WindowTexts{
+    .title = QStringLiteral("INCASSO QUIETANZE"),
+    .reasonCaption = QStringLiteral("MOVIMENTO"),
+    .dateCaption = QStringLiteral("Data"),
+    .listCaption = {},
+    .payerHead = QStringLiteral("Descrizione/Nominativo"),
+    .countCaption = QStringLiteral("Quietanze N."),
+    .totalCaption = QStringLiteral("Per Importo Totale"),
+    .euroAfterTotal = true,
+};
+
+bool isKey(const QKeyEvent &key, Qt::Key code)
+{
+    return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+SlipDeskWindow::SlipDeskWindow(SlipDeskData &dm, QWidget *parent)
+    : premiums::PremiumCollectionFrame(suite::SlipDesk, WindowTexts, dm, parent), m_dm(dm)
+{
+    m_dm.SetScreen(this);
+    causaleHint = new QLabel(QStringLiteral("Digita F4 per attivare la ricerca"), headerPanel);
+    causaleHint->setObjectName(QStringLiteral("causaleHint"));
+    causaleHint->setStyleSheet(
+        QStringLiteral("background: #FFFFE1; border: 1px inset gray; padding: 1px 4px;"));
+    causaleHint->hide();
+    PlaceReasonHint(causaleHint);
+    FocusEvents::onExit(payerBox, [this] { onPayerExit(); });
+    causaleBox->installEventFilter(this);
+    FormCreate();
+}
+
+SlipDeskWindow::~SlipDeskWindow()
+{
+    m_dm.SetScreen(nullptr);
+}
+
+bool SlipDeskWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == causaleBox && event->type() == QEvent::KeyPress)
+        return causaleKeyDown(static_cast<QKeyEvent *>(event));
+    return premiums::PremiumCollectionFrame::eventFilter(watched, event);
+}
+
+void SlipDeskWindow::ClearDisplay()
+{
+    collectionDateBox->clear();
+    billCountLabel->clear();
+    billTotalLabel->clear();
+    squaringLabel->setText(QStringLiteral("0"));
+    LastDescription.clear();
+}
+
+// --- modes -----------------------------------------------------------------------------------
+
+void SlipDeskWindow::EnterEntryMode()
+{
+    m_entryMode = true;
+    PremiumCollectionFrame::EnterEntryMode();
+}
+
+void SlipDeskWindow::EnterConfirmMode()
+{
+    m_entryMode = false;
+    Legenda->setText(ConfirmLegend);
+    confirmFocusBox->setFocus(Qt::OtherFocusReason);
+    confirmLock.engage();
+}
+
+void SlipDeskWindow::ShowSquaringText(const QString &text)
+{
+    squaringLabel->setText(text);
+}
+
+int SlipDeskWindow::SettlementTop() const
+{
+    return headerPanel->mapToGlobal(QPoint(0, headerPanel->height())).y() + 10;
+}
+
+// --- ledger reason ---------------------------------------------------------------------------
+
+void SlipDeskWindow::onCausaleEnter()
+{
+    PremiumCollectionFrame::onCausaleEnter();
+    causaleHint->show();
+}
+
+bool SlipDeskWindow::causaleKeyDown(QKeyEvent *key)
+{
+    if (key->key() != Qt::Key_F4 || key->modifiers() == Qt::AltModifier)
+        return false;
+    causaleHint->hide();
+    OpenReasonLookup();
+    return true;
+}
+
+void SlipDeskWindow::OpenReasonLookup()
+{
+    ledger::CausaleSearch lookup(m_dm.causaliTable, m_dm.headerWork, *causaleDescriptionBox, this);
+    lookup.move(causaleCaption->mapToGlobal(QPoint(0, 0)).x(),
+                causaleBox->mapToGlobal(QPoint(0, causaleBox->height() + 15)).y());
+    lookup.exec();
+}
+
+void SlipDeskWindow::onCausaleExit()
+{
+    causaleHint->hide();
+    Table &header = m_dm.headerWork;
+    const QString code = causaleBox->text().trimmed();
+    if (code.isEmpty()) {
+        if (!header.isEditing())
+            header.edit();
+        header.setValue(QStringLiteral("CausaleMastrino"), DefaultReason);
+        causaleDescriptionBox->setText(m_dm.ReasonDescription(DefaultReason));
+        return;
+    }
+    if (code == CarryForward) {
+        FocusEvents::afterFocusChange(this, [this] {
+            suite::ShowWarning(
+                QStringLiteral("Impossibile effettuare una registrazione di Riporto "
+                               "Saldi con questo Programma!\rUtilizzare il programma "
+                               "'Operazioni sulle Colonne'."));
+            causaleBox->setFocus(Qt::OtherFocusReason);
+        });
+        return;
+    }
+    m_dm.causaliTable.open();
+    if (m_dm.causaliTable.findKey({code})) {
+        causaleDescriptionBox->setText(m_dm.ReasonDescription(code));
+        return;
+    }
+    causaleDescriptionBox->setText(QStringLiteral("MOVIMENTO NON CODIFICATO!"));
+    FocusEvents::afterFocusChange(this, [this] { OpenReasonLookup(); });
+}
+
+// --- collection date and policy list --------------------------------------------------------
+
+void SlipDeskWindow::onCollectionDateExit()
+{
+    // Completing may tell "Data non valida": once the focus has arrived where it was going. A
+    // focus sent back to the reason (the reason refused, or Shift+Tab) stays there: pulled into
+    // the list, it would leave the reason a second time and repeat its check and its warning.
+    FocusEvents::afterFocusChange(this, [this] {
+        collectionDateBox->setDate(suite::CompleteDate(collectionDateBox->text()));
+        if (QApplication::focusWidget() != causaleBox)
+            policyGrid->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// One payer paying several policies is typed once.
+void SlipDeskWindow::onPayerEnter()
+{
+    Table &policies = m_dm.policiesWork;
+    if (!policies.isOpen())
+        return;
+    if (!policies.isEditing())
+        policies.edit();
+    if (LastDescription.isEmpty())
+        return;
+    if (policies.fieldByName(QStringLiteral("Descrizione")).asString() != LastDescription)
+        policies.setValue(QStringLiteral("Descrizione"), LastDescription);
+    payerBox->selectAll();
+}
+
+void SlipDeskWindow::onPayerExit()
+{
+    LastDescription = payerBox->text();
+}
+
+bool SlipDeskWindow::PolicyBillsEntered()
+{
+    Table &bills = m_dm.billsWork;
+    if (!bills.isOpen())
+        bills.open();
+    return bills.recordCount() > 0;
+}
+
+bool SlipDeskWindow::policyGridKeyDown(QKeyEvent *key)
+{
+    if (isKey(*key, Qt::Key_Escape)) {
+        AbandonRegistration();
+        return true;
+    }
+    if (isKey(*key, Qt::Key_F5)) {
+        DeletePolicy();
+        return true;
+    }
+    if (isKey(*key, Qt::Key_F3)) {
+        if (m_entryMode) {
+            ModifyPolicy();
+        } else {
+            EnterEntryMode();
+            causaleBox->setFocus(Qt::OtherFocusReason);
+        }
+        return true;
+    }
+    if (isKey(*key, Qt::Key_F2)) {
+        if (m_entryMode)
+            CloseList();
+        return true;
+    }
+    if (isKey(*key, Qt::Key_F9)) {
+        if (!m_entryMode)
+            RegisterOperation();
+        return true;
+    }
+    if (QApplication::focusWidget() == policyNumberBox)
+        return PolicyNumberKeyPress(key);
+    return false;
+}
+
+void SlipDeskWindow::AbandonRegistration()
+{
+    confirmLock.release(); // the new registration is typed; the keys' mode stays as it was
+    ResetRegistration();
+    m_dm.RefreshBillTotals();
+    causaleDescriptionBox->clear();
+    causaleBox->setFocus(Qt::OtherFocusReason);
+}
+
+// F5: the current policy and its bills go; a row not yet stored is simply dropped.
+void SlipDeskWindow::DeletePolicy()
+{
+    Table &policies = m_dm.policiesWork;
+    Table &bills = m_dm.billsWork;
+    policyGrid->setUpdatesEnabled(false);
+    if (!policies.isOpen())
+        policies.open();
+    if (!bills.isOpen())
+        bills.open();
+    bills.cancel();
+    for (bills.first(); !bills.isEmpty(); bills.first())
+        bills.remove();
+    if (policies.state() == Table::State::Insert)
+        policies.cancel();
+    else if (!policies.isEmpty())
+        policies.remove();
+    m_dm.RefreshBillTotals();
+    policies.append();
+    payerBox->setFocus(Qt::OtherFocusReason);
+    policyGrid->setUpdatesEnabled(true);
+}
+
+// F3: the stored policy row is stored again, which reopens the window on its bills.
+void SlipDeskWindow::ModifyPolicy()
+{
+    Table &policies = m_dm.policiesWork;
+    if (!policies.isOpen() || policies.state() == Table::State::Insert ||
+        policies.fieldByName(QStringLiteral("Polizza")).asString().isEmpty())
+        return;
+    policyGrid->setUpdatesEnabled(false);
+    {
+        const auto repaint = qScopeGuard([this] { policyGrid->setUpdatesEnabled(true); });
+        StorePolicyRowAgain();
+    }
+    // Every bill abandoned in the window: the policy leaves the registration, as with F5, rather
+    // than stay in the list with nothing to post.
+    if (policies.isEditing() && m_dm.billsWork.isOpen() && m_dm.billsWork.recordCount() == 0) {
+        DeletePolicy();
+        return;
+    }
+    payerBox->setFocus(Qt::OtherFocusReason);
+}
+
+// F2: the list is closed and the registration settled.
+void SlipDeskWindow::CloseList()
+{
+    ListClosed = true;
+    Table &policies = m_dm.policiesWork;
+    if (policies.isOpen())
+        policies.cancel();
+    if (m_dm.RegistrationTotal == 0.0) {
+        DropSettlementWhenNothingOwed();
+        EnterConfirmMode();
+        return;
+    }
+    settlement::FinancialTransferDialog transfer(*this, this);
+    transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), ComputeSquaring(),
+                            billTotalLabel->text());
+}
+
+// Bills removed after the settlement was typed may leave nothing owed: the settlement typed for
+// them goes too, so that no payment is posted for a registration without bills.
+void SlipDeskWindow::DropSettlementWhenNothingOwed()
+{
+    if (m_dm.RegistrationTotal == 0.0)
+        m_dm.EmptySettlementTables();
+}
+
+void SlipDeskWindow::RegisterOperation()
+{
+    QString description;
+    DropSettlementWhenNothingOwed();
+    Squaring = ComputeSquaring();
+    const double total = m_dm.RegistrationTotal;
+    const std::optional<SquaringChoice> choice =
+        settlement::AskSquaringChoice(Squaring, m_dm.drawerWork, this);
+    if (choice == SquaringChoice::Torna) {
+        EnterEntryMode();
+        causaleBox->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (choice == SquaringChoice::Compensa) { // a compensation row on the agents' column
+        Table &policies = m_dm.policiesWork;
+        if (!policies.isOpen())
+            policies.open();
+        policies.first();
+        description = suite::FixedWidthDescription(
+            policies.fieldByName(QStringLiteral("Descrizione")).asString());
+    }
+    posting::Registration registration = m_dm.ComposeRegistration(total);
+    registration.squaring = choice;
+    registration.compensationDescription = description;
+    const posting::PostedRegistration posted = posting::PostRegistration(registration);
+    ShowPostingNotice(suite::PostedNumberNotice(
+        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    if (AccountingLinkOn() && posted.number != 0)
+        ledger::LinkRegistration(registration, posted.number);
+    m_dm.OpenNextRegistration([this] { ClearDisplay(); });
+    EnterEntryMode();
+    causaleBox->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace desk::slipdesk

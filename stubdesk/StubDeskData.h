@@ -1,0 +1,34 @@
+#pragma once
+
+#include "premiums/PremiumCollection.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace desk::stubdesk {
+
+// The data module of stubdesk: the collection's tables and rules for one policy payment, and its
+// posting onto the postal account.
+class StubDeskData : public premiums::PremiumCollectionData
+{
+    Q_OBJECT
+public:
+    explicit StubDeskData(QObject *parent = nullptr);
+
+    // Deletes the current policy row with its bills (a row not yet stored is dropped).
+    void DeleteCurrentPolicy();
+    // The bills of the policy row the cursor stands on, read afresh.
+    void ReloadPolicyBills();
+    // NumeroCC of the postal account (ABI "0001", CAB "00001"); none when the register lacks it.
+    std::optional<QString> PostalAccountNumber();
+
+protected:
+    // The bill table follows the policy row's buffer: it is read afresh.
+    void LinkBillsTo(const QString &) override { ReloadPolicyBills(); }
+
+private:
+    void onPolicyAfterPost(store::Table &t);
+};
+
+} // namespace desk::stubdesk

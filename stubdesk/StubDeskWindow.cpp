@@ -1,0 +1,206 @@
+#include "StubDeskWindow.h"
+
+#include "ledger/RegistrationLedger.h"
+#include "posting/PostingRules.h"
+#include "posting/RegistrationPosting.h"
+#include "runtime/controls/DateEdit.h"
+#include "runtime/controls/DbEdit.h"
+#include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/RecordGrid.h"
+#include "runtime/frame/DateCompletion.h"
+#include "runtime/frame/MessageBoxes.h"
+#include "runtime/store/Formats.h"
+#include "runtime/suite/CashDesk.h"
+#include "runtime/suite/Values.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+using namespace desk::store;
+using desk::controls::FocusEvents;
+
+namespace desk::stubdesk {
+
+namespace {
+
+const QString PostalReason = QStringLiteral("MO32");
+
+const premiums::CollectionWindowTexts WindowTexts{
+    .title = QStringLiteral("INCASSO CON C/C POSTALE"),
+    .reasonCaption = QStringLiteral("&Causale del Mastrino"),
+    .dateCaption = QStringLiteral("Data Incasso"),
+    .listCaption = QStringLiteral("POLIZZE"),
+    .payerHead = QStringLiteral("Contraente"),
+    .countCaption = QStringLiteral("Nr. Titoli"),
+    .totalCaption = QStringLiteral("Totale"),
+    .euroAfterTotal = false,
+};
+
+} // namespace
+
+StubDeskWindow::StubDeskWindow(StubDeskData &dm, QWidget *parent)
+    : premiums::PremiumCollectionFrame(suite::StubDesk, WindowTexts, dm, parent), m_dm(dm)
+{
+    m_dm.SetScreen(this);
+    policyGrid->setAllowInsert(false);
+    policyNumberBox->installEventFilter(this);
+    FormCreate();
+}
+
+StubDeskWindow::~StubDeskWindow()
+{
+    m_dm.SetScreen(nullptr);
+}
+
+bool StubDeskWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == policyNumberBox && event->type() == QEvent::KeyPress)
+        return PolicyNumberKeyPress(static_cast<QKeyEvent *>(event));
+    return premiums::PremiumCollectionFrame::eventFilter(watched, event);
+}
+
+QString StubDeskWindow::TypedPolicyNumber() const
+{
+    return policyNumberBox->text();
+}
+
+// --- reason and collection date --------------------------------------------------------------
+
+// The postal reason is the only one: an empty box takes it, anything else is wiped.
+void StubDeskWindow::onCausaleExit()
+{
+    Table &header = m_dm.headerWork;
+    const QString code = causaleBox->text().trimmed();
+    if (code.isEmpty()) {
+        header.setValue(QStringLiteral("CausaleMastrino"), PostalReason);
+        causaleDescriptionBox->setText(m_dm.ReasonDescription(PostalReason));
+    } else if (code != PostalReason) {
+        header.setValue(QStringLiteral("CausaleMastrino"), QString());
+        causaleBox->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// An impossible date is told in a message box: the completion waits until the focus has settled.
+void StubDeskWindow::onCollectionDateExit()
+{
+    FocusEvents::afterFocusChange(this, [this] {
+        collectionDateBox->setDate(suite::CompleteDate(collectionDateBox->text()));
+        if (!policyGrid->isAncestorOf(QApplication::focusWidget()))
+            policyGrid->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// --- policy grid -----------------------------------------------------------------------------
+
+// A stored policy with its bills is complete: reaching its payer box posts it.
+bool StubDeskWindow::PolicyStored()
+{
+    Table &policies = m_dm.policiesWork;
+    return policies.isOpen() && policies.recordCount() > 0 &&
+           m_dm.PolicyBillSums(policies.fieldByName(QStringLiteral("Polizza")).asString()).count >
+               0;
+}
+
+void StubDeskWindow::onPayerEnter()
+{
+    Table &policies = m_dm.policiesWork;
+    policies.open();
+    if (!policies.isEditing())
+        policies.edit();
+    if (!PolicyStored() || m_postingQueued)
+        return;
+    // The posting opens windows of its own: it runs once the focus has settled.
+    m_postingQueued = true;
+    FocusEvents::afterFocusChange(this, [this] {
+        m_postingQueued = false;
+        // A window opened meanwhile (F3 reopening the bills) owns the work tables until it closes.
+        if (PolicyStored() && !QApplication::activeModalWidget())
+            RegisterPostalSlip();
+    });
+}
+
+bool StubDeskWindow::PolicyBillsEntered()
+{
+    const QString policy = m_dm.policiesWork.fieldByName(QStringLiteral("Polizza")).asString();
+    return !policy.isEmpty() && m_dm.PolicyBillSums(policy).count > 0;
+}
+
+bool StubDeskWindow::policyGridKeyDown(QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        AbandonRegistration();
+        return true;
+    case Qt::Key_F5:
+        DeletePolicyRow();
+        return true;
+    case Qt::Key_F3:
+        ModifyPolicyRow();
+        return true;
+    case Qt::Key_F2:
+        ListClosed = true;
+        m_dm.policiesWork.cancel();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void StubDeskWindow::AbandonRegistration()
+{
+    ResetRegistration();
+    causaleDescriptionBox->clear();
+    // The totals of the registration thrown away are no longer true.
+    billCountLabel->clear();
+    billTotalLabel->clear();
+    causaleBox->setFocus(Qt::OtherFocusReason);
+}
+
+void StubDeskWindow::DeletePolicyRow()
+{
+    m_dm.DeleteCurrentPolicy();
+    m_dm.policiesWork.append();
+    payerBox->setFocus(Qt::OtherFocusReason);
+}
+
+void StubDeskWindow::ModifyPolicyRow()
+{
+    Table &policies = m_dm.policiesWork;
+    if (!policies.isOpen() || policies.state() == Table::State::Insert ||
+        policyNumberBox->text().trimmed().isEmpty())
+        return;
+    StorePolicyRowAgain();
+    if (QApplication::focusWidget() == payerBox)
+        onPayerEnter(); // already there: the posting follows all the same
+    else
+        payerBox->setFocus(Qt::OtherFocusReason);
+}
+
+// The settlement of this program is always one transfer onto the postal account, for the bills
+// less the advances; then the registration is posted.
+void StubDeskWindow::RegisterPostalSlip()
+{
+    Squaring = ComputeSquaring();
+    const double total = m_dm.RegistrationTotal;
+    const std::optional<QString> account = m_dm.PostalAccountNumber();
+    if (!account) {
+        suite::ShowWarning(QStringLiteral("Non risulta nessun C/C Postale nell'archivio Banche!!!\n"
+                                          "Operazione abortita!!!"));
+        close(); // the program ends
+        return;
+    }
+    posting::Registration registration = m_dm.ComposeCollection(total);
+    registration.settlement.transfers = {posting::PostalTransfer(*account, Squaring)};
+    const posting::PostedRegistration posted = posting::PostRegistration(registration);
+    ShowPostingNotice(suite::PostedNumberNotice(
+        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    if (AccountingLinkOn())
+        ledger::LinkRegistration(registration, posted.number);
+    m_dm.OpenNextRegistration();
+    collectionDateBox->clear();
+    billCountLabel->clear();
+    billTotalLabel->clear();
+    causaleBox->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace desk::stubdesk

@@ -1,0 +1,873 @@
+// Keeping the books safe, as the administrator does it: deskadmin run as a child process on
+// temporary aliases copies the books while postings go on, refuses copies it cannot write whole,
+// and (on SQLite and a throw-away PostgreSQL server) finds every way the books were altered.
+
+#include "closedesk/RecordedClosing.h"
+#include "posting/BooksRegistration.h"
+#include "posting/RegistrationPosting.h"
+#include "posting/RegistrationSeal.h"
+#include "posting/Reversal.h"
+#include "runtime/store/BooksInUse.h"
+#include "runtime/store/DailyBackup.h"
+#include "runtime/store/Database.h"
+#include "runtime/store/PostingFunction.h"
+#include "runtime/store/Query.h"
+#include "runtime/store/StoreError.h"
+#include "tests/support/TempAliases.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+using namespace desk::store;
+using desk::posting::ColumnRow;
+using desk::posting::Registration;
+using desk::test::TempAliases;
+using Engine = TempAliases::Engine;
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1; // -1: crashed or did not end
+    QString out;
+    QString err;
+};
+
+Outcome finished(QProcess &process)
+{
+    Outcome outcome;
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        outcome.exitCode = process.exitCode();
+    }
+    outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return outcome;
+}
+
+void startDeskAdmin(QProcess &process, const QStringList &args)
+{
+    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process.start(QStringLiteral(DESKADMIN_PATH), args);
+}
+
+Outcome runDeskAdmin(const QStringList &args)
+{
+    QProcess process;
+    startDeskAdmin(process, args);
+    return finished(process);
+}
+
+// A rowdesk registration of desk 1: an entry on the agents' column paid in cash.
+Registration cashEntry(double amount)
+{
+    Registration r;
+    r.desk = 1;
+    r.date = QDate(2024, 12, 14);
+    r.reason = QStringLiteral("VS01");
+    r.agent = QStringLiteral("12");
+    r.description = QStringLiteral("VERSAMENTO");
+    r.total = amount;
+    r.euroRate = 1936.27;
+    ColumnRow row;
+    row.column = QStringLiteral("AGEN");
+    row.policy = QStringLiteral("00000000");
+    row.bill = QStringLiteral("0000000000");
+    row.description = QStringLiteral("VERSAMENTO");
+    row.entry = amount;
+    row.reason = QStringLiteral("VS01");
+    r.columnRows << row;
+    r.settlement.drawer.cashEuro = amount;
+    return r;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// The files of a folder but the engine's own companions of an open SQLite database, which come
+// and go with its connections.
+QStringList filesLeftIn(const QString &folder)
+{
+    QStringList files = entriesOf(folder);
+    files.removeIf([](const QString &name) {
+        return name.endsWith(QLatin1String("-wal")) || name.endsWith(QLatin1String("-shm"));
+    });
+    return files;
+}
+
+// The SQLite copy read by the engine itself: integrity, and a counter that agrees with the
+// registrations it holds (a copy taken half-way through a posting would not).
+void expectWholeSqliteCopy(const QString &file, int atLeast)
+{
+    const QString name = QStringLiteral("copia-letta");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(q.exec(QStringLiteral("SELECT NumRegCassa1, (SELECT COUNT(*) FROM Movimenti), "
+                                      "(SELECT COUNT(*) FROM Colonne), (SELECT COUNT(*) FROM "
+                                      "Finanziario) FROM IntestazioneAgenzia")) &&
+                q.next());
+        const int counter = q.value(0).toInt();
+        QVERIFY2(counter >= atLeast, qPrintable(QString::number(counter)));
+        QCOMPARE(q.value(1).toInt(), counter);
+        QCOMPARE(q.value(2).toInt(), counter);
+        QCOMPARE(q.value(3).toInt(), counter);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+class BackupTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void backupWhilePostingsRun_data() { TempAliases::addEngineRows(); }
+    void backupWhilePostingsRun()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        for (int i = 0; i < 20; ++i)
+            desk::posting::PostRegistration(cashEntry(10.0 + i));
+
+        const QString target = aliases.folder() + QStringLiteral("/copia");
+        QProcess backup;
+        startDeskAdmin(backup, {QStringLiteral("backup"), target});
+        int posted = 20;
+        while (backup.state() != QProcess::NotRunning || posted < 25) {
+            desk::posting::PostRegistration(cashEntry(1.0 + posted));
+            ++posted;
+            backup.waitForFinished(1);
+        }
+        const Outcome outcome = finished(backup);
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+        QVERIFY2(outcome.out.contains(target), qPrintable(outcome.out));
+        if (engine == Engine::Sqlite) {
+            expectWholeSqliteCopy(target, 20);
+        } else {
+            QProcess list;
+            list.start(QStringLiteral("pg_restore"), {QStringLiteral("--list"), target});
+            QVERIFY(list.waitForFinished(60000));
+            QCOMPARE(list.exitCode(), 0);
+            const QString contents = QString::fromLocal8Bit(list.readAllStandardOutput());
+            QVERIFY2(contents.contains(QLatin1String("TABLE DATA public movimenti")),
+                     qPrintable(contents));
+        }
+        QCOMPARE(entriesOf(aliases.folder()).filter(QStringLiteral("parziale")), QStringList());
+    }
+
+    // Without a file name the copy takes a dated name in the backup folder: beside the books,
+    // or where BACKUP (any case) says.
+    void backupGoesToTheBackupFolder_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("expectedFolder");
+        QTest::newRow("accanto all'archivio") << QString() << QStringLiteral("copie");
+        QTest::newRow("BACKUP") << QStringLiteral("BACKUP") << QStringLiteral("altrove/copie");
+        QTest::newRow("backup minuscolo")
+            << QStringLiteral("backup") << QStringLiteral("altrove/copie");
+    }
+    void backupGoesToTheBackupFolder()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, expectedFolder);
+        TempAliases aliases;
+        aliases.addAgency();
+        desk::posting::PostRegistration(cashEntry(10.0));
+        const QString folder = aliases.folder() + QLatin1Char('/') + expectedFolder;
+        if (!setting.isEmpty()) {
+            QFile ini(aliases.folder() + QStringLiteral("/aliases.ini"));
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            QByteArray text = ini.readAll();
+            ini.close();
+            text.replace("[FondoDatLocale]",
+                         setting.toLatin1() + '=' + folder.toLocal8Bit() + "\n[FondoDatLocale]");
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(text);
+        }
+        const Outcome outcome = runDeskAdmin({QStringLiteral("backup")});
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+        const QStringList copies = entriesOf(folder);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^FondoDat-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.sqlite$"))
+                .match(copies.first())
+                .hasMatch(),
+            qPrintable(copies.first()));
+        QVERIFY2(outcome.out.contains(copies.first()), qPrintable(outcome.out));
+        expectWholeSqliteCopy(QDir(folder).filePath(copies.first()), 1);
+    }
+
+    // The day's copy is taken once; the daily copies beyond the last thirty go, the
+    // administrator's own copies stay.
+    void dailyCopiesKeepTheLastThirty()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        desk::posting::PostRegistration(cashEntry(10.0));
+        const DailyBackup daily(AliasSettings::read(QString::fromLatin1(FondoDat)));
+        const QDir copies(aliases.folder() + QStringLiteral("/copie"));
+        QVERIFY(QDir().mkpath(copies.path()));
+        const QDate today(2024, 12, 14);
+        const QString ownCopy = QStringLiteral("FondoDat-2024-01-01-120000.sqlite");
+        QStringList older{ownCopy};
+        for (int back = 1; back <= 31; ++back)
+            older << QFileInfo(daily.fileOf(today.addDays(-back))).fileName();
+        for (const QString &name : older) {
+            QFile file(copies.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(daily.takeFor(today));
+        QVERIFY(!daily.takeFor(today));
+        const QStringList left = copies.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(left.size(), 31);
+        QCOMPARE(left.first(), ownCopy);
+        QCOMPARE(left[1], QStringLiteral("FondoDat-2024-11-15.sqlite"));
+        QCOMPARE(left.last(), QStringLiteral("FondoDat-2024-12-14.sqlite"));
+        expectWholeSqliteCopy(copies.filePath(left.last()), 1);
+    }
+
+    // A copy that cannot be written whole: exit 1, the reason in Italian, nothing left under the
+    // name asked for nor beside it, and whatever was there untouched.
+    void unwritableCopyLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("target"); // relative to the test folder, or absolute
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cartella mancante")
+            << QStringLiteral("manca/copia.sqlite") << QStringLiteral("non esiste");
+        QTest::newRow("cartella che è un file")
+            << QStringLiteral("aliases.ini/copia.sqlite") << QStringLiteral("non esiste");
+        QTest::newRow("una cartella")
+            << QStringLiteral("cartella") << QStringLiteral("non è un file normale");
+        QTest::newRow("un dispositivo")
+            << QStringLiteral("/dev/null") << QStringLiteral("non è un file normale");
+    }
+    void unwritableCopyLeavesNothing()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        TempAliases aliases;
+        aliases.addAgency();
+        desk::posting::PostRegistration(cashEntry(10.0));
+        QVERIFY(QDir(aliases.folder()).mkdir(QStringLiteral("cartella")));
+        const QString path = QDir(aliases.folder()).filePath(target);
+        const QString folder = QFileInfo(path).absolutePath();
+        const QStringList before = entriesOf(folder);
+        const QStringList testFolderBefore = entriesOf(aliases.folder());
+
+        const Outcome outcome = runDeskAdmin({QStringLiteral("backup"), path});
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains(QLatin1String("Copia dell'archivio FondoDat non riuscita")),
+                 qPrintable(outcome.err));
+        QVERIFY2(outcome.err.contains(reason), qPrintable(outcome.err));
+        QVERIFY(outcome.out.isEmpty());
+        QCOMPARE(entriesOf(folder), before);
+        QCOMPARE(entriesOf(aliases.folder()), testFolderBefore);
+        if (path.startsWith(QLatin1String("/dev/"))) {
+            struct stat info
+            {
+            };
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QVERIFY(S_ISCHR(info.st_mode));
+        }
+        if (QFileInfo(path).isDir())
+            QCOMPARE(entriesOf(path), QStringList());
+    }
+};
+
+namespace {
+
+QByteArray contentsOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The registrations the books hold, read as a program reads them; the books are let go after.
+int registrationsInBooks()
+{
+    Query count(FondoDat, QStringLiteral("SELECT COUNT(*) AS Registrazioni FROM Movimenti"));
+    count.open();
+    const int registrations = count.integer(QStringLiteral("Registrazioni"));
+    count.close();
+    Database::closeAll();
+    return registrations;
+}
+
+void cutInHalf(const QString &file)
+{
+    const QByteArray whole = contentsOf(file);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(whole.left(whole.size() / 2));
+}
+
+// Books of desk 1 with two sealed registrations, a copy of them taken by deskadmin, then a third
+// registration: restoring the copy brings the books back to two. The test lets the books go, as
+// the programs must before a restore.
+struct BooksWithCopy
+{
+    explicit BooksWithCopy(Engine engine) : aliases(engine), sqlite(engine == Engine::Sqlite)
+    {
+        aliases.addAgency();
+        desk::posting::PostRegistration(cashEntry(10.0));
+        desk::posting::PostRegistration(cashEntry(11.0));
+        takeCopy();
+        desk::posting::PostRegistration(cashEntry(12.0));
+        Database::closeAll();
+    }
+
+    void takeCopy()
+    {
+        Database::closeAll();
+        const Outcome backup = runDeskAdmin({QStringLiteral("backup"), copy});
+        if (backup.exitCode != 0)
+            qFatal("copia non scritta: %s", qPrintable(backup.err));
+    }
+
+    TempAliases aliases;
+    bool sqlite;
+    QString books = aliases.folder() + QStringLiteral("/FondoDat.sqlite");
+    QString copy = aliases.folder() +
+                   (sqlite ? QStringLiteral("/copia.sqlite") : QStringLiteral("/copia.dump"));
+};
+
+} // namespace
+
+class RestoreTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The copy takes the books' place; the books it replaced are kept whole in the backup folder,
+    // and the restored books pass the check.
+    void goodCopyIsRestored_data() { TempAliases::addEngineRows(); }
+    void goodCopyIsRestored()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        BooksWithCopy fixture(engine);
+        const QFile::Permissions access = QFileInfo(fixture.books).permissions();
+        if (fixture.sqlite)
+            QVERIFY(access != QFileInfo(fixture.copy).permissions());
+        const Outcome outcome = runDeskAdmin({QStringLiteral("restore"), fixture.copy});
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err + outcome.out));
+        QVERIFY2(outcome.out.contains(QStringLiteral("Esito: l'archivio è integro")),
+                 qPrintable(outcome.out));
+        QCOMPARE(registrationsInBooks(), 2);
+        const QString copies = fixture.aliases.folder() + QStringLiteral("/copie");
+        const QStringList kept = entriesOf(copies);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.first().contains(QLatin1String("-prima-del-ripristino.")),
+                 qPrintable(kept.first()));
+        QVERIFY2(outcome.out.contains(kept.first()), qPrintable(outcome.out));
+        if (fixture.sqlite) {
+            expectWholeSqliteCopy(QDir(copies).filePath(kept.first()), 3);
+            QCOMPARE(entriesOf(fixture.aliases.folder()).filter(QStringLiteral("ripristino")),
+                     QStringList());
+            QCOMPARE(QFileInfo(fixture.books).permissions(), access);
+        }
+        const Outcome check = runDeskAdmin({QStringLiteral("check")});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out));
+        // The programs go on where the copy left off: the next registration is number 3.
+        desk::posting::PostRegistration(cashEntry(13.0));
+        Query last(FondoDat, QStringLiteral("SELECT MAX(NumeroRegistrazione) AS Ultima FROM "
+                                            "Movimenti"));
+        last.open();
+        QCOMPARE(last.integer(QStringLiteral("Ultima")), 3);
+        last.close();
+    }
+
+    // A copy that is not whole, not a copy of the books, not of this agency, or not passing the
+    // check is refused with its reason; the books stay as they were (SQLite: byte for byte) and
+    // nothing is left behind.
+    void refusedCopyLeavesTheBooks_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        const auto row = [](Engine engine, const char *name) -> QTestData & {
+            return QTest::newRow(
+                qPrintable((engine == Engine::Sqlite ? QStringLiteral("SQLite: ")
+                                                     : QStringLiteral("PostgreSQL: ")) +
+                           QString::fromUtf8(name)));
+        };
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const bool sqlite = engine == Engine::Sqlite;
+            row(engine, "troncata")
+                << engine << "truncate" << (sqlite ? "danneggiata" : "non è una copia");
+            row(engine, "testo") << engine << "text"
+                                 << (sqlite ? "non è un database SQLite" : "non è una copia");
+            row(engine, "un'altra agenzia") << engine << "otherAgency"
+                                            << "un'altra agenzia (AGENZIA DI PROVA)";
+            row(engine, "alterata") << engine << "tampered"
+                                    << "non supera il controllo";
+            row(engine, "file mancante") << engine << "missing"
+                                         << "non esiste";
+        }
+        row(Engine::Sqlite, "un altro archivio") << Engine::Sqlite << "otherBooks"
+                                                 << "mancano le tabelle";
+        row(Engine::Sqlite, "l'archivio stesso") << Engine::Sqlite << "itself"
+                                                 << "è l'archivio stesso";
+    }
+    void refusedCopyLeavesTheBooks()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        BooksWithCopy fixture(engine);
+        QString copy = fixture.copy;
+        const auto onBooks = [&](const QString &sql) {
+            fixture.aliases.exec(FondoDat, sql);
+            Database::closeAll();
+        };
+        if (damage == QLatin1String("truncate")) {
+            cutInHalf(copy);
+        } else if (damage == QLatin1String("text")) {
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("Cassa;Numero;Totale\n1;1;10,00\n");
+        } else if (damage == QLatin1String("otherBooks")) {
+            copy = fixture.aliases.folder() + QStringLiteral("/FondoDatLocale.sqlite");
+        } else if (damage == QLatin1String("otherAgency")) {
+            // The books now belong to another agency than the copy's.
+            onBooks(QStringLiteral("UPDATE IntestazioneAgenzia SET PIva = '99999999999', "
+                                   "DescrizioneAG = 'ALTRA AGENZIA'"));
+        } else if (damage == QLatin1String("tampered")) {
+            // A copy of books altered by hand: the check of the copy names it.
+            onBooks(QStringLiteral("UPDATE Movimenti SET TotaleOperazione = 999 WHERE "
+                                   "NumeroRegistrazione = 1"));
+            fixture.takeCopy();
+        } else if (damage == QLatin1String("itself")) {
+            copy = fixture.books;
+        } else if (damage == QLatin1String("missing")) {
+            copy = fixture.aliases.folder() + QStringLiteral("/manca.sqlite");
+        }
+        const QByteArray booksBefore = contentsOf(fixture.books);
+        const QStringList folderBefore = filesLeftIn(fixture.aliases.folder());
+
+        const Outcome outcome = runDeskAdmin({QStringLiteral("restore"), copy});
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains(QLatin1String("rifiutato")), qPrintable(outcome.err));
+        QVERIFY2(outcome.err.contains(reason), qPrintable(outcome.err + outcome.out));
+        QVERIFY2(outcome.err.contains(QStringLiteral("L'archivio FondoDat è rimasto com'era")),
+                 qPrintable(outcome.err));
+        if (fixture.sqlite)
+            QVERIFY(contentsOf(fixture.books) == booksBefore);
+        QCOMPARE(filesLeftIn(fixture.aliases.folder()), folderBefore);
+        QCOMPARE(registrationsInBooks(), 3);
+    }
+
+    // A program with the books open (here: this process) keeps the restore away; SQLite books
+    // being restored keep the programs away.
+    void restoreAndProgramsExcludeEachOther_data() { TempAliases::addEngineRows(); }
+    void restoreAndProgramsExcludeEachOther()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        BooksWithCopy fixture(engine);
+        Database::of(FondoDat);
+        const Outcome refused = runDeskAdmin({QStringLiteral("restore"), fixture.copy});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("ha aperto l'archivio FondoDat")),
+                 qPrintable(refused.err));
+        QCOMPARE(registrationsInBooks(), 3);
+        if (!fixture.sqlite)
+            return;
+
+        const BooksInUse::Hold restoring = BooksInUse::takeAlone(fixture.books);
+        const Outcome kept = runDeskAdmin({QStringLiteral("check")});
+        QCOMPARE(kept.exitCode, 1);
+        QVERIFY2(kept.err.contains(QStringLiteral("L'archivio FondoDat è in ripristino")),
+                 qPrintable(kept.err));
+    }
+};
+
+namespace {
+
+const QDate WorkingDay(2024, 12, 14);
+
+struct SealRow
+{
+    int sequence;
+    int number;
+    QString previous;
+    QString seal;
+    bool later;
+};
+
+QList<SealRow> sealRows()
+{
+    Query q(FondoDat, QStringLiteral("SELECT Progressivo, NumeroRegistrazione, "
+                                     "SigilloPrecedente, Sigillo, SigillatoDopo FROM "
+                                     "SigilliRegistrazioni WHERE Cassa = 1 ORDER BY Progressivo"));
+    q.open();
+    QList<SealRow> rows;
+    for (bool row = q.onRow(); row; row = q.next())
+        rows << SealRow{q.integer(QStringLiteral("Progressivo")),
+                        q.integer(QStringLiteral("NumeroRegistrazione")),
+                        q.text(QStringLiteral("SigilloPrecedente")),
+                        q.text(QStringLiteral("Sigillo")),
+                        q.value(QStringLiteral("SigillatoDopo")).toBool()};
+    q.close();
+    return rows;
+}
+
+// Books with registrations 1 to count of desk 1, each sealed as it was posted.
+void postEntries(int count)
+{
+    for (int i = 1; i <= count; ++i)
+        desk::posting::PostRegistration(cashEntry(9.0 + i));
+}
+
+} // namespace
+
+class SealTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every posting writes its seal with its rows, chained to the desk's previous seal.
+    void everyPostingIsSealedInChain_data() { TempAliases::addEngineRows(); }
+    void everyPostingIsSealedInChain()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(3);
+        const QList<SealRow> rows = sealRows();
+        QCOMPARE(rows.size(), 3);
+        QString previous;
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows[i].sequence, i + 1);
+            QCOMPARE(rows[i].number, i + 1);
+            QCOMPARE(rows[i].previous, previous);
+            QVERIFY(!rows[i].later);
+            QCOMPARE(rows[i].seal.size(), 64);
+            const QByteArray text = desk::posting::SealedText({1, i + 1, WorkingDay});
+            QCOMPARE(desk::posting::SealOf(previous, text), rows[i].seal);
+            previous = rows[i].seal;
+        }
+        const QByteArray second = desk::posting::SealedText({1, 2, WorkingDay});
+        QVERIFY2(second.contains("\nColonne|1|2|2024-12-14|AGEN|00000000|0000000000|VERSAMENTO|"
+                                 "11|0||VS01\n"),
+                 second.constData());
+        QVERIFY2(second.contains("|VS01|0|11|0|0\n"), second.constData()); // the drawer row
+    }
+
+    // The seal a posting writes is made from the rows it writes, without reading them back: it
+    // must be the seal of those rows as the books hold them, whatever the values (separators in
+    // texts, a text longer than its field, empty texts and dates, amounts in Lire, bills and an
+    // advance, transfers and cheques) and for the reversal that writes bills again after them.
+    // PostgreSQL books post through their posting function; books without it (set up by an
+    // older version) statement by statement, with the same rows and seals.
+    void sealAtPostingIsTheSealOfTheStoredRows_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("postingFunction");
+        QTest::newRow("SQLite") << Engine::Sqlite << false;
+        QTest::newRow("PostgreSQL") << Engine::Postgres << true;
+        QTest::newRow("PostgreSQL, senza funzione") << Engine::Postgres << false;
+    }
+    void sealAtPostingIsTheSealOfTheStoredRows()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, postingFunction);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        if (engine == Engine::Postgres && !postingFunction)
+            aliases.exec(FondoDat, QStringLiteral("DROP FUNCTION %1")
+                                       .arg(QLatin1String(desk::store::PostingFunction)));
+        QCOMPARE(Database::of(FondoDat).functionExists(QLatin1String(desk::store::PostingFunction)),
+                 postingFunction);
+        Registration r = cashEntry(300.0);
+        r.description = QStringLiteral("PAGAMENTO | CON \\ E UNA DESCRIZIONE TROPPO LUNGA");
+        r.agent.clear();
+        r.columnRows[0].description = QStringLiteral("RIGA\nSU DUE");
+        r.columnRows[0].spef = QStringLiteral("S");
+        desk::posting::PremiumBill paid{QStringLiteral("00001234"),
+                                        QStringLiteral("0000000001"),
+                                        QStringLiteral("13"),
+                                        QDate(2024, 12, 1),
+                                        QStringLiteral("Z1"),
+                                        100.0,
+                                        0.5,
+                                        QString(),
+                                        QStringLiteral("I"),
+                                        QStringLiteral("ASSI")};
+        desk::posting::PremiumBill advance = paid;
+        advance.bill = QStringLiteral("0000000002");
+        advance.due = QDate();
+        advance.outcome = QStringLiteral("A");
+        r.policies << desk::posting::PolicyPayment{
+            paid.policy, QStringLiteral("ROSSI | MARIO"), {paid, advance}};
+        r.collectionDate = QDate(2024, 12, 14);
+        r.total = 300.0 + 100.0;
+        r.settlement.drawer = {193627.0, 250.0, 0.0, 0.1};
+        r.settlement.transfers << desk::posting::BankTransfer{QStringLiteral("030601600"),
+                                                              QStringLiteral("1000"),
+                                                              QDate(2024, 12, 15), QDate(), 49.9};
+        r.settlement.cheques << desk::posting::Cheque{"03069", "01234",   "",  "B", QDate(),
+                                                      "BANCA", QString(), 0.0, 0.1};
+        r.squaring = desk::posting::SquaringChoice::Forza;
+        const int number = desk::posting::PostRegistration(r).number;
+        const auto original = desk::posting::ReadBooksRegistration(1, number, WorkingDay);
+        QVERIFY(original);
+        QCOMPARE(original->bills.size(), 2);
+        desk::posting::PostReversal(desk::posting::ReversalOf(*original, 1));
+
+        const QList<SealRow> rows = sealRows();
+        QCOMPARE(rows.size(), 2);
+        QString previous;
+        for (const SealRow &row : rows) {
+            QCOMPARE(row.previous, previous);
+            const QByteArray text = desk::posting::SealedText({1, row.number, WorkingDay});
+            QCOMPARE(desk::posting::SealOf(previous, text), row.seal);
+            previous = row.seal;
+        }
+        QVERIFY2(desk::posting::SealedText({1, number, WorkingDay})
+                     .contains("|PAGAMENTO \\| CON \\\\ E UNA DESCRI|"),
+                 "the header's description is sealed as stored, cut to its field");
+        QVERIFY(desk::posting::VerifySeals(1).isEmpty());
+    }
+
+    // The text a seal covers reads the same from both engines, so a copy moved from one to the
+    // other keeps its seals.
+    void sealedTextIsTheSameOnBothEngines()
+    {
+        DESK_SKIP_WITHOUT_SERVER(Engine::Postgres);
+        QByteArray texts[2];
+        int i = 0;
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            TempAliases aliases(engine);
+            aliases.addAgency();
+            Registration r = cashEntry(1234.56);
+            r.settlement.drawer.cashEuro = 1234.46;
+            r.settlement.drawer.chequesEuro = 0.1;
+            r.settlement.cheques << desk::posting::Cheque{"03069",
+                                                          "01234",
+                                                          "000000123456",
+                                                          "B",
+                                                          QDate(2024, 12, 10),
+                                                          "BANCA | DI \\PROVA",
+                                                          "FILIALE",
+                                                          0.0,
+                                                          0.1};
+            desk::posting::PostRegistration(r);
+            aliases.exec(FondoDat, QStringLiteral("UPDATE Movimenti SET DataOperazione = "
+                                                  "'2024-12-14', OraOperazione = '10:11:12'"));
+            texts[i++] = desk::posting::SealedText({1, 1, WorkingDay});
+        }
+        QCOMPARE(texts[1], texts[0]);
+        QVERIFY2(texts[0].contains("|1234.56|"), texts[0].constData());
+        QVERIFY2(texts[0].contains("BANCA \\| DI \\\\PROVA"), texts[0].constData());
+    }
+
+    // Registrations without a seal (posted before the seals) are sealed by deskadmin seal in
+    // number order after the chain's end, marked as sealed later; then the books check clean.
+    void sealCommandSealsTheUnsealed_data() { TempAliases::addEngineRows(); }
+    void sealCommandSealsTheUnsealed()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(3);
+        aliases.exec(FondoDat, QStringLiteral("DELETE FROM SigilliRegistrazioni"));
+        desk::posting::PostRegistration(cashEntry(50.0));
+        Database::closeAll();
+
+        const Outcome sealed = runDeskAdmin({QStringLiteral("seal")});
+        QVERIFY2(sealed.exitCode == 0, qPrintable(sealed.err));
+        QVERIFY2(sealed.out.contains(QLatin1String("Sigillate 3 registrazioni")),
+                 qPrintable(sealed.out));
+        const QList<SealRow> rows = sealRows();
+        QCOMPARE(rows.size(), 4);
+        const QList<int> order{4, 1, 2, 3};
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows[i].number, order[i]);
+            QCOMPARE(rows[i].later, i > 0);
+            QCOMPARE(rows[i].previous, i == 0 ? QString() : rows[i - 1].seal);
+        }
+        const Outcome again = runDeskAdmin({QStringLiteral("seal")});
+        QVERIFY2(again.out.contains(QStringLiteral("già il suo sigillo")), qPrintable(again.out));
+        const Outcome check = runDeskAdmin({QStringLiteral("check")});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+    }
+};
+
+// deskadmin check against books altered by hand in each way: every fault named with its desk
+// and number, nothing else reported, exit 1; clean books exit 0.
+class CheckTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void alteredBooksAreNamed_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QStringList>("tampering");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<int>("warnings");
+        const QString third = QStringLiteral("cassa 1 n. 3 del 14/12/2024: ");
+        const QString sealBroken =
+            third + QStringLiteral("le righe della registrazione non corrispondono al suo sigillo");
+        const QString sealedGone =
+            third + QStringLiteral("registrazione sigillata assente dai libri");
+        const QString missingNumber = QStringLiteral("cassa 1 n. 3: numero mancante");
+        const QString ofThird = QStringLiteral(" WHERE NumeroRegistrazione = 3");
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const QString name = engine == Engine::Sqlite ? QStringLiteral("SQLite: ")
+                                                          : QStringLiteral("PostgreSQL: ");
+            const auto row = [&](const char *what) {
+                return &QTest::newRow(qPrintable(name + QLatin1String(what)));
+            };
+            *row("pulito") << engine << QStringList() << QStringList() << 0;
+            *row("totale modificato")
+                << engine << QStringList{"UPDATE Movimenti SET TotaleOperazione = 99" + ofThird}
+                << QStringList{third + "totale 99,00, righe di colonna 12,00", sealBroken} << 0;
+            *row("riga cancellata")
+                << engine << QStringList{"DELETE FROM Colonne" + ofThird}
+                << QStringList{third + "totale 12,00, righe di colonna 0,00", sealBroken} << 1;
+            *row("riga aggiunta")
+                << engine
+                << QStringList{"INSERT INTO Assegni (Cassa, NumeroRegistrazione, "
+                               "DataRegistrazione, ABI, ImportoEuro) VALUES (1, 3, "
+                               "'2024-12-14', '0306', 50)"}
+                << QStringList{sealBroken} << 0;
+            *row("registrazione cancellata")
+                << engine
+                << QStringList{"DELETE FROM Movimenti" + ofThird, "DELETE FROM Colonne" + ofThird,
+                               "DELETE FROM Finanziario" + ofThird}
+                << QStringList{missingNumber, sealedGone} << 0;
+            *row("testata cancellata")
+                << engine << QStringList{"DELETE FROM Movimenti" + ofThird}
+                << QStringList{missingNumber, third + "1 righe di Colonne senza la registrazione",
+                               third + "1 righe di Finanziario senza la registrazione", sealedGone}
+                << 0;
+            *row("contatore arretrato")
+                << engine << QStringList{"UPDATE IntestazioneAgenzia SET NumRegCassa1 = 3"}
+                << QStringList{"cassa 1: contatore delle registrazioni a 3, inferiore al numero "
+                               "più alto registrato (5)"}
+                << 0;
+            *row("sigillo modificato")
+                << engine
+                << QStringList{"UPDATE SigilliRegistrazioni SET Sigillo = '" +
+                               QString(64, QLatin1Char('0')) + "'" + ofThird}
+                << QStringList{sealBroken, "cassa 1 n. 4 del 14/12/2024: catena dei sigilli "
+                                           "interrotta"}
+                << 0;
+            *row("chiusura modificata")
+                << engine
+                << QStringList{"UPDATE Chiusure SET ContanteEuroContato = 1000 WHERE "
+                               "NumeroChiusura = 1"}
+                << QStringList{"cassa 1 chiusura n. 1: la chiusura registrata non corrisponde al "
+                               "suo sigillo"}
+                << 0;
+            *row("chiusura cancellata")
+                << engine << QStringList{"DELETE FROM Chiusure WHERE NumeroChiusura = 1"}
+                << QStringList{"cassa 1 chiusura n. 1: chiusura sigillata assente dai libri"} << 0;
+            *row("sigillo di chiusura cancellato")
+                << engine << QStringList{"DELETE FROM SigilliChiusure WHERE NumeroChiusura = 1"}
+                << QStringList{"cassa 1 chiusura n. 1: chiusura senza sigillo",
+                               "cassa 1 chiusura n. 2: catena dei sigilli delle chiusure "
+                               "interrotta"}
+                << 0;
+        }
+    }
+    void alteredBooksAreNamed()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QStringList, tampering);
+        QFETCH(QStringList, errors);
+        QFETCH(int, warnings);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(5);
+        // Two recorded closings of the day, the second following the first.
+        for (int closing = 0; closing < 2; ++closing)
+            desk::closing::RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
+        for (const QString &sql : tampering) {
+            try {
+                aliases.exec(FondoDat, sql);
+            } catch (const desk::store::StoreError &e) {
+                QFAIL(qPrintable(e.message()));
+            }
+        }
+        Database::closeAll();
+
+        const Outcome check = runDeskAdmin({QStringLiteral("check")});
+        const QString report = check.out + check.err;
+        QCOMPARE(check.exitCode, errors.isEmpty() ? 0 : 1);
+        for (const char *checked : {"integrità", "numeri delle registrazioni",
+                                    "senza la sua "
+                                    "registrazione",
+                                    "totale di ogni registrazione", "catena dei sigilli"})
+            QVERIFY2(report.contains(QLatin1String("Controllo: ")) &&
+                         report.contains(QString::fromUtf8(checked)),
+                     qPrintable(report));
+        const QStringList lines = check.out.split(QLatin1Char('\n'));
+        const QStringList found = lines.filter(QStringLiteral("  ERRORE "));
+        QVERIFY2(found.size() == errors.size(), qPrintable(report));
+        for (const QString &error : errors)
+            QVERIFY2(!found.filter(error).isEmpty(), qPrintable(error + "\n" + report));
+        QVERIFY2(lines.filter(QStringLiteral("  AVVISO cassa 1 n. 3 del 14/12/2024: non "
+                                             "quadrata"))
+                             .size() == warnings &&
+                     lines.filter(QStringLiteral("AVVISO")).size() == warnings,
+                 qPrintable(report));
+        if (errors.isEmpty())
+            QVERIFY2(report.contains(QStringLiteral("Esito: l'archivio è integro")),
+                     qPrintable(report));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int status = 0;
+    {
+        BackupTest backup;
+        status |= QTest::qExec(&backup, argc, argv);
+    }
+    {
+        RestoreTest restore;
+        status |= QTest::qExec(&restore, argc, argv);
+    }
+    {
+        SealTest seal;
+        status |= QTest::qExec(&seal, argc, argv);
+    }
+    {
+        CheckTest check;
+        status |= QTest::qExec(&check, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_booksafety.moc"

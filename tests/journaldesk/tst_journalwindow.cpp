@@ -1,0 +1,548 @@
+// The journal window driven with the keys on each engine: the day's registrations newest first
+// with their marks, each search, the pages after the first read as the list moves down, the detail
+// of a registration, F8 answered No and Sì (from the list and from the detail), and each refusal
+// shown with nothing written.
+
+#include "journaldesk/JournalModel.h"
+#include "journaldesk/JournalWindow.h"
+#include "journaldesk/RegistrationDetailDialog.h"
+#include "posting/PostingRules.h"
+#include "posting/RegistrationPosting.h"
+#include "posting/Reversal.h"
+#include "runtime/controls/DateEdit.h"
+#include "runtime/controls/Edit.h"
+#include "runtime/store/Database.h"
+#include "runtime/store/Query.h"
+#include "tests/settlement/DeskTestMain.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TempAliases.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace desk::posting;
+using desk::journaldesk::JournalModel;
+using desk::journaldesk::JournalWindow;
+using desk::journaldesk::RegistrationDetailDialog;
+using desk::store::FondoDat;
+using desk::store::Query;
+using desk::test::ModalAnswerer;
+using desk::test::TempAliases;
+
+namespace {
+
+using Engine = TempAliases::Engine;
+
+const QDate WorkingDay(2024, 12, 14); // TempAliases' agency
+const QDate DayBefore(2024, 12, 13);
+
+Registration header(const QString &reason, double total, int desk = 1,
+                    const QDate &date = WorkingDay)
+{
+    Registration r;
+    r.desk = desk;
+    r.date = date;
+    r.reason = reason;
+    r.agent = QStringLiteral("12");
+    r.zone = QStringLiteral("Z1");
+    r.description = QStringLiteral("VERSAMENTO");
+    r.total = total;
+    r.euroRate = 1936.27;
+    return r;
+}
+
+ColumnRow column(const QString &code, double entry, double exit)
+{
+    return {code,
+            QStringLiteral("00000000"),
+            QStringLiteral("0000000000"),
+            QStringLiteral("VERSAMENTO"),
+            entry,
+            exit,
+            QString(),
+            QStringLiteral("VS01")};
+}
+
+Cheque cheque(const QString &abi, const QString &number, double lire, double euro)
+{
+    return {abi,
+            QStringLiteral("01234"),
+            number,
+            QStringLiteral("B"),
+            QDate(2024, 12, 10),
+            QStringLiteral("BANCA ") + abi,
+            QStringLiteral("FILIALE ") + abi,
+            lire,
+            euro};
+}
+
+Registration cash(double amount, int desk = 1, const QDate &date = WorkingDay)
+{
+    Registration r = header(QStringLiteral("VS01"), amount, desk, date);
+    r.columnRows = {column(QStringLiteral("AGEN"), amount, 0.0)};
+    r.settlement.drawer.cashEuro = amount;
+    return r;
+}
+
+// The books of the tests, desk 1 counting from 41: the day's carry-forward (0, cash 70), 42
+// cheques in Lire and Euro with a ledger entry, 43 a premium bill paid by postal transfer, 44
+// bank transfers with cash; 45 of the day before; desk 2's 42 of the same day.
+void postBooks(TempAliases &aliases)
+{
+    Registration carried = cash(70.0);
+    carried.carryForward = true;
+    PostRegistration(carried);
+
+    Registration cheques = header(QStringLiteral("VS01"), 150.0);
+    cheques.columnRows = {column(QStringLiteral("AGEN"), 150.0, 0.0)};
+    cheques.settlement.drawer = {0.0, 0.0, 193627.0, 50.0};
+    cheques.settlement.cheques = {
+        cheque(QStringLiteral("0306"), QStringLiteral("000000123456"), 193627.0, 0.0),
+        cheque(QStringLiteral("0100"), QStringLiteral("000000123457"), 0.0, 50.0)};
+    PostRegistration(cheques);
+    aliases.insert(QStringLiteral("Coge"), {{"Cassa", 1},
+                                            {"NumeroRegistrazione", 42},
+                                            {"DataRegistrazione", WorkingDay},
+                                            {"Riga", 1},
+                                            {"Conto", "20010012"},
+                                            {"Causale", "VAG"},
+                                            {"DescrizioneCausale", "VERSAMENTO AGENTE"},
+                                            {"DaAvConto", "A"},
+                                            {"DaAvContropartita", "D"},
+                                            {"ImportoEntrata", 150.0},
+                                            {"ImportoUscita", 0.0},
+                                            {"Contropartita", "10010001"},
+                                            {"Flag", 0}});
+
+    PremiumBill bill;
+    bill.policy = QStringLiteral("00005678");
+    bill.bill = QStringLiteral("0000000009");
+    bill.branch = QStringLiteral("01");
+    bill.due = QDate(2024, 12, 1);
+    bill.premium = 60.0;
+    bill.lateFee = 1.5;
+    bill.outcome = QStringLiteral("I");
+    bill.column = QStringLiteral("IORD");
+    Registration postal = header(QStringLiteral("MO32"), 60.0);
+    postal.agent.clear();
+    postal.policies = {{bill.policy, QStringLiteral("BIANCHI ANNA"), {bill}}};
+    postal.description = CollectionDescription(QStringLiteral("BIANCHI ANNA"));
+    postal.collectionDate = DayBefore;
+    postal.settlement.transfers = {
+        PostalTransfer(QStringLiteral("000011112222"), 60.0, WorkingDay)};
+    PostRegistration(postal);
+
+    Registration transfers = header(QStringLiteral("VS01"), 120.0);
+    transfers.description = QStringLiteral("GIROCONTO BANCA");
+    transfers.columnRows = {column(QStringLiteral("AGEN"), 150.0, 0.0),
+                            column(QStringLiteral("RITA"), 0.0, 30.0)};
+    transfers.settlement.drawer.cashEuro = 20.0;
+    transfers.settlement.transfers = {{QStringLiteral("030690100"), QStringLiteral("000000012345"),
+                                       QDate(2024, 12, 12), QDate(2024, 12, 13), 100.0}};
+    PostRegistration(transfers);
+
+    PostRegistration(cash(70.0, 1, DayBefore));
+    PostRegistration(cash(80.0, 2));
+}
+
+int scalar(const QString &sql)
+{
+    Query q(QString::fromLatin1(FondoDat), sql);
+    q.open();
+    const int value = q.integer(QStringLiteral("Valore"));
+    q.close();
+    return value;
+}
+
+// What a refused or declined reversal must leave as it was.
+QStringList booksState()
+{
+    QStringList state;
+    for (const char *table : {"Movimenti", "Colonne", "Titoli", "Finanziario", "Assegni", "Coge"})
+        state << QStringLiteral("%1 %2")
+                     .arg(QLatin1String(table))
+                     .arg(scalar(QStringLiteral("SELECT COUNT(*) AS Valore FROM %1")
+                                     .arg(QLatin1String(table))));
+    state << QStringLiteral("counter %1")
+                 .arg(scalar(
+                     QStringLiteral("SELECT NumRegCassa1 AS Valore FROM IntestazioneAgenzia")));
+    Query reversed(QString::fromLatin1(FondoDat),
+                   QStringLiteral("SELECT Cassa, NumeroRegistrazione FROM Movimenti WHERE "
+                                  "Stornato = :Si OR Storno = :Si2 ORDER BY Cassa, "
+                                  "NumeroRegistrazione"));
+    reversed.bind(QStringLiteral("Si"), true);
+    reversed.bind(QStringLiteral("Si2"), true);
+    for (reversed.open(); reversed.onRow(); reversed.next())
+        state << QStringLiteral("marked %1/%2")
+                     .arg(reversed.integer(QStringLiteral("Cassa")))
+                     .arg(reversed.integer(QStringLiteral("NumeroRegistrazione")));
+    reversed.close();
+    return state;
+}
+
+void reverseElsewhere(int number)
+{
+    PostReversal(ReversalOf(*ReadBooksRegistration(1, number, WorkingDay), 1));
+}
+
+// Answers the question with Sì: the Sì button pressed with the space bar.
+ModalAnswerer::Answer yes()
+{
+    return [](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        QVERIFY(box);
+        QTest::keyClick(box->button(QMessageBox::Yes), Qt::Key_Space);
+    };
+}
+
+} // namespace
+
+class TestJournalWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempAliases> m_aliases;
+    std::unique_ptr<JournalWindow> m_window;
+
+    template <typename Box> Box *box(const char *name) const
+    {
+        return m_window->findChild<Box *>(QString::fromLatin1(name));
+    }
+    void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    void typeInto(QWidget *target, const QString &text)
+    {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_Delete);
+        QTest::keyClicks(target, text);
+    }
+    // Offscreen, nothing activates the window again once a modal window closes.
+    void backToWindow()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    void showFrom(const QString &from)
+    {
+        typeInto(box<QLineEdit>("edDal"), from);
+        press(Qt::Key_F2);
+    }
+
+    // The numbers listed, as shown, and their marks.
+    QStringList shown(int column = JournalModel::Number) const
+    {
+        QStringList lines;
+        const JournalModel &model = m_window->lines();
+        for (int row = 0; row < model.rowCount(); ++row)
+            lines << model.data(model.index(row, column), Qt::DisplayRole).toString();
+        return lines;
+    }
+    // Moves the list's cursor with the arrow keys onto the registration of that number.
+    void choose(int number)
+    {
+        const QString wanted = QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
+        QTableView *list = m_window->list();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
+        for (int row = 0; row < m_window->lines().rowCount(); ++row) {
+            if (shown().value(list->currentIndex().row()) == wanted)
+                return;
+            QTest::keyClick(list, Qt::Key_Down);
+        }
+        QFAIL(qPrintable("registration not listed: " + wanted));
+    }
+
+private Q_SLOTS:
+    void initTestCase_data() { TempAliases::addEngineRows(); }
+
+    void init()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        m_aliases = std::make_unique<TempAliases>(engine);
+        m_aliases->addAgency(1, 41);
+        postBooks(*m_aliases);
+        m_window = std::make_unique<JournalWindow>();
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        desk::store::Database::closeAll();
+        m_aliases.reset();
+    }
+
+    // The operating desk's working day at start, newest first, the focus in the list; a range
+    // of days adds the day before after it, never another desk's.
+    void listsTheDayNewestFirst()
+    {
+        QCOMPARE(box<QLineEdit>("edCassa")->text(), QStringLiteral("1"));
+        QCOMPARE(QApplication::focusWidget(), m_window->list());
+        QCOMPARE(shown(), (QStringList{"00044", "00043", "00042", "00000"}));
+        QCOMPARE(shown(JournalModel::Date).value(0), QStringLiteral("14/12/2024"));
+        QCOMPARE(shown(JournalModel::Reason).value(1), QStringLiteral("MO32"));
+        QCOMPARE(shown(JournalModel::Description).value(0), QStringLiteral("GIROCONTO BANCA"));
+        QCOMPARE(shown(JournalModel::Agent).value(0), QStringLiteral("12"));
+        QCOMPARE(shown(JournalModel::Total).value(2), QStringLiteral("150,00"));
+        QCOMPARE(shown(JournalModel::Mark), (QStringList{"", "", "", ""}));
+        QVERIFY(box<QLabel>("lbLegenda")->text().contains(QStringLiteral("F8 = Storna")));
+
+        showFrom(QStringLiteral("13122024"));
+        QCOMPARE(shown(), (QStringList{"00044", "00043", "00042", "00000", "00045"}));
+        QCOMPARE(shown(JournalModel::Date).value(4), QStringLiteral("13/12/2024"));
+
+        typeInto(box<QLineEdit>("edCassa"), QStringLiteral("2"));
+        press(Qt::Key_F2);
+        QCOMPARE(shown(), QStringList{"00042"});
+        QCOMPARE(shown(JournalModel::Total), QStringList{"80,00"});
+    }
+
+    void findsWhatIsSearched_data()
+    {
+        QTest::addColumn<int>("kind"); // the line of "Cerca per", moved to with the arrow keys
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("number") << 1 << "43" << QStringList{"00043"};
+        QTest::newRow("number, none") << 1 << "99" << QStringList{};
+        QTest::newRow("not a number") << 1 << "X" << QStringList{};
+        QTest::newRow("policy of a bill") << 2 << "00005678" << QStringList{"00043"};
+        QTest::newRow("policy of the column rows")
+            << 2 << "00000000" << QStringList{"00044", "00042", "00000", "00045"};
+        QTest::newRow("payer, any case") << 3 << "bianchi" << QStringList{"00043"};
+        QTest::newRow("description") << 3 << "giroconto" << QStringList{"00044"};
+        QTest::newRow("description, percent sign") << 3 << "%" << QStringList{};
+        QTest::newRow("amount") << 4 << "150" << QStringList{"00042"};
+        QTest::newRow("amount, on two days") << 4 << "70,00" << QStringList{"00000", "00045"};
+        QTest::newRow("not an amount") << 4 << "abc" << QStringList{};
+    }
+    void findsWhatIsSearched()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, searched);
+        QFETCH(QStringList, found);
+        typeInto(box<QLineEdit>("edDal"), QStringLiteral("13122024"));
+        auto *kinds = box<QComboBox>("cbRicerca");
+        kinds->setFocus();
+        for (int i = 0; i < kind; ++i)
+            QTest::keyClick(kinds, Qt::Key_Down);
+        typeInto(box<QLineEdit>("edRicerca"), searched);
+        press(Qt::Key_Return); // Enter on the searched text shows what it finds
+        QCOMPARE(shown(), found);
+        QCOMPARE(QApplication::focusWidget(), m_window->list());
+    }
+
+    // A page is read at a time: the list opens with the first one and reads the next ones as the
+    // cursor goes down, each line once, in order across the days.
+    void readsThePagesAfterTheFirst()
+    {
+        QStringList rows;
+        QStringList expected{"00044", "00043", "00042", "00000", "00045"};
+        for (int number = 250; number >= 1; --number) {
+            rows << QStringLiteral("(1, %1, '2024-12-12', 1.0, 'RIGA')").arg(number);
+            expected << QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
+        }
+        m_aliases->exec(QString::fromLatin1(FondoDat),
+                        QStringLiteral("INSERT INTO Movimenti (Cassa, NumeroRegistrazione, "
+                                       "DataRegistrazione, TotaleOperazione, "
+                                       "DescrizioneOperazione) VALUES ") +
+                            rows.join(QStringLiteral(", ")));
+        showFrom(QStringLiteral("12122024"));
+        QCOMPARE(m_window->lines().rowCount(), 100);
+        for (int i = 0; i < 5 && m_window->lines().rowCount() < expected.size(); ++i) {
+            QCoreApplication::processEvents(); // the list laid out for the lines it has
+            QTest::keyClick(m_window->list(), Qt::Key_End, Qt::ControlModifier);
+        }
+        QCOMPARE(shown(), expected);
+        QCOMPARE(m_window->lines().canFetchMore(QModelIndex()), false);
+    }
+
+    void detailShowsEveryRow_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("cheques, ledger entry")
+            << 42
+            << QStringList{"Registrazione n. 00042 del 14/12/2024 - Cassa 1",
+                           "AGEN 00000000 0000000000 VERSAMENTO 150,00 0,00",
+                           "Assegni 50,00 193.627",
+                           "0306 01234 000000123456 10/12/2024 BANCA 0306 FILIALE 0306 0,00 "
+                           "193.627",
+                           "0100 01234 000000123457 10/12/2024 BANCA 0100 FILIALE 0100 50,00 0",
+                           "20010012 VAG VERSAMENTO AGENTE 10010001 150,00 0,00"};
+        QTest::newRow("premium bill, postal transfer")
+            << 43
+            << QStringList{"00005678 0000000009 01 01/12/2024 BIANCHI ANNA 60,00 1,50 I",
+                           "Bollettino postale 000011112222 14/12/2024 60,00"};
+        QTest::newRow("bank transfer, cash")
+            << 44
+            << QStringList{"RITA 00000000 0000000000 VERSAMENTO 0,00 30,00", "Contanti 20,00 0",
+                           "Bonifico ABI/CAB 030690100 000000012345 12/12/2024 100,00"};
+    }
+    void detailShowsEveryRow()
+    {
+        QFETCH(int, number);
+        QFETCH(QStringList, lines);
+        choose(number);
+        QString text;
+        ModalAnswerer answers;
+        answers.then([&text](QWidget *window) {
+            auto *detail = qobject_cast<RegistrationDetailDialog *>(window);
+            QVERIFY(detail);
+            text = detail->shownText();
+            ModalAnswerer::pressKey(window, Qt::Key_Escape);
+        });
+        press(Qt::Key_Return);
+        QVERIFY(answers.waitForCount(1));
+        const QString simplified = text.simplified();
+        for (const QString &line : lines)
+            QVERIFY2(simplified.contains(line), qPrintable(line + " not in: " + simplified));
+        backToWindow();
+        QCOMPARE(QApplication::focusWidget(), m_window->list());
+    }
+
+    // The detail names the link both ways once a registration is reversed.
+    void detailNamesTheReversal()
+    {
+        reverseElsewhere(42);
+        press(Qt::Key_F2);
+        QCOMPARE(shown(JournalModel::Mark), (QStringList{"STORNO", "", "", "S", ""}));
+        QStringList texts;
+        for (int number : {42, 46}) {
+            choose(number);
+            ModalAnswerer answers;
+            answers.then([&texts](QWidget *window) {
+                texts << qobject_cast<RegistrationDetailDialog *>(window)->shownText().simplified();
+                ModalAnswerer::pressKey(window, Qt::Key_Escape);
+            });
+            press(Qt::Key_Return);
+            QVERIFY(answers.waitForCount(1));
+            backToWindow();
+        }
+        QVERIFY(texts.value(0).contains(QStringLiteral("STORNATA dalla registrazione n. 00046.")));
+        QVERIFY(texts.value(1).contains(QStringLiteral("STORNO della registrazione n. 00042.")));
+        QVERIFY(texts.value(1).contains(QStringLiteral("AGEN 00000000 0000000000 VERSAMENTO 0,00 "
+                                                       "150,00")));
+    }
+
+    // F8 asks first, No being the default: Enter keeps the books as they are; Sì reverses, from
+    // the list or from the detail, and the list shows both.
+    void f8ReversesAfterTheQuestion_data()
+    {
+        QTest::addColumn<bool>("fromDetail");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("list, Enter: No") << false << false;
+        QTest::newRow("list, Sì") << false << true;
+        QTest::newRow("detail, Enter: No") << true << false;
+        QTest::newRow("detail, Sì") << true << true;
+    }
+    void f8ReversesAfterTheQuestion()
+    {
+        QFETCH(bool, fromDetail);
+        QFETCH(bool, confirmed);
+        const QStringList before = booksState();
+        choose(43);
+        ModalAnswerer answers(Qt::Key_Return);
+        if (fromDetail)
+            answers.thenKey(Qt::Key_F8);
+        if (confirmed)
+            answers.then(yes());
+        press(fromDetail ? Qt::Key_Return : Qt::Key_F8);
+        QVERIFY(answers.waitForCount(fromDetail ? 2 : 1));
+        backToWindow();
+        const QString question = answers.texts().constLast();
+        QCOMPARE(question, QStringLiteral("Stornare la registrazione n. 00043 del 14/12/2024 "
+                                          "(Inc.Quiet.BIANCHI ANNA, totale 60,00)?"));
+        if (!confirmed) {
+            QCOMPARE(booksState(), before);
+            QCOMPARE(shown(JournalModel::Mark), (QStringList{"", "", "", ""}));
+            return;
+        }
+        QCOMPARE(shown(), (QStringList{"00046", "00044", "00043", "00042", "00000"}));
+        QCOMPARE(shown(JournalModel::Mark), (QStringList{"STORNO", "", "S", "", ""}));
+        QCOMPARE(shown(JournalModel::Description).value(0),
+                 QStringLiteral("STORNO REG. N. 00043 DEL 14/12"));
+        QCOMPARE(shown(JournalModel::Total).value(0), QStringLiteral("-60,00"));
+        QVERIFY(booksState().contains(QStringLiteral("marked 1/43")));
+        QVERIFY(booksState().contains(QStringLiteral("marked 1/46")));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) AS Valore FROM Titoli WHERE "
+                                       "NumeroRegistrazione = 46")),
+                 1);
+    }
+
+    // Each refusal in the posting's words, nothing written. The change made by another
+    // workstation after the detail was read is found at posting time, after the question.
+    void refusalsAreShown_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("carry-forward")
+            << "" << 0
+            << "Lo storno non è stato registrato: il riporto del giorno (registrazione n. "
+               "00000) non si storna.";
+        QTest::newRow("a reversal")
+            << "reversed 42" << 46
+            << "Lo storno non è stato registrato: la registrazione n. 00046 è a sua volta uno "
+               "storno e non si storna.";
+        QTest::newRow("already reversed")
+            << "reversed 42" << 42
+            << "Lo storno non è stato registrato: la registrazione n. 00042 è già stata "
+               "stornata.";
+        QTest::newRow("another desk")
+            << "desk 2" << 42
+            << "Lo storno non è stato registrato: la registrazione n. 00042 è della cassa 2: "
+               "qui si stornano solo le registrazioni della cassa 1.";
+        QTest::newRow("the day before")
+            << "day before" << 45
+            << "Lo storno non è stato registrato: la registrazione n. 00045 è del 13/12/2024, "
+               "non della data di lavoro della cassa (14/12/2024): le correzioni dei giorni "
+               "passati spettano alla contabilità.";
+        QTest::newRow("changed since the detail was read")
+            << "read, then reversed elsewhere" << 42
+            << "Lo storno non è stato registrato: la registrazione n. 00042 è stata cambiata da "
+               "un'altra postazione dopo che è stata letta; rileggerla e decidere di nuovo.";
+    }
+    void refusalsAreShown()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, number);
+        QFETCH(QString, message);
+        if (setup == QLatin1String("reversed 42")) {
+            reverseElsewhere(42);
+            press(Qt::Key_F2);
+        } else if (setup == QLatin1String("desk 2")) {
+            typeInto(box<QLineEdit>("edCassa"), QStringLiteral("2"));
+            press(Qt::Key_F2);
+        } else if (setup == QLatin1String("day before")) {
+            showFrom(QStringLiteral("13122024"));
+        }
+        choose(number);
+        const bool changed = setup.startsWith(QLatin1String("read"));
+        if (changed) {
+            ModalAnswerer detail(Qt::Key_Escape);
+            press(Qt::Key_Return);
+            QVERIFY(detail.waitForCount(1));
+            backToWindow();
+            reverseElsewhere(number);
+        }
+        const QStringList before = booksState();
+        ModalAnswerer answers(Qt::Key_Return);
+        if (changed)
+            answers.then(yes());
+        press(Qt::Key_F8);
+        QVERIFY(answers.waitForCount(changed ? 2 : 1));
+        QCOMPARE(answers.texts().constLast(), message);
+        QCOMPARE(answers.seen().constLast().icon, QMessageBox::Warning);
+        QCOMPARE(booksState(), before);
+    }
+};
+
+DESK_TEST_MAIN(TestJournalWindow)
+#include "tst_journalwindow.moc"

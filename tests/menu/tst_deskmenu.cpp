@@ -1,0 +1,197 @@
+// The suite menu on temporary aliases, with a folder of stand-in programs and a launcher that
+// records what the menu starts instead of starting it.
+
+#include "menu/MenuWindow.h"
+
+#include "runtime/frame/DeskApplication.h"
+#include "runtime/store/Database.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TempAliases.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using desk::menu::MenuWindow;
+using desk::test::ModalAnswerer;
+using desk::test::TempAliases;
+
+namespace {
+
+// A folder holding executable files named after the given programs.
+class ProgramFolder
+{
+public:
+    explicit ProgramFolder(const QStringList &names)
+    {
+        for (const QString &name : names) {
+            QFile file(m_dir.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write("#!/bin/sh\n");
+            file.setPermissions(file.permissions() | QFile::ExeOwner);
+        }
+    }
+    QString path() const { return m_dir.path(); }
+    QString program(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QString labelText(const MenuWindow &menu, const char *name)
+{
+    return menu.findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
+} // namespace
+
+class DeskMenuTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsTheAgencyDeskAndDate_data()
+    {
+        QTest::addColumn<int>("desk");
+        QTest::addColumn<QString>("cashDesk");
+        QTest::newRow("desk 1, agency's working date") << 1 << "Cassa 1 - 14/12/2024";
+        QTest::newRow("desk 9, its own date") << 9 << "Cassa 9 - 09/12/2024";
+    }
+    void showsTheAgencyDeskAndDate()
+    {
+        QFETCH(int, desk);
+        QFETCH(QString, cashDesk);
+        TempAliases aliases;
+        aliases.addAgency(desk);
+        const ProgramFolder programs({});
+        MenuWindow menu(programs.path());
+        QCOMPARE(menu.windowTitle(), QString("MiraBorsa - Menu Generale"));
+        QCOMPARE(labelText(menu, "LbAgenzia"), QString("AGENZIA DI PROVA"));
+        QCOMPARE(labelText(menu, "LbCassa"), cashDesk);
+    }
+
+    void workingDateIsReadAgainOnReturn()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const ProgramFolder programs({});
+        MenuWindow menu(programs.path());
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        aliases.exec(desk::store::FondoDat,
+                     "UPDATE IntestazioneAgenzia SET DataDiLavoro = '2024-12-16'");
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        menu.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&menu));
+        QCOMPARE(labelText(menu, "LbCassa"), QString("Cassa 1 - 16/12/2024"));
+    }
+
+    void withoutTablesTheMenuSaysWhatToDo()
+    {
+        QTemporaryDir empty;
+        const QString ini = empty.filePath("aliases.ini");
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[FondoDat]\nPATH=%1\n[FondoDatLocale]\nPATH=%1\n")
+                       .arg(empty.path())
+                       .toUtf8());
+        file.close();
+        desk::store::Database::closeAll();
+        qputenv("DESK_ALIASES", ini.toLocal8Bit());
+        const ProgramFolder programs({});
+        ModalAnswerer answers;
+        MenuWindow menu(programs.path());
+        QCOMPARE(labelText(menu, "LbAgenzia"),
+                 QString("Agenzia non configurata: eseguire \"deskadmin setup\""));
+        QCOMPARE(labelText(menu, "LbCassa"), QString());
+        QCOMPARE(answers.seen().size(), 0);
+        desk::store::Database::closeAll();
+    }
+
+    // Keys 1 to 5 and the buttons start the programs in the menu's order; a program that is
+    // not installed has its button off and its key does nothing.
+    void keysAndButtonsStartThePrograms_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("press"); // a digit key, or the name of a button to click
+        QTest::addColumn<QString>("started");
+        const QStringList all{"rowdesk", "slipdesk", "stubdesk", "closedesk", "journaldesk"};
+        QTest::newRow("key 1") << all << "1"
+                               << "rowdesk";
+        QTest::newRow("key 2") << all << "2"
+                               << "slipdesk";
+        QTest::newRow("key 3") << all << "3"
+                               << "stubdesk";
+        QTest::newRow("button") << all << "slipdesk"
+                                << "slipdesk";
+        QTest::newRow("key of a missing program") << QStringList{"rowdesk"} << "2"
+                                                  << "";
+        QTest::newRow("key 4") << all << "4"
+                               << "closedesk";
+        QTest::newRow("key 5") << all << "5"
+                               << "journaldesk";
+        QTest::newRow("journal's button") << all << "journaldesk"
+                                          << "journaldesk";
+        QTest::newRow("other key") << all << "6"
+                                   << "";
+    }
+    void keysAndButtonsStartThePrograms()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, press);
+        QFETCH(QString, started);
+        TempAliases aliases;
+        aliases.addAgency();
+        const ProgramFolder programs(installed);
+        QStringList launched;
+        MenuWindow menu(programs.path(), [&launched](const QString &path) {
+            launched << path;
+            return true;
+        });
+        menu.show();
+        menu.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&menu));
+        for (const QString &name :
+             QStringList{"rowdesk", "slipdesk", "stubdesk", "closedesk", "journaldesk"})
+            QCOMPARE(menu.findChild<QPushButton *>(name)->isEnabled(), installed.contains(name));
+        QCOMPARE(menu.findChild<QPushButton *>("journaldesk")->text(),
+                 QString("5 - Giornale di Cassa"));
+
+        if (press.size() == 1)
+            QTest::keyClick(&menu, press.at(0).toLatin1());
+        else
+            menu.findChild<QPushButton *>(press)->click();
+        QCOMPARE(launched,
+                 started.isEmpty() ? QStringList{} : QStringList{programs.program(started)});
+    }
+
+    void programThatDoesNotStartIsTold()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const ProgramFolder programs({"rowdesk"});
+        MenuWindow menu(programs.path(), [](const QString &) { return false; });
+        menu.show();
+        menu.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&menu));
+        ModalAnswerer answers;
+        QTest::keyClick(&menu, '1');
+        QCOMPARE(answers.texts(),
+                 QStringList{"Impossibile avviare il programma 'Operazioni su Colonne'."});
+        QCOMPARE(answers.titles(), QStringList{"Attenzione"});
+    }
+};
+
+int main(int argc, char **argv)
+{
+    desk::suite::DeskApplication app(argc, argv);
+    DeskMenuTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_deskmenu.moc"

@@ -1,0 +1,754 @@
+// rowdesk driven with the keyboard, the way an operator works, with the results read back from
+// the shared tables.
+
+#include "RowDeskFixture.h"
+
+#include "runtime/frame/DeskApplication.h"
+#include "runtime/frame/StatusBar.h"
+#include "runtime/store/Database.h"
+#include "tests/support/EngineOutage.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/ShownTitle.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace desk::store;
+using desk::test::EngineOutage;
+using desk::test::ModalAnswerer;
+using desk::test::RowDeskFixture;
+using desk::test::shownTitle;
+using desk::test::TempAliases;
+
+namespace {
+
+QString labelText(RowDeskFixture &f, const char *name)
+{
+    return static_cast<QLabel *>(f.box(name))->text();
+}
+
+// Answers the financial transfer window: cash in Euro and Lire typed into the drawer, then F2 to
+// the bank grid and F2 to end the settlement.
+ModalAnswerer::Answer settleInCash(const QString &euro, const QString &lire = QString())
+{
+    return [euro, lire](QWidget *window) {
+        QWidget *box = window->focusWidget();
+        QTest::keyClicks(box, euro);
+        if (!lire.isEmpty()) {
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(window->focusWidget(), lire);
+        }
+        QTest::keyClick(window->focusWidget(), Qt::Key_F2);
+        QTest::keyClick(window->focusWidget(), Qt::Key_F2);
+    };
+}
+
+} // namespace
+
+class RowDeskTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newRegistrationShowsNextNumberAndColumns()
+    {
+        RowDeskFixture f;
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00042"));
+        QCOMPARE(labelText(f, "registrationDateLabel"), QString("14/12/2024"));
+        QCOMPARE(f.count("ColonneTmp"), 5);
+        QCOMPARE(f.value("ColonneTmp", "Polizza", 42).toString(), QString("00000000"));
+        QCOMPARE(labelText(f, "Legenda"),
+                 QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
+    }
+
+    void headerChecksReasonAndAgent_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("agent");
+        QTest::addColumn<QString>("reasonText");
+        QTest::addColumn<QString>("agentText");
+        QTest::addColumn<QString>("withholding");
+        QTest::newRow("known") << "VS01"
+                               << "12"
+                               << "VERSAMENTO AGENTE"
+                               << "ROSSI MARIO"
+                               << "20";
+        QTest::newRow("unknown") << "XX99"
+                                 << "99"
+                                 << "MOVIMENTO NON CODIFICATO!"
+                                 << "CODICE AGENTE INESISTENTE!!!"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "MOVIMENTO NON CODIFICATO!"
+                               << "CODICE AGENTE INESISTENTE!!!"
+                               << "";
+    }
+    void headerChecksReasonAndAgent()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, agent);
+        QFETCH(QString, reasonText);
+        QFETCH(QString, agentText);
+        QFETCH(QString, withholding);
+        RowDeskFixture f;
+        f.typeHeader(reason, "DESCRIZIONE", agent);
+        QCOMPARE(f.text("causaleDescriptionBox"), reasonText);
+        QCOMPARE(f.text("agentNameBox"), agentText);
+        QCOMPARE(f.dm().headerWork.fieldByName("ImpR").asString(), withholding);
+        QCOMPARE(QApplication::focusWidget(), f.box("entryAmountBox"));
+    }
+
+    // An agent code that is no whole number is refused where it was typed, however the operator
+    // goes on: the header keeps the agent it had, and only a code corrected in the box is posted.
+    void agentThatIsNoNumberStaysOutOfTheHeader_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("leaving the box") << int(Qt::Key_Tab);
+        QTest::newRow("F2 in the box") << int(Qt::Key_F2);
+    }
+    void agentThatIsNoNumberStaysOutOfTheHeader()
+    {
+        QFETCH(int, key);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.box("agentBox")->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(f.focused(), "1a");
+        ModalAnswerer answers;
+        f.key(Qt::Key(key));
+        QVERIFY(answers.waitForCount(1));
+        QCOMPARE(answers.seen().at(0).icon, QMessageBox::Critical);
+        QCOMPARE(answers.texts(), QStringList{"'1A' non è un valore intero valido"});
+        QTRY_COMPARE(f.focused(), f.box("agentBox"));
+        QCOMPARE(f.dm().headerWork.fieldByName("Agente").asString(), QString("12"));
+        QCOMPARE(f.text("agentNameBox"), QString("ROSSI MARIO"));
+        QCOMPARE(labelText(f, "Legenda"),
+                 QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
+
+        QTest::keyClick(f.focused(), Qt::Key_A, Qt::ControlModifier);
+        f.typeAndTab("15");
+        QCOMPARE(f.text("agentNameBox"), QString("BIANCHI LUCA"));
+        f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(f.value("Movimenti", "Agente", 42).toString(), QString("15"));
+    }
+
+    void amountsKeepBalancesAndSquaring()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "RIMBORSO", "12");
+        f.typeAmounts({{"100", ""}, {"", ""}, {"50", ""}, {"", "30"}});
+        QCOMPARE(labelText(f, "squaringLabel"), QString("120,00"));
+        QCOMPARE(labelText(f, "operationTotalLabel"), QString("120,00"));
+        Table rows(FondoDatLocale, "ColonneTmp.DB");
+        rows.open();
+        QVERIFY(rows.locate("Colonna", "ASSI"));
+        QCOMPARE(rows.fieldByName("SaldoColonna").asFloat(), -30.0);
+        QCOMPARE(rows.fieldByName("DescrizioneOperazione").asString(), QString("RIMBORSO"));
+        QCOMPARE(rows.fieldByName("CausaleMastrino").asString(), QString("VS01"));
+    }
+
+    void zeroTotalConfirmsAndPostsAtOnce()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "GIROCONTO", "");
+        f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
+        ModalAnswerer answers;
+        f.key(Qt::Key_F2); // no settlement window for a zero total
+        QCOMPARE(answers.seen().size(), 0);
+        QCOMPARE(labelText(f, "Legenda"),
+                 QString("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita"));
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Movimenti", 42), 1);
+        QCOMPARE(f.count("Colonne", 42), 2);     // only the moved columns
+        QCOMPARE(f.count("Finanziario", 42), 0); // an empty drawer writes no row
+        QCOMPARE(f.counter(), 42);
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00043"));
+        QCOMPARE(f.count("ColonneTmp"), 5);
+        QCOMPARE(labelText(f, "Legenda"),
+                 QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
+    }
+
+    void settledInLireSquaresAfterRounding()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts({{"120", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("100", "38725"));
+        f.key(Qt::Key_F2);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(labelText(f, "Legenda"),
+                 QString("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita"));
+        f.key(Qt::Key_F9); // 100 € + 38.725 L. = 119,9998 €: squares at zero, no question
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(f.count("Movimenti", 42), 1);
+        QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 120.0);
+        QCOMPARE(f.value("Movimenti", "Agente", 42).toString(), QString("12"));
+        QCOMPARE(f.value("Movimenti", "AliR", 42).toString(), QString("10"));
+        QCOMPARE(f.value("Finanziario", "ABICAB", 42).toString(), QString("000000001"));
+        QCOMPARE(f.value("Finanziario", "ContanteLire", 42).toDouble(), 38725.0);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
+    }
+
+    void squaringChoices_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("movements");
+        QTest::addColumn<double>("drawerEuro");
+        QTest::addColumn<int>("columnRows");
+        QTest::newRow("Torna") << int(Qt::Key_T) << 0 << 0.0 << 0;
+        QTest::newRow("Resto") << int(Qt::Key_R) << 1 << 120.0 << 1;
+        QTest::newRow("Compensa") << int(Qt::Key_C) << 1 << 100.0 << 2;
+        QTest::newRow("Forza") << int(Qt::Key_F) << 1 << 100.0 << 1;
+    }
+    void squaringChoices()
+    {
+        QFETCH(int, key);
+        QFETCH(int, movements);
+        QFETCH(double, drawerEuro);
+        QFETCH(int, columnRows);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "RIMBORSO SPESE", "12");
+        f.typeAmounts({{"120", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("100"));
+        f.key(Qt::Key_F2);
+        answers.thenKey(Qt::Key(key));
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(1).title, QString("€uro 20"));
+        QCOMPARE(f.count("Movimenti"), movements);
+        QCOMPARE(f.count("Colonne"), columnRows);
+        if (movements) {
+            QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), drawerEuro);
+            QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 120.0);
+            // The next registration starts from the bare column list: no amount, no compensation
+            // row, the next number.
+            QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00043"));
+            QCOMPARE(f.count("ColonneTmp"), 5);
+            QCOMPARE(f.count("ColonneTmp", 43), 5);
+            QVERIFY(f.value("ColonneTmp", "Colonna", 43,
+                            "(ColonnaEntrata <> 0 OR ColonnaUscita <> 0 OR Polizza <> '00000000')")
+                        .isNull());
+        } else {
+            QCOMPARE(labelText(f, "registrationNumberLabel"),
+                     QString("00042")); // the registration is kept
+            QCOMPARE(f.dm().colonneWork.recordCount(), 5);
+        }
+        if (columnRows == 2) {
+            QCOMPARE(f.value("Colonne", "Polizza", 42, "ColonnaUscita <> 0").toString(),
+                     QString("99999999"));
+            QCOMPARE(f.value("Colonne", "ColonnaUscita", 42, "Polizza = '99999999'").toDouble(),
+                     20.0);
+            QCOMPARE(
+                f.value("Colonne", "DescrizioneOperazione", 42, "Polizza = '99999999'").toString(),
+                QString("RIMBORSO SPESE       (Acc/Add)"));
+        }
+    }
+
+    void carryForwardIsNumberZeroOncePerDay()
+    {
+        RowDeskFixture f;
+        f.typeHeader("MO01", "RIPORTO", "");
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("0"));
+        f.typeAmounts({{"500", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("500"));
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Movimenti", 0), 1);
+        QCOMPARE(f.counter(), 41); // the carry-forward never moves the counter
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00042"));
+
+        f.box("causaleBox")->setFocus(Qt::OtherFocusReason);
+        f.typeAndTab("MO01");
+        QVERIFY(answers.waitForCount(2));
+        QCOMPARE(answers.seen().at(1).text, QString("Riporto saldi già effettuato!"));
+        QTRY_COMPARE(labelText(f, "registrationNumberLabel"), QString("00042"));
+        QCOMPARE(f.count("Movimenti"), 1);
+    }
+
+    void replacingTheCarryForwardRestoresTheNumber()
+    {
+        RowDeskFixture f;
+        f.typeAndTab("MO01");
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("0"));
+        f.box("causaleBox")->setFocus(Qt::OtherFocusReason);
+        f.typeAndTab("VS01");
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00042"));
+        QCOMPARE(f.dm().headerWork.fieldByName("NumeroRegistrazione").asInteger(), 42);
+    }
+
+    void escapeAbandonsTheRegistration()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "DA BUTTARE", "12");
+        f.typeAmounts({{"75", ""}});
+        f.key(Qt::Key_Escape);
+        QCOMPARE(f.count("Movimenti"), 0);
+        QCOMPARE(f.text("causaleBox"), QString());
+        QCOMPARE(labelText(f, "operationTotalLabel"), QString());
+        Table rows(FondoDatLocale, "ColonneTmp.DB");
+        rows.open();
+        QVERIFY(rows.locate("Colonna", "AGEN"));
+        QCOMPARE(rows.fieldByName("ColonnaEntrata").asFloat(), 0.0);
+        QCOMPARE(QApplication::focusWidget(), f.box("causaleBox"));
+    }
+
+    // Confirming: nothing the registration is made of can change on its way to F9, however the
+    // operator tries to reach a box.
+    void confirmModeLetsNoBoxChange_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Shift+Tab") << "backtab";
+        QTest::newRow("Tab") << "tab";
+        QTest::newRow("click on the entry amount") << "click";
+        QTest::newRow("caption's shortcut Alt+C") << "shortcut";
+    }
+    void confirmModeLetsNoBoxChange()
+    {
+        QFETCH(QString, way);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "");
+        f.typeAmounts({{"100", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("100"));
+        f.key(Qt::Key_F2);
+        QCOMPARE(f.focused(), f.box("confirmFocusBox"));
+        QWidget *entry = f.box("entryAmountBox");
+        if (way == "backtab")
+            f.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        else if (way == "tab")
+            f.key(Qt::Key_Tab);
+        else if (way == "click")
+            QTest::mouseClick(entry, Qt::LeftButton);
+        else
+            f.key(Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(f.focused(), f.box("confirmFocusBox"));
+        QVERIFY(!entry->isEnabled());
+        f.type("7");
+        QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(), 100.0);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 1); // squared: no question
+        QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 100.0);
+        QCOMPARE(f.value("Colonne", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(), 100.0);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
+        QVERIFY(entry->isEnabled()); // the next registration is typed again
+        QCOMPARE(QApplication::focusWidget(), f.box("causaleBox"));
+    }
+
+    // An amount still in its box when F9 comes is part of the registration: the squaring and its
+    // question follow it. F9 stays on after a registration is abandoned while confirming.
+    void amountLeftInItsBoxCountsAtF9()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "PRIMA", "");
+        f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
+        f.key(Qt::Key_F2); // nothing to settle: confirming
+        f.key(Qt::Key_Escape);
+        f.typeHeader("VS01", "SECONDA", "");
+        f.type("30");
+        ModalAnswerer answers;
+        answers.thenKey(Qt::Key_T);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.titles(), QStringList({"€uro 30"}));
+        QCOMPARE(f.count("Movimenti"), 0);
+        QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(), 30.0);
+    }
+
+    void emptyRegistrationIsRefused()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "", "");
+        ModalAnswerer answers;
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.texts(), QStringList({"Non è stata movimentata nessuna colonna!"}));
+        QCOMPARE(answers.titles(), QStringList({"Attenzione"}));
+        QCOMPARE(f.count("Movimenti"), 0);
+    }
+
+    // The window system shows a lookup's and a message box's own caption, nothing appended.
+    void windowsShowTheirOwnCaptions()
+    {
+        RowDeskFixture f;
+        ModalAnswerer answers;
+        QStringList shown;
+        const auto record = [&shown](Qt::Key key) {
+            return [&shown, key](QWidget *window) {
+                shown << shownTitle(window);
+                ModalAnswerer::pressKey(window, key);
+            };
+        };
+        answers.then(record(Qt::Key_Escape));
+        f.key(Qt::Key_F4);
+        f.typeHeader("VS01", "", "");
+        answers.then(record(Qt::Key_Return));
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(shown, (QStringList{"Ricerca Causali Mastrino                       (INVIO "
+                                     "Conferma - ESC Abbandona)",
+                                     "Attenzione"}));
+    }
+
+    void lookupsFillTheHeader()
+    {
+        RowDeskFixture f;
+        ModalAnswerer answers;
+        answers.then([](QWidget *lookup) {
+            QTest::keyClick(lookup->focusWidget(), Qt::Key_Down);
+            QTest::keyClick(lookup->focusWidget(), Qt::Key_Return);
+        });
+        f.key(Qt::Key_F4);
+        QCOMPARE(f.dm().headerWork.fieldByName("CausaleMastrino").asString(), QString("PR05"));
+        QCOMPARE(f.text("causaleDescriptionBox"), QString("PRELIEVO"));
+
+        f.box("agentBox")->setFocus(Qt::OtherFocusReason);
+        answers.then([](QWidget *lookup) {
+            QTest::keyClick(lookup->focusWidget(),
+                            Qt::Key_Tab); // from the code box to the name box
+            QTest::keyClicks(lookup->focusWidget(), "rosse");
+            QTest::keyClick(lookup->focusWidget(),
+                            Qt::Key_Return); // leaves the box: on to the grid
+            QTest::qWait(20);                // once the focus change is done
+            QTest::keyClick(lookup->focusWidget(), Qt::Key_Return); // chooses
+        });
+        f.key(Qt::Key_F4);
+        QCOMPARE(f.dm().headerWork.fieldByName("Agente").asString(), QString("31"));
+        f.key(Qt::Key_Tab); // leaving the box confirms the agent and takes the withholding
+        QCOMPARE(f.dm().headerWork.fieldByName("ImpR").asString(), QString("7,5"));
+        QCOMPARE(f.text("agentNameBox"), QString("ROSSETTI ANNA"));
+    }
+
+    // With the accounting link on, each agents'-column movement of a posted registration becomes
+    // one ledger entry, made once the registration is safe.
+    void agentsColumnBecomesLedgerEntries_data()
+    {
+        QTest::addColumn<QString>("flagCoge");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("screens");
+        QTest::addColumn<QList<double>>("entries");
+        QTest::addColumn<QList<double>>("exits");
+        QTest::addColumn<QStringList>("accounts");
+        QTest::newRow("agent with withholding") << "SI"
+                                                << "VS01"
+                                                << "120" << 0 << 1 << QList<double>{120.0}
+                                                << QList<double>{0.0} << QStringList{"200112"};
+        QTest::newRow("compensation row, no agent")
+            << "SI"
+            << "VS01"
+            << "80" << int(Qt::Key_C) << 2 << QList<double>{120.0, 0.0} << QList<double>{0.0, 40.0}
+            << QStringList{"200112", "2001"};
+        QTest::newRow("link off") << "NO"
+                                  << "VS01"
+                                  << "120" << 0 << 0 << QList<double>{} << QList<double>{}
+                                  << QStringList{};
+        QTest::newRow("carry-forward")
+            << "SI"
+            << "MO01"
+            << "120" << 0 << 0 << QList<double>{} << QList<double>{} << QStringList{};
+    }
+    void agentsColumnBecomesLedgerEntries()
+    {
+        QFETCH(QString, flagCoge);
+        QFETCH(QString, reason);
+        QFETCH(QString, cash);
+        QFETCH(int, choice);
+        QFETCH(int, screens);
+        QFETCH(QList<double>, entries);
+        QFETCH(QList<double>, exits);
+        QFETCH(QStringList, accounts);
+        RowDeskFixture f(flagCoge);
+        f.addLedgerReason("VERSAMENTO AGENTE");
+        f.typeHeader(reason, "VERSAMENTO", "12");
+        f.typeAmounts({{"100", ""}, {"20", ""}}); // AGEN and RITA
+        ModalAnswerer answers;
+        answers.then(settleInCash(cash));
+        f.key(Qt::Key_F2);
+        if (choice)
+            answers.thenKey(Qt::Key(choice));
+        f.answerLedgerScreens(answers, screens);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.titles().count("Aggancio Contabile"), screens);
+        QCOMPARE(f.count("Movimenti"), 1);
+        QCOMPARE(f.count("Coge"), screens);
+        QSqlQuery q(Database::of(FondoDat).connection());
+        QVERIFY(q.exec(
+            "SELECT ImportoEntrata, ImportoUscita, Conto, Causale, Flag, NumeroRegistrazione "
+            "FROM Coge ORDER BY RecId"));
+        for (int i = 0; i < screens; ++i) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toDouble(), entries[i]);
+            QCOMPARE(q.value(1).toDouble(), exits[i]);
+            QCOMPARE(q.value(2).toString(), accounts[i]);
+            QCOMPARE(q.value(3).toString(), QString("V01"));
+            QCOMPARE(q.value(4).toInt(), 0);
+            QCOMPARE(q.value(5).toInt(), 42);
+        }
+    }
+
+    // Another workstation on the same cash desk took numbers while this registration was being
+    // composed: the posting says which number it got where the operator looks, without a box, and
+    // the next posting that nobody overtook clears the notice.
+    void overtakenNumberIsToldWithoutABox()
+    {
+        RowDeskFixture f;
+        ModalAnswerer answers;
+        const auto postGiro = [&f] {
+            f.typeHeader("VS01", "GIROCONTO", "");
+            f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
+            f.key(Qt::Key_F2);
+            f.key(Qt::Key_F9);
+        };
+        Database::of(FondoDat).exec("UPDATE IntestazioneAgenzia SET NumRegCassa1 = 44");
+        postGiro();
+        QCOMPARE(answers.seen().size(), 0);
+        QCOMPARE(f.count("Movimenti", 45), 1);
+        const QString notice("Il numero 00042 è stato usato nel frattempo da un'altra postazione: "
+                             "la registrazione è stata registrata con il numero 00045.");
+        QCOMPARE(f.screen().deskStatusBar()->notice(), notice);
+        QCOMPARE(labelText(f, "postingNoticeLabel"), notice);
+        QVERIFY(f.box("postingNoticeLabel")->isVisible());
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00046"));
+
+        postGiro();
+        QCOMPARE(answers.seen().size(), 0);
+        QCOMPARE(f.count("Movimenti", 46), 1);
+        QCOMPARE(f.screen().deskStatusBar()->notice(), QString());
+        QVERIFY(!f.box("postingNoticeLabel")->isVisible());
+    }
+
+    // The number shown for the registration being composed is read again whenever the window
+    // comes back to the operator; the carry-forward keeps its 0.
+    void numberShownIsRefreshedOnActivation_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("header");
+        QTest::newRow("ordinary registration") << "VS01"
+                                               << "00051" << 51;
+        QTest::newRow("carry-forward") << "MO01"
+                                       << "0" << 0;
+    }
+    void numberShownIsRefreshedOnActivation()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        QFETCH(int, header);
+        RowDeskFixture f;
+        f.typeAndTab(reason);
+        Database::of(FondoDat).exec("UPDATE IntestazioneAgenzia SET NumRegCassa1 = 50");
+        QWidget elsewhere; // another window takes the operator away, then the screen is back
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        QApplication::setActiveWindow(&f.screen());
+        QTRY_COMPARE(labelText(f, "registrationNumberLabel"), shown);
+        QCOMPARE(f.dm().headerWork.fieldByName("NumeroRegistrazione").asInteger(), header);
+        QCOMPARE(f.focused(),
+                 f.box("operationDescriptionBox")); // the operator stays where they were
+    }
+
+    // Leaving the program with a registration half typed asks first; No keeps the operator where
+    // they were, an empty registration leaves at once.
+    void leavingWithWorkTypedAsksFirst_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("nothing typed, Space on Uscita") << ""
+                                                        << "space" << false << false;
+        QTest::newRow("reason typed, Space on Uscita, No") << "reason"
+                                                           << "space" << false << true;
+        QTest::newRow("reason typed, Space on Uscita, Sì") << "reason"
+                                                           << "space" << true << true;
+        QTest::newRow("amount typed, Alt+U, No") << "amount"
+                                                 << "alt+u" << false << true;
+        QTest::newRow("amount stored, window closed, No") << "stored"
+                                                          << "close" << false << true;
+        QTest::newRow("agent typed, window closed, Sì") << "agent"
+                                                        << "close" << true << true;
+    }
+    void leavingWithWorkTypedAsksFirst()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(bool, yes);
+        QFETCH(bool, asked);
+        RowDeskFixture f;
+        if (typed == "reason") {
+            QTest::keyClicks(f.focused(), "VS01");
+        } else if (typed == "agent") {
+            f.box("agentBox")->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(f.focused(), "12");
+        } else if (typed != "") {
+            f.typeHeader("", "", "");
+            QTest::keyClicks(f.focused(), "75");
+            if (typed == "stored")
+                f.key(Qt::Key_Down); // the row is posted, the box moves to an empty row
+        }
+        if (how == "space")
+            f.key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget *before = f.focused();
+        if (how == "space")
+            QCOMPARE(static_cast<QPushButton *>(before)->text(), QString("&Uscita"));
+
+        ModalAnswerer answers;
+        if (yes)
+            answers.then([](QWidget *box) {
+                static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+            });
+        if (how == "space")
+            f.key(Qt::Key_Space);
+        else if (how == "alt+u")
+            f.key(Qt::Key_U, Qt::AltModifier);
+        else
+            f.screen().close();
+        if (asked) {
+            QVERIFY(answers.waitForCount(1));
+            QCOMPARE(answers.texts(), QStringList{"La registrazione in corso non è stata "
+                                                  "registrata: uscire comunque?"});
+            QCOMPARE(answers.titles(), QStringList{"Attenzione"});
+        } else {
+            QTest::qWait(200); // Alt+U clicks the button a moment later
+            QCOMPARE(answers.seen().size(), 0);
+        }
+        const bool leaves = !asked || yes;
+        QTRY_COMPARE(f.screen().isVisible(), !leaves);
+        if (!leaves) {
+            QCOMPARE(f.focused(), before);
+            QCOMPARE(f.count("Movimenti"), 0);
+        }
+    }
+
+    // A posting that fails part way leaves nothing of the registration and the counter as it was;
+    // once the cause is gone the operator posts again.
+    void failedPostingLeavesNoTrace_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<QString>("remedy");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("key violation")
+            << "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, DataRegistrazione) "
+               "VALUES (1, 42, '2024-12-14')"
+            << "DELETE FROM Movimenti"
+            << "Violazione di chiave";
+        QTest::newRow("missing table") << "ALTER TABLE Finanziario RENAME TO FinanziarioAltrove"
+                                       << "ALTER TABLE FinanziarioAltrove RENAME TO Finanziario"
+                                       << "Tabella inesistente";
+        // Told as refused, not as a lost connection as the engine's driver would have it.
+        QTest::newRow("write refused by a trigger")
+            << "CREATE TRIGGER RifiutaColonne BEFORE INSERT ON Colonne "
+               "BEGIN SELECT RAISE(ABORT, 'colonne chiuse'); END"
+            << "DROP TRIGGER RifiutaColonne"
+            << "L'archivio FondoDat ha rifiutato la scrittura (INSERT Colonne): colonne chiuse";
+    }
+    void failedPostingLeavesNoTrace()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(QString, remedy);
+        QFETCH(QString, message);
+        RowDeskFixture f;
+        Database::of(FondoDat).exec(blocker);
+        const int before = f.count("Movimenti");
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts({{"70", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("70"));
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 2); // the settlement, then the error box
+        QCOMPARE(answers.seen().at(1).icon, QMessageBox::Critical);
+        QVERIFY2(answers.seen().at(1).text.startsWith(message),
+                 qPrintable(answers.seen().at(1).text));
+        QCOMPARE(f.count("Movimenti"), before);
+        QCOMPARE(f.count("Colonne"), 0);
+        QCOMPARE(f.counter(), 41);
+        QCOMPARE(f.dm().drawerWork.isOpen() ? f.dm().drawerWork.recordCount() : 1,
+                 1); // work tables kept
+
+        Database::of(FondoDat).exec(remedy);
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Movimenti", 42), 1);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 70.0);
+        QCOMPARE(f.counter(), 42);
+    }
+
+    // The books' server restarts under the open program. An F9 while it is away, or one under
+    // way when it stops, is refused with nothing written and the registration stays on the
+    // screen; the first F9 once it is back posts that registration whole, on a connection opened
+    // again, with no further box.
+    void postsAfterTheServerRestarts_data()
+    {
+        QTest::addColumn<bool>("f9WhileAway");
+        QTest::addColumn<int>("stopBeforeStatement"); // 0: stopped before the F9
+        QTest::newRow("F9 while the server is away") << true << 0;
+        QTest::newRow("server stopped mid-posting, after the header row") << true << 3;
+        QTest::newRow("idle across the restart") << false << 0;
+    }
+    void postsAfterTheServerRestarts()
+    {
+        QFETCH(bool, f9WhileAway);
+        QFETCH(int, stopBeforeStatement);
+        DESK_SKIP_WITHOUT_SERVER(TempAliases::Engine::Postgres);
+        RowDeskFixture f(QStringLiteral("NO"), TempAliases::Engine::Postgres);
+        EngineOutage outage(f.aliases());
+        DESK_SKIP_WITHOUT_OUTAGE(outage);
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts({{"70", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("70"));
+        f.key(Qt::Key_F2);
+        QCOMPARE(answers.seen().size(), 1);
+
+        if (stopBeforeStatement > 0)
+            outage.beginBeforeStatement(stopBeforeStatement);
+        else
+            outage.begin();
+        if (f9WhileAway) {
+            f.key(Qt::Key_F9);
+            QCOMPARE(answers.seen().size(), 2);
+            QCOMPARE(answers.seen().at(1).icon, QMessageBox::Critical);
+            QVERIFY2(answers.seen().at(1).text.startsWith(
+                         "Collegamento con l'archivio FondoDat perso: nulla è stato scritto. "
+                         "Riprovare"),
+                     qPrintable(answers.seen().at(1).text));
+            QCOMPARE(f.text("causaleBox"), QString("VS01"));
+            QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(),
+                     70.0);
+            QCOMPARE(f.count("CassettoTmp"), 1);
+        }
+        outage.end();
+        if (f9WhileAway) { // nothing of the refused F9
+            QCOMPARE(f.count("Movimenti"), 0);
+            QCOMPARE(f.count("Colonne"), 0);
+            QCOMPARE(f.counter(), 41);
+        }
+
+        const int boxes = answers.seen().size();
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), boxes);
+        QCOMPARE(f.count("Movimenti"), 1);
+        QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 70.0);
+        QCOMPARE(f.value("Colonne", "ColonnaEntrata", 42).toDouble(), 70.0);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 70.0);
+        QCOMPARE(f.counter(), 42);
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00043"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    desk::suite::DeskApplication app(argc, argv);
+    RowDeskTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_rowdesk.moc"
