@@ -690,7 +690,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("f9WhileAway");
         QTest::addColumn<int>("stopBeforeStatement"); // 0: stopped before the F9
         QTest::newRow("F9 while the server is away") << true << 0;
-        QTest::newRow("server stopped mid-posting, after the header row") << true << 3;
+        QTest::newRow("server stopped as the posting is sent") << true << 1;
         QTest::newRow("idle across the restart") << false << 0;
     }
     void postsAfterTheServerRestarts()
