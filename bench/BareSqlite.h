@@ -202,4 +202,39 @@ private:
     BareStatement m_insert;
 };
 
+// The books' side every bare posting shares: its own connection, BEGIN IMMEDIATE and COMMIT
+// prepared once, the desk's counter, the inserts of the header, column and settlement rows, the
+// seal, and the read of the next number and working date.
+struct BareBooks
+{
+    explicit BareBooks(const QString &file)
+        : connection(file, true), begin(connection, "BEGIN IMMEDIATE"),
+          commit(connection, "COMMIT"),
+          counter(connection, "UPDATE IntestazioneAgenzia SET NumRegCassa1 = "
+                              "COALESCE(NumRegCassa1, 0) + 1 RETURNING NumRegCassa1"),
+          movimenti(connection, "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, "
+                                "DataRegistrazione, Agente, Zona, CausaleMastrino, CausaleC, "
+                                "TotaleOperazione, ImpR, AliR, DataOperazione, OraOperazione, "
+                                "DescrizioneOperazione, Storno, Stornato) VALUES (?, ?, ?, ?, ?, "
+                                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          colonne(connection, "INSERT INTO Colonne (Cassa, NumeroRegistrazione, "
+                              "DataRegistrazione, Colonna, Polizza, Quietanza, "
+                              "DescrizioneOperazione, ColonnaEntrata, ColonnaUscita, Spef, "
+                              "CausaleMastrino) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          finanziario(connection, "INSERT INTO Finanziario (Cassa, NumeroRegistrazione, "
+                                  "DataRegistrazione, ABICAB, NumeroCC, Ragioneria, "
+                                  "CausaleMastrino, DataValuta, DataEC, ContanteLire, "
+                                  "ContanteEuro, AssegnoLire, AssegnoEuro) VALUES (?, ?, ?, ?, "
+                                  "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          seal(connection), next(connection, "SELECT NumRegCassa1, DataDiLavoro FROM "
+                                             "IntestazioneAgenzia ORDER BY RecId LIMIT 1")
+    {
+    }
+
+    BareConnection connection;
+    BareStatement begin, commit, counter, movimenti, colonne, finanziario;
+    BareSeal seal;
+    BareStatement next;
+};
+
 } // namespace desk::bench

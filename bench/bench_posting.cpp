@@ -62,31 +62,13 @@ class BarePosting
 {
 public:
     BarePosting()
-        : m_books(Database::of(FondoDat).settings().sqliteFile(), true),
-          m_work(desk::bench::copyWorkTables(), false), m_begin(m_books, "BEGIN IMMEDIATE"),
-          m_commit(m_books, "COMMIT"),
-          m_counter(m_books, "UPDATE IntestazioneAgenzia SET NumRegCassa1 = "
-                             "COALESCE(NumRegCassa1, 0) + 1 RETURNING NumRegCassa1"),
-          m_movimenti(m_books, "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, "
-                               "DataRegistrazione, Agente, Zona, CausaleMastrino, CausaleC, "
-                               "TotaleOperazione, ImpR, AliR, DataOperazione, OraOperazione, "
-                               "DescrizioneOperazione, Storno, Stornato) VALUES (?, ?, ?, ?, ?, "
-                               "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          m_colonne(m_books, "INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, "
-                             "Colonna, Polizza, Quietanza, DescrizioneOperazione, "
-                             "ColonnaEntrata, ColonnaUscita, Spef, CausaleMastrino) VALUES (?, "
-                             "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          m_finanziario(m_books, "INSERT INTO Finanziario (Cassa, NumeroRegistrazione, "
-                                 "DataRegistrazione, ABICAB, NumeroCC, Ragioneria, "
-                                 "CausaleMastrino, DataValuta, DataEC, ContanteLire, "
-                                 "ContanteEuro, AssegnoLire, AssegnoEuro) VALUES (?, ?, ?, ?, "
-                                 "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          m_assegni(m_books, "INSERT INTO Assegni (Cassa, NumeroRegistrazione, DataRegistrazione, "
-                             "ABI, CAB, NumeroAssegno, FlagDistinta, TipoPagamento, DataAssegno, "
-                             "Banca, Filiale, ImportoLire, ImportoEuro) VALUES (?, ?, ?, ?, ?, "
-                             "?, ?, ?, ?, ?, ?, ?, ?)"),
-          m_seal(m_books), m_next(m_books, "SELECT NumRegCassa1, DataDiLavoro FROM "
-                                           "IntestazioneAgenzia ORDER BY RecId LIMIT 1"),
+        : m_books(Database::of(FondoDat).settings().sqliteFile()),
+          m_work(desk::bench::copyWorkTables(), false),
+          m_assegni(m_books.connection,
+                    "INSERT INTO Assegni (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                    "ABI, CAB, NumeroAssegno, FlagDistinta, TipoPagamento, DataAssegno, "
+                    "Banca, Filiale, ImportoLire, ImportoEuro) VALUES (?, ?, ?, ?, ?, "
+                    "?, ?, ?, ?, ?, ?, ?, ?)"),
           m_workBegin(m_work, "BEGIN"),
           m_workCommit(m_work, "COMMIT"), m_empty{{{m_work, "DELETE FROM MovimentiTmp"},
                                                    {m_work, "DELETE FROM AssegniTmp"},
@@ -118,28 +100,29 @@ public:
         const desk::bench::BareClock clock = desk::bench::BareClock::read();
         const std::string none, reason = "VS01", description = "BENCH";
         std::string sealed;
-        m_begin.run();
-        m_counter.step();
-        const int number = m_counter.columnInt(0);
-        m_counter.reset();
+        m_books.begin.run();
+        m_books.counter.step();
+        const int number = m_books.counter.columnInt(0);
+        m_books.counter.reset();
         const auto keyed = [&](desk::bench::BareStatement &insert, const char *table) {
             return std::move(desk::bench::BareRow(insert, sealed, table) << 1 << number << m_date);
         };
-        (keyed(m_movimenti, "Movimenti") << none << none << reason << none << 500.0 << none << none
-                                         << clock.today << clock.now << description << 0 << 0)
+        (keyed(m_books.movimenti, "Movimenti")
+         << none << none << reason << none << 500.0 << none << none << clock.today << clock.now
+         << description << 0 << 0)
             .insert();
         for (const std::string &column : m_columns) {
-            (keyed(m_colonne, "Colonne")
+            (keyed(m_books.colonne, "Colonne")
              << column << std::string("00000000") << std::string("0000000000") << description
              << 100.0 << 0.0 << none << reason)
                 .insert();
         }
-        (keyed(m_finanziario, "Finanziario")
+        (keyed(m_books.finanziario, "Finanziario")
          << std::string("000000001") << std::string("00000000000000000000") << 1 << reason
          << clock.today << clock.today << 0.0 << 50.0 << 0.0 << 150.0)
             .insert();
         for (int i = 0; i < 2; ++i) {
-            (keyed(m_finanziario, "Finanziario")
+            (keyed(m_books.finanziario, "Finanziario")
              << std::string("030601600") << std::string("1000") << 1 << reason << none << none
              << 0.0 << 0.0 << 0.0 << 0.0)
                 .insert();
@@ -150,18 +133,18 @@ public:
              << none << none << none << 0.0 << 50.0)
                 .insert();
         }
-        m_seal.write(1, number, m_date, sealed);
-        m_commit.run();
+        m_books.seal.write(1, number, m_date, sealed);
+        m_books.commit.run();
         layOut();
     }
 
 private:
     void layOut()
     {
-        m_next.step();
-        const int next = m_next.columnInt(0) + 1;
-        m_date = m_next.columnText(1);
-        m_next.reset();
+        m_books.next.step();
+        const int next = m_books.next.columnInt(0) + 1;
+        m_date = m_books.next.columnText(1);
+        m_books.next.reset();
         m_workBegin.run();
         for (desk::bench::BareStatement &empty : m_empty)
             empty.run();
@@ -182,11 +165,9 @@ private:
     }
 
     const std::vector<std::string> m_columns{"C0", "C1", "C2", "C3", "C4"};
-    desk::bench::BareConnection m_books, m_work;
-    desk::bench::BareStatement m_begin, m_commit, m_counter, m_movimenti, m_colonne, m_finanziario,
-        m_assegni;
-    desk::bench::BareSeal m_seal;
-    desk::bench::BareStatement m_next, m_workBegin, m_workCommit;
+    desk::bench::BareBooks m_books;
+    desk::bench::BareConnection m_work;
+    desk::bench::BareStatement m_assegni, m_workBegin, m_workCommit;
     std::array<desk::bench::BareStatement, 4> m_empty;
     desk::bench::BareStatement m_resetRows, m_header;
     std::string m_date;

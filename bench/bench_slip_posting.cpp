@@ -4,11 +4,11 @@
 // value bound, then the work tables emptied and the next header laid out. In pairs within one run
 // (see PairedRun.h). Arguments: [pairs].
 
-#include "slipdesk/SlipDeskData.h"
-#include "slipdesk/SlipDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
+#include "slipdesk/SlipDeskData.h"
+#include "slipdesk/SlipDeskWindow.h"
 #include "tests/support/TempAliases.h"
 
 #include "BareSqlite.h"
@@ -31,7 +31,8 @@ constexpr int HistoryRows = 1000000;
 constexpr int Policies = 10;
 constexpr int BillsPerPolicy = 3;
 
-using Books = desk::bench::PostingBooks<desk::slipdesk::SlipDeskData, desk::slipdesk::SlipDeskWindow>;
+using Books =
+    desk::bench::PostingBooks<desk::slipdesk::SlipDeskData, desk::slipdesk::SlipDeskWindow>;
 
 Books &books()
 {
@@ -104,31 +105,13 @@ class BareSlipPosting
 {
 public:
     BareSlipPosting()
-        : m_books(Database::of(FondoDat).settings().sqliteFile(), true),
-          m_work(desk::bench::copyWorkTables(), false), m_begin(m_books, "BEGIN IMMEDIATE"),
-          m_commit(m_books, "COMMIT"),
-          m_counter(m_books, "UPDATE IntestazioneAgenzia SET NumRegCassa1 = "
-                             "COALESCE(NumRegCassa1, 0) + 1 RETURNING NumRegCassa1"),
-          m_movimenti(m_books, "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, "
-                               "DataRegistrazione, Agente, Zona, CausaleMastrino, CausaleC, "
-                               "TotaleOperazione, ImpR, AliR, DataOperazione, OraOperazione, "
-                               "DescrizioneOperazione, Storno, Stornato) VALUES (?, ?, ?, ?, ?, "
-                               "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          m_colonne(m_books, "INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, "
-                             "Colonna, Polizza, Quietanza, DescrizioneOperazione, "
-                             "ColonnaEntrata, ColonnaUscita, Spef, CausaleMastrino) VALUES (?, "
-                             "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          m_titoli(m_books, "INSERT INTO Titoli (Cassa, NumeroRegistrazione, DataRegistrazione, "
-                            "Polizza, Quietanza, Ramo, Scadenza, Zona, DataIncasso, Premio, Mora, "
-                            "NumeroIp, Cognome, R23, Esito) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                            "?, ?, ?, ?, ?, ?)"),
-          m_finanziario(m_books, "INSERT INTO Finanziario (Cassa, NumeroRegistrazione, "
-                                 "DataRegistrazione, ABICAB, NumeroCC, Ragioneria, "
-                                 "CausaleMastrino, DataValuta, DataEC, ContanteLire, "
-                                 "ContanteEuro, AssegnoLire, AssegnoEuro) VALUES (?, ?, ?, ?, "
-                                 "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-          m_seal(m_books), m_next(m_books, "SELECT NumRegCassa1, DataDiLavoro FROM "
-                                           "IntestazioneAgenzia ORDER BY RecId LIMIT 1"),
+        : m_books(Database::of(FondoDat).settings().sqliteFile()),
+          m_work(desk::bench::copyWorkTables(), false),
+          m_titoli(m_books.connection,
+                   "INSERT INTO Titoli (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                   "Polizza, Quietanza, Ramo, Scadenza, Zona, DataIncasso, Premio, Mora, "
+                   "NumeroIp, Cognome, R23, Esito) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                   "?, ?, ?, ?, ?, ?)"),
           m_workBegin(m_work, "BEGIN"),
           m_workCommit(m_work, "COMMIT"), m_empty{{{m_work, "DELETE FROM ColonneTmp"},
                                                    {m_work, "DELETE FROM AssegniTmp"},
@@ -149,14 +132,14 @@ public:
         const desk::bench::BareClock clock = desk::bench::BareClock::read();
         const std::string none, reason = "MO30", payer = "ROSSI MARIO", column = "ASSI";
         std::string sealed;
-        m_begin.run();
-        m_counter.step();
-        const int number = m_counter.columnInt(0);
-        m_counter.reset();
+        m_books.begin.run();
+        m_books.counter.step();
+        const int number = m_books.counter.columnInt(0);
+        m_books.counter.reset();
         const auto keyed = [&](desk::bench::BareStatement &insert, const char *table) {
             return std::move(desk::bench::BareRow(insert, sealed, table) << 1 << number << m_date);
         };
-        (keyed(m_movimenti, "Movimenti")
+        (keyed(m_books.movimenti, "Movimenti")
          << none << none << reason << none << 300.0 << none << none << clock.today << clock.now
          << "Inc.Quiet." + payer << 0 << 0)
             .insert();
@@ -164,7 +147,7 @@ public:
             const std::string policy = policyNumber(p);
             for (int n = 0; n < BillsPerPolicy; ++n) {
                 const std::string bill = billNumber(n);
-                (keyed(m_colonne, "Colonne")
+                (keyed(m_books.colonne, "Colonne")
                  << column << policy << bill << payer << 10.0 << 0.0 << none << reason)
                     .insert();
                 (keyed(m_titoli, "Titoli")
@@ -173,12 +156,12 @@ public:
                     .insert();
             }
         }
-        (keyed(m_finanziario, "Finanziario")
+        (keyed(m_books.finanziario, "Finanziario")
          << std::string("000000001") << std::string("00000000000000000000") << 1 << reason
          << clock.today << clock.today << 0.0 << 300.0 << 0.0 << 0.0)
             .insert();
-        m_seal.write(1, number, m_date, sealed);
-        m_commit.run();
+        m_books.seal.write(1, number, m_date, sealed);
+        m_books.commit.run();
         layOut();
     }
 
@@ -196,10 +179,10 @@ private:
 
     void layOut()
     {
-        m_next.step();
-        const int next = m_next.columnInt(0) + 1;
-        m_date = m_next.columnText(1);
-        m_next.reset();
+        m_books.next.step();
+        const int next = m_books.next.columnInt(0) + 1;
+        m_date = m_books.next.columnText(1);
+        m_books.next.reset();
         m_workBegin.run();
         for (desk::bench::BareStatement &empty : m_empty)
             empty.run();
@@ -213,11 +196,9 @@ private:
         m_workCommit.run();
     }
 
-    desk::bench::BareConnection m_books, m_work;
-    desk::bench::BareStatement m_begin, m_commit, m_counter, m_movimenti, m_colonne, m_titoli,
-        m_finanziario;
-    desk::bench::BareSeal m_seal;
-    desk::bench::BareStatement m_next, m_workBegin, m_workCommit;
+    desk::bench::BareBooks m_books;
+    desk::bench::BareConnection m_work;
+    desk::bench::BareStatement m_titoli, m_workBegin, m_workCommit;
     std::array<desk::bench::BareStatement, 7> m_empty;
     desk::bench::BareStatement m_header;
     std::string m_date;
