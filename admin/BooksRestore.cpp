@@ -444,6 +444,10 @@ QString BooksRestore::keepCurrentBooks() const
     QString kept = backup.datedFile(now, QStringLiteral("prima-del-ripristino"));
     try {
         backup.makeFolder();
+    } catch (const StoreError &e) {
+        refuse(QStringLiteral("impossibile conservare l'archivio attuale: %1").arg(e.message()));
+    }
+    try {
         backup.writeTo(kept);
         return kept;
     } catch (const StoreError &e) {

@@ -430,6 +430,10 @@ private Q_SLOTS:
                                                  << "mancano le tabelle";
         row(Engine::Sqlite, "l'archivio stesso") << Engine::Sqlite << "itself"
                                                  << "è l'archivio stesso";
+        row(Engine::Sqlite, "cartella delle copie impossibile")
+            << Engine::Sqlite << "noBackupFolder"
+            << "impossibile conservare l'archivio attuale: Impossibile creare la cartella delle "
+               "copie";
     }
     void refusedCopyLeavesTheBooks()
     {
@@ -464,6 +468,16 @@ private Q_SLOTS:
             copy = fixture.books;
         } else if (damage == QLatin1String("missing")) {
             copy = fixture.aliases.folder() + QStringLiteral("/manca.sqlite");
+        } else if (damage == QLatin1String("noBackupFolder")) {
+            // The books cannot be kept: the backup folder would be inside a file.
+            QFile ini(fixture.aliases.folder() + QStringLiteral("/aliases.ini"));
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            QByteArray text = ini.readAll();
+            ini.close();
+            text.replace("[FondoDatLocale]",
+                         "BACKUP=" + ini.fileName().toLocal8Bit() + "/copie\n[FondoDatLocale]");
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(text);
         }
         const QByteArray booksBefore = contentsOf(fixture.books);
         const QStringList folderBefore = filesLeftIn(fixture.aliases.folder());
