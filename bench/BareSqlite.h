@@ -231,6 +231,16 @@ struct BareBooks
     {
     }
 
+    // Opens the posting's transaction and takes the desk's next number under its lock.
+    int beginAndTakeNumber()
+    {
+        begin.run();
+        counter.step();
+        const int number = counter.columnInt(0);
+        counter.reset();
+        return number;
+    }
+
     BareConnection connection;
     BareStatement begin, commit, counter, movimenti, colonne, finanziario;
     BareSeal seal;

@@ -132,10 +132,7 @@ public:
         const desk::bench::BareClock clock = desk::bench::BareClock::read();
         const std::string none, reason = "MO30", payer = "ROSSI MARIO", column = "ASSI";
         std::string sealed;
-        m_books.begin.run();
-        m_books.counter.step();
-        const int number = m_books.counter.columnInt(0);
-        m_books.counter.reset();
+        const int number = m_books.beginAndTakeNumber();
         const auto keyed = [&](desk::bench::BareStatement &insert, const char *table) {
             return std::move(desk::bench::BareRow(insert, sealed, table) << 1 << number << m_date);
         };
