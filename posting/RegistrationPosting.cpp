@@ -77,6 +77,7 @@ public:
         m_insertSql =
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(m_def.name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+        m_what = QStringLiteral("INSERT ") + m_def.name;
     }
 
     const QString &name() const { return m_def.name; }
@@ -105,16 +106,7 @@ public:
             gather();
             return;
         }
-        QSqlQuery &insert = m_db.kept(m_insertSql);
-        for (int i = 0; i < m_row.size(); ++i)
-            insert.bindValue(i, m_row[i]);
-        m_db.beforeStatement();
-        const bool done = insert.exec();
-        const QSqlError error = insert.lastError();
-        insert.finish();
-        if (!done)
-            m_db.fail(QStringLiteral("INSERT %1").arg(m_def.name), error);
-        m_db.touch();
+        m_db.write(m_insertSql, m_row, m_what);
         m_sealedText += SealedLine(m_def, m_row);
     }
     // The seal lines of the rows written, in their order.
@@ -141,6 +133,7 @@ private:
     QVariantList m_row; // stored values, in the table's field order
     const Writing m_writing;
     QString m_insertSql;
+    QString m_what; // what a refusal names
     QString m_sealedText;
     QJsonArray m_gatheredRows;
     QJsonArray m_gatheredSealLines;

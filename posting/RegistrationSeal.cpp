@@ -1,6 +1,7 @@
 #include "RegistrationSeal.h"
 
 #include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
 #include "runtime/store/Schema.h"
 
 #include <QCryptographicHash>
@@ -50,9 +51,9 @@ QString canonical(const FieldDef &field, const QVariant &value)
     case FieldType::Float:
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case FieldType::Date:
-        return value.toDate().toString(Qt::ISODate);
+        return store::isoDateText(value.toDate());
     case FieldType::Time:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+        return store::clockTimeText(value.toTime());
     case FieldType::Logical:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     }
@@ -148,6 +149,16 @@ QByteArray SealedText(const SealedRegistration &registration)
 
 namespace {
 
+// A value as this posting stored it: a date or a time stored as text is already in its
+// canonical form, which reading it back would only make again.
+QString canonicalOfWritten(const Database &db, const FieldDef &field, const QVariant &stored)
+{
+    const bool clockText = field.type == FieldType::Date || field.type == FieldType::Time;
+    if (clockText && stored.typeId() == QMetaType::QString)
+        return stored.toString();
+    return canonical(field, db.fromStored(field, stored));
+}
+
 // The fields of a written row from the first given on, each after a separator.
 QString fieldsText(const store::TableDef &def, const QVariantList &storedRow, int first)
 {
@@ -156,7 +167,7 @@ QString fieldsText(const store::TableDef &def, const QVariantList &storedRow, in
     for (int i = first; i < def.fields.size(); ++i) {
         const FieldDef &field = def.fields[i];
         if (!isUnsealed(def, field))
-            text += QLatin1Char('|') + canonical(field, db.fromStored(field, storedRow.value(i)));
+            text += QLatin1Char('|') + canonicalOfWritten(db, field, storedRow.value(i));
     }
     return text;
 }
@@ -191,16 +202,13 @@ void writeSeal(const SealedRegistration &registration, SealMoment moment,
     const ChainEnd end = chainEnd(db, registration.desk);
     const QString seal = SealOf(end.seal, sealedText);
     const FieldDef later{QStringLiteral("SigillatoDopo"), FieldType::Logical, 0};
-    db.beforeStatement();
-    run(db,
-        QStringLiteral("INSERT INTO SigilliRegistrazioni (Cassa, Progressivo, "
-                       "NumeroRegistrazione, DataRegistrazione, SigilloPrecedente, Sigillo, "
-                       "SigillatoDopo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {registration.desk, end.sequence + 1, registration.number,
-         storedDate(db, registration.date), end.seal.isEmpty() ? QVariant() : QVariant(end.seal),
-         seal, db.toStored(later, moment == SealMoment::Later)})
-        .finish();
-    db.touch();
+    db.write(QStringLiteral("INSERT INTO SigilliRegistrazioni (Cassa, Progressivo, "
+                            "NumeroRegistrazione, DataRegistrazione, SigilloPrecedente, Sigillo, "
+                            "SigillatoDopo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+             {registration.desk, end.sequence + 1, registration.number,
+              storedDate(db, registration.date),
+              end.seal.isEmpty() ? QVariant() : QVariant(end.seal), seal,
+              db.toStored(later, moment == SealMoment::Later)});
 }
 
 } // namespace

@@ -272,7 +272,7 @@ posting::Registration RowDeskData::ComposeRegistration(double operationTotal)
     header.open();
     header.post();
     colonneWork.open();
-    colonneWork.first(); // saves a changed pending row, drops an untouched one
+    colonneWork.checkBrowseMode(); // saves a changed pending row, drops an untouched one
 
     posting::Registration r;
     const auto text = [&](const char *field) {

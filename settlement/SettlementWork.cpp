@@ -13,12 +13,15 @@ posting::Settlement ReadSettlement(const SettlementTables &tables)
     Table &cheques = tables.cheques;
     for (Table *t : {&drawer, &transfers, &cheques}) {
         t->open();
-        t->first(); // saves a changed pending row, drops an untouched one
+        t->checkBrowseMode(); // saves a changed pending row, drops an untouched one
     }
     posting::Settlement settlement;
+    const QVector<Table::Row> drawerRows = drawer.rows();
     // An amount never typed is 0.
     const auto amount = [&](const char *field) {
-        return drawer.fieldByName(QString::fromLatin1(field)).asFloat();
+        return drawerRows.isEmpty()
+                   ? 0.0
+                   : drawer.valueIn(drawerRows.first(), QString::fromLatin1(field)).toDouble();
     };
     settlement.drawer = {amount("ContanteLire"), amount("ContanteEuro"), amount("AssegnoLire"),
                          amount("AssegnoEuro")};

@@ -1,11 +1,13 @@
 #include "Database.h"
 
+#include "Formats.h"
 #include "StoreError.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QSettings>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -272,6 +274,7 @@ void Database::open(Opening opening)
 // which ends them with the session.
 void Database::removeConnection()
 {
+    m_direct.release(); // before the engine closes the file, which it would not with them alive
     const auto statements = std::move(m_kept);
     m_kept.clear();
     m_knownTables.clear();
@@ -328,6 +331,13 @@ bool Database::isBooks() const
 QSqlDatabase Database::handle() const
 {
     return QSqlDatabase::database(m_connectionName, false);
+}
+
+sqlite3 *Database::sqliteHandle() const
+{
+    const QVariant driverHandle = handle().driver()->handle();
+    return driverHandle.isValid() ? *static_cast<sqlite3 *const *>(driverHandle.constData())
+                                  : nullptr;
 }
 
 QSqlDatabase Database::connection()
@@ -402,13 +412,33 @@ void Database::execOften(const QString &sql)
         exec(sql);
         return;
     }
+    run(sql, {}, sql);
+}
+
+void Database::write(const QString &sql, const QVariantList &storedValues, const QString &what)
+{
+    run(sql, storedValues, what.isEmpty() ? sql : what);
+    touch();
+}
+
+void Database::run(const QString &sql, const QVariantList &storedValues, const QString &what)
+{
     beforeStatement();
-    QSqlQuery &q = kept(sql);
-    const bool done = q.exec();
-    const QSqlError error = q.lastError();
-    q.finish();
+    reopenIfLost(); // the statements of a lost connection go with it
+    QSqlError error;
+    bool done = false;
+    if (driver() == Driver::Sqlite) {
+        done = m_direct.run(sqliteHandle(), sql, storedValues, &error);
+    } else {
+        QSqlQuery &q = kept(sql);
+        for (int i = 0; i < storedValues.size(); ++i)
+            q.bindValue(i, storedValues[i]);
+        done = q.exec();
+        error = q.lastError();
+        q.finish();
+    }
     if (!done)
-        fail(sql, error);
+        fail(what, error);
 }
 
 QSqlQuery &Database::kept(const QString &sql)
@@ -477,10 +507,9 @@ QVariant Database::toStored(const FieldDef &f, const QVariant &v) const
     case FieldType::Float:
         return v.toDouble();
     case FieldType::Date:
-        return pg ? QVariant(v.toDate()) : QVariant(v.toDate().toString(Qt::ISODate));
+        return pg ? QVariant(v.toDate()) : QVariant(isoDateText(v.toDate()));
     case FieldType::Time:
-        return pg ? QVariant(v.toTime())
-                  : QVariant(v.toTime().toString(QStringLiteral("HH:mm:ss")));
+        return pg ? QVariant(v.toTime()) : QVariant(clockTimeText(v.toTime()));
     case FieldType::Logical:
         return pg ? QVariant(v.toBool()) : QVariant(v.toBool() ? 1 : 0);
     }

@@ -2,6 +2,7 @@
 
 #include "BooksInUse.h"
 #include "Schema.h"
+#include "SqliteStatements.h"
 
 #include <QSet>
 #include <QSqlDatabase>
@@ -87,6 +88,11 @@ public:
     // A statement prepared once on this connection and kept while it is open, for the few that
     // run on every posting; the caller finishes it after reading. Throws StoreError.
     QSqlQuery &kept(const QString &sql);
+    // A writing statement that runs on every posting, kept as kept() keeps it, its stored values
+    // bound in order; on SQLite they go straight to the engine. Throws StoreError, naming what
+    // was written (the statement when not given).
+    void write(const QString &sql, const QVariantList &storedValues,
+               const QString &what = QString());
     // A statement run once, its values bound in order; its rows are read forward only, and
     // before the next statement on a PostgreSQL connection. Throws StoreError.
     QSqlQuery select(const QString &sql, const QVariantList &values = {});
@@ -125,10 +131,13 @@ private:
     void removeConnection();
     void reopenIfLost();
     void begin();
+    void run(const QString &sql, const QVariantList &storedValues,
+             const QString &what); // write() without touch()
     void configure();
     bool isBooks() const; // the shared books (FondoDat), not a workstation's own tables
     // The connection as it is, never opened again here (errors, rollback).
     QSqlDatabase handle() const;
+    sqlite3 *sqliteHandle() const; // the engine's own connection under the driver
 
     static inline StatementHook s_statementHook = nullptr;
     static inline quint64 s_connectionsOpened = 0;
@@ -143,6 +152,7 @@ private:
     mutable QSet<QString> m_knownTables; // lower-case names seen to exist
     std::map<QString, bool> m_knownFunctions;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_kept;
+    SqliteStatements m_direct; // SQLite: what write() and execOften() run
     BooksInUse::Hold m_inUse; // SQLite: held while the connection lives
 };
 

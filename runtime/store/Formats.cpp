@@ -110,4 +110,37 @@ QDate parseShortDate(const QString &text, const QLocale &locale)
     return locale.toDate(text.trimmed(), shortDateFormat(locale));
 }
 
+namespace {
+
+// Writes value as width decimal digits at out.
+void putDigits(char16_t *out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = char16_t(u'0' + value % 10);
+}
+
+} // namespace
+
+QString isoDateText(const QDate &date)
+{
+    if (!date.isValid() || date.year() < 0 || date.year() > 9999)
+        return date.toString(Qt::ISODate); // what the engine's own form says of them
+    char16_t text[10] = {0, 0, 0, 0, u'-', 0, 0, u'-', 0, 0};
+    putDigits(text, date.year(), 4);
+    putDigits(text + 5, date.month(), 2);
+    putDigits(text + 8, date.day(), 2);
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+}
+
+QString clockTimeText(const QTime &time)
+{
+    if (!time.isValid())
+        return QString();
+    char16_t text[8] = {0, 0, u':', 0, 0, u':', 0, 0};
+    putDigits(text, time.hour(), 2);
+    putDigits(text + 3, time.minute(), 2);
+    putDigits(text + 6, time.second(), 2);
+    return QString(reinterpret_cast<const QChar *>(text), 8);
+}
+
 } // namespace desk::store

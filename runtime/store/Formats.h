@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QTime>
 #include <QLocale>
 #include <QString>
 
@@ -23,5 +24,10 @@ QString shortDateFormat(const QLocale &locale = QLocale());
 QString formatShortDate(const QDate &date, const QLocale &locale = QLocale());
 QDate parseShortDate(const QString &text, const QLocale &locale = QLocale());
 QChar dateSeparator(const QLocale &locale = QLocale());
+
+// The stored forms, as QDate::toString(Qt::ISODate) and QTime::toString("HH:mm:ss") give them,
+// made without their formatting machinery: a posting stores and seals a dozen of each.
+QString isoDateText(const QDate &date);
+QString clockTimeText(const QTime &time);
 
 } // namespace desk::store

@@ -9,6 +9,10 @@ namespace desk::store {
 
 int TableDef::indexOf(const QString &name) const
 {
+    // Names are nearly always written as declared: the exact match is the quick one.
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name == name)
+            return i;
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;

@@ -124,6 +124,10 @@ public:
     void emptyTable();
     void refresh();
 
+    // A pending change is posted when modified, an untouched new row dropped; the cursor stays.
+    // False when beforePost refused the row, which then stays in edit.
+    bool checkBrowseMode();
+
     // Navigation (a pending change is posted when modified, dropped when an untouched new row)
     void first();
     void last();
@@ -200,7 +204,6 @@ private:
     bool moveToFirstMatch(const QString &where, const QVariantList &binds);
     void bindAll(QSqlQuery &q, const QVariantList &binds) const;
     void requireOpen() const;
-    bool checkBrowseMode();
     void loadRow(const QSqlQuery &q, qint64 *recId, Row *row) const;
     enum Notice { StateNotice = 1, RecordNotice = 2, ContentNotice = 4 };
     void notify(int notices);

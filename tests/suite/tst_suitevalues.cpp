@@ -137,6 +137,28 @@ private Q_SLOTS:
         QCOMPARE(result, expected);
         QCOMPARE(result.size(), 30);
     }
+
+    // Dates and times are stored and sealed in the engine's ISO forms: the quick forms must give
+    // exactly what Qt's own formatting gives, at the ends of the range and outside it too.
+    void storedFormsAreQtsOwn_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("ordinary") << QDate(2024, 12, 14) << QTime(9, 5, 7);
+        QTest::newRow("first of the year, midnight") << QDate(2025, 1, 1) << QTime(0, 0, 0);
+        QTest::newRow("year 1, last second") << QDate(1, 1, 1) << QTime(23, 59, 59);
+        QTest::newRow("year 9999, with milliseconds") << QDate(9999, 12, 31) << QTime(12, 0, 0, 999);
+        QTest::newRow("year 10000") << QDate(10000, 1, 1) << QTime(1, 2, 3);
+        QTest::newRow("before Christ") << QDate(-44, 3, 15) << QTime(10, 0);
+        QTest::newRow("never given") << QDate() << QTime();
+    }
+    void storedFormsAreQtsOwn()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QTime, time);
+        QCOMPARE(desk::store::isoDateText(date), date.toString(Qt::ISODate));
+        QCOMPARE(desk::store::clockTimeText(time), time.toString(QStringLiteral("HH:mm:ss")));
+    }
 };
 
 QTEST_MAIN(SuiteValuesTest)

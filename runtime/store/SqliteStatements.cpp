@@ -1,0 +1,109 @@
+#include "SqliteStatements.h"
+
+#include <sqlite3.h>
+
+namespace desk::store {
+
+namespace {
+
+QSqlError engineError(sqlite3 *connection, const QString &what, int code)
+{
+    return QSqlError(what, QString::fromUtf8(sqlite3_errmsg(connection)),
+                     QSqlError::ConnectionError, QString::number(code));
+}
+
+// As the driver binds them: an empty value or a null text is NULL, a text goes as UTF-16.
+int bind(sqlite3_stmt *statement, int position, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(statement, position);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, position, value.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(statement, position, value.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, position, value.toDouble());
+    case QMetaType::QString: {
+        const QString *text = static_cast<const QString *>(value.constData());
+        if (text->isNull())
+            return sqlite3_bind_null(statement, position);
+        return sqlite3_bind_text16(statement, position, text->utf16(),
+                                   int(text->size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray *bytes = static_cast<const QByteArray *>(value.constData());
+        return sqlite3_bind_blob(statement, position, bytes->constData(), int(bytes->size()),
+                                 SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(statement, position, text.utf16(),
+                                   int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
+sqlite3_stmt *SqliteStatements::prepared(sqlite3 *connection, const QString &sql,
+                                         QSqlError *error)
+{
+    if (connection != m_connection) { // statements belong to the connection that made them
+        release();
+        m_connection = connection;
+    }
+    if (sqlite3_stmt *statement = m_statements.value(sql))
+        return statement;
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int code = sqlite3_prepare_v3(connection, text.constData(), int(text.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (code != SQLITE_OK) {
+        *error = engineError(connection, QStringLiteral("Unable to execute statement"), code);
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    m_statements.insert(sql, statement);
+    return statement;
+}
+
+bool SqliteStatements::run(sqlite3 *connection, const QString &sql, const QVariantList &values,
+                           QSqlError *error)
+{
+    if (!connection) {
+        *error = QSqlError(QStringLiteral("Driver not loaded"), QString(),
+                           QSqlError::ConnectionError);
+        return false;
+    }
+    sqlite3_stmt *statement = prepared(connection, sql, error);
+    if (!statement)
+        return false;
+    int code = SQLITE_OK;
+    for (int i = 0; i < values.size() && code == SQLITE_OK; ++i)
+        code = bind(statement, i + 1, values[i]);
+    if (code == SQLITE_OK) {
+        code = sqlite3_step(statement);
+        while (code == SQLITE_ROW) // a write returns no rows; a pragma might
+            code = sqlite3_step(statement);
+    }
+    const bool done = code == SQLITE_DONE;
+    if (!done)
+        *error = engineError(connection, QStringLiteral("Unable to fetch row"), code);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return done;
+}
+
+void SqliteStatements::release()
+{
+    for (sqlite3_stmt *statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
+    m_statements.clear();
+    m_connection = nullptr;
+}
+
+} // namespace desk::store

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace desk::store {
+
+// The statements a posting runs every time (its inserts, BEGIN and COMMIT, emptying a work
+// table), prepared once on a SQLite connection and run straight on the engine: the stored
+// values are bound as they are, without the driver's conversions of each value. They must be
+// let go before the connection closes (release()), or the engine keeps the file open.
+class SqliteStatements
+{
+public:
+    SqliteStatements() = default;
+    ~SqliteStatements() { release(); }
+    SqliteStatements(const SqliteStatements &) = delete;
+    SqliteStatements &operator=(const SqliteStatements &) = delete;
+
+    // Runs sql on the connection with the values bound in order. On failure returns false and
+    // fills error as the driver would, the engine's code its native code.
+    bool run(sqlite3 *connection, const QString &sql, const QVariantList &values,
+             QSqlError *error);
+    void release();
+
+private:
+    sqlite3_stmt *prepared(sqlite3 *connection, const QString &sql, QSqlError *error);
+
+    sqlite3 *m_connection = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statements;
+};
+
+} // namespace desk::store
