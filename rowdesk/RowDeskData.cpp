@@ -11,8 +11,6 @@
 #include "settlement/SettlementRules.h"
 #include "settlement/SettlementWork.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 using namespace desk::store;
 
@@ -127,26 +125,21 @@ void RowDeskData::ResetColumnRows()
 {
     Database &db = Database::of(FondoDatLocale);
     colonneWork.close();
-    QSqlQuery &reset = db.kept(QStringLiteral(
-        "UPDATE ColonneTmp SET Cassa = ?, NumeroRegistrazione = ?, DataRegistrazione = ?, "
-        "Polizza = '00000000', Quietanza = '0000000000', DescrizioneOperazione = NULL, "
-        "ColonnaEntrata = NULL, ColonnaUscita = NULL, Spef = NULL, CausaleMastrino = NULL, "
-        "SaldoColonna = NULL"));
     const TableDef &def = colonneWork.def();
     auto stored = [&](const QString &field, const QVariant &value) {
         return db.toStored(def.fields[colonneWork.fieldIndex(field)], value);
     };
-    reset.bindValue(0, stored(QStringLiteral("Cassa"), m_screen->CashDesk()));
-    reset.bindValue(1, stored(QStringLiteral("NumeroRegistrazione"),
-                              headerWork.value(QStringLiteral("NumeroRegistrazione"))));
-    reset.bindValue(2, stored(QStringLiteral("DataRegistrazione"),
-                              headerWork.value(QStringLiteral("DataRegistrazione"))));
-    const bool done = reset.exec();
-    const QSqlError error = reset.lastError();
-    reset.finish();
-    if (!done)
-        db.fail(QStringLiteral("ColonneTmp"), error);
-    db.touch();
+    db.write(QStringLiteral(
+                 "UPDATE ColonneTmp SET Cassa = ?, NumeroRegistrazione = ?, DataRegistrazione = ?, "
+                 "Polizza = '00000000', Quietanza = '0000000000', DescrizioneOperazione = NULL, "
+                 "ColonnaEntrata = NULL, ColonnaUscita = NULL, Spef = NULL, CausaleMastrino = NULL, "
+                 "SaldoColonna = NULL"),
+             {stored(QStringLiteral("Cassa"), m_screen->CashDesk()),
+              stored(QStringLiteral("NumeroRegistrazione"),
+                     headerWork.value(QStringLiteral("NumeroRegistrazione"))),
+              stored(QStringLiteral("DataRegistrazione"),
+                     headerWork.value(QStringLiteral("DataRegistrazione")))},
+             QStringLiteral("ColonneTmp"));
     colonneWork.open();
 }
 

@@ -441,6 +441,16 @@ void Database::run(const QString &sql, const QVariantList &storedValues, const Q
         fail(what, error);
 }
 
+void Database::read(const QString &sql, const QVariantList &storedValues,
+                    const std::function<void(const QVariantList &)> &takeRow, const QString &what)
+{
+    Q_ASSERT(driver() == Driver::Sqlite);
+    reopenIfLost();
+    QSqlError error;
+    if (!m_direct.read(sqliteHandle(), sql, storedValues, takeRow, &error))
+        fail(what, error);
+}
+
 QSqlQuery &Database::kept(const QString &sql)
 {
     reopenIfLost(); // the statements of a lost connection go with it

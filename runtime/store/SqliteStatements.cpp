@@ -47,6 +47,24 @@ int bind(sqlite3_stmt *statement, int position, const QVariant &value)
     }
 }
 
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT:
+        return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(statement, column)),
+                       sqlite3_column_bytes16(statement, column) / int(sizeof(QChar)));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return QVariant();
+    }
+}
+
 } // namespace
 
 sqlite3_stmt *SqliteStatements::prepared(sqlite3 *connection, const QString &sql,
@@ -74,6 +92,13 @@ sqlite3_stmt *SqliteStatements::prepared(sqlite3 *connection, const QString &sql
 bool SqliteStatements::run(sqlite3 *connection, const QString &sql, const QVariantList &values,
                            QSqlError *error)
 {
+    return read(connection, sql, values, nullptr, error);
+}
+
+bool SqliteStatements::read(sqlite3 *connection, const QString &sql, const QVariantList &values,
+                            const std::function<void(const QVariantList &)> &takeRow,
+                            QSqlError *error)
+{
     if (!connection) {
         *error = QSqlError(QStringLiteral("Driver not loaded"), QString(),
                            QSqlError::ConnectionError);
@@ -82,19 +107,34 @@ bool SqliteStatements::run(sqlite3 *connection, const QString &sql, const QVaria
     sqlite3_stmt *statement = prepared(connection, sql, error);
     if (!statement)
         return false;
+    // Reset however the reading ends: a statement left stepping would hold its read on the file.
+    struct Reset
+    {
+        sqlite3_stmt *statement;
+        ~Reset()
+        {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+    } const reset{statement};
     int code = SQLITE_OK;
     for (int i = 0; i < values.size() && code == SQLITE_OK; ++i)
         code = bind(statement, i + 1, values[i]);
+    QVariantList row;
     if (code == SQLITE_OK) {
-        code = sqlite3_step(statement);
-        while (code == SQLITE_ROW) // a write returns no rows; a pragma might
-            code = sqlite3_step(statement);
+        while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+            if (!takeRow)
+                continue; // a write returns no rows; a pragma might
+            const int columns = sqlite3_column_count(statement);
+            row.resize(columns);
+            for (int i = 0; i < columns; ++i)
+                row[i] = columnValue(statement, i);
+            takeRow(row);
+        }
     }
     const bool done = code == SQLITE_DONE;
     if (!done)
         *error = engineError(connection, QStringLiteral("Unable to fetch row"), code);
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
     return done;
 }
 

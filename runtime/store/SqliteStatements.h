@@ -5,15 +5,18 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace desk::store {
 
 // The statements a posting runs every time (its inserts, BEGIN and COMMIT, emptying a work
-// table), prepared once on a SQLite connection and run straight on the engine: the stored
-// values are bound as they are, without the driver's conversions of each value. They must be
-// let go before the connection closes (release()), or the engine keeps the file open.
+// table, the cursors' reads of the work tables), prepared once on a SQLite connection and run
+// straight on the engine: the stored values are bound as they are, and rows read without the
+// driver's description of every column at every run. They must be let go before the
+// connection closes (release()), or the engine keeps the file open.
 class SqliteStatements
 {
 public:
@@ -26,6 +29,10 @@ public:
     // fills error as the driver would, the engine's code its native code.
     bool run(sqlite3 *connection, const QString &sql, const QVariantList &values,
              QSqlError *error);
+    // As run(), handing each row's values to takeRow in the order selected: integers as
+    // qlonglong, reals as double, texts as QString, NULL as an empty QVariant.
+    bool read(sqlite3 *connection, const QString &sql, const QVariantList &values,
+              const std::function<void(const QVariantList &)> &takeRow, QSqlError *error);
     void release();
 
 private:

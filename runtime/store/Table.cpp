@@ -403,6 +403,35 @@ void Table::loadRow(const QSqlQuery &q, qint64 *recId, Row *row) const
         (*row)[i] = db.fromStored(m_def.fields[i], q.value(i + 1));
 }
 
+QVector<Table::ReadRow> Table::readRows(const QString &sql, const QVariantList &binds) const
+{
+    QVector<ReadRow> rows;
+    Database &db = database();
+    if (db.driver() == Driver::Sqlite) {
+        db.read(
+            sql, binds,
+            [&](const QVariantList &values) {
+                ReadRow &read = rows.emplace_back();
+                read.id = values.value(0).toLongLong();
+                read.row.resize(m_def.fields.size());
+                for (int i = 0; i < m_def.fields.size(); ++i)
+                    read.row[i] = db.fromStored(m_def.fields[i], values.value(i + 1));
+            },
+            m_def.name);
+        return rows;
+    }
+    QSqlQuery &q = prepared(sql);
+    const Finisher done{q};
+    bindAll(q, binds);
+    if (!q.exec())
+        db.fail(m_def.name, q.lastError());
+    while (q.next()) {
+        ReadRow &read = rows.emplace_back();
+        loadRow(q, &read.id, &read.row);
+    }
+    return rows;
+}
+
 // --- positioning -----------------------------------------------------------------------------
 
 void Table::setCurrent(qint64 recId, const Row &row, int recNo)
@@ -440,22 +469,18 @@ bool Table::fetchFirst(bool fromEnd)
         descending << QStringLiteral("RecId DESC");
         order = descending.join(QLatin1String(", "));
     }
-    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
-                  .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where, order));
-    const Finisher done{q};
-    bindAll(q, binds);
-    if (!q.exec())
-        database().fail(m_def.name, q.lastError());
+    const QVector<ReadRow> found =
+        readRows(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
+                     .arg(selectColumns(), m_def.name,
+                          where.isEmpty() ? QString() : " WHERE " + where, order),
+                 binds);
     m_ahead.clear();
     m_eof = m_bof = true;
-    if (!q.next()) {
+    if (found.isEmpty()) {
         setNoRow();
         return false;
     }
-    qint64 id;
-    Row row;
-    loadRow(q, &id, &row);
-    setCurrent(id, row, fromEnd ? recordCount() : 1);
+    setCurrent(found.first().id, found.first().row, fromEnd ? recordCount() : 1);
     m_eof = fromEnd;
     m_bof = !fromEnd;
     return true;
@@ -484,34 +509,26 @@ bool Table::fetchNeighbour(bool forward)
 bool Table::loadPage(int offset, int count)
 {
     QVariantList binds;
-    QSqlQuery &q = pageQuery(binds, offset, count);
-    const Finisher done{q};
-    bindAll(q, binds);
-    if (!q.exec())
-        database().fail(m_def.name, q.lastError());
-    if (!q.next())
+    const QString sql = pageSql(binds, offset, count);
+    const QVector<ReadRow> page = readRows(sql, binds);
+    if (page.isEmpty())
         return false;
-    qint64 id;
-    Row row;
-    loadRow(q, &id, &row);
-    setCurrent(id, row, offset + 1);
+    setCurrent(page.first().id, page.first().row, offset + 1);
     m_ahead.clear();
-    while (q.next()) {
-        loadRow(q, &id, &row);
-        m_ahead.emplace_back(id, row);
-    }
+    for (qsizetype i = 1; i < page.size(); ++i)
+        m_ahead.emplace_back(page[i].id, page[i].row);
     return true;
 }
 
 // The statement that reads count rows from offset in the current order and filter; binds gets
 // its values.
-QSqlQuery &Table::pageQuery(QVariantList &binds, int offset, int count) const
+QString Table::pageSql(QVariantList &binds, int offset, int count) const
 {
     const QString where = whereSql(binds);
     binds << QVariant(count) << QVariant(offset);
-    return prepared(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
-                        .arg(selectColumns(), m_def.name,
-                             where.isEmpty() ? QString() : " WHERE " + where, orderSql()));
+    return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
+        .arg(selectColumns(), m_def.name, where.isEmpty() ? QString() : " WHERE " + where,
+             orderSql());
 }
 
 int Table::recNo()
@@ -580,17 +597,9 @@ QVector<Table::Row> Table::peekRows(int fromRecNo, int count)
     if (!isOpen() || count <= 0 || fromRecNo < 1)
         return rows;
     QVariantList binds;
-    QSqlQuery &q = pageQuery(binds, fromRecNo - 1, count);
-    const Finisher done{q};
-    bindAll(q, binds);
-    if (!q.exec())
-        database().fail(m_def.name, q.lastError());
-    while (q.next()) {
-        qint64 id;
-        Row row;
-        loadRow(q, &id, &row);
-        rows.append(row);
-    }
+    const QString sql = pageSql(binds, fromRecNo - 1, count);
+    for (ReadRow &read : readRows(sql, binds))
+        rows.append(std::move(read.row));
     return rows;
 }
 
@@ -725,19 +734,14 @@ bool Table::moveTo(int target)
 // Moves to the first row of the current order that meets where; stays put when none does.
 bool Table::moveToFirstMatch(const QString &where, const QVariantList &binds)
 {
-    QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
-                  .arg(selectColumns(), m_def.name, where, orderSql()));
-    const Finisher done{q};
-    bindAll(q, binds);
-    if (!q.exec())
-        database().fail(m_def.name, q.lastError());
-    if (!q.next())
+    const QVector<ReadRow> found =
+        readRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT 1")
+                     .arg(selectColumns(), m_def.name, where, orderSql()),
+                 binds);
+    if (found.isEmpty())
         return false;
     doBeforeScroll();
-    qint64 id;
-    Row row;
-    loadRow(q, &id, &row);
-    setCurrent(id, row, 0);
+    setCurrent(found.first().id, found.first().row, 0);
     m_ahead.clear();
     m_eof = m_bof = false;
     emitMoved();
@@ -806,16 +810,11 @@ void Table::refresh()
     if (m_recId < 0) {
         fetchFirst(false);
     } else {
-        QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE RecId = ?").arg(selectColumns(), m_def.name));
-        const Finisher done{q};
-        q.bindValue(0, m_recId);
-        if (!q.exec())
-            database().fail(m_def.name, q.lastError());
-        if (q.next()) {
-            qint64 id;
-            Row row;
-            loadRow(q, &id, &row);
-            setCurrent(id, row, 0);
+        const QVector<ReadRow> found = readRows(
+            QStringLiteral("SELECT %1 FROM %2 WHERE RecId = ?").arg(selectColumns(), m_def.name),
+            {m_recId});
+        if (!found.isEmpty()) {
+            setCurrent(found.first().id, found.first().row, 0);
         } else {
             fetchFirst(false);
         }

@@ -211,7 +211,15 @@ private:
     bool fetchFirst(bool fromEnd);
     bool fetchNeighbour(bool forward);
     bool loadPage(int offset, int count);
-    QSqlQuery &pageQuery(QVariantList &binds, int offset, int count) const;
+    QString pageSql(QVariantList &binds, int offset, int count) const;
+    struct ReadRow
+    {
+        qint64 id = -1;
+        Row row;
+    };
+    // The rows sql reads with binds, in order: straight from the engine on SQLite (the work
+    // tables are read at every posting), through a kept query on PostgreSQL.
+    QVector<ReadRow> readRows(const QString &sql, const QVariantList &binds) const;
     void moveToEnd(bool last);
     void step(bool forward);
     void setCurrent(qint64 recId, const Row &row, int recNo);
