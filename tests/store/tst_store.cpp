@@ -782,8 +782,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("madeAfresh");
         QTest::newRow("as the schema lays it out") << QStringList() << false;
         QTest::newRow("missing") << QStringList{"DROP TABLE CassettoTmp"} << true;
-        QTest::newRow("a column short") << QStringList{"ALTER TABLE CassettoTmp DROP COLUMN DataEc"}
-                                        << true;
+        QTest::newRow("a column short")
+            << QStringList{"ALTER TABLE CassettoTmp DROP COLUMN DataEc"} << true;
         QTest::newRow("a column more")
             << QStringList{"ALTER TABLE CassettoTmp ADD COLUMN Nota VARCHAR(10)"} << true;
         QTest::newRow("its key index lost") << QStringList{"DROP INDEX CassettoTmp_pk"} << true;
@@ -809,7 +809,8 @@ private Q_SLOTS:
         }
         for (const QString &sql : damage)
             work.exec(sql);
-        const bool sqlite = m_engine == TempAliases::Engine::Sqlite;
+        // The workstation's own tables stay on SQLite whatever engine holds the books.
+        const bool sqlite = work.driver() == Driver::Sqlite;
         QCOMPARE(Schema::matchesLayout(work, def), sqlite && damage.isEmpty());
         const auto schemaVersion = [&work] {
             QSqlQuery q = work.select("PRAGMA schema_version");
