@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
-#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,11 +77,19 @@ void DayClosingWindow::BuildWindow()
     for (QLineEdit *box : {static_cast<QLineEdit *>(edCassa), static_cast<QLineEdit *>(edData)})
         connect(box, &QLineEdit::textEdited, this, [this] { m_reportRecorded = false; });
 
-    // A printer loads the system's printing support, the largest part of the start: the empty
-    // page area stands in its place until the first key that shows pages.
-    auto *pageArea = new QGraphicsView(central);
-    pageArea->setScene(new QGraphicsScene(pageArea));
-    pageArea->scene()->setBackgroundBrush(Qt::gray);
+    // A printer loads the system's printing support, the largest part of the start: until the
+    // first key that shows pages, the empty page area stands in the preview's place, drawn as the
+    // preview draws itself with no page (a sunken frame, grey inside).
+    auto *pageArea = new QFrame(central);
+    pageArea->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto *grey = new QWidget(pageArea);
+    grey->setAutoFillBackground(true);
+    QPalette greyPalette = grey->palette();
+    greyPalette.setColor(QPalette::Window, Qt::gray);
+    grey->setPalette(greyPalette);
+    auto *fill = new QVBoxLayout(pageArea);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(grey);
     m_previewPlace = pageArea;
     m_previewPlace->setFocusPolicy(Qt::NoFocus);
     m_previewPlace->setMinimumSize(PreviewMinimumSize);
