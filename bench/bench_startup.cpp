@@ -1,7 +1,8 @@
 // Start-up: each desk program built beside this benchmark, run to its first paint and ended there
 // (DESK_EXIT_AFTER_PAINT), against a plain one-window Qt program, whole processes, in pairs within
 // one run. The programs open a demo agency in a temporary folder; the benchmark holds the suite
-// menu's title so the start guard lets them in. Arguments: [pairs].
+// menu's title so the start guard lets them in, and lets it go for the menu itself, which refuses
+// to open twice. Arguments: [pairs].
 
 #include "runtime/frame/StartGuard.h"
 #include "runtime/platform/WindowTitleRegistry.h"
@@ -19,6 +20,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <vector>
 
 extern char **environ;
@@ -67,7 +69,9 @@ int main(int argc, char **argv)
                                      {"Descrizione", "COLONNA"},
                                      {"Visualizzazione", i + 1}});
     desk::store::Database::closeAll();
-    const desk::platform::WindowTitleRegistration menu(QString::fromUtf8(desk::suite::MenuTitle));
+    // The programs start only while the menu is open; the menu itself refuses to start twice.
+    std::optional<desk::platform::WindowTitleRegistration> menu;
+    menu.emplace(QString::fromUtf8(desk::suite::MenuTitle));
     qputenv("DESK_EXIT_AFTER_PAINT", "1");
 
     const QString baseline = bin.filePath(QStringLiteral("one_window"));
@@ -75,6 +79,8 @@ int main(int argc, char **argv)
         const QString program = bin.filePath(QString::fromLatin1(name));
         if (!QFileInfo(program).isExecutable())
             continue;
+        if (qstrcmp(name, "deskmenu") == 0)
+            menu.reset();
         runProcess(program); // files in the page cache for both sides
         runProcess(baseline);
         const desk::bench::PairTimes times = desk::bench::runSampledPairs(

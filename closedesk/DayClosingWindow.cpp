@@ -36,13 +36,8 @@ namespace desk::closing {
 
 using controls::FocusEvents;
 
-DayClosingWindow::DayClosingWindow(QWidget *parent)
-    : suite::MainFrame(suite::CloseDesk, parent), m_previewPrinter(QPrinter::HighResolution),
-      m_printer(QPrinter::HighResolution)
+DayClosingWindow::DayClosingWindow(QWidget *parent) : suite::MainFrame(suite::CloseDesk, parent)
 {
-    ReportPages::SetA4(m_previewPrinter);
-    ReportPages::SetA4(m_printer);
-    m_printer.setDocName(QStringLiteral("Chiusura di Cassa"));
     BuildWindow();
 }
 
@@ -82,16 +77,23 @@ void DayClosingWindow::BuildWindow()
     for (QLineEdit *box : {static_cast<QLineEdit *>(edCassa), static_cast<QLineEdit *>(edData)})
         connect(box, &QLineEdit::textEdited, this, [this] { m_reportRecorded = false; });
 
-    m_preview = new QPrintPreviewWidget(&m_previewPrinter, central);
-    m_preview->setObjectName(QStringLiteral("anteprima"));
-    m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
-    m_preview->setFocusPolicy(Qt::NoFocus);
-    m_preview->setMinimumSize(760, 600);
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
-        if (m_report)
-            ReportPages(*m_report).Paint(*printer);
-    });
-    layout->addWidget(m_preview, 1);
+    // A printer loads the system's printing support, the largest part of the start: until the
+    // first key that shows pages, the empty page area stands in the preview's place, drawn as the
+    // preview draws itself with no page (a sunken frame, grey inside).
+    auto *pageArea = new QFrame(central);
+    pageArea->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto *grey = new QWidget(pageArea);
+    grey->setAutoFillBackground(true);
+    QPalette greyPalette = grey->palette();
+    greyPalette.setColor(QPalette::Window, Qt::gray);
+    grey->setPalette(greyPalette);
+    auto *fill = new QVBoxLayout(pageArea);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(grey);
+    m_previewPlace = pageArea;
+    m_previewPlace->setFocusPolicy(Qt::NoFocus);
+    m_previewPlace->setMinimumSize(PreviewMinimumSize);
+    layout->addWidget(m_previewPlace, 1);
 
     auto *bottom = new QHBoxLayout;
     lbLegenda = new QLabel(QStringLiteral("F2 = Mostra - F3 = Conteggio - F9 = Registra chiusura - "
@@ -122,7 +124,38 @@ void DayClosingWindow::BuildWindow()
 
 int DayClosingWindow::shownPages() const
 {
-    return m_report ? m_preview->pageCount() : 0;
+    return m_report && m_preview ? m_preview->pageCount() : 0;
+}
+
+QPrinter &DayClosingWindow::printer()
+{
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        ReportPages::SetA4(*m_printer);
+        m_printer->setDocName(QStringLiteral("Chiusura di Cassa"));
+    }
+    return *m_printer;
+}
+
+QPrintPreviewWidget &DayClosingWindow::preview()
+{
+    if (m_preview)
+        return *m_preview;
+    m_previewPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    ReportPages::SetA4(*m_previewPrinter);
+    m_preview = new QPrintPreviewWidget(m_previewPrinter.get(), body());
+    m_preview->setObjectName(QStringLiteral("anteprima"));
+    m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    m_preview->setFocusPolicy(Qt::NoFocus);
+    m_preview->setMinimumSize(PreviewMinimumSize);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
+        if (m_report)
+            ReportPages(*m_report).Paint(*printer);
+    });
+    delete body()->layout()->replaceWidget(m_previewPlace, m_preview);
+    delete m_previewPlace;
+    m_previewPlace = nullptr;
+    return *m_preview;
 }
 
 void DayClosingWindow::CompleteTypedDate()
@@ -149,7 +182,8 @@ bool DayClosingWindow::ReadReport()
     if (cashDesk == 0) {
         // A report shown before is of another desk: nothing is printed or saved in this one's name.
         m_report.reset();
-        m_preview->updatePreview();
+        if (m_preview)
+            m_preview->updatePreview();
         suite::ShowWarning(edCassa->text().toInt() > 0
                                ? QStringLiteral("Cassa inesistente: le casse dell'agenzia sono %1.")
                                      .arg(suite::CashDesksText())
@@ -170,7 +204,7 @@ void DayClosingWindow::ShowReport()
 {
     if (!ReadReport())
         return;
-    m_preview->updatePreview();
+    preview().updatePreview();
     m_preview->setCurrentPage(1);
     ShowNotice(QString());
 }
@@ -179,6 +213,8 @@ void DayClosingWindow::ShowReport()
 // the focus stays in the boxes.
 void DayClosingWindow::Scroll(QAbstractSlider::SliderAction action)
 {
+    if (!m_preview)
+        return; // no pages shown yet
     if (auto *view = m_preview->findChild<QGraphicsView *>())
         view->verticalScrollBar()->triggerAction(action);
 }
@@ -221,7 +257,7 @@ void DayClosingWindow::RecordClosing()
     m_count.reset();
     m_report = std::make_unique<ClosingReport>(closing.report);
     m_reportRecorded = true;
-    m_preview->updatePreview();
+    preview().updatePreview();
     m_preview->setCurrentPage(1);
     ShowNotice(closing.follows > 0
                    ? QStringLiteral("Chiusura n. %1 registrata; segue la chiusura n. %2.")
@@ -236,21 +272,22 @@ void DayClosingWindow::PrintReport()
         ShowReport();
     if (!m_report)
         return;
-    QPrintDialog dialog(&m_printer, this);
+    QPrinter &target = printer();
+    QPrintDialog dialog(&target, this);
     dialog.setWindowTitle(QStringLiteral("Stampa della chiusura di cassa"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (m_printer.outputFormat() == QPrinter::PdfFormat && !m_printer.outputFileName().isEmpty()) {
-        if (WritePdfFile(m_printer.outputFileName(), m_printer.pageLayout()))
+    if (target.outputFormat() == QPrinter::PdfFormat && !target.outputFileName().isEmpty()) {
+        if (WritePdfFile(target.outputFileName(), target.pageLayout()))
             ShowNotice(
-                QStringLiteral("Chiusura stampata nel file %1.").arg(m_printer.outputFileName()));
+                QStringLiteral("Chiusura stampata nel file %1.").arg(target.outputFileName()));
         return;
     }
-    if (ReportPages(*m_report).Paint(m_printer) == 0) {
+    if (ReportPages(*m_report).Paint(target) == 0) {
         suite::ShowWarning(QStringLiteral("La stampa non è riuscita: controllare la stampante."));
         return;
     }
-    ShowNotice(QStringLiteral("Chiusura inviata alla stampante %1.").arg(m_printer.printerName()));
+    ShowNotice(QStringLiteral("Chiusura inviata alla stampante %1.").arg(target.printerName()));
 }
 
 QString DayClosingWindow::proposedPdfPath() const

@@ -33,8 +33,8 @@ public:
     explicit DayClosingWindow(QWidget *parent = nullptr);
     ~DayClosingWindow() override;
 
-    // The printer F5 prints on: its settings stay for the next print.
-    QPrinter &printer() { return m_printer; }
+    // The printer F5 prints on, made at its first use: its settings stay for the next print.
+    QPrinter &printer();
     // The pages shown, 0 before the first F2.
     int shownPages() const;
 
@@ -46,6 +46,8 @@ private:
     // own PDF output would leave a cut file behind on a full disk and call it printed.
     bool WritePdfFile(const QString &path, const QPageLayout &layout);
     void BuildWindow();
+    // The page preview, made at the first key that shows pages in place of the empty page area.
+    QPrintPreviewWidget &preview();
     // Reads the books for the desk and date in the boxes; false when they do not name a day.
     bool ReadReport();
     void ShowReport();
@@ -61,9 +63,11 @@ private:
     controls::Edit *edCassa;
     controls::DateEdit *edData;
     QLabel *lbLegenda;
-    QPrintPreviewWidget *m_preview;
-    QPrinter m_previewPrinter;
-    QPrinter m_printer;
+    static constexpr QSize PreviewMinimumSize{760, 600};
+    QWidget *m_previewPlace = nullptr; // the empty page area, until the preview is made
+    QPrintPreviewWidget *m_preview = nullptr;
+    std::unique_ptr<QPrinter> m_previewPrinter;
+    std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<ClosingReport> m_report;
     bool m_reportRecorded = false; // the pages shown are those of the closing just recorded
     // The drawer counted, for the desk and day it was counted for, until it is recorded.

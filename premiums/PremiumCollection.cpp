@@ -38,22 +38,12 @@ PremiumCollectionData::PremiumCollectionData(std::function<QVariant()> policy, Q
                          "where Polizza = :Polizza"))
 {
     colonneDescriptions.setIndexName(QStringLiteral("IdxColonna"));
-    CreateDrawerTable();
+    settlement::PrepareDrawerTable(drawerWork);
 }
 
 PremiumCollectionData::~PremiumCollectionData()
 {
-    settlement::DropDrawerTableAtEnd(drawerWork);
-}
-
-void PremiumCollectionData::DeleteDrawerFiles()
-{
-    settlement::DropDrawerTable(drawerWork);
-}
-
-void PremiumCollectionData::CreateDrawerTable()
-{
-    settlement::RecreateDrawerTable(drawerWork);
+    settlement::EmptyDrawerTableAtEnd(drawerWork);
 }
 
 void PremiumCollectionData::PrepareWorkTables()

@@ -50,8 +50,6 @@ public:
     void EmptyRegistrationTables();
     // The drawer, the transfers and the cheques of the registration.
     void EmptySettlementTables();
-    void CreateDrawerTable();
-    void DeleteDrawerFiles();
     // The bills of one policy in the work table and the sum of their premiums.
     struct PolicyBills
     {

@@ -64,22 +64,12 @@ RowDeskData::RowDeskData(QObject *parent)
         chequesWork, transfersWork, bankRegister,
         [this]() -> settlement::SettlementHost & { return *m_screen->Settlement(); });
 
-    CreateDrawerTable();
+    settlement::PrepareDrawerTable(drawerWork);
 }
 
 RowDeskData::~RowDeskData()
 {
-    settlement::DropDrawerTableAtEnd(drawerWork);
-}
-
-void RowDeskData::DeleteDrawerFiles()
-{
-    settlement::DropDrawerTable(drawerWork);
-}
-
-void RowDeskData::CreateDrawerTable()
-{
-    settlement::RecreateDrawerTable(drawerWork);
+    settlement::EmptyDrawerTableAtEnd(drawerWork);
 }
 
 void RowDeskData::PrepareWorkTables()

@@ -44,8 +44,6 @@ public:
     bool CarryForwardDone();
     // Whether any column row holds an amount.
     bool ColumnsMoved() const;
-    void CreateDrawerTable();
-    void DeleteDrawerFiles();
 
     // The registration the work tables hold, for the operation total the screen computed: the
     // header, the moved column rows and the settlement.

@@ -9,28 +9,20 @@ namespace desk::settlement {
 
 using namespace store;
 
-void DropDrawerTable(Table &drawer)
+void PrepareDrawerTable(Table &drawer)
 {
     drawer.close();
-    Database::of(FondoDatLocale).exec(QStringLiteral("DROP TABLE IF EXISTS CassettoTmp"));
+    Schema::emptyOrRecreate(Database::of(FondoDatLocale),
+                            *Schema::find(QStringLiteral("CassettoTmp")));
 }
 
-void RecreateDrawerTable(Table &drawer)
+void EmptyDrawerTableAtEnd(Table &drawer) noexcept
 {
     try {
-        DropDrawerTable(drawer);
+        drawer.close();
+        drawer.emptyTable();
     } catch (const StoreError &) {
-        // a drawer that cannot be dropped is left to the creation below to report
-    }
-    Schema::recreate(Database::of(FondoDatLocale), *Schema::find(QStringLiteral("CassettoTmp")));
-}
-
-void DropDrawerTableAtEnd(Table &drawer) noexcept
-{
-    try {
-        DropDrawerTable(drawer);
-    } catch (const StoreError &) {
-        // the next start re-creates the drawer anyway
+        // the next start empties the drawer anyway
     }
 }
 

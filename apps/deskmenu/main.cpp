@@ -1,6 +1,7 @@
 #include "menu/MenuWindow.h"
 
 #include "runtime/frame/DeskApplication.h"
+#include "runtime/frame/FirstPaint.h"
 #include "runtime/frame/MessageBoxes.h"
 #include "runtime/frame/StartGuard.h"
 #include "runtime/platform/WindowTitleRegistry.h"
@@ -21,5 +22,6 @@ int main(int argc, char **argv)
     const desk::platform::WindowTitleRegistration registration(title);
     desk::menu::MenuWindow window;
     window.show();
+    const auto exitAfterPaint = desk::suite::ExitAfterFirstPaintWhenAsked(&window);
     return app.exec();
 }

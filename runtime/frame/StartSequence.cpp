@@ -1,5 +1,6 @@
 #include "StartSequence.h"
 
+#include "FirstPaint.h"
 #include "MainFrame.h"
 #include "MessageBoxes.h"
 #include "StartGuard.h"
@@ -12,34 +13,13 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTimer>
 
+#include <optional>
 #include <thread>
 
 namespace desk::suite {
 
 namespace {
-
-// With DESK_EXIT_AFTER_PAINT set, the program ends as soon as its main form has been painted
-// once: the start-up benchmark times the whole process up to what the operator first sees.
-class ExitAfterFirstPaint : public QObject
-{
-public:
-    explicit ExitAfterFirstPaint(QWidget *form) : m_form(form) { qApp->installEventFilter(this); }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->window() == m_form) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_form;
-};
 
 // The day's copy of the books, taken on a thread of its own while the operator works. A copy
 // that fails is said in the status bar; the program waits for a copy under way before it ends.
@@ -99,11 +79,17 @@ int RunProgram(const ProgramInfo &program, const ProgramFactory &create)
         ShowCurrentException();
         return 1;
     }
-    const BackgroundDailyBackup dailyBackup(parts.mainForm.get());
-    std::unique_ptr<ExitAfterFirstPaint> exitAfterPaint;
-    if (qEnvironmentVariableIsSet("DESK_EXIT_AFTER_PAINT"))
-        exitAfterPaint = std::make_unique<ExitAfterFirstPaint>(parts.mainForm.get());
-    return QApplication::exec();
+    QWidget *form = parts.mainForm.get();
+    // The day's copy waits for the first paint; a program closed before it ever painted still
+    // takes its copy, before it ends.
+    std::optional<BackgroundDailyBackup> dailyBackup;
+    const AfterFirstPaint startDailyBackup(form,
+                                           [&dailyBackup, form] { dailyBackup.emplace(form); });
+    const auto exitAfterPaint = ExitAfterFirstPaintWhenAsked(form);
+    const int code = QApplication::exec();
+    if (!dailyBackup)
+        dailyBackup.emplace(form);
+    return code;
 }
 
 } // namespace desk::suite

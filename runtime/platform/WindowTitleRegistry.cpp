@@ -4,9 +4,15 @@
 #include <windows.h>
 #else
 #include <QCryptographicHash>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QDir>
+#include <QFile>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -62,8 +68,24 @@ public:
 
 namespace {
 
-// Long enough for a busy process to accept; a name nobody listens on fails at once.
-constexpr int ConnectTimeoutMs = 1000;
+// The endpoints are local stream sockets in the temporary folder, where Qt's local sockets place
+// a name: plain sockets keep the network module, and what it loads, out of every program's start.
+struct Endpoint
+{
+    explicit Endpoint(const QString &title)
+        : path(QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + titleEndpointName(title)))
+    {
+        address.sun_family = AF_UNIX;
+        fits = size_t(path.size()) < sizeof(address.sun_path);
+        if (fits)
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+    }
+    const sockaddr *socketAddress() const { return reinterpret_cast<const sockaddr *>(&address); }
+
+    QByteArray path;
+    sockaddr_un address{};
+    bool fits = false;
+};
 
 } // namespace
 
@@ -76,35 +98,65 @@ QString titleEndpointName(const QString &title)
 
 bool windowTitleExists(const QString &title)
 {
-    // A socket file left by a killed program refuses the connection, so it never counts.
-    QLocalSocket socket;
-    socket.connectToServer(titleEndpointName(title));
-    const bool connected = socket.waitForConnected(ConnectTimeoutMs);
-    socket.abort();
-    return connected;
+    const Endpoint endpoint(title);
+    if (!endpoint.fits)
+        return false;
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (probe < 0)
+        return false;
+    // A live holder takes the connection into its queue at once, or its queue is full while it is
+    // busy (EAGAIN); a socket file left by a killed program refuses it, so it never counts.
+    const bool held = ::connect(probe, endpoint.socketAddress(), sizeof(sockaddr_un)) == 0 ||
+                      errno == EAGAIN || errno == EINPROGRESS;
+    ::close(probe);
+    return held;
 }
 
 class WindowTitleRegistration::Holder
 {
 public:
-    explicit Holder(const QString &title)
+    explicit Holder(const QString &title) : m_endpoint(title)
     {
-        if (windowTitleExists(title))
+        if (!m_endpoint.fits || windowTitleExists(title))
             return;
-        const QString name = titleEndpointName(title);
-        QLocalServer::removeServer(name); // what a killed holder left behind
-        server.setSocketOptions(QLocalServer::UserAccessOption);
+        ::unlink(m_endpoint.path.constData()); // what a killed holder left behind
+        m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (m_socket < 0)
+            return;
+        if (::bind(m_socket, m_endpoint.socketAddress(), sizeof(sockaddr_un)) != 0 ||
+            ::chmod(m_endpoint.path.constData(), S_IRUSR | S_IWUSR) != 0 ||
+            ::listen(m_socket, SOMAXCONN) != 0) {
+            ::close(m_socket);
+            m_socket = -1;
+            return;
+        }
+        m_bound = true;
         // A look-up only connects; close each connection so they never pile up.
-        QObject::connect(&server, &QLocalServer::newConnection, &server, [this] {
-            while (server.hasPendingConnections())
-                delete server.nextPendingConnection();
+        m_lookups = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
+        QObject::connect(m_lookups.get(), &QSocketNotifier::activated, m_lookups.get(), [this] {
+            for (int lookup; (lookup = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+                ::close(lookup);
         });
-        active = server.listen(name);
     }
+    ~Holder()
+    {
+        if (m_socket < 0)
+            return;
+        m_lookups.reset();
+        ::close(m_socket);
+        if (m_bound)
+            ::unlink(m_endpoint.path.constData());
+    }
+    Holder(const Holder &) = delete;
+    Holder &operator=(const Holder &) = delete;
 
-    QLocalServer server;
-    bool active = false;
-    bool isActive() const { return active; }
+    bool isActive() const { return m_bound; }
+
+private:
+    Endpoint m_endpoint;
+    int m_socket = -1;
+    bool m_bound = false;
+    std::unique_ptr<QSocketNotifier> m_lookups;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "PostingFunction.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 
 namespace desk::store {
 
@@ -387,6 +388,47 @@ void recreate(Database &db, const TableDef &def)
     db.exec(createSql(db, def));
     createIndexes(db, def);
     t.commit();
+}
+
+bool matchesLayout(Database &db, const TableDef &def)
+{
+    if (db.driver() != Driver::Sqlite)
+        return false;
+    QStringList expectedIndexes;
+    if (!def.primaryKey.isEmpty())
+        expectedIndexes << def.name + QStringLiteral("_pk");
+    for (const IndexDef &idx : def.indexes)
+        expectedIndexes << QStringLiteral("%1_%2").arg(def.name, idx.name);
+    for (const QString &name : def.prefixSearched)
+        expectedIndexes << QStringLiteral("%1_%2_prefix").arg(def.name, name);
+    // SQLite keeps each table's CREATE statement as it was given.
+    QSqlQuery q = db.select(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                           "WHERE lower(tbl_name) = lower(?) "
+                                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
+                            {def.name});
+    bool tableMatches = false;
+    QStringList indexes;
+    while (q.next()) {
+        if (q.value(0).toString() == QLatin1String("table"))
+            tableMatches = q.value(2).toString() == createSql(db, def);
+        else if (q.value(0).toString() == QLatin1String("index"))
+            indexes << q.value(1).toString();
+    }
+    expectedIndexes.sort(Qt::CaseInsensitive);
+    indexes.sort(Qt::CaseInsensitive);
+    return tableMatches &&
+           expectedIndexes.join(QLatin1Char('\n'))
+                   .compare(indexes.join(QLatin1Char('\n')), Qt::CaseInsensitive) == 0;
+}
+
+void emptyOrRecreate(Database &db, const TableDef &def)
+{
+    if (!matchesLayout(db, def)) {
+        recreate(db, def);
+        return;
+    }
+    db.execOften(QStringLiteral("DELETE FROM %1").arg(def.name));
+    db.touch();
 }
 
 } // namespace Schema

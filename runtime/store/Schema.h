@@ -64,8 +64,16 @@ QString foldedText(const Database &db, const QString &text);
 // posting function (PostingFunction.h), installed afresh.
 void createMissing(Database &db, AliasKind kind);
 
-// Drops and re-creates one table (used for CassettoTmp).
+// Drops and re-creates one table.
 void recreate(Database &db, const TableDef &def);
+
+// Whether the table is there exactly as create would lay it out: on SQLite its columns as the
+// statement declares them and its indexes by name. PostgreSQL tables are never taken as matching.
+bool matchesLayout(Database &db, const TableDef &def);
+
+// A work table emptied for a new start: emptied when it matches its layout, made afresh when it is
+// missing or laid out otherwise (an older or damaged file).
+void emptyOrRecreate(Database &db, const TableDef &def);
 
 } // namespace Schema
 

@@ -143,6 +143,11 @@ private Q_SLOTS:
         QCOMPARE(dateBox()->date(), ClosingFixture::day());
         QCOMPARE(QApplication::focusWidget(), deskBox());
         QCOMPARE(m_window->shownPages(), 0);
+        // Nothing to scroll before the first pages: the keys leave everything as it was.
+        press(Qt::Key_PageDown);
+        press(Qt::Key_PageUp);
+        QCOMPARE(QApplication::focusWidget(), deskBox());
+        QCOMPARE(m_window->shownPages(), 0);
     }
 
     void f2ShowsTheDayTyped()

@@ -742,6 +742,34 @@ private Q_SLOTS:
         QCOMPARE(f.counter(), 42);
         QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00043"));
     }
+
+    // Each start finds the drawer empty and laid out as the schema says, whatever an earlier run
+    // left: rows of a run that did not end, an older layout, no drawer at all. Each end empties it.
+    void drawerFoundEmptyAtStart_data()
+    {
+        QTest::addColumn<QStringList>("leftBehind");
+        QTest::newRow("rows of a run that did not end") << QStringList();
+        QTest::newRow("an older layout")
+            << QStringList{"ALTER TABLE CassettoTmp DROP COLUMN DataEc"};
+        QTest::newRow("no drawer") << QStringList{"DROP TABLE CassettoTmp"};
+    }
+
+    void drawerFoundEmptyAtStart()
+    {
+        QFETCH(QStringList, leftBehind);
+        RowDeskFixture f;
+        f.aliases().insert("CassettoTmp", {{"Cassa", 1}, {"ContanteEuro", 70.0}});
+        Database &work = Database::of(FondoDatLocale);
+        for (const QString &sql : leftBehind)
+            work.exec(sql);
+        {
+            const desk::rowdesk::RowDeskData restarted;
+            QCOMPARE(f.count("CassettoTmp"), 0);
+            QVERIFY(Schema::matchesLayout(work, *Schema::find("CassettoTmp")));
+            f.aliases().insert("CassettoTmp", {{"Cassa", 1}, {"ContanteEuro", 20.0}});
+        }
+        QCOMPARE(f.count("CassettoTmp"), 0);
+    }
 };
 
 int main(int argc, char **argv)

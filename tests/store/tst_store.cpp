@@ -772,6 +772,68 @@ private Q_SLOTS:
             QCOMPARE(e.kind(), StoreError::Kind::TableMissing);
         }
     }
+
+    // A work table found as the schema lays it out is only emptied at a start; one missing, or
+    // laid out otherwise (an older or damaged file), is made afresh. Either way it is empty, laid
+    // out as the schema says, and takes rows.
+    void workTableEmptiedOrMadeAfresh_data()
+    {
+        QTest::addColumn<QStringList>("damage");
+        QTest::addColumn<bool>("madeAfresh");
+        QTest::newRow("as the schema lays it out") << QStringList() << false;
+        QTest::newRow("missing") << QStringList{"DROP TABLE CassettoTmp"} << true;
+        QTest::newRow("a column short")
+            << QStringList{"ALTER TABLE CassettoTmp DROP COLUMN DataEc"} << true;
+        QTest::newRow("a column more")
+            << QStringList{"ALTER TABLE CassettoTmp ADD COLUMN Nota VARCHAR(10)"} << true;
+        QTest::newRow("its key index lost") << QStringList{"DROP INDEX CassettoTmp_pk"} << true;
+        QTest::newRow("another column type")
+            << QStringList{"ALTER TABLE CassettoTmp DROP COLUMN ContanteEuro",
+                           "ALTER TABLE CassettoTmp ADD COLUMN ContanteEuro VARCHAR(10)"}
+            << true;
+    }
+
+    void workTableEmptiedOrMadeAfresh()
+    {
+        QFETCH(QStringList, damage);
+        QFETCH(bool, madeAfresh);
+        Database &work = Database::of(FondoDatLocale);
+        const TableDef &def = *Schema::find("CassettoTmp");
+        Schema::recreate(work, def);
+        {
+            Table drawer(FondoDatLocale, "CassettoTmp.db");
+            drawer.open();
+            drawer.append();
+            drawer.setValue("ContanteEuro", 3.0);
+            drawer.post();
+        }
+        for (const QString &sql : damage)
+            work.exec(sql);
+        // The workstation's own tables stay on SQLite whatever engine holds the books.
+        const bool sqlite = work.driver() == Driver::Sqlite;
+        QCOMPARE(Schema::matchesLayout(work, def), sqlite && damage.isEmpty());
+        const auto schemaVersion = [&work] {
+            QSqlQuery q = work.select("PRAGMA schema_version");
+            return q.next() ? q.value(0).toInt() : -1;
+        };
+        const int before = sqlite ? schemaVersion() : 0;
+
+        Schema::emptyOrRecreate(work, def);
+
+        QCOMPARE(Schema::matchesLayout(work, def), sqlite);
+        if (sqlite) // the layout is only rewritten when it had to be
+            QCOMPARE(schemaVersion() != before, madeAfresh);
+        Table drawer(FondoDatLocale, "CassettoTmp.db");
+        drawer.open();
+        QVERIFY(drawer.isEmpty());
+        drawer.append();
+        drawer.setValue("ContanteEuro", 4.5);
+        drawer.post();
+        drawer.close();
+        drawer.open();
+        QCOMPARE(drawer.recordCount(), 1);
+        QCOMPARE(drawer.fieldByName("ContanteEuro").asFloat(), 4.5);
+    }
 };
 
 int main(int argc, char **argv)
