@@ -21,6 +21,7 @@
 #include <QTime>
 
 #include <array>
+#include <map>
 
 namespace desk::posting {
 
@@ -51,6 +52,23 @@ QJsonValue jsonOf(const QVariant &stored)
     }
 }
 
+// The insert of every field of a table, in its order; made once, as the layouts never change.
+const QString &insertSql(const store::TableDef &def)
+{
+    static std::map<const store::TableDef *, QString> made;
+    QString &sql = made[&def];
+    if (sql.isEmpty()) {
+        QStringList names, marks;
+        for (const store::FieldDef &field : def.fields) {
+            names << field.name;
+            marks << QStringLiteral("?");
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(def.name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    }
+    return sql;
+}
+
 // How the rows reach the books: a kept insert each, inside the caller's transaction; or gathered
 // for one call of the books' posting function, which takes the number (PostgreSQL).
 enum class Writing { Statements, OneCall };
@@ -69,14 +87,6 @@ public:
             throw store::StoreError(
                 QStringLiteral("Tabella inesistente: %1 (alias %2)").arg(m_def.name, FondoDat),
                 store::StoreError::Kind::TableMissing);
-        QStringList names, marks;
-        for (const store::FieldDef &field : m_def.fields) {
-            names << field.name;
-            marks << QStringLiteral("?");
-        }
-        m_insertSql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(m_def.name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
         m_what = QStringLiteral("INSERT ") + m_def.name;
     }
 
@@ -106,7 +116,7 @@ public:
             gather();
             return;
         }
-        m_db.write(m_insertSql, m_row, m_what);
+        m_db.write(insertSql(m_def), m_row, m_what);
         m_sealedText += SealedLine(m_def, m_row);
     }
     // The seal lines of the rows written, in their order.
@@ -132,7 +142,6 @@ private:
     const store::TableDef &m_def;
     QVariantList m_row; // stored values, in the table's field order
     const Writing m_writing;
-    QString m_insertSql;
     QString m_what; // what a refusal names
     QString m_sealedText;
     QJsonArray m_gatheredRows;

@@ -164,10 +164,13 @@ QString fieldsText(const store::TableDef &def, const QVariantList &storedRow, in
 {
     const Database &db = Database::of(FondoDat);
     QString text;
+    text.reserve(24 * def.fields.size());
     for (int i = first; i < def.fields.size(); ++i) {
         const FieldDef &field = def.fields[i];
-        if (!isUnsealed(def, field))
-            text += QLatin1Char('|') + canonicalOfWritten(db, field, storedRow.value(i));
+        if (isUnsealed(def, field))
+            continue;
+        text += QLatin1Char('|');
+        text += canonicalOfWritten(db, field, storedRow.value(i));
     }
     return text;
 }
