@@ -433,7 +433,7 @@ int main(int argc, char **argv)
                 b.colonne, qPrintable(b.day.toString(Qt::ISODate)), DayRegistrations);
     desk::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("closing report / bare aggregate queries (aim: 2 or less)",
+    reporter.printRatio("closing report / bare aggregate queries (aim: 1.3 or less)",
                         "BM_ClosingReport", "BM_BareAggregateQueries");
     benchmark::Shutdown();
     books().aliases.reset(); // the connections go before the application object

@@ -176,9 +176,9 @@ int main(int argc, char **argv)
     std::printf("%d reasons, %d accounts, %d pairs\n", Reasons, Accounts, pairs);
     desk::bench::printTimes("opening the accounting screen", times.measured);
     desk::bench::printTimes("bare SQLite statements", times.baseline);
-    desk::bench::printAim("opening the accounting screen / bare SQLite statements, CPU", 1.5, true,
+    desk::bench::printAim("opening the accounting screen / bare SQLite statements, CPU", 1.2, true,
                           times.ratio(&desk::bench::Sample::cpu));
-    desk::bench::printAim("opening the accounting screen / bare SQLite statements, wall", 1.5, true,
+    desk::bench::printAim("opening the accounting screen / bare SQLite statements, wall", 1.2, true,
                           times.ratio(&desk::bench::Sample::wall));
     return 0;
 }

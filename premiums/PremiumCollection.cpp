@@ -7,6 +7,8 @@
 #include "runtime/suite/CashDesk.h"
 #include "settlement/DrawerTable.h"
 
+#include <QHash>
+
 using namespace desk::store;
 
 namespace desk::premiums {
@@ -176,25 +178,27 @@ posting::Registration PremiumCollectionData::ComposeCollection(double total)
     r.total = total;
     r.collectionDate = m_screen->CollectionDate();
 
-    // The bills are read apart from the screen's cursor, which stays on the policy shown.
+    // The bills are read apart from the screen's cursor, which stays on the policy shown: all of
+    // them at once, each policy's in the table's order.
     Table bills(FondoDatLocale, QStringLiteral("TitoliTmp.DB"));
+    bills.open();
+    QHash<QString, QList<posting::PremiumBill>> billsOfPolicy;
+    for (const Table::Row &billRow : bills.rows()) {
+        const auto value = [&](const char *field) {
+            return bills.valueIn(billRow, QString::fromLatin1(field));
+        };
+        billsOfPolicy[value("Polizza").toString()].append(
+            {value("Polizza").toString(), value("Quietanza").toString(), value("Ramo").toString(),
+             value("Scadenza").toDate(), value("Zona").toString(), value("Premio").toDouble(),
+             value("Mora").toDouble(), value("NumeroIP").toString(), value("Esito").toString(),
+             value("Colonna").toString()});
+    }
+    bills.close();
     for (const Table::Row &row : policiesWork.rows()) {
         posting::PolicyPayment policy;
         policy.policy = policiesWork.valueIn(row, QStringLiteral("Polizza")).toString();
         policy.payer = policiesWork.valueIn(row, QStringLiteral("Descrizione")).toString();
-        bills.setFilter({fieldEquals(QStringLiteral("Polizza"), policy.policy)});
-        bills.open();
-        for (const Table::Row &billRow : bills.rows()) {
-            const auto value = [&](const char *field) {
-                return bills.valueIn(billRow, QString::fromLatin1(field));
-            };
-            policy.bills.append({value("Polizza").toString(), value("Quietanza").toString(),
-                                 value("Ramo").toString(), value("Scadenza").toDate(),
-                                 value("Zona").toString(), value("Premio").toDouble(),
-                                 value("Mora").toDouble(), value("NumeroIP").toString(),
-                                 value("Esito").toString(), value("Colonna").toString()});
-        }
-        bills.close();
+        policy.bills = billsOfPolicy.value(policy.policy);
         r.policies.append(policy);
     }
     r.description =
