@@ -98,21 +98,24 @@ private:
     QSqlQuery m_query;
 };
 
-// Median milliseconds of one locate and of the bare query, in pairs.
+// Median milliseconds of one locate and of the bare query, in pairs. Both sides go through the
+// same prefixes in the same order, so in each pair the side that goes first meets the pages
+// cold and the other finds them warm, alternately.
 desk::bench::PairTimes locateTimes(int rows)
 {
     Table agents(FondoDat, "Produttori");
     agents.open();
     BareLocate bare;
-    int k = 0;
-    QString prefix;
+    int locateCount = 0, bareCount = 0;
     return desk::bench::runPairs(
-        Lookups, [&] { prefix = prefixOf(k++, rows); },
+        Lookups, nullptr,
         [&] {
+            const QString prefix = prefixOf(locateCount++, rows);
             if (!agents.locate("Nominativo", prefix))
                 qFatal("prefix %s not found", qPrintable(prefix));
         },
         [&] {
+            const QString prefix = prefixOf(bareCount++, rows);
             if (!bare.locate(prefix))
                 qFatal("prefix %s not found by the bare query", qPrintable(prefix));
         });
