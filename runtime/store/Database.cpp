@@ -442,12 +442,13 @@ void Database::run(const QString &sql, const QVariantList &storedValues, const Q
 }
 
 void Database::read(const QString &sql, const QVariantList &storedValues,
-                    const std::function<void(const QVariantList &)> &takeRow, const QString &what)
+                    const std::function<void(const QVariantList &)> &takeRow, const QString &what,
+                    QStringList *columnNames)
 {
     Q_ASSERT(driver() == Driver::Sqlite);
     reopenIfLost();
     QSqlError error;
-    if (!m_direct.read(sqliteHandle(), sql, storedValues, takeRow, &error))
+    if (!m_direct.read(sqliteHandle(), sql, storedValues, takeRow, &error, columnNames))
         fail(what, error);
 }
 

@@ -94,10 +94,12 @@ public:
     void write(const QString &sql, const QVariantList &storedValues,
                const QString &what = QString());
     // A reading statement kept as write() keeps it, its stored values bound in order; each
-    // row's values go to takeRow in the order selected. SQLite only: the work tables' cursors
-    // read through it. Throws StoreError naming what was read.
+    // row's values go to takeRow in the order selected, columnNames (when given) gets the
+    // columns' names. SQLite only: the cursors and queries read through it. Throws StoreError
+    // naming what was read.
     void read(const QString &sql, const QVariantList &storedValues,
-              const std::function<void(const QVariantList &)> &takeRow, const QString &what);
+              const std::function<void(const QVariantList &)> &takeRow, const QString &what,
+              QStringList *columnNames = nullptr);
     // A statement run once, its values bound in order; its rows are read forward only, and
     // before the next statement on a PostgreSQL connection. Throws StoreError.
     QSqlQuery select(const QString &sql, const QVariantList &values = {});

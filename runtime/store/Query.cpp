@@ -62,6 +62,8 @@ void Query::setSql(const QString &sql)
 {
     close();
     m_sql = sql;
+    m_positional.clear();
+    m_placeholders.clear();
     m_preparedOn = 0;
 }
 
@@ -76,54 +78,87 @@ void Query::bind(const QString &name, const QVariant &value)
 void Query::open()
 {
     close();
-    // Prepared once and run again with new values, as long as the text and the connection stay
-    // the same.
+    if (m_positional.isEmpty())
+        m_positional = positionalSql(m_sql, m_placeholders);
+    QVariantList values;
+    values.reserve(m_placeholders.size());
+    for (const QString &name : std::as_const(m_placeholders))
+        values << m_binds.value(name);
+    m_rows.clear();
+    m_row = 0;
+    if (m_db.driver() == Driver::Sqlite)
+        m_db.read(
+            m_positional, values, [this](const QVariantList &row) { m_rows.append(row); }, m_sql,
+            &m_columnNames);
+    else
+        readThroughDriver(values);
+    m_columnIndex.clear();
+    for (int i = 0; i < m_columnNames.size(); ++i)
+        m_columnIndex.insert(m_columnNames[i], i);
+    m_open = true;
+}
+
+// Prepared once and run again with new values, as long as the text and the connection stay the
+// same.
+void Query::readThroughDriver(const QVariantList &values)
+{
     const quint64 connection = m_db.openConnection();
     if (m_preparedOn != connection) {
         m_query = QSqlQuery(m_db.connection());
         m_query.setForwardOnly(true);
-        m_placeholders.clear();
-        if (!m_query.prepare(positionalSql(m_sql, m_placeholders)))
+        if (!m_query.prepare(m_positional))
             m_db.fail(m_sql, m_query.lastError());
         m_preparedOn = connection;
     }
-    for (qsizetype i = 0; i < m_placeholders.size(); ++i)
-        m_query.bindValue(int(i), m_binds.value(m_placeholders[i]));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_query.bindValue(int(i), values[i]);
     if (!m_query.exec()) {
         m_preparedOn = 0; // a failed statement is prepared afresh next time
         m_db.fail(m_sql, m_query.lastError());
     }
-    m_columns = m_query.record();
-    m_columnIndex.clear();
-    for (int i = 0; i < m_columns.count(); ++i)
-        m_columnIndex.insert(m_columns.fieldName(i), i);
-    m_open = true;
-    m_query.next();
+    const QSqlRecord columns = m_query.record();
+    m_columnNames.clear();
+    for (int i = 0; i < columns.count(); ++i)
+        m_columnNames << columns.fieldName(i);
+    while (m_query.next()) {
+        QVariantList row;
+        row.reserve(columns.count());
+        for (int i = 0; i < columns.count(); ++i)
+            row << m_query.value(i);
+        m_rows.append(row);
+    }
+    m_query.finish();
 }
 
 void Query::close()
 {
-    if (m_open)
-        m_query.finish();
     m_open = false;
+    m_rows.clear();
+    m_row = 0;
 }
 
 bool Query::next()
 {
-    return m_open && m_query.next();
+    if (!m_open || m_row >= m_rows.size())
+        return false;
+    return ++m_row < m_rows.size();
 }
 
 QVariant Query::value(const QString &column) const
 {
-    if (!m_open || !m_query.isValid())
+    if (!onRow())
         return QVariant();
     // The names as the engine gave them are found at once; another case of a letter is looked up.
     const auto known = m_columnIndex.constFind(column);
-    const int i = known != m_columnIndex.cend() ? *known : m_columns.indexOf(column);
+    qsizetype i = known != m_columnIndex.cend() ? *known : -1;
+    if (i < 0)
+        for (qsizetype c = 0; c < m_columnNames.size() && i < 0; ++c)
+            if (m_columnNames[c].compare(column, Qt::CaseInsensitive) == 0)
+                i = c;
     if (i < 0)
         throw StoreError(QStringLiteral("Campo inesistente nella query: %1").arg(column),
                          StoreError::Kind::UnknownField);
-    return m_query.value(i);
+    return m_rows[m_row].value(i);
 }
 
 double Query::number(const QString &column) const

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,7 +11,9 @@ namespace desk::store {
 class Database;
 
 // A SELECT with named parameters (":Cassa", ":Numero", ":Data") over one alias, usually SUM or
-// COUNT over a work table. A sum over no rows reads as 0.
+// COUNT over a work table, or the rows of a day or of a page. A sum over no rows reads as 0.
+// open() reads every row of the result at once (straight from the engine on SQLite), so the
+// statement holds nothing on the books while the rows are gone through.
 class Query
 {
 public:
@@ -24,7 +25,7 @@ public:
     void close();
     bool isOpen() const { return m_open; }
     // open() stands on the first row; next() moves on and tells whether a row is there.
-    bool onRow() const { return m_open && m_query.isValid(); }
+    bool onRow() const { return m_open && m_row < m_rows.size(); }
     bool next();
 
     QVariant value(const QString &column) const;
@@ -35,15 +36,20 @@ public:
 private:
     // The statement with each ":Name" turned into "?"; names gets the names in their order.
     static QString positionalSql(const QString &sql, QStringList &names);
+    // PostgreSQL: through the driver's statement, prepared once per connection.
+    void readThroughDriver(const QVariantList &values);
 
     Database &m_db;
     QString m_sql;
+    QString m_positional;       // m_sql with positional parameters; empty until first opened
+    QStringList m_placeholders; // the parameters' names, by position
     QVariantMap m_binds;
     QSqlQuery m_query;
-    QStringList m_placeholders; // the parameters' names, by position
-    QSqlRecord m_columns;       // of the statement last run: value() looks names up here
-    QHash<QString, int> m_columnIndex;
     quint64 m_preparedOn = 0; // the database's connection it was prepared on; 0: not prepared
+    QStringList m_columnNames; // of the statement last run: value() looks names up here
+    QHash<QString, int> m_columnIndex;
+    QList<QVariantList> m_rows;
+    qsizetype m_row = 0;
     bool m_open = false;
 };
 

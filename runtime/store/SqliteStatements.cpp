@@ -97,7 +97,7 @@ bool SqliteStatements::run(sqlite3 *connection, const QString &sql, const QVaria
 
 bool SqliteStatements::read(sqlite3 *connection, const QString &sql, const QVariantList &values,
                             const std::function<void(const QVariantList &)> &takeRow,
-                            QSqlError *error)
+                            QSqlError *error, QStringList *columnNames)
 {
     if (!connection) {
         *error = QSqlError(QStringLiteral("Driver not loaded"), QString(),
@@ -120,6 +120,11 @@ bool SqliteStatements::read(sqlite3 *connection, const QString &sql, const QVari
     int code = SQLITE_OK;
     for (int i = 0; i < values.size() && code == SQLITE_OK; ++i)
         code = bind(statement, i + 1, values[i]);
+    if (columnNames) {
+        columnNames->clear();
+        for (int i = 0; i < sqlite3_column_count(statement); ++i)
+            columnNames->append(QString::fromUtf8(sqlite3_column_name(statement, i)));
+    }
     QVariantList row;
     if (code == SQLITE_OK) {
         while ((code = sqlite3_step(statement)) == SQLITE_ROW) {

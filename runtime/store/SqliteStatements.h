@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -31,8 +32,10 @@ public:
              QSqlError *error);
     // As run(), handing each row's values to takeRow in the order selected: integers as
     // qlonglong, reals as double, texts as QString, NULL as an empty QVariant.
+    // columnNames, when given, gets the names of the columns selected.
     bool read(sqlite3 *connection, const QString &sql, const QVariantList &values,
-              const std::function<void(const QVariantList &)> &takeRow, QSqlError *error);
+              const std::function<void(const QVariantList &)> &takeRow, QSqlError *error,
+              QStringList *columnNames = nullptr);
     void release();
 
 private:
