@@ -68,6 +68,7 @@ void LedgerEntryData::BuildReasonSearch()
     // and no pair navigation while they are appended. The reasons are read once, front to back,
     // so a plain statement serves where the reason cursor would page through them.
     store::Transaction transaction(FondoDatLocale);
+    const store::ReadSnapshot books(FondoDat); // one read of the books for every lookup
     const Table::Batch batch(reasonSearchRows);
     const QScopedValueRollback rebuilding(m_rebuilding, true);
     const auto describe = [this](const QString &account) {

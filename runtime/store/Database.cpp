@@ -665,4 +665,23 @@ void Transaction::commit()
     --m_db.m_transactionDepth;
 }
 
+ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)
+{
+    if (db.driver() != Driver::Sqlite || db.inTransaction())
+        return;
+    db.execOften(QStringLiteral("BEGIN"));
+    m_begun = true;
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    if (!m_begun)
+        return;
+    try {
+        m_db.execOften(QStringLiteral("COMMIT")); // nothing was written: this only lets go
+    } catch (const StoreError &) {
+        // The connection went meanwhile: the engine has let go with it.
+    }
+}
+
 } // namespace desk::store

@@ -183,4 +183,23 @@ private:
     bool m_done = false;
 };
 
+// Reads that belong together (a lookup for each row of a list) see the books as of one moment
+// and take the engine's read lock once for all of them, instead of once per statement: on SQLite
+// a deferred transaction, ended when the snapshot goes. Inside a transaction already open, or on
+// PostgreSQL, it does nothing. Nothing is written inside it: a Transaction begun there is refused
+// by the engine.
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(Database &db);
+    explicit ReadSnapshot(const QString &alias) : ReadSnapshot(Database::of(alias)) {}
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+private:
+    Database &m_db;
+    bool m_begun = false;
+};
+
 } // namespace desk::store

@@ -746,6 +746,25 @@ private Q_SLOTS:
         QCOMPARE(agents.recordCount(), 1);
     }
 
+    // Lookups made under one snapshot see the books as they were at its first read, though
+    // another workstation writes meanwhile; once it ends the write is seen, and nothing may be
+    // written under it.
+    void readSnapshotSeesOneMoment()
+    {
+        if (m_engine == TempAliases::Engine::Postgres)
+            QSKIP("su PostgreSQL ogni lettura vede già i dati del momento in cui parte");
+        addAgent(1, "ROSSI");
+        std::unique_ptr<Database> other(Database::openExtra(FondoDat, "other-workstation"));
+        {
+            const ReadSnapshot snapshot(FondoDat);
+            QCOMPARE(agentRows(), 1);
+            other->exec("INSERT INTO Produttori (Codice, Nominativo) VALUES (2, 'VERDI')");
+            QCOMPARE(agentRows(), 1);
+            QVERIFY_THROWS_EXCEPTION(StoreError, Transaction{Database::of(FondoDat)});
+        }
+        QCOMPARE(agentRows(), 2);
+    }
+
     void emptyingAndRecreatingTables()
     {
         Table drawer(FondoDatLocale, "CassettoTmp.db");
