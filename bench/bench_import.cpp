@@ -18,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -198,10 +199,10 @@ QVariant shortAt(const char *field)
     return int(qint16(qFromBigEndian<quint16>(field) ^ 0x8000u));
 }
 
-std::optional<qint32> longAt(const char *field)
+QVariant longAt(const char *field)
 {
     if (isBlank(field, 4))
-        return std::nullopt;
+        return {};
     return qint32(qFromBigEndian<quint32>(field) ^ 0x80000000u);
 }
 
@@ -221,11 +222,11 @@ QVariant numberAt(const char *field)
 // A day count from the start of year 1 as the books' ISO text.
 QVariant dateAt(const char *field)
 {
-    const std::optional<qint32> days = longAt(field);
-    if (!days)
+    const QVariant days = longAt(field);
+    if (days.isNull())
         return {};
     int year = 0, month = 0, day = 0;
-    QDate::fromJulianDay(*days + JulianDayOfDayZero).getDate(&year, &month, &day);
+    QDate::fromJulianDay(days.toInt() + JulianDayOfDayZero).getDate(&year, &month, &day);
     const char16_t text[10] = {char16_t(u'0' + year / 1000),
                                char16_t(u'0' + year / 100 % 10),
                                char16_t(u'0' + year / 10 % 10),
@@ -291,9 +292,8 @@ void BM_BareBlockReadAndInserts(benchmark::State &state)
                        "ColonnaUscita, Spef, CausaleMastrino) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
         const int rows =
             readRecordsByBlock(a.legacy->filePath("Colonne.db"), [&](const char *record) {
-                const auto longValue = longAt(record + offsets[1]);
                 insert.bindValue(0, shortAt(record + offsets[0]));
-                insert.bindValue(1, longValue ? QVariant(*longValue) : QVariant());
+                insert.bindValue(1, longAt(record + offsets[1]));
                 insert.bindValue(2, dateAt(record + offsets[2]));
                 for (int i : {3, 4, 5, 6})
                     insert.bindValue(i, textAt(record + offsets[i], archiveFields()[i].length));
