@@ -275,9 +275,10 @@ void BM_BareBlockReadAndInserts(benchmark::State &state)
 {
     Archive &a = archive();
     Database &db = Database::of(FondoDat);
+    const auto &fields = archiveFields();
     QList<int> offsets; // of the fields within a record
     int offset = 0;
-    for (const auto &field : archiveFields()) {
+    for (const auto &field : fields) {
         offsets << offset;
         offset += field.length;
     }
@@ -296,11 +297,11 @@ void BM_BareBlockReadAndInserts(benchmark::State &state)
                 insert.bindValue(1, longAt(record + offsets[1]));
                 insert.bindValue(2, dateAt(record + offsets[2]));
                 for (int i : {3, 4, 5, 6})
-                    insert.bindValue(i, textAt(record + offsets[i], archiveFields()[i].length));
+                    insert.bindValue(i, textAt(record + offsets[i], fields[i].length));
                 insert.bindValue(7, numberAt(record + offsets[7]));
                 insert.bindValue(8, numberAt(record + offsets[8]));
                 for (int i : {9, 10})
-                    insert.bindValue(i, textAt(record + offsets[i], archiveFields()[i].length));
+                    insert.bindValue(i, textAt(record + offsets[i], fields[i].length));
                 if (!insert.exec())
                     qFatal("bare INSERT: %s", qPrintable(insert.lastError().text()));
             });
