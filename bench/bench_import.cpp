@@ -1,34 +1,39 @@
-// Importing a legacy Colonne table of a million rows, against the bare work in the same run: pxlib
-// reading the same file record by record and a bare SQLite transaction inserting the same rows.
-// DESK_BENCH_IMPORT_ROWS sets another size (the default is 1,000,000): pxlib's writer, which
-// rewrites the file header for every record, needs many minutes for the million-row archive on a
-// busy machine before anything is measured. The archive has 32 KB data blocks, so that the
-// baseline's record-by-record pxlib read, which scans the block list for every record, does not
-// flatter the ratio.
+// Importing a legacy Colonne table of a million rows, against the bare work in the same run: a
+// plain reader of the file format walking the data blocks once, in file order, and one prepared
+// INSERT per row in one transaction on the same books. DESK_BENCH_IMPORT_ROWS sets another size
+// (the default is 1,000,000): pxlib's writer, which rewrites the file header for every record,
+// needs many minutes for the million-row archive on a busy machine before anything is measured.
+// The archive has 32 KB data blocks, the largest a table's creator may choose.
 
+#include "admin/LegacyImport.h"
 #include "runtime/store/Database.h"
 #include "tests/support/ParadoxWriter.h"
 #include "tests/support/TempAliases.h"
-#include "admin/LegacyImport.h"
 
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QtEndian>
 
+// pxlib's codes of the kinds of field, for its writer; the bare reader does without pxlib.
 extern "C" {
 #include <paradox.h>
 }
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace desk::store;
 
@@ -40,6 +45,24 @@ int rowsToImport()
 {
     const int fromEnv = qEnvironmentVariableIntValue("DESK_BENCH_IMPORT_ROWS");
     return fromEnv > 0 ? fromEnv : 1000000;
+}
+
+// The archive's fields in file order, named as the Colonne fields they fill.
+const QList<desk::test::ParadoxWriter::Field> &archiveFields()
+{
+    static const QList<desk::test::ParadoxWriter::Field> fields{
+        {"Cassa", pxfShort, 2},
+        {"NumeroRegistrazione", pxfLong, 4},
+        {"DataRegistrazione", pxfDate, 4},
+        {"Colonna", pxfAlpha, 4},
+        {"Polizza", pxfAlpha, 8},
+        {"Quietanza", pxfAlpha, 10},
+        {"DescrizioneOperazione", pxfAlpha, 30},
+        {"ColonnaEntrata", pxfNumber, 8},
+        {"ColonnaUscita", pxfNumber, 8},
+        {"Spef", pxfAlpha, 1},
+        {"CausaleMastrino", pxfAlpha, 4}};
+    return fields;
 }
 
 struct Archive
@@ -57,19 +80,7 @@ Archive &archive()
     a.aliases = std::make_unique<desk::test::TempAliases>();
     a.legacy = std::make_unique<QTemporaryDir>();
     a.rows = rowsToImport();
-    desk::test::ParadoxWriter writer(a.legacy->filePath("Colonne.db"),
-                                     {{"Cassa", pxfShort, 2},
-                                      {"NumeroRegistrazione", pxfLong, 4},
-                                      {"DataRegistrazione", pxfDate, 4},
-                                      {"Colonna", pxfAlpha, 4},
-                                      {"Polizza", pxfAlpha, 8},
-                                      {"Quietanza", pxfAlpha, 10},
-                                      {"DescrizioneOperazione", pxfAlpha, 30},
-                                      {"ColonnaEntrata", pxfNumber, 8},
-                                      {"ColonnaUscita", pxfNumber, 8},
-                                      {"Spef", pxfAlpha, 1},
-                                      {"CausaleMastrino", pxfAlpha, 4}},
-                                     1252, 32);
+    desk::test::ParadoxWriter writer(a.legacy->filePath("Colonne.db"), archiveFields(), 1252, 32);
     const QDate first(1998, 1, 2);
     for (int i = 0; i < a.rows; ++i)
         writer.addRow({1 + i % 4, 1 + i / 5, first.addDays(i / 400), "AGEN",
@@ -85,6 +96,43 @@ void emptyColonne()
     Database::of(FondoDat).exec(QStringLiteral("DELETE FROM Colonne"));
 }
 
+// What a side left in Colonne: its rows and a digest of every stored value with its kind, in the
+// order the rows went in. Both sides must leave the same.
+struct ImportedRows
+{
+    qint64 count = 0;
+    QByteArray digest;
+    bool operator==(const ImportedRows &) const = default;
+};
+
+ImportedRows importedRows()
+{
+    QSqlQuery rows(Database::of(FondoDat).connection());
+    rows.setForwardOnly(true);
+    if (!rows.exec(QStringLiteral(
+            "SELECT Cassa, NumeroRegistrazione, DataRegistrazione, Colonna, Polizza, Quietanza, "
+            "DescrizioneOperazione, ColonnaEntrata, ColonnaUscita, Spef, CausaleMastrino "
+            "FROM Colonne ORDER BY RecId")))
+        qFatal("Colonne not readable: %s", qPrintable(rows.lastError().text()));
+    ImportedRows imported;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    while (rows.next()) {
+        ++imported.count;
+        for (int i = 0; i < archiveFields().size(); ++i) {
+            const QVariant value = rows.value(i);
+            digest.addData(value.isNull() ? QByteArray("null")
+                                          : QByteArray(value.metaType().name()) + ':' +
+                                                value.toString().toUtf8());
+            digest.addData(QByteArrayView("|"));
+        }
+    }
+    imported.digest = digest.result();
+    return imported;
+}
+
+std::optional<ImportedRows> rowsOfImport;
+std::optional<ImportedRows> rowsOfBare;
+
 void BM_ImportColonne(benchmark::State &state)
 {
     Archive &a = archive();
@@ -99,63 +147,173 @@ void BM_ImportColonne(benchmark::State &state)
         if (results.size() != 1 || results[0].rowsWritten != a.rows)
             state.SkipWithError("import did not bring every row over");
     }
+    rowsOfImport = importedRows();
 }
 
-// What the import does with nothing around it: pxlib's record reads, the field conversions the
-// stored types need, one prepared INSERT per row in one transaction.
-void BM_BarePxlibAndInserts(benchmark::State &state)
+// A bare reader of a Paradox table. The file's header gives the record size, the header size,
+// the block size and the first data block; each block opens with the number of the next one (0
+// after the last) and the offset of its last record, and its records follow. Each block is read
+// whole, once, as the chain leads.
+template <typename TakeRecord> int readRecordsByBlock(const QString &path, TakeRecord &&takeRecord)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        qFatal("%s not readable", qPrintable(path));
+    const QByteArray head = file.read(0x10);
+    if (head.size() != 0x10)
+        qFatal("%s: header cut short", qPrintable(path));
+    const qint64 recordSize = qFromLittleEndian<quint16>(head.constData() + 0x00);
+    const qint64 headerSize = qFromLittleEndian<quint16>(head.constData() + 0x02);
+    const qint64 blockSize = qint64(uchar(head[0x05])) * 1024;
+    constexpr int BlockHeadSize = 6;
+    QByteArray block(blockSize, '\0');
+    int records = 0;
+    for (int next = qFromLittleEndian<quint16>(head.constData() + 0x0E); next != 0;) {
+        if (!file.seek(headerSize + (next - 1) * blockSize) ||
+            file.read(block.data(), blockSize) != blockSize)
+            qFatal("%s: data block %d cut short", qPrintable(path), next);
+        // Signed: an empty block has minus one record's length.
+        const qint64 lastRecordAt = qFromLittleEndian<qint16>(block.constData() + 4);
+        const char *record = block.constData() + BlockHeadSize;
+        for (qint64 at = 0; at <= lastRecordAt; at += recordSize, ++records)
+            takeRecord(record + at);
+        next = qFromLittleEndian<quint16>(block.constData());
+    }
+    return records;
+}
+
+// Paradox stores numbers big-endian with the sign bit turned over, so that they sort as bytes; a
+// field of zero bytes is empty.
+bool isBlank(const char *field, int length)
+{
+    for (int i = 0; i < length; ++i)
+        if (field[i] != 0)
+            return false;
+    return true;
+}
+
+QVariant shortAt(const char *field)
+{
+    if (isBlank(field, 2))
+        return {};
+    return int(qint16(qFromBigEndian<quint16>(field) ^ 0x8000u));
+}
+
+QVariant longAt(const char *field)
+{
+    if (isBlank(field, 4))
+        return {};
+    return qint32(qFromBigEndian<quint32>(field) ^ 0x80000000u);
+}
+
+// A positive number has the sign bit set, a negative one every bit turned over.
+QVariant numberAt(const char *field)
+{
+    if (isBlank(field, 8))
+        return {};
+    constexpr quint64 SignBit = quint64(1) << 63;
+    quint64 bits = qFromBigEndian<quint64>(field);
+    bits = (bits & SignBit) ? bits & ~SignBit : ~bits;
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// A day count from the start of year 1 as the books' ISO text.
+QVariant dateAt(const char *field)
+{
+    const QVariant days = longAt(field);
+    if (days.isNull())
+        return {};
+    int year = 0, month = 0, day = 0;
+    QDate::fromJulianDay(days.toInt() + JulianDayOfDayZero).getDate(&year, &month, &day);
+    const char16_t text[10] = {char16_t(u'0' + year / 1000),
+                               char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10),
+                               char16_t(u'0' + year % 10),
+                               u'-',
+                               char16_t(u'0' + month / 10),
+                               char16_t(u'0' + month % 10),
+                               u'-',
+                               char16_t(u'0' + day / 10),
+                               char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+}
+
+// Code page 1252: Latin-1 but for the printable characters it puts at 0x80 to 0x9F.
+const std::array<QChar, 256> &codePage1252()
+{
+    static const std::array<QChar, 256> chars = [] {
+        constexpr char16_t From0x80[32] = {
+            0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+            0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+        std::array<QChar, 256> table{};
+        for (int b = 0; b < 256; ++b)
+            table[size_t(b)] = b >= 0x80 && b < 0xA0 ? QChar(From0x80[b - 0x80]) : QChar(b);
+        return table;
+    }();
+    return chars;
+}
+
+QVariant textAt(const char *field, int length)
+{
+    const int size = int(strnlen(field, size_t(length)));
+    if (size == 0)
+        return {};
+    const std::array<QChar, 256> &chars = codePage1252();
+    QString text(size, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < size; ++i)
+        out[i] = chars[uchar(field[i])];
+    return text;
+}
+
+// What the import does with nothing around it: the file read a block at a time, the field
+// conversions the stored types need, one prepared INSERT per row in one transaction.
+void BM_BareBlockReadAndInserts(benchmark::State &state)
 {
     Archive &a = archive();
     Database &db = Database::of(FondoDat);
-    const QByteArray path = QFile::encodeName(a.legacy->filePath("Colonne.db"));
+    const auto &fields = archiveFields();
+    QList<int> offsets; // of the fields within a record
+    int offset = 0;
+    for (const auto &field : fields) {
+        offsets << offset;
+        offset += field.length;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         emptyColonne();
         state.ResumeTiming();
-        pxdoc_t *doc = PX_new();
-        PX_open_file(doc, path.constData());
-        QByteArray record(PX_get_recordsize(doc), '\0');
-        char *r = record.data();
         db.exec(QStringLiteral("BEGIN IMMEDIATE"));
         QSqlQuery insert(db.connection());
         insert.prepare("INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, "
                        "Colonna, Polizza, Quietanza, DescrizioneOperazione, ColonnaEntrata, "
                        "ColonnaUscita, Spef, CausaleMastrino) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
-        const int rows = PX_get_num_records(doc);
-        for (int i = 0; i < rows; ++i) {
-            PX_get_record(doc, i, r);
-            short cassa = 0;
-            long number = 0, days = 0;
-            double in = 0, out = 0;
-            PX_get_data_short(doc, r, 2, &cassa);
-            PX_get_data_long(doc, r + 2, 4, &number);
-            PX_get_data_long(doc, r + 6, 4, &days);
-            const bool hasOut = PX_get_data_double(doc, r + 70, 8, &out) > 0;
-            PX_get_data_double(doc, r + 62, 8, &in);
-            auto text = [r](int offset, int length) {
-                return QString::fromLatin1(r + offset, int(strnlen(r + offset, size_t(length))));
-            };
-            insert.bindValue(0, int(cassa));
-            insert.bindValue(1, int(number));
-            insert.bindValue(2,
-                             QDate::fromJulianDay(days + JulianDayOfDayZero).toString(Qt::ISODate));
-            insert.bindValue(3, text(10, 4));
-            insert.bindValue(4, text(14, 8));
-            insert.bindValue(5, text(22, 10));
-            insert.bindValue(6, text(32, 30));
-            insert.bindValue(7, in);
-            insert.bindValue(8, hasOut ? QVariant(out) : QVariant());
-            insert.bindValue(9, text(78, 1));
-            insert.bindValue(10, text(79, 4));
-            insert.exec();
-        }
+        const int rows =
+            readRecordsByBlock(a.legacy->filePath("Colonne.db"), [&](const char *record) {
+                insert.bindValue(0, shortAt(record + offsets[0]));
+                insert.bindValue(1, longAt(record + offsets[1]));
+                insert.bindValue(2, dateAt(record + offsets[2]));
+                for (int i : {3, 4, 5, 6})
+                    insert.bindValue(i, textAt(record + offsets[i], fields[i].length));
+                insert.bindValue(7, numberAt(record + offsets[7]));
+                insert.bindValue(8, numberAt(record + offsets[8]));
+                for (int i : {9, 10})
+                    insert.bindValue(i, textAt(record + offsets[i], fields[i].length));
+                if (!insert.exec())
+                    qFatal("bare INSERT: %s", qPrintable(insert.lastError().text()));
+            });
         db.exec(QStringLiteral("COMMIT"));
-        PX_delete(doc);
+        if (rows != a.rows)
+            state.SkipWithError("the bare reader did not find every row");
     }
+    rowsOfBare = importedRows();
 }
 
 BENCHMARK(BM_ImportColonne)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_BarePxlibAndInserts)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_BareBlockReadAndInserts)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
@@ -166,8 +324,12 @@ int main(int argc, char **argv)
     std::printf("Colonne rows: %d (DESK_BENCH_IMPORT_ROWS sets another size)\n", rowsToImport());
     desk::bench::RatioReporter reporter(desk::bench::RatioReporter::Clock::Wall);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("import / bare pxlib read and inserts (aim: 1.5 or less)",
-                        "BM_ImportColonne/iterations:1", "BM_BarePxlibAndInserts/iterations:1");
+    if (rowsOfImport && rowsOfBare && !(*rowsOfImport == *rowsOfBare))
+        qFatal("the import left %lld rows (digest %s), the bare side %lld (digest %s)",
+               rowsOfImport->count, rowsOfImport->digest.toHex().constData(), rowsOfBare->count,
+               rowsOfBare->digest.toHex().constData());
+    reporter.printRatio("import / bare sequential block read and inserts (aim: 1.2 or less)",
+                        "BM_ImportColonne/iterations:1", "BM_BareBlockReadAndInserts/iterations:1");
     benchmark::Shutdown();
     archive().aliases.reset(); // the connections go before the application object
     return 0;
