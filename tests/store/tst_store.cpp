@@ -601,8 +601,17 @@ private Q_SLOTS:
         QCOMPARE(agentRows(), 1);
     }
 
+    // Through a cursor, and through the kept statements a posting writes with, which go
+    // straight to the engine.
+    void fullDiskIsToldAsDiskFull_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("cursor") << false;
+        QTest::newRow("kept statement") << true;
+    }
     void fullDiskIsToldAsDiskFull()
     {
+        QFETCH(bool, kept);
         if (m_engine == TempAliases::Engine::Postgres)
             QSKIP("il disco del server non si può riempire da una prova");
         addAgent(1, "ROSSI");
@@ -614,8 +623,15 @@ private Q_SLOTS:
         int code = 2;
         try {
             // Names are cut to the field's width: a page fills after some rows.
-            for (; code < 10000; ++code)
-                addAgent(code, QString("AGENTE %1").arg(code));
+            for (; code < 10000; ++code) {
+                const QString name = QString("AGENTE %1").arg(code);
+                if (kept)
+                    db.write("INSERT INTO Produttori (Codice, Nominativo, Ritenuta) VALUES (?, ?, "
+                             "1.5)",
+                             {code, name}, "INSERT Produttori");
+                else
+                    addAgent(code, name);
+            }
             QFAIL("write beyond the disk's end accepted");
         } catch (const StoreError &e) {
             QCOMPARE(e.kind(), StoreError::Kind::DiskFull);
