@@ -958,13 +958,16 @@ void Table::edit()
     notify(StateNotice);
 }
 
+// Kept prepared: a work table takes its next row number at every row the operator adds.
 QVariant Table::nextAutoInc(int index) const
 {
-    QSqlQuery q(database().connection());
-    if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(m_def.fields[index].name, m_def.name)) ||
-        !q.next())
+    QSqlQuery &q = database().kept(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
+                                       .arg(m_def.fields[index].name, m_def.name));
+    if (!q.exec() || !q.next())
         database().fail(m_def.name, q.lastError());
-    return q.value(0).toInt();
+    const int next = q.value(0).toInt();
+    q.finish();
+    return next;
 }
 
 // SQLite hands the new row's identity over for free; PostgreSQL returns it with the insert,
