@@ -160,7 +160,10 @@ CatalogueTable agents()
           std::numeric_limits<int>::max());
     b.add("Nominativo", "Nominativo", FieldKind::Text, 300).required = true;
     b.add("Citta", "Città", FieldKind::Text, 180);
-    CatalogueField &withholding = range(b.add("Ritenuta", "Ritenuta %", FieldKind::Number, 80), 0, 100);
+    // rowdesk writes it as the registration's withholding amount (ImpR), beside the rate 10
+    // (AliR): an amount in Euro, never negative.
+    CatalogueField &withholding =
+        range(b.add("Ritenuta", "Ritenuta (Euro)", FieldKind::Number, 90), 0, 999999999.99);
     withholding.defaultValue = 0.0;
     b.usedBy("Movimenti", {match("Agente", {"Codice"})});
     return b.table();

@@ -9,6 +9,11 @@
 #include <QDateTime>
 #include <QSysInfo>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace desk::tabledesk {
 
 using namespace desk::store;
@@ -24,6 +29,11 @@ QString systemUser()
         if (!user.isEmpty())
             return user;
     }
+#ifdef Q_OS_UNIX
+    // A session without the login's variables (a service, a cron job) still has its user.
+    if (const passwd *account = getpwuid(getuid()))
+        return QString::fromLocal8Bit(account->pw_name);
+#endif
     return QStringLiteral("?");
 }
 
