@@ -91,7 +91,10 @@ int runLoad(const QStringList &args, QTextStream &out, QTextStream &err)
             << Qt::endl;
         return ExitFailed;
     }
-    out << QStringLiteral("%1: lette %2 righe, scritte %3").arg(table->name).arg(load.rowsRead).arg(load.rowsWritten);
+    out << QStringLiteral("%1: lette %2 righe, scritte %3")
+               .arg(table->name)
+               .arg(load.rowsRead)
+               .arg(load.rowsWritten);
     if (load.rowsReplaced > 0)
         out << QStringLiteral(" (sostituite %1 righe)").arg(load.rowsReplaced);
     out << Qt::endl;

@@ -112,8 +112,8 @@ QByteArray line(const QStringList &fields)
     written.reserve(fields.size());
     for (const QString &field : fields) {
         const bool quoted = field.contains(Separator) || field.contains(Quote) ||
-                            field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r')) ||
-                            field != field.trimmed();
+                            field.contains(QLatin1Char('\n')) ||
+                            field.contains(QLatin1Char('\r')) || field != field.trimmed();
         if (!quoted) {
             written << field;
             continue;

@@ -72,8 +72,9 @@ QList<const CatalogueField *> readHeader(const CatalogueTable &table, const Csv:
                                           "(i campi sono %3)")
                                .arg(name, table.name, fieldNames(table)));
         if (fields.contains(f))
-            throw place.at(header.number,
-                           QStringLiteral("l'intestazione nomina due volte il campo %1").arg(f->name));
+            throw place.at(
+                header.number,
+                QStringLiteral("l'intestazione nomina due volte il campo %1").arg(f->name));
         fields << f;
     }
     for (const CatalogueField &f : table.fields)
@@ -122,8 +123,9 @@ QList<FileRow> readRows(const CatalogueTable &table, const QString &file, const 
             record.insert(fields[c]->name, value);
         }
         if (const std::optional<Refusal> refused = changes.checkRow(record))
-            throw refused->field.isEmpty() ? place.at(line.number, refused->message)
-                                           : place.at(line.number, refused->field, refused->message);
+            throw refused->field.isEmpty()
+                ? place.at(line.number, refused->message)
+                : place.at(line.number, refused->field, refused->message);
         if (table.singleRecord && !rows.isEmpty())
             throw place.at(line.number, QStringLiteral("%1 ha una riga sola").arg(table.name));
         if (!table.singleRecord) {

@@ -35,7 +35,8 @@ RecordForm::RecordForm(const CatalogueTable &table, const Record &values, const 
         box->setUpperCase(f.upperCase || f.kind == FieldKind::YesNo);
         box->setIntegerEntry(f.kind == FieldKind::Integer);
         const int characters = f.width > 0 ? f.width : 12;
-        box->setMinimumWidth(std::min(420, 24 + characters * box->fontMetrics().averageCharWidth()));
+        box->setMinimumWidth(
+            std::min(420, 24 + characters * box->fontMetrics().averageCharWidth()));
         if (f.readOnly) {
             box->setReadOnly(true);
             box->setTabStop(false);

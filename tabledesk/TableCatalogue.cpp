@@ -69,6 +69,8 @@ public:
         f.label = QString::fromUtf8(label);
         f.kind = kind;
         f.width = def->size;
+        // The books hold their names and descriptions in capitals, as every screen types them.
+        f.upperCase = kind == FieldKind::Text;
         f.listWidth = listWidth;
         m_table.fields << f;
         return m_table.fields.last();
@@ -124,7 +126,8 @@ CatalogueTable agency()
     CatalogueField &reader = b.add("FlagLettore", "Lettore di assegni", FieldKind::YesNo);
     reader.required = true;
     reader.defaultValue = QStringLiteral("NO");
-    CatalogueField &port = range(b.add("PortaCom", "Porta seriale del lettore", FieldKind::Integer), 1, 99);
+    CatalogueField &port =
+        range(b.add("PortaCom", "Porta seriale del lettore", FieldKind::Integer), 1, 99);
     port.requiredWhen = QStringLiteral("FlagLettore=SI");
     b.add("MastroContoAgenti", "Mastro e conto agenti", FieldKind::Digits).exact = 4;
     CatalogueField &desk = b.add("CassaOperativa", "Cassa operativa", FieldKind::Integer);
@@ -196,7 +199,8 @@ CatalogueTable bankAccounts()
     b.code("CAB", "CAB", FieldKind::Digits, 5, 60);
     b.code("NumeroCC", "Numero del conto", FieldKind::Text, 0, 170).upperCase = true;
     b.add("Descrizione", "Descrizione", FieldKind::Text, 280).required = true;
-    CatalogueField &ragioneria = range(b.add("Ragioneria", "Ragioneria", FieldKind::Integer, 70), 0, 99);
+    CatalogueField &ragioneria =
+        range(b.add("Ragioneria", "Ragioneria", FieldKind::Integer, 70), 0, 99);
     ragioneria.required = true;
     ragioneria.defaultValue = 1;
     b.usedBy("Finanziario", {match("ABICAB", {"ABI", "CAB"}), match("NumeroCC", {"NumeroCC"})});
@@ -220,8 +224,8 @@ CatalogueTable accountingReasons()
     b.code("Codice", "Codice", FieldKind::Text, 3, 60).upperCase = true;
     b.add("Classe", "Classe", FieldKind::Text, 50).upperCase = true;
     b.add("Descrizione", "Descrizione", FieldKind::Text, 260).required = true;
-    for (const auto &[letter, account, label] :
-         {std::tuple{"DaAv1", "Conto1", "partita"}, std::tuple{"DaAv2", "Conto2", "contropartita"}}) {
+    for (const auto &[letter, account, label] : {std::tuple{"DaAv1", "Conto1", "partita"},
+                                                 std::tuple{"DaAv2", "Conto2", "contropartita"}}) {
         const QByteArray letterLabel = QByteArray("Dare/Avere ") + label + " (d/a)";
         const QByteArray accountLabel = QByteArray("Conto ") + label;
         CatalogueField &side = b.add(letter, letterLabel.constData(), FieldKind::Letter, 40);
@@ -241,8 +245,8 @@ CatalogueTable chartOfAccounts()
     b.code("Mastro", "Mastro", FieldKind::Digits, 2, 60);
     b.code("Conto", "Conto e sottoconto", FieldKind::Digits, 6, 90);
     b.add("Descrizione", "Descrizione", FieldKind::Text, 300).required = true;
-    CatalogueField &kind = b.add("Tipo", "Tipo (M mastro, C conto, S sottoconto)",
-                                 FieldKind::Letter, 50);
+    CatalogueField &kind =
+        b.add("Tipo", "Tipo (M mastro, C conto, S sottoconto)", FieldKind::Letter, 50);
     kind.choices = QStringLiteral("MCS");
     kind.required = true;
     b.usedBy("Coge", {match("Conto", {"Mastro", "Conto"})});
@@ -298,9 +302,10 @@ namespace Catalogue {
 
 const QList<CatalogueTable> &tables()
 {
-    static const QList<CatalogueTable> all{agency(),       agents(),       columns(),
-                                           ledgerReasons(), bankAccounts(), banks(),
-                                           accountingReasons(), chartOfAccounts(), zones()};
+    static const QList<CatalogueTable> all{
+        agency(),       agents(), columns(),           ledgerReasons(),
+        bankAccounts(), banks(),  accountingReasons(), chartOfAccounts(),
+        zones()};
     return all;
 }
 
@@ -404,8 +409,8 @@ QVariant valueOf(const CatalogueField &field, const QString &typed, QString *pro
     case FieldKind::YesNo: {
         const QString value = text.toUpper();
         if (value != QLatin1String("SI") && value != QLatin1String("NO"))
-            return refuse(
-                QStringLiteral("il campo \"%1\" vale SI oppure NO, non \"%2\"").arg(field.label, text));
+            return refuse(QStringLiteral("il campo \"%1\" vale SI oppure NO, non \"%2\"")
+                              .arg(field.label, text));
         return value;
     }
     case FieldKind::Letter: {

@@ -160,7 +160,8 @@ QString TableChanges::usage(const Record &code) const
                                            "NumeroRegistrazione LIMIT 1")
                                 .arg(use.table, conditions.join(QLatin1String(" AND "))));
         for (int i = 0; i < use.matches.size(); ++i)
-            posted.bind(QStringLiteral("Codice%1").arg(i), matchValue(m_table, use.matches[i], code));
+            posted.bind(QStringLiteral("Codice%1").arg(i),
+                        matchValue(m_table, use.matches[i], code));
         posted.open();
         if (posted.onRow()) {
             const QString where =

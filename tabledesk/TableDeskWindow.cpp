@@ -117,7 +117,11 @@ void TableDeskWindow::buildWindow()
         }
         if (!isEnter(key))
             return false;
-        m_codeSearchBox->setFocus();
+        // The agency record has no code to search.
+        if (m_codeSearchBox->isEnabled())
+            m_codeSearchBox->setFocus();
+        else
+            m_rowGrid->setFocus();
         return true;
     });
     KeyFilter::install(m_codeSearchBox, [this](QKeyEvent &key) {
@@ -158,8 +162,9 @@ void TableDeskWindow::showTable(int index)
     m_codeSearchBox->clear();
     m_codeSearchBox->setEnabled(!table.singleRecord);
     m_codeSearchCaption->setText(
-        table.singleRecord ? QString()
-                           : QStringLiteral("Cerca %1").arg(table.field(table.code.first())->label));
+        table.singleRecord
+            ? QString()
+            : QStringLiteral("Cerca %1").arg(table.field(table.code.first())->label));
     m_rowCount->setText(QStringLiteral("%1 righe").arg(m_rows->recordCount()));
     if (table.singleRecord)
         ShowNotice(m_rows->isEmpty() ? QStringLiteral("Intestazione non ancora inserita: F2 per "
@@ -179,7 +184,8 @@ void TableDeskWindow::searchCode()
 std::optional<Record> TableDeskWindow::chosenRow()
 {
     if (m_rows->isEmpty() || m_rows->recNo() < 1) {
-        suite::ShowWarning(QStringLiteral("Nessuna riga da scegliere in %1.").arg(shownTable().title));
+        suite::ShowWarning(
+            QStringLiteral("Nessuna riga da scegliere in %1.").arg(shownTable().title));
         return std::nullopt;
     }
     Record row;
@@ -196,12 +202,13 @@ void TableDeskWindow::addRow()
         return;
     }
     Record added;
-    RecordForm form(table, table.newRecord(), QStringLiteral("Nuovo - %1").arg(table.title),
-                    [&table, &added](const Record &values) {
-                        added = values;
-                        return TableChanges(table).add(values);
-                    },
-                    this);
+    RecordForm form(
+        table, table.newRecord(), QStringLiteral("Nuovo - %1").arg(table.title),
+        [&table, &added](const Record &values) {
+            added = values;
+            return TableChanges(table).add(values);
+        },
+        this);
     if (form.exec() == QDialog::Accepted)
         showChanged(added);
 }
@@ -217,12 +224,13 @@ void TableDeskWindow::changeRow()
     if (!before)
         return;
     Record changed;
-    RecordForm form(table, *before, QStringLiteral("Modifica - %1").arg(table.title),
-                    [&table, &before, &changed](const Record &values) {
-                        changed = values;
-                        return TableChanges(table).modify(*before, values);
-                    },
-                    this);
+    RecordForm form(
+        table, *before, QStringLiteral("Modifica - %1").arg(table.title),
+        [&table, &before, &changed](const Record &values) {
+            changed = values;
+            return TableChanges(table).modify(*before, values);
+        },
+        this);
     if (form.exec() == QDialog::Accepted)
         showChanged(changed);
 }
@@ -261,10 +269,10 @@ void TableDeskWindow::showChanged(const Record &row)
             key << row.value(field);
         m_rows->findKey(key);
     } else {
-        m_rows->locate(table.code.first(),
-                       Catalogue::textOf(*table.field(table.code.first()),
-                                         row.value(table.code.first())),
-                       false);
+        m_rows->locate(
+            table.code.first(),
+            Catalogue::textOf(*table.field(table.code.first()), row.value(table.code.first())),
+            false);
     }
     ShowNotice(table.singleRecord
                    ? QStringLiteral("Intestazione dell'agenzia registrata.")

@@ -19,8 +19,9 @@ void AddAgencyTables(TempAliases &aliases)
                                   {"Nominativo", "ZANATTA GIORGIO"},
                                   {"Citta", "CONEGLIANO"},
                                   {"Ritenuta", 0.0}});
-    aliases.insert("DsColonne",
-                   {{"Colonna", "AGEN"}, {"Descrizione", "AGENZIA GENERALE"}, {"Visualizzazione", 1}});
+    aliases.insert(
+        "DsColonne",
+        {{"Colonna", "AGEN"}, {"Descrizione", "AGENZIA GENERALE"}, {"Visualizzazione", 1}});
     aliases.insert("DsColonne",
                    {{"Colonna", "RITA"}, {"Descrizione", "RITENUTE"}, {"Visualizzazione", 2}});
     aliases.insert("CausaliMastrino", {{"Causale", "VS01"}, {"Descrizione", "VERSAMENTO"}});
@@ -30,8 +31,10 @@ void AddAgencyTables(TempAliases &aliases)
                                             {"CAB", "12000"},
                                             {"Descrizione", "INTESA SANPAOLO - TREVISO"},
                                             {"Ragioneria", 1}});
-    aliases.insert("Abi", {{"ABI", "0306"}, {"CAB", "00000"}, {"Banca", "BANCA \"POPOLARE\"; SEDE"}});
-    aliases.insert("Abi", {{"ABI", "0306"}, {"CAB", "01600"}, {"Filiale", "CANTÙ PIAZZA GARIBALDI"}});
+    aliases.insert("Abi",
+                   {{"ABI", "0306"}, {"CAB", "00000"}, {"Banca", "BANCA \"POPOLARE\"; SEDE"}});
+    aliases.insert("Abi",
+                   {{"ABI", "0306"}, {"CAB", "01600"}, {"Filiale", "CANTÙ PIAZZA GARIBALDI"}});
     aliases.insert("CausaliCoge", {{"Codice", "001"},
                                    {"Classe", "PR"},
                                    {"Descrizione", "VERSAMENTO DEL PRODUTTORE"},
@@ -39,10 +42,12 @@ void AddAgencyTables(TempAliases &aliases)
                                    {"Conto1", "20010000"},
                                    {"DaAv2", "d"},
                                    {"Conto2", "10010001"}});
-    aliases.insert("PianoConti",
-                   {{"Mastro", "10"}, {"Conto", "010001"}, {"Descrizione", "CASSA"}, {"Tipo", "S"}});
-    aliases.insert("PianoConti",
-                   {{"Mastro", "20"}, {"Conto", "010001"}, {"Descrizione", "PRODUTTORE"}, {"Tipo", "S"}});
+    aliases.insert(
+        "PianoConti",
+        {{"Mastro", "10"}, {"Conto", "010001"}, {"Descrizione", "CASSA"}, {"Tipo", "S"}});
+    aliases.insert(
+        "PianoConti",
+        {{"Mastro", "20"}, {"Conto", "010001"}, {"Descrizione", "PRODUTTORE"}, {"Tipo", "S"}});
     aliases.insert("Zone", {{"Zona", "TV01"}, {"Descrizione", "TREVISO CENTRO"}});
 
     const QDate day(2027, 1, 1);
@@ -62,11 +67,12 @@ void AddAgencyTables(TempAliases &aliases)
     cheque.insert({{"ABI", "0306"}, {"CAB", "01600"}, {"ImportoEuro", 60.0}});
     aliases.insert("Assegni", cheque);
     QVariantMap transfer = key;
-    transfer.insert({{"ABICAB", "306912000"}, {"NumeroCC", "000010045617"}, {"ContanteEuro", 40.0}});
+    transfer.insert(
+        {{"ABICAB", "306912000"}, {"NumeroCC", "000010045617"}, {"ContanteEuro", 40.0}});
     aliases.insert("Finanziario", transfer);
     QVariantMap entry = key;
-    entry.insert({{"Riga", 1}, {"Causale", "001"}, {"Conto", "20010001"},
-                  {"Contropartita", "10010001"}});
+    entry.insert(
+        {{"Riga", 1}, {"Causale", "001"}, {"Conto", "20010001"}, {"Contropartita", "10010001"}});
     aliases.insert("Coge", entry);
 }
 
