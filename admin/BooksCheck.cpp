@@ -1,5 +1,7 @@
 #include "BooksCheck.h"
 
+#include "TablesCommands.h"
+
 #include "closedesk/ClosingSeal.h"
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
@@ -102,6 +104,7 @@ bool BooksCheck::run()
                       .arg(fault.cashDesk)
                       .arg(fault.number)
                       .arg(fault.what));
+    m_out << ChangesSummary() << Qt::endl;
     if (m_errors == 0)
         m_out << QStringLiteral("Esito: l'archivio è integro");
     else

@@ -11,7 +11,7 @@ class QLabel;
 namespace desk::menu {
 
 // The suite menu: the agency, its cash desk and working date, and one button per program (keys
-// 1 to 5 as well), each started as a separate process. While the menu is open its title tells
+// 1 to 6 as well), each started as a separate process. While the menu is open its title tells
 // the programs that they run inside the suite.
 class MenuWindow : public QWidget
 {

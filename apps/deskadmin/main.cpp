@@ -6,6 +6,7 @@
 #include "admin/LegacyImport.h"
 #include "admin/ReaderDiagnostic.h"
 #include "admin/ReportCommand.h"
+#include "admin/TablesCommands.h"
 
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
@@ -27,7 +28,8 @@ constexpr int ExitStoreError = 1;
 
 const char *const Usage =
     "uso: deskadmin setup | init | demo | backup [FILE] | restore FILE | check | seal |\n"
-    "       reader N | import CARTELLA [--replace] | report ...\n"
+    "       reader N | import CARTELLA [--replace] | report ... |\n"
+    "       export TABELLA FILE.csv | load TABELLA FILE.csv [--replace] | changes [TABELLA]\n"
     "  setup      scrive il file degli alias se manca, crea le tabelle e al primo avvio\n"
     "             carica l'agenzia dimostrativa\n"
     "  init       crea le tabelle mancanti dei due alias (i dati presenti restano intatti)\n"
@@ -50,7 +52,14 @@ const char *const Usage =
     "  report --desk N --counted K [--date AAAA-MM-GG] [--pdf FILE]\n"
     "             ristampa la chiusura registrata numero K della cassa, com'era\n"
     "  report --desk N --list [--date AAAA-MM-GG]\n"
-    "             elenca le chiusure registrate della cassa\n";
+    "             elenca le chiusure registrate della cassa\n"
+    "  export TABELLA FILE.csv\n"
+    "             scrive una tabella dell'agenzia (Produttori, Abi, ...) in un file CSV\n"
+    "  load TABELLA FILE.csv [--replace]\n"
+    "             carica una tabella dell'agenzia da un file CSV; una tabella che contiene\n"
+    "             già righe resta com'è, salvo con --replace\n"
+    "  changes [TABELLA]\n"
+    "             elenca le modifiche registrate alle tabelle dell'agenzia\n";
 
 // The port number of `reader N`; 0 when the arguments are not that command.
 int readerPort(const QStringList &args)
@@ -74,6 +83,12 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
         return admin::runReaderDiagnostic(port, out);
     if (args.value(0) == QLatin1String("import"))
         return admin::runImport(args.mid(1), out, err);
+    if (args.value(0) == QLatin1String("export"))
+        return admin::runExport(args.mid(1), out, err);
+    if (args.value(0) == QLatin1String("load"))
+        return admin::runLoad(args.mid(1), out, err);
+    if (args.value(0) == QLatin1String("changes"))
+        return admin::runChanges(args.mid(1), out, err);
     if (args.value(0) == QLatin1String("report"))
         return admin::runReport(args, out, err);
     if (args.value(0) == QLatin1String("restore") && args.size() == 2) {

@@ -17,6 +17,7 @@ constexpr const char *ExclusiveTitles[] = {
     "Quadratura di Cassa",
     "Incasso con C/C Postale",
     "Saldo anticipi",
+    "Archivi di Cassa", // changes the tables the others read at start
 };
 
 } // namespace

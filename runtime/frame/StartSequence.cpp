@@ -71,7 +71,7 @@ int RunProgram(const ProgramInfo &program, const ProgramFactory &create)
 
     ProgramParts parts;
     try {
-        if (!CheckAgencyHeader(AgencyHeader::read()))
+        if (program.needsAgency && !CheckAgencyHeader(AgencyHeader::read()))
             return 0;
         parts = create();
         parts.mainForm->show();

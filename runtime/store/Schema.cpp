@@ -88,6 +88,33 @@ QList<FieldDef> chequeFields()
                                                real("ImportoLire"),      real("ImportoEuro")};
 }
 
+// --- The agency's own tables, as the tables program and deskadmin load/export change them ----
+// Every change to them is recorded here, one row each (a CSV load: one row for the whole file):
+// who (system user and workstation), when, which table and key, the values before and after.
+// The code searches of the tables program find rows by their first letters.
+void addAgencyTablesChanges(QList<TableDef> &t)
+{
+    const QList<std::pair<const char *, QStringList>> searched{
+        {"DsColonne", {"Colonna"}},   {"CausaliMastrino", {"Causale"}},
+        {"Zone", {"Zona"}},           {"Abi", {"ABI"}},
+        {"ContiCorrentiBancari", {"NumeroCC"}}, {"CausaliCoge", {"Codice"}},
+        {"PianoConti", {"Mastro"}}};
+    for (TableDef &def : t)
+        for (const auto &[table, fields] : searched)
+            if (def.name == QLatin1String(table))
+                for (const QString &field : fields)
+                    if (!def.prefixSearched.contains(field))
+                        def.prefixSearched << field;
+    TableDef changes;
+    changes.name = QStringLiteral("ModificheArchivi");
+    changes.fields = {date("DataOperazione"), time("OraOperazione"), text("Utente", 64),
+                      text("Postazione", 64), text("Tabella", 30), text("Operazione", 20),
+                      text("Chiave", 120), text("ValoriPrecedenti"), text("ValoriNuovi")};
+    changes.indexes = {{"IdxTabella", {"Tabella"}}};
+    t.append(changes);
+}
+// --- end of the agency's own tables ----------------------------------------------------------
+
 QList<TableDef> buildShared()
 {
     QList<TableDef> t;
@@ -199,6 +226,7 @@ QList<TableDef> buildShared()
                text("Sigillo", 64), logical("SigillatoDopo")},
               {"Cassa", "NumeroChiusura"},
               {}});
+    addAgencyTablesChanges(t);
     return t;
 }
 

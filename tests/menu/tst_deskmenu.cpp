@@ -113,14 +113,15 @@ private Q_SLOTS:
         desk::store::Database::closeAll();
     }
 
-    // Keys 1 to 5 and the buttons start the programs in the menu's order; a program that is
+    // Keys 1 to 6 and the buttons start the programs in the menu's order; a program that is
     // not installed has its button off and its key does nothing.
     void keysAndButtonsStartThePrograms_data()
     {
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QString>("press"); // a digit key, or the name of a button to click
         QTest::addColumn<QString>("started");
-        const QStringList all{"rowdesk", "slipdesk", "stubdesk", "closedesk", "journaldesk"};
+        const QStringList all{"rowdesk",   "slipdesk",    "stubdesk",
+                              "closedesk", "journaldesk", "tabledesk"};
         QTest::newRow("key 1") << all << "1"
                                << "rowdesk";
         QTest::newRow("key 2") << all << "2"
@@ -137,7 +138,9 @@ private Q_SLOTS:
                                << "journaldesk";
         QTest::newRow("journal's button") << all << "journaldesk"
                                           << "journaldesk";
-        QTest::newRow("other key") << all << "6"
+        QTest::newRow("key 6") << all << "6"
+                               << "tabledesk";
+        QTest::newRow("other key") << all << "7"
                                    << "";
     }
     void keysAndButtonsStartThePrograms()
@@ -157,10 +160,12 @@ private Q_SLOTS:
         menu.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
         for (const QString &name :
-             QStringList{"rowdesk", "slipdesk", "stubdesk", "closedesk", "journaldesk"})
+             QStringList{"rowdesk", "slipdesk", "stubdesk", "closedesk", "journaldesk", "tabledesk"})
             QCOMPARE(menu.findChild<QPushButton *>(name)->isEnabled(), installed.contains(name));
         QCOMPARE(menu.findChild<QPushButton *>("journaldesk")->text(),
                  QString("5 - Giornale di Cassa"));
+        QCOMPARE(menu.findChild<QPushButton *>("tabledesk")->text(),
+                 QString("6 - Archivi di Cassa"));
 
         if (press.size() == 1)
             QTest::keyClick(&menu, press.at(0).toLatin1());

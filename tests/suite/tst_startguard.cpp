@@ -109,12 +109,20 @@ private Q_SLOTS:
                                  "Incasso Quietanze",
                                  "Evidenzia",
                                  "Quadratura di Cassa",
-                                 "Saldo anticipi"};
+                                 "Saldo anticipi",
+                                 "Archivi di Cassa"};
         QStringList everyBox;
         for (const QString &title : others)
             everyBox << refusal("Incasso con C/C Postale", title);
         QStringList reversed(others.crbegin(), others.crend());
         QTest::newRow("every sibling") << "Incasso con C/C Postale" << reversed << true << everyBox;
+        // The tables program changes what the desks read when they start: neither while the other.
+        QTest::newRow("tables program beside a desk")
+            << "Archivi di Cassa" << QStringList{Menu, rowDesk} << true
+            << QStringList{refusal("Archivi di Cassa", rowDesk)};
+        QTest::newRow("a desk beside the tables program")
+            << rowDesk << QStringList{Menu, "Archivi di Cassa"} << true
+            << QStringList{refusal(rowDesk, "Archivi di Cassa")};
     }
     void startBlocked()
     {
