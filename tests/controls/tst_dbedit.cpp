@@ -10,11 +10,9 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/OperatorText.h"
 #include "tests/support/TempAliases.h"
 
-#include <QClipboard>
-#include <QMenu>
-#include <QMimeData>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -24,6 +22,7 @@
 using namespace desk::controls;
 using desk::store::FondoDatLocale;
 using desk::store::Table;
+using desk::test::bringText;
 using desk::test::ModalAnswerer;
 using desk::test::TempAliases;
 
@@ -37,53 +36,6 @@ QVariant stored(const QString &field)
         !q.next())
         return QStringLiteral("<no row>");
     return q.value(0);
-}
-
-// The operator's text brought into a focused box one way or another: typed on the main keyboard,
-// typed on the keypad, pasted with either key, or dropped.
-void bringText(QLineEdit *box, const QString &way, const QString &text)
-{
-    if (way == "keys") {
-        QTest::keyClicks(box, text);
-    } else if (way == "keypad") {
-        for (const QChar c : text) {
-            const Qt::Key key = c == '.'   ? Qt::Key_Period
-                                : c == ',' ? Qt::Key_Comma
-                                           : Qt::Key(Qt::Key_0 + c.digitValue());
-            QTest::keyClick(box, key, Qt::KeypadModifier);
-        }
-    } else if (way == "ctrl+v" || way == "shift+insert") {
-        QGuiApplication::clipboard()->setText(text);
-        if (way == "ctrl+v")
-            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-        else
-            QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
-    } else if (way == "menu") {
-        QGuiApplication::clipboard()->setText(text);
-        QContextMenuEvent click(QContextMenuEvent::Mouse, box->rect().center(),
-                                box->mapToGlobal(box->rect().center()));
-        QApplication::sendEvent(box, &click);
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        const QList<QAction *> pastes = menu->findChildren<QAction *>();
-        const auto paste = std::find_if(pastes.begin(), pastes.end(), [](QAction *a) {
-            return a->text().endsWith(
-                QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText));
-        });
-        QVERIFY(paste != pastes.end());
-        (*paste)->trigger();
-        menu->close();
-    } else if (way == "drop") {
-        QMimeData data;
-        data.setText(text);
-        const QPoint at = box->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(box, &enter);
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(box, &drop);
-    } else {
-        QFAIL(qPrintable("unknown way " + way));
-    }
 }
 
 // A window with a box between two plain boxes, over the first row of ColonneTmp.
@@ -426,8 +378,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        const QStringList ways{"keys", "ctrl+v", "shift+insert", "menu", "drop"};
-        for (const QString &way : ways + QStringList{"keypad"}) {
+        QStringList ways = desk::test::OperatorTextWays();
+        for (const QString &way : ways) {
             QTest::addRow("euro, decimal point, %s", qPrintable(way)) << "euro" << way << "12.5"
                                                                       << "12,5";
             QTest::addRow("lire, no decimals, %s", qPrintable(way))
@@ -435,9 +387,10 @@ private Q_SLOTS:
             QTest::addRow("pieces, whole, %s", qPrintable(way))
                 << "pieces" << way << "12.5" << (way == "keys" || way == "keypad" ? "125" : "");
         }
+        ways.removeAll("keypad"); // letters and big numbers below
         for (const QString &way : ways) {
             QTest::addRow("euro, beyond the books, %s", qPrintable(way))
-                << "euro" << way << "9e18" << (way == "keys" || way == "keypad" ? "918" : "");
+                << "euro" << way << "9e18" << (way == "keys" ? "918" : "");
             QTest::addRow("pieces, beyond the maximum, %s", qPrintable(way))
                 << "pieces" << way << "9000000000000000000" << (way == "keys" ? "900000" : "");
             QTest::addRow("integer entry, letters, %s", qPrintable(way))
