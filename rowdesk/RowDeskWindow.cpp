@@ -189,6 +189,7 @@ void RowDeskWindow::BuildWindow()
     entryAmountBox = box(m_dm.colonneWork, QStringLiteral("ColonnaEntrata"), row, false);
     exitAmountBox = box(m_dm.colonneWork, QStringLiteral("ColonnaUscita"), row, false);
     auto *saldo = box(m_dm.colonneWork, QStringLiteral("SaldoColonna"), row, false);
+    saldo->setObjectName(QStringLiteral("balanceBox"));
     for (DbEdit *e : {colonna, dsCol, saldo}) {
         e->setReadOnly(true);
         e->setTabStop(false);
@@ -555,10 +556,15 @@ void RowDeskWindow::onColonneGridEnter()
     entryAmountBox->setFocus(Qt::TabFocusReason);
 }
 
+// Each amount is stored with its row as the box is left, so the row's balance, the total and the
+// squaring follow it at once, not when the row is left.
 void RowDeskWindow::AmountExit()
 {
     if (Abandoning)
         return;
+    Table &rows = m_dm.colonneWork;
+    if (rows.isEditing() && rows.isModified())
+        rows.post();
     ShowSquaring();
 }
 

@@ -21,7 +21,6 @@
 
 namespace desk::settlement {
 
-using controls::AmountKeyPress;
 using controls::DateEdit;
 using controls::DbEdit;
 using controls::Edit;
@@ -129,15 +128,11 @@ void FinancialTransferDialog::buildDrawer()
 
     for (DbEdit *box : {cashEuroBox, cashLireBox, chequesEuroBox}) {
         FocusEvents::onExit(box, [this] { onDrawerBoxExit(); });
-        KeyFilter::install(box, [this, box](QKeyEvent &key) {
-            return drawerBoxKeyDown(key) || AmountKeyPress(*box, key);
-        });
+        KeyFilter::install(box, [this](QKeyEvent &key) { return drawerBoxKeyDown(key); });
     }
     FocusEvents::onExit(chequesLireBox, [this] { onChequesLireExit(); });
     chequesLireBox->installEventFilter(this);
-    KeyFilter::install(chequesLireBox, [this](QKeyEvent &key) {
-        return chequesLireKeyDown(key) || AmountKeyPress(*chequesLireBox, key);
-    });
+    KeyFilter::install(chequesLireBox, [this](QKeyEvent &key) { return chequesLireKeyDown(key); });
 
     colonneTotalLabel = label(QStringLiteral("TOTALE COLONNE"), this, {8, 118, 200, 20});
     colonneTotalDisplay = display(this, {8, 138, 150, 22}, "colonneTotalDisplay");

@@ -46,6 +46,10 @@ void bringText(QWidget *box, const QString &way, const QString &text)
             QVERIFY(paste != actions.end());
             (*paste)->trigger();
             menu->close();
+            QCoreApplication::processEvents();
+            // As the window system does once the menu is gone.
+            QApplication::setActiveWindow(box->window());
+            box->setFocus(Qt::PopupFocusReason);
         }
     } else if (way == "drop") {
         QMimeData data;
