@@ -50,6 +50,10 @@ QLabel *hint(QWidget *parent)
     auto *label = new QLabel(SearchHint, parent);
     label->setStyleSheet(
         QStringLiteral("background: #FFFFE1; border: 1px inset gray; padding: 1px 4px;"));
+    // Its line stays when it hides: the screen does not move as the operator goes by.
+    QSizePolicy keepPlace = label->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(keepPlace);
     label->hide();
     return label;
 }
@@ -204,6 +208,8 @@ void RowDeskWindow::BuildWindow()
     }
     rowLayout->addWidget(new QLabel(QStringLiteral("€"), row));
     rowLayout->addStretch();
+    // The grid is as wide as its row: the boxes never run under each other.
+    colonneGrid->setMinimumWidth(rowLayout->minimumSize().width() + 2 * colonneGrid->frameWidth());
     layout->addWidget(colonneGrid);
 
     auto *totalRow = new QHBoxLayout;

@@ -31,6 +31,8 @@ using store::Table;
 namespace {
 
 const QString TotalsFormat = QStringLiteral("##,##0.00");
+// The line of the help texts, below the bank grid.
+const QRect HelpLine{8, 376, 786, 22};
 
 QLabel *label(const QString &text, QWidget *parent, const QRect &place)
 {
@@ -76,7 +78,7 @@ FinancialTransferDialog::FinancialTransferDialog(SettlementHost &host, QWidget *
     buildDrawer();
     buildBankGrid();
 
-    Legenda = label(QString(), this, {8, 376, 786, 22});
+    Legenda = label(QString(), this, HelpLine);
     Legenda->setObjectName(QStringLiteral("Legenda"));
     Legenda->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Funzioni = label(DrawerKeys, this, {8, 408, 786, 22});
@@ -199,12 +201,15 @@ void FinancialTransferDialog::buildBankGrid()
     transferAmountBox->setAlignment(Qt::AlignRight);
     bankGrid->setTable(&transfers);
 
+    // The search hint has the help line's place, which the bank grid leaves empty: it covers no
+    // box of the grid.
     accountSearchHint = new QLabel(QStringLiteral("Digita F4 per attivare la ricerca"), this);
     accountSearchHint->setObjectName(QStringLiteral("accountSearchHint"));
     accountSearchHint->setStyleSheet(
         QStringLiteral("background: #ffffe1; border: 1px solid black;"));
-    accountSearchHint->adjustSize();
+    accountSearchHint->setGeometry(HelpLine);
     accountSearchHint->hide();
+    FocusEvents::onExit(accountNumberBox, [this] { accountSearchHint->hide(); });
 
     FocusEvents::onEnter(bankGrid, [this] { onBankGridEnter(); });
     FocusEvents::onExit(bankGrid, [this] { InBankGrid = false; });
@@ -426,9 +431,7 @@ void FinancialTransferDialog::onBankGridEnter()
 
 void FinancialTransferDialog::onAccountNumberEnter()
 {
-    const QPoint at = accountNumberBox->mapTo(this, QPoint(accountNumberBox->width() + 4, 0));
-    accountSearchHint->move(at);
-    accountSearchHint->raise();
+    Legenda->hide();
     accountSearchHint->show();
     if (m_host.Tables().transfers.isOpen())
         m_host.Tables().transfers.edit();

@@ -9,9 +9,11 @@
 #include "tests/support/EngineOutage.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorText.h"
+#include "tests/support/ScreenLayout.h"
 #include "tests/support/ShownTitle.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
@@ -217,6 +219,31 @@ private Q_SLOTS:
         rows.open();
         QVERIFY(rows.locate("Colonna", "AGEN"));
         QCOMPARE(rows.fieldByName("SaldoColonna").asFloat(), 379.5);
+    }
+
+    // The column grid's boxes lie side by side, and each search hint has a line of its own:
+    // shown, it covers no box, and nothing on the screen moves as it comes and goes.
+    void gridAndHintsKeepTheirPlaces()
+    {
+        RowDeskFixture f;
+        QWidget *screen = &f.screen();
+        const auto places = [screen] {
+            QList<QRect> rects;
+            for (QLineEdit *box : screen->findChildren<QLineEdit *>())
+                rects << QRect(box->mapTo(screen, QPoint(0, 0)), box->size());
+            return rects;
+        };
+        QCOMPARE(f.focused(), f.box("causaleBox"));
+        QVERIFY(f.box("causaleHint")->isVisible());
+        QCOMPARE(desk::test::overlappingWidgets(screen), QStringList());
+        const QList<QRect> withReasonHint = places();
+        f.typeAndTab("VS01");
+        QVERIFY(!f.box("causaleHint")->isVisible());
+        QCOMPARE(places(), withReasonHint);
+        f.typeAndTab("RIMBORSO");
+        QVERIFY(f.box("agentSearchHint")->isVisible());
+        QCOMPARE(desk::test::overlappingWidgets(screen), QStringList());
+        QCOMPARE(places(), withReasonHint);
     }
 
     void zeroTotalConfirmsAndPostsAtOnce()

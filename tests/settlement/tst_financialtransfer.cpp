@@ -4,6 +4,7 @@
 #include "SettlementTesting.h"
 
 #include "tests/support/OperatorText.h"
+#include "tests/support/ScreenLayout.h"
 #include "tests/support/TempAliases.h"
 
 #include "runtime/controls/DataGrid.h"
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void amountKeyFilter();
     void decimalKeyInEveryAmountBox_data();
     void decimalKeyInEveryAmountBox();
+    void searchHintCoversNoBox();
     void chequeListLeftEmptyTurnsFlagOff();
     void flagOffDeletesCheques_data();
     void flagOffDeletesCheques();
@@ -234,6 +236,29 @@ void TestFinancialTransfer::decimalKeyInEveryAmountBox()
     const auto rows = rowsOf(table);
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0][field].toDouble(), stored);
+}
+
+// The account search hint has the help line's place: shown at the account number, it covers no
+// box, and it goes with the focus.
+void TestFinancialTransfer::searchHintCoversNoBox()
+{
+    QStringList overlaps;
+    bool shown = false, goneBackInTheDrawer = false;
+    ModalScript script;
+    script.on(TransferWindow, [&](QWidget *window) {
+        auto *hint = window->findChild<QLabel *>("accountSearchHint");
+        press(Qt::Key_F2);
+        shown = hint->isVisible();
+        overlaps = overlappingWidgets(window);
+        press(Qt::Key_F8); // back to the drawer, its help line shown
+        goneBackInTheDrawer = !hint->isVisible();
+        press(Qt::Key_Escape);
+    });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QVERIFY(shown);
+    QCOMPARE(overlaps, QStringList());
+    QVERIFY(goneBackInTheDrawer);
 }
 
 void TestFinancialTransfer::chequeListLeftEmptyTurnsFlagOff()
