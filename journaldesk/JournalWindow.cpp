@@ -115,6 +115,8 @@ void JournalWindow::BuildWindow()
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setSectionResizeMode(JournalModel::Description,
                                                      QHeaderView::Stretch);
+    m_list->horizontalHeader()->resizeSection(JournalModel::Total,
+                                              controls::LargestAmountWidth(m_list->font()));
     m_list->setMinimumSize(860, 480);
     connect(m_list, &QTableView::activated, this, [this] { ShowDetail(); });
     layout->addWidget(m_list, 1);

@@ -89,7 +89,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     numberRow->addWidget(controls::FieldCaption(QStringLiteral("Squadratura"), header));
     squaringLabel = sunken(header, 130);
     squaringLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    squaringLabel->setText(QStringLiteral("0"));
+    squaringLabel->setText(store::formatNumber(0.0, QStringLiteral("#,##0.00")));
     numberRow->addWidget(squaringLabel);
     m_headerGrid->addLayout(numberRow, 0, 0, 1, 3);
 

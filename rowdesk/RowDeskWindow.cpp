@@ -50,6 +50,10 @@ QLabel *hint(QWidget *parent)
     auto *label = new QLabel(SearchHint, parent);
     label->setStyleSheet(
         QStringLiteral("background: #FFFFE1; border: 1px inset gray; padding: 1px 4px;"));
+    // Its line stays when it hides: the screen does not move as the operator goes by.
+    QSizePolicy keepPlace = label->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(keepPlace);
     label->hide();
     return label;
 }
@@ -189,6 +193,7 @@ void RowDeskWindow::BuildWindow()
     entryAmountBox = box(m_dm.colonneWork, QStringLiteral("ColonnaEntrata"), row, false);
     exitAmountBox = box(m_dm.colonneWork, QStringLiteral("ColonnaUscita"), row, false);
     auto *saldo = box(m_dm.colonneWork, QStringLiteral("SaldoColonna"), row, false);
+    saldo->setObjectName(QStringLiteral("balanceBox"));
     for (DbEdit *e : {colonna, dsCol, saldo}) {
         e->setReadOnly(true);
         e->setTabStop(false);
@@ -203,6 +208,8 @@ void RowDeskWindow::BuildWindow()
     }
     rowLayout->addWidget(new QLabel(QStringLiteral("€"), row));
     rowLayout->addStretch();
+    // The grid is as wide as its row: the boxes never run under each other.
+    colonneGrid->setMinimumWidth(rowLayout->minimumSize().width() + 2 * colonneGrid->frameWidth());
     layout->addWidget(colonneGrid);
 
     auto *totalRow = new QHBoxLayout;
@@ -555,10 +562,15 @@ void RowDeskWindow::onColonneGridEnter()
     entryAmountBox->setFocus(Qt::TabFocusReason);
 }
 
+// Each amount is stored with its row as the box is left, so the row's balance, the total and the
+// squaring follow it at once, not when the row is left.
 void RowDeskWindow::AmountExit()
 {
     if (Abandoning)
         return;
+    Table &rows = m_dm.colonneWork;
+    if (rows.isEditing() && rows.isModified())
+        rows.post();
     ShowSquaring();
 }
 

@@ -22,7 +22,6 @@
 
 namespace desk::settlement {
 
-using controls::AmountKeyPress;
 using controls::DateEdit;
 using controls::DbEdit;
 using controls::FocusEvents;
@@ -146,11 +145,8 @@ void ChequeListDialog::buildGrid()
     cabBox = box(new DbEdit(row), "cabBox", QStringLiteral("CAB"), {150, 27, 62, 22});
     branchNameBox =
         box(new DbEdit(row), "branchNameBox", QStringLiteral("Filiale"), {218, 27, 330, 22});
-    for (DbEdit *amount : {amountEuroBox, amountLireBox}) {
+    for (DbEdit *amount : {amountEuroBox, amountLireBox})
         amount->setAlignment(Qt::AlignRight);
-        KeyFilter::install(amount,
-                           [amount](QKeyEvent &key) { return AmountKeyPress(*amount, key); });
-    }
     for (DbEdit *name : {bankNameBox, branchNameBox}) {
         name->setReadOnly(true);
         name->setTabStop(false);

@@ -83,7 +83,7 @@ void SlipDeskWindow::ClearDisplay()
     collectionDateBox->clear();
     billCountLabel->clear();
     billTotalLabel->clear();
-    squaringLabel->setText(QStringLiteral("0"));
+    squaringLabel->setText(store::formatNumber(0.0, QStringLiteral("#,##0.00")));
     LastDescription.clear();
 }
 

@@ -186,8 +186,7 @@ Table::Table(const QString &alias, const QString &tableFile, QObject *parent)
         if (f.type != FieldType::Float || f.name.compare(QLatin1String("ValoreEuro"), Qt::CaseInsensitive) == 0 ||
             f.name.compare(QLatin1String("Ritenuta"), Qt::CaseInsensitive) == 0)
             continue;
-        const QString format = f.name.endsWith(QLatin1String("Lire"), Qt::CaseInsensitive)
-                                   ? QStringLiteral("#,###")
+        const QString format = isLireField(f.name) ? QStringLiteral("#,###")
                                    : QStringLiteral("#,##0.00");
         m_displayFormats.insert(i, format);
         m_editFormats.insert(i, format);

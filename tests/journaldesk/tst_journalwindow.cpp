@@ -12,6 +12,7 @@
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/Edit.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
 #include "runtime/store/Query.h"
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
@@ -302,6 +303,25 @@ private Q_SLOTS:
         press(Qt::Key_F2);
         QCOMPARE(shown(), QStringList{"00042"});
         QCOMPARE(shown(JournalModel::Total), QStringList{"80,00"});
+    }
+
+    // The total column shows the largest amount the books hold whole, with its sign.
+    void totalColumnHoldsTheLargestAmount()
+    {
+        QTableView *list = m_window->list();
+        const QString largest =
+            desk::store::formatNumber(-desk::store::LargestAmount, QStringLiteral("#,##0.00"));
+        QCOMPARE(largest, QStringLiteral("-99.999.999.999,99"));
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.text = largest;
+        const int needed = list->style()
+                               ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list)
+                               .width();
+        QVERIFY2(
+            list->columnWidth(JournalModel::Total) >= needed,
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(list->columnWidth(JournalModel::Total)).arg(needed)));
     }
 
     void findsWhatIsSearched_data()

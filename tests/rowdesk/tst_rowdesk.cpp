@@ -8,9 +8,12 @@
 #include "runtime/store/Database.h"
 #include "tests/support/EngineOutage.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/OperatorText.h"
+#include "tests/support/ScreenLayout.h"
 #include "tests/support/ShownTitle.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
@@ -150,6 +153,97 @@ private Q_SLOTS:
         QCOMPARE(rows.fieldByName("SaldoColonna").asFloat(), -30.0);
         QCOMPARE(rows.fieldByName("DescrizioneOperazione").asString(), QString("RIMBORSO"));
         QCOMPARE(rows.fieldByName("CausaleMastrino").asString(), QString("VS01"));
+    }
+
+    // "." and the keypad's decimal key are the decimal comma in both amount boxes, typed or
+    // pasted alike: the registration moves the amount meant.
+    void amountBoxesTakeTheDecimalKey_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("amount");
+        for (const char *box : {"entryAmountBox", "exitAmountBox"})
+            for (const QString &way : desk::test::OperatorTextWays()) {
+                QTest::addRow("%s, %s, 12.5", box, qPrintable(way)) << box << way << "12.5" << 12.5;
+                QTest::addRow("%s, %s, 7.50", box, qPrintable(way)) << box << way << "7.50" << 7.5;
+            }
+    }
+    void amountBoxesTakeTheDecimalKey()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(double, amount);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "GIROCONTO", "");
+        const bool entry = box == "entryAmountBox";
+        if (!entry)
+            f.key(Qt::Key_Tab);
+        QCOMPARE(f.focused(), f.box(qPrintable(box)));
+        desk::test::bringText(f.focused(), way, text);
+        // The other side of the registration, in the second column's other box.
+        for (int i = 0; i < (entry ? 3 : 1); ++i)
+            f.key(Qt::Key_Tab);
+        f.typeAndTab(QString::number(amount).replace('.', ','));
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Colonne", 42), 2);
+        QCOMPARE(
+            f.value("Colonne", entry ? "ColonnaEntrata" : "ColonnaUscita", 42, "Colonna = 'AGEN'")
+                .toDouble(),
+            amount);
+        QCOMPARE(
+            f.value("Colonne", entry ? "ColonnaUscita" : "ColonnaEntrata", 42, "Colonna = 'RITA'")
+                .toDouble(),
+            amount);
+    }
+
+    // The row's balance, the total and the squaring follow each amount as it is stored, before
+    // the row is left.
+    void totalsFollowEachAmountAsStored()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "RIMBORSO", "12");
+        f.type("500");
+        f.key(Qt::Key_Return);
+        QCOMPARE(f.focused(), f.box("exitAmountBox"));
+        QCOMPARE(labelText(f, "operationTotalLabel"), QString("500,00"));
+        QCOMPARE(labelText(f, "squaringLabel"), QString("500,00"));
+        QCOMPARE(f.text("balanceBox"), QString("500,00"));
+        f.type("120.5");
+        f.key(Qt::Key_Return);
+        QCOMPARE(labelText(f, "operationTotalLabel"), QString("379,50"));
+        QCOMPARE(labelText(f, "squaringLabel"), QString("379,50"));
+        Table rows(FondoDatLocale, "ColonneTmp.DB");
+        rows.open();
+        QVERIFY(rows.locate("Colonna", "AGEN"));
+        QCOMPARE(rows.fieldByName("SaldoColonna").asFloat(), 379.5);
+    }
+
+    // The column grid's boxes lie side by side, and each search hint has a line of its own:
+    // shown, it covers no box, and nothing on the screen moves as it comes and goes.
+    void gridAndHintsKeepTheirPlaces()
+    {
+        RowDeskFixture f;
+        QWidget *screen = &f.screen();
+        const auto places = [screen] {
+            QList<QRect> rects;
+            for (QLineEdit *box : screen->findChildren<QLineEdit *>())
+                rects << QRect(box->mapTo(screen, QPoint(0, 0)), box->size());
+            return rects;
+        };
+        QCOMPARE(f.focused(), f.box("causaleBox"));
+        QVERIFY(f.box("causaleHint")->isVisible());
+        QCOMPARE(desk::test::overlappingWidgets(screen), QStringList());
+        const QList<QRect> withReasonHint = places();
+        f.typeAndTab("VS01");
+        QVERIFY(!f.box("causaleHint")->isVisible());
+        QCOMPARE(places(), withReasonHint);
+        f.typeAndTab("RIMBORSO");
+        QVERIFY(f.box("agentSearchHint")->isVisible());
+        QCOMPARE(desk::test::overlappingWidgets(screen), QStringList());
+        QCOMPARE(places(), withReasonHint);
     }
 
     void zeroTotalConfirmsAndPostsAtOnce()

@@ -3,6 +3,8 @@
 #include "SettlementTestHost.h"
 #include "SettlementTesting.h"
 
+#include "tests/support/OperatorText.h"
+#include "tests/support/ScreenLayout.h"
 #include "tests/support/TempAliases.h"
 
 #include "runtime/controls/DataGrid.h"
@@ -35,6 +37,9 @@ private Q_SLOTS:
     void cashOnlyEndsWithoutTransfers();
     void amountKeyFilter_data();
     void amountKeyFilter();
+    void decimalKeyInEveryAmountBox_data();
+    void decimalKeyInEveryAmountBox();
+    void searchHintCoversNoBox();
     void chequeListLeftEmptyTurnsFlagOff();
     void flagOffDeletesCheques_data();
     void flagOffDeletesCheques();
@@ -159,6 +164,101 @@ void TestFinancialTransfer::amountKeyFilter()
     m_host->Settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QCOMPARE(text, shown);
+}
+
+// "." and the keypad's decimal key are the decimal comma in every amount box of the window,
+// typed or pasted alike; the Lire boxes hold whole Lire, as large as the largest Euro amount.
+void TestFinancialTransfer::decimalKeyInEveryAmountBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("stored");
+    for (const QString &way : OperatorTextWays()) {
+        const QByteArray name = way.toLatin1();
+        const char *w = name.constData();
+        const bool typed = way == "keys" || way == "keypad";
+        QTest::addRow("cash in Euro, %s", w) << "cashEuroBox" << way << "12.5"
+                                             << "CassettoTmp"
+                                             << "ContanteEuro" << 12.5;
+        QTest::addRow("cheques in Euro, %s", w) << "chequesEuroBox" << way << "7.50"
+                                                << "CassettoTmp"
+                                                << "AssegnoEuro" << 7.5;
+        QTest::addRow("cash in Lire, %s", w) << "cashLireBox" << way << "7.50"
+                                             << "CassettoTmp"
+                                             << "ContanteLire" << (typed ? 750.0 : 0.0);
+        QTest::addRow("cheques in Lire, %s", w) << "chequesLireBox" << way << "7.50"
+                                                << "CassettoTmp"
+                                                << "AssegnoLire" << (typed ? 750.0 : 0.0);
+        QTest::addRow("transfer, %s", w) << "transferAmountBox" << way << "12.5"
+                                         << "FinanziarioTmp"
+                                         << "ContanteEuro" << 12.5;
+    }
+    QTest::newRow("cash in Lire, the largest") << "cashLireBox"
+                                               << "keys"
+                                               << "1936269999999809"
+                                               << "CassettoTmp"
+                                               << "ContanteLire" << 193626999999980.0;
+}
+
+void TestFinancialTransfer::decimalKeyInEveryAmountBox()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(double, stored);
+
+    QString reached;
+    ModalScript script;
+    script.on(TransferWindow, [&](QWidget *window) {
+        if (box == "transferAmountBox") {
+            press(Qt::Key_F2);
+            type(Account1);
+            for (int i = 0; i < 3; ++i) // the account, its value and statement dates
+                press(Qt::Key_Tab);
+        } else {
+            window->findChild<QWidget *>(box)->setFocus();
+        }
+        reached = focusedName();
+        press(Qt::Key_Delete); // what the box showed, selected on entry
+        bringText(focused(), way, text);
+        press(Qt::Key_F2);
+        if (box != "transferAmountBox")
+            press(Qt::Key_F2);
+    });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QCOMPARE(reached, box);
+    const auto rows = rowsOf(table);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][field].toDouble(), stored);
+}
+
+// The account search hint has the help line's place: shown at the account number, it covers no
+// box, and it goes with the focus.
+void TestFinancialTransfer::searchHintCoversNoBox()
+{
+    QStringList overlaps;
+    bool shown = false, goneBackInTheDrawer = false;
+    ModalScript script;
+    script.on(TransferWindow, [&](QWidget *window) {
+        auto *hint = window->findChild<QLabel *>("accountSearchHint");
+        press(Qt::Key_F2);
+        shown = hint->isVisible();
+        overlaps = overlappingWidgets(window);
+        press(Qt::Key_F8); // back to the drawer, its help line shown
+        goneBackInTheDrawer = !hint->isVisible();
+        press(Qt::Key_Escape);
+    });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QVERIFY(shown);
+    QCOMPARE(overlaps, QStringList());
+    QVERIFY(goneBackInTheDrawer);
 }
 
 void TestFinancialTransfer::chequeListLeftEmptyTurnsFlagOff()

@@ -46,6 +46,7 @@ private Q_SLOTS:
         SlipDeskFixture f;
         QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
         QCOMPARE(f.text("registrationDateLabel"), QString("14/12/2024"));
+        QCOMPARE(f.text("squaringLabel"), QString("0,00")); // in the form of every amount shown
         f.typeHeader();
         QCOMPARE(f.dm().headerWork.fieldByName("CausaleMastrino").asString(), QString("MO30"));
         QCOMPARE(f.text("causaleDescriptionBox"), QString("INCASSO QUIETANZE"));
@@ -524,6 +525,7 @@ private Q_SLOTS:
         QCOMPARE(workRows("TitoliTmp"), 0);
         QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
         QCOMPARE(f.dm().RegistrationTotal, 0.0);
+        QCOMPARE(f.text("squaringLabel"), QString("0,00"));
         QCOMPARE(f.focused(), f.box("causaleBox"));
         QCOMPARE(f.count("Movimenti"), 0);
     }

@@ -87,6 +87,7 @@ private Q_SLOTS:
         StubDeskFixture f;
         QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
         QCOMPARE(f.text("registrationDateLabel"), QString("14/12/2024"));
+        QCOMPARE(f.text("squaringLabel"), QString("0,00")); // in the form of every amount shown
         f.typeAndTab(typed);
         QCOMPARE(f.text("causaleBox"), reason);
         QCOMPARE(f.dm().headerWork.fieldByName("CausaleMastrino").asString(), reason);
