@@ -581,13 +581,15 @@ private Q_SLOTS:
             QCOMPARE(rows[i].previous, previous);
             QVERIFY(!rows[i].later);
             QCOMPARE(rows[i].seal.size(), 64);
-            const QByteArray text = desk::posting::SealedText({1, i + 1, WorkingDay});
+            const QByteArray text = desk::posting::SealHeader(i + 1, false) +
+                                    desk::posting::SealedText({1, i + 1, WorkingDay});
             QCOMPARE(desk::posting::SealOf(previous, text), rows[i].seal);
             previous = rows[i].seal;
         }
         const QByteArray second = desk::posting::SealedText({1, 2, WorkingDay});
+        // NULL (Spef never typed) written apart from an empty text.
         QVERIFY2(second.contains("\nColonne|1|2|2024-12-14|AGEN|00000000|0000000000|VERSAMENTO|"
-                                 "11|0||VS01\n"),
+                                 "11|0|\\N|VS01\n"),
                  second.constData());
         QVERIFY2(second.contains("|VS01|0|11|0|0\n"), second.constData()); // the drawer row
     }
@@ -659,14 +661,15 @@ private Q_SLOTS:
         QString previous;
         for (const SealRow &row : rows) {
             QCOMPARE(row.previous, previous);
-            const QByteArray text = desk::posting::SealedText({1, row.number, WorkingDay});
+            const QByteArray text = desk::posting::SealHeader(row.sequence, false) +
+                                    desk::posting::SealedText({1, row.number, WorkingDay});
             QCOMPARE(desk::posting::SealOf(previous, text), row.seal);
             previous = row.seal;
         }
         QVERIFY2(desk::posting::SealedText({1, number, WorkingDay})
                      .contains("|PAGAMENTO \\| CON \\\\ E UNA DESCRI|"),
                  "the header's description is sealed as stored, cut to its field");
-        QVERIFY(desk::posting::VerifySeals(1).isEmpty());
+        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
     }
 
     // The text a seal covers reads the same from both engines, so a copy moved from one to the

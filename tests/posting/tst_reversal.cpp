@@ -365,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(ReversingNumber(marked), 44);
         QCOMPARE(ReversedNumber(storno), 43);
         // Both sealed, and the mark on the original leaves its seal holding.
-        const QList<SealFault> sealFaults = VerifySeals(1);
+        const QList<SealFault> sealFaults = VerifySeals(1).faults;
         QVERIFY2(sealFaults.isEmpty(), qPrintable(sealFaults.value(0).what));
         QCOMPARE(storno.reason, original.reason);
         QCOMPARE(storno.agent, original.agent);
