@@ -1,5 +1,6 @@
 #include "BooksCheck.h"
 
+#include "closedesk/ClosingReport.h"
 #include "closedesk/ClosingSeal.h"
 #include "closedesk/DayClosing.h"
 #include "closedesk/DrawerCount.h"
@@ -316,6 +317,15 @@ QString day(const QDate &date)
 
 QString figure(const closing::CountComparison::Line &line)
 {
+    using Unit = closing::CountComparison::Unit;
+    switch (line.unit) {
+    case Unit::Cents:
+        return closing::FormatAmount(double(line.expected) / 100);
+    case Unit::Lire:
+        return QString::number(line.expected);
+    case Unit::Pieces:
+        break;
+    }
     return QString::number(line.expected);
 }
 

@@ -756,6 +756,13 @@ private Q_SLOTS:
         const QString sealedGone =
             third + QStringLiteral("registrazione sigillata assente dai libri");
         const QString missingNumber = QStringLiteral("cassa 1 n. 3: numero mancante");
+        // What both recorded closings of the day say once a registration they covered moved.
+        const auto closings = [](const QString &what) {
+            return QStringList{QStringLiteral("cassa 1 chiusura n. 1 del 14/12/2024: ") + what,
+                               QStringLiteral("cassa 1 chiusura n. 2 del 14/12/2024: ") + what};
+        };
+        const QString cashGone = QStringLiteral(
+            "Contanti in Euro: attesi 60,00 quando fu registrata, 48,00 nei libri");
         const QString ofThird = QStringLiteral(" WHERE NumeroRegistrazione = 3");
         for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
             const QString name = engine == Engine::Sqlite ? QStringLiteral("SQLite: ")
@@ -775,17 +782,71 @@ private Q_SLOTS:
                 << QStringList{"INSERT INTO Assegni (Cassa, NumeroRegistrazione, "
                                "DataRegistrazione, ABI, ImportoEuro) VALUES (1, 3, "
                                "'2024-12-14', '0306', 50)"}
-                << QStringList{sealBroken} << 0;
+                << QStringList{sealBroken} +
+                       closings("Assegni in distinta (numero): attesi 0 quando fu registrata, 1 "
+                                "nei libri") +
+                       closings("Assegni in Euro: attesi 0,00 quando fu registrata, 50,00 nei "
+                                "libri")
+                << 0;
             *row("registrazione cancellata")
                 << engine
                 << QStringList{"DELETE FROM Movimenti" + ofThird, "DELETE FROM Colonne" + ofThird,
                                "DELETE FROM Finanziario" + ofThird}
-                << QStringList{missingNumber, sealedGone} << 0;
+                << QStringList{missingNumber, sealedGone} + closings(cashGone) << 0;
             *row("testata cancellata")
                 << engine << QStringList{"DELETE FROM Movimenti" + ofThird}
                 << QStringList{missingNumber, third + "1 righe di Colonne senza la registrazione",
-                               third + "1 righe di Finanziario senza la registrazione", sealedGone}
+                               third + "1 righe di Finanziario senza la registrazione",
+                               sealedGone} +
+                       closings(cashGone)
                 << 0;
+            // A mark set by hand: its cheques would leave the deposit list.
+            *row("segnata stornata senza storno")
+                << engine << QStringList{"UPDATE Movimenti SET Stornato = (1 = 1)" + ofThird}
+                << QStringList{third + "segnata come stornata (Stornato) senza lo storno"} << 0;
+            // An empty text where the posting left the field empty (NULL).
+            *row("vuoto al posto di NULL")
+                << engine << QStringList{"UPDATE Colonne SET Spef = ''" + ofThird}
+                << QStringList{sealBroken} << 0;
+            // The desk's last registration gone with its seal: the counter and both closings'
+            // heads and figures vouch for it.
+            const QString ofLast = QStringLiteral(" WHERE NumeroRegistrazione = 5");
+            *row("ultima registrazione cancellata col sigillo")
+                << engine
+                << QStringList{"DELETE FROM Movimenti" + ofLast, "DELETE FROM Colonne" + ofLast,
+                               "DELETE FROM Finanziario" + ofLast,
+                               "DELETE FROM SigilliRegistrazioni" + ofLast}
+                << QStringList{"cassa 1: contatore delle registrazioni a 5, oltre il numero più "
+                               "alto registrato (4)"} +
+                       closings("copriva le registrazioni dal n. 1 al n. 5, i libri ne hanno dal "
+                                "n. 1 al n. 4") +
+                       closings("Contanti in Euro: attesi 60,00 quando fu registrata, 46,00 nei "
+                                "libri") +
+                       closings("la catena dei sigilli non porta più alla testa registrata")
+                << 0;
+            if (engine == Engine::Sqlite) {
+                // Values SQLite keeps as given where another kind belongs: refused, not folded.
+                *row("importo non numerico")
+                    << engine << QStringList{"UPDATE Titoli SET Premio = '-100x'",
+                                             "INSERT INTO Titoli (Cassa, NumeroRegistrazione, "
+                                             "DataRegistrazione, Premio) VALUES (1, 3, "
+                                             "'2024-12-14', '-100x')"}
+                    << QStringList{third + "valore non ammesso in Titoli.Premio ('-100x'): non "
+                                           "è un numero"}
+                    << 0;
+                *row("intero fuori dai limiti")
+                    << engine
+                    << QStringList{"UPDATE Finanziario SET Ragioneria = 4294967297" + ofThird}
+                    << QStringList{third + "valore non ammesso in Finanziario.Ragioneria "
+                                           "('4294967297'): numero intero fuori dai limiti"}
+                    << 0;
+                *row("data danneggiata")
+                    << engine
+                    << QStringList{"UPDATE Movimenti SET DataOperazione = '2024-13-45'" + ofThird}
+                    << QStringList{third + "valore non ammesso in Movimenti.DataOperazione "
+                                           "('2024-13-45'): non è una data valida"}
+                    << 0;
+            }
             *row("contatore arretrato")
                 << engine << QStringList{"UPDATE IntestazioneAgenzia SET NumRegCassa1 = 3"}
                 << QStringList{"cassa 1: contatore delle registrazioni a 3, inferiore al numero "
