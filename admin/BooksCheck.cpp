@@ -11,12 +11,12 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextStream>
 
 #include <algorithm>
@@ -298,10 +298,9 @@ void BooksCheck::checkSeals(int desk)
 {
     const auto progress = [&](int done) {
         if (m_progress)
-            *m_progress << QStringLiteral("cassa %1: %2 registrazioni controllate")
-                               .arg(desk)
-                               .arg(done)
-                        << Qt::endl;
+            *m_progress
+                << QStringLiteral("cassa %1: %2 registrazioni controllate").arg(desk).arg(done)
+                << Qt::endl;
     };
     const posting::SealCheck &check = m_seals[desk] = posting::VerifySeals(desk, {}, progress);
     for (const posting::SealFault &fault : check.faults)
@@ -419,8 +418,8 @@ void BooksCheck::checkHead()
     static const QRegularExpression form(
         QStringLiteral("^(?:(\\d+)/)?(\\d+):([0-9a-fA-F]{6,64})$"));
     const QRegularExpressionMatch given = form.match(m_head.trimmed());
-    const int desk = given.hasMatch() && !given.captured(1).isEmpty() ? given.captured(1).toInt()
-                                                                      : m_headDesk;
+    const int desk =
+        given.hasMatch() && !given.captured(1).isEmpty() ? given.captured(1).toInt() : m_headDesk;
     section(QStringLiteral("i libri portano alla testa della catena %1").arg(m_head));
     if (!given.hasMatch() || !m_seals.count(desk)) {
         error(QStringLiteral("testa \"%1\" non valida: si indica come N:SIGILLO con --desk, o "
@@ -524,21 +523,25 @@ QList<CopiedLink> dumpCopyLinks(const QString &path)
                   {QStringLiteral("--data-only"), QStringLiteral("--table=sigilliregistrazioni"),
                    QStringLiteral("--file=-"), path});
     if (!restore.waitForFinished(-1) || restore.exitCode() != 0)
-        throw StoreError(QStringLiteral("La copia %1 non si legge né come archivio SQLite né come "
-                                        "copia di PostgreSQL (pg_restore): %2")
-                             .arg(path, QString::fromLocal8Bit(restore.readAllStandardError())
-                                            .trimmed()));
+        throw StoreError(
+            QStringLiteral("La copia %1 non si legge né come archivio SQLite né come "
+                           "copia di PostgreSQL (pg_restore): %2")
+                .arg(path, QString::fromLocal8Bit(restore.readAllStandardError()).trimmed()));
     const QList<QByteArray> lines = restore.readAllStandardOutput().split('\n');
     QList<CopiedLink> links;
     QStringList columns;
+    bool rows = false; // between the COPY line and its end mark
     for (const QByteArray &line : lines) {
         if (line.startsWith("COPY ")) {
             const qsizetype open = line.indexOf('('), close = line.indexOf(')');
             for (const QByteArray &column : line.mid(open + 1, close - open - 1).split(','))
                 columns << QString::fromUtf8(column.trimmed()).toLower();
+            rows = true;
             continue;
         }
-        if (columns.isEmpty() || line == "\\." || line.isEmpty())
+        if (line == "\\.")
+            rows = false;
+        if (!rows)
             continue;
         const QList<QByteArray> values = line.split('\t');
         const auto value = [&](const char *name) {
@@ -561,7 +564,8 @@ QList<CopiedLink> dumpCopyLinks(const QString &path)
 // chain computed again from there shows at the first link that differs.
 void BooksCheck::checkAgainst()
 {
-    section(QStringLiteral("la catena di ogni cassa prosegue quella della copia %1").arg(m_against));
+    section(
+        QStringLiteral("la catena di ogni cassa prosegue quella della copia %1").arg(m_against));
     const QList<CopiedLink> copied =
         isSqliteFile(m_against) ? sqliteCopyLinks(m_against) : dumpCopyLinks(m_against);
     Database &db = Database::of(FondoDat);

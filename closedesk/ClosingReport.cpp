@@ -317,8 +317,12 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
     report.range = rangeText(closing);
     report.seals = sealsText(closing);
     if (!closing.head.isEmpty())
-        report.head = QStringLiteral("Testa della catena dei sigilli della cassa %1: %2")
-                          .arg(QString::number(closing.cashDesk), closing.head.text());
+        report.head =
+            QStringLiteral("Testa della catena dei sigilli della cassa %1: %2 (deskadmin check "
+                           "--head %1/%3:%4)")
+                .arg(QString::number(closing.cashDesk), closing.head.text(),
+                     QString::number(closing.head.number),
+                     closing.head.seal.left(posting::ShortSealDigits));
     report.tables = {registrationsTable(closing),  columnsTable(closing),
                      settlementTable(closing),     chequesTable(closing),
                      reconciliationTable(closing), differencesTable(closing)};

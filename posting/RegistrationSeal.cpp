@@ -416,12 +416,11 @@ int SealUnsealedRegistrations()
         try {
             SealRegistration(registration, SealMoment::Later);
         } catch (const store::StoreError &e) {
-            throw store::StoreError(QStringLiteral("Cassa %1 n. %2 del %3 non sigillata: %4")
-                                        .arg(registration.desk)
-                                        .arg(registration.number)
-                                        .arg(registration.date.toString(
-                                                 QStringLiteral("dd/MM/yyyy")),
-                                             e.message()));
+            throw store::StoreError(
+                QStringLiteral("Cassa %1 n. %2 del %3 non sigillata: %4")
+                    .arg(registration.desk)
+                    .arg(registration.number)
+                    .arg(registration.date.toString(QStringLiteral("dd/MM/yyyy")), e.message()));
         }
     }
     transaction.commit();
@@ -457,10 +456,7 @@ struct Key
 {
     qint64 number = 0;
     QString date;
-    bool operator==(const Key &other) const
-    {
-        return number == other.number && date == other.date;
-    }
+    bool operator==(const Key &other) const { return number == other.number && date == other.date; }
     bool operator<(const Key &other) const
     {
         return number != other.number ? number < other.number : date < other.date;
@@ -483,11 +479,10 @@ QDate dateOf(const Key &key)
 class TableScan
 {
 public:
-    TableScan(Database &db, const store::TableDef &def, int desk,
-              const std::optional<QDate> &day, const QStringList &extra = {})
-        : m_def(def), m_columns(sealedColumns(def, SealVersion)), m_stream(db, sql(def, day, extra),
-                                                                           values(db, desk, day),
-                                                                           def.name)
+    TableScan(Database &db, const store::TableDef &def, int desk, const std::optional<QDate> &day,
+              const QStringList &extra = {})
+        : m_def(def), m_columns(sealedColumns(def, SealVersion)),
+          m_stream(db, sql(def, day, extra), values(db, desk, day), def.name)
     {
         advance();
     }
@@ -585,11 +580,11 @@ public:
         QList<Link> links;
         while (!m_atEnd && m_key == key) {
             const QVariant version = m_stream.value(6);
-            links.append({m_stream.value(2).toInt(), m_stream.value(3).toString(),
-                          m_stream.value(4).toString(),
-                          m_db.fromStored({QString(), FieldType::Logical, 0}, m_stream.value(5))
-                              .toBool(),
-                          version.isNull() ? 1 : version.toInt()});
+            links.append(
+                {m_stream.value(2).toInt(), m_stream.value(3).toString(),
+                 m_stream.value(4).toString(),
+                 m_db.fromStored({QString(), FieldType::Logical, 0}, m_stream.value(5)).toBool(),
+                 version.isNull() ? 1 : version.toInt()});
             advance();
         }
         return links;
@@ -712,8 +707,8 @@ private:
     {
         if (!rowsText)
             return; // the value refused is named already
-        const QByteArray header = link.version >= 2 ? SealHeader(link.sequence, link.later)
-                                                    : QByteArray();
+        const QByteArray header =
+            link.version >= 2 ? SealHeader(link.sequence, link.later) : QByteArray();
         if (SealOf(link.previous, header + *rowsText) != link.seal)
             fault(key, RowsBroken, link.sequence);
     }
@@ -745,26 +740,25 @@ private:
         const qsizetype ledgerRows = rows.last().size();
         for (qsizetype i = 1; i < links.size(); ++i)
             if (links[i].version < 2) {
-                fault(key, QStringLiteral("registrazione sigillata più volte"),
-                      links[i].sequence);
+                fault(key, QStringLiteral("registrazione sigillata più volte"), links[i].sequence);
                 return;
             }
         if (appended > ledgerRows) {
-            fault(key, QStringLiteral("sigilli di scritture contabili senza la loro scrittura "
-                                      "(righe di Coge cancellate)"),
+            fault(key,
+                  QStringLiteral("sigilli di scritture contabili senza la loro scrittura "
+                                 "(righe di Coge cancellate)"),
                   links.last().sequence);
             return;
         }
         const qsizetype ledgerOfMain = main.version >= 2 ? ledgerRows - appended : 0;
         QString refused;
         checkLink(key, main,
-                  hold ? text(rows, main.version, 0, ledgerOfMain, true, &refused)
-                       : std::nullopt);
+                  hold ? text(rows, main.version, 0, ledgerOfMain, true, &refused) : std::nullopt);
         for (qsizetype i = 1; i < links.size(); ++i)
-            checkLink(key, links[i],
-                      hold ? text(rows, SealVersion, ledgerRows - appended + i - 1, 1, false,
-                                  &refused)
-                           : std::nullopt);
+            checkLink(
+                key, links[i],
+                hold ? text(rows, SealVersion, ledgerRows - appended + i - 1, 1, false, &refused)
+                     : std::nullopt);
     }
 
     // Storno and Stornato as the header holds them, for pairing once the desk is read.

@@ -87,9 +87,9 @@ struct SealFault
 struct SealCheck
 {
     QList<SealFault> faults;
-    int registrations = 0; // headers read
-    int highestNumber = 0; // of the headers read
-    int links = 0;         // seals read
+    int registrations = 0;  // headers read
+    int highestNumber = 0;  // of the headers read
+    int links = 0;          // seals read
     QList<int> sealedLater; // the registrations whose seal was made later, by number
 };
 

@@ -744,6 +744,110 @@ class CheckTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The check and the day's report read the books in one snapshot: a workstation posting all
+    // the while never makes a registration look deleted or its seal broken.
+    void readWhilePostingsRun_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("clean");
+        const QStringList check{QStringLiteral("check")};
+        const QStringList report{QStringLiteral("report"), QStringLiteral("--desk"),
+                                 QStringLiteral("1"), QStringLiteral("--date"),
+                                 QStringLiteral("2024-12-14")};
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const char *name = engine == Engine::Sqlite ? "SQLite" : "PostgreSQL";
+            QTest::addRow("%s: check", name) << engine << check
+                                             << QStringLiteral("Esito: l'archivio è integro");
+            QTest::addRow("%s: chiusura", name)
+                << engine << report << QStringLiteral("Sigilli della giornata: integri");
+        }
+    }
+    void readWhilePostingsRun()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QStringList, command);
+        QFETCH(QString, clean);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(200);
+        for (int run = 0; run < 3; ++run) {
+            QProcess reader;
+            startDeskAdmin(reader, command);
+            int posted = 0;
+            while (reader.state() != QProcess::NotRunning || posted < 5) {
+                desk::posting::PostRegistration(cashEntry(1.0 + posted));
+                ++posted;
+                reader.waitForFinished(1);
+            }
+            const Outcome outcome = finished(reader);
+            QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.out + outcome.err));
+            QVERIFY2(outcome.out.contains(clean), qPrintable(outcome.out));
+            QVERIFY2(!outcome.out.contains(QStringLiteral("ERRORE")), qPrintable(outcome.out));
+        }
+    }
+
+    // A registration changed and every seal from it on computed again, as anyone can who knows
+    // the rule: the chain holds in itself, but an earlier copy and a closing's printed head
+    // name it.
+    void rewrittenChainIsNamed_data() { TempAliases::addEngineRows(); }
+    void rewrittenChainIsNamed()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(5);
+        const desk::closing::RecordedClosing closing =
+            desk::closing::RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
+        const QString head = closing.report.head;
+        QVERIFY2(head.contains(QStringLiteral("della cassa 1: n. 00005, sigillo ")), qPrintable(head));
+        const QString given = head.section(QStringLiteral("--head "), 1).chopped(1);
+        QCOMPARE(given.section(QLatin1Char(':'), 1), closing.headSeal.left(12));
+        Database::closeAll();
+        const QString copy = aliases.folder() + QStringLiteral("/copia-precedente");
+        QCOMPARE(runDeskAdmin({QStringLiteral("backup"), copy}).exitCode, 0);
+        const Outcome before = runDeskAdmin({QStringLiteral("check"), QStringLiteral("--head"),
+                                             given, QStringLiteral("--against"), copy});
+        QVERIFY2(before.exitCode == 0, qPrintable(before.out + before.err));
+        QVERIFY2(before.out.contains(QStringLiteral("i libri portano alla testa n. 5")),
+                 qPrintable(before.out));
+        QVERIFY2(before.out.contains(QStringLiteral("i 5 sigilli della copia sono nei libri")),
+                 qPrintable(before.out));
+
+        // Registration 3 grows by 100 in every row, and seals 3 to 5 are made again over it.
+        aliases.exec(FondoDat, QStringLiteral("UPDATE Movimenti SET TotaleOperazione = "
+                                              "TotaleOperazione + 100 WHERE NumeroRegistrazione = 3"));
+        aliases.exec(FondoDat, QStringLiteral("UPDATE Colonne SET ColonnaEntrata = ColonnaEntrata "
+                                              "+ 100 WHERE NumeroRegistrazione = 3"));
+        aliases.exec(FondoDat, QStringLiteral("UPDATE Finanziario SET ContanteEuro = ContanteEuro "
+                                              "+ 100 WHERE NumeroRegistrazione = 3"));
+        aliases.exec(FondoDat, QStringLiteral("DELETE FROM SigilliRegistrazioni WHERE "
+                                              "NumeroRegistrazione >= 3"));
+        {
+            Transaction transaction(FondoDat);
+            for (int number = 3; number <= 5; ++number)
+                desk::posting::SealRegistration({1, number, WorkingDay},
+                                                desk::posting::SealMoment::AtPosting);
+            transaction.commit();
+        }
+        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
+        Database::closeAll();
+        const Outcome after = runDeskAdmin({QStringLiteral("check"), QStringLiteral("--head"),
+                                            given, QStringLiteral("--against"), copy});
+        QCOMPARE(after.exitCode, 1);
+        QVERIFY2(after.out.contains(QStringLiteral("i libri non portano più alla testa n. 5")),
+                 qPrintable(after.out));
+        QVERIFY2(after.out.contains(QStringLiteral("ERRORE cassa 1 n. 3 del 14/12/2024: primo "
+                                                   "sigillo che differisce dalla copia")),
+                 qPrintable(after.out));
+        // The closing recorded before says so without being told the head.
+        QVERIFY2(after.out.contains(QStringLiteral("cassa 1 chiusura n. 1 del 14/12/2024: la "
+                                                   "catena dei sigilli non porta più")),
+                 qPrintable(after.out));
+    }
+
     void alteredBooksAreNamed_data()
     {
         QTest::addColumn<Engine>("engine");
