@@ -10,15 +10,13 @@
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Schema.h"
+#include "runtime/store/SeparateConnection.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTextStream>
 
 #include <algorithm>
@@ -36,9 +34,16 @@ const QString SameRegistration =
     QStringLiteral("r.Cassa = m.Cassa AND r.NumeroRegistrazione = m.NumeroRegistrazione AND "
                    "r.DataRegistrazione = m.DataRegistrazione");
 
-QSqlQuery select(const QString &sql, const QVariantList &values = {})
+// Each row of a statement on the books, in the order read.
+void read(const QString &sql, const QVariantList &values,
+          const std::function<void(const QVariantList &)> &takeRow)
 {
-    return Database::of(FondoDat).select(sql, values);
+    Database::of(FondoDat).read(sql, values, takeRow);
+}
+
+QVariantList readRow(const QString &sql)
+{
+    return Database::of(FondoDat).readRow(sql);
 }
 
 QDate storedDate(const QVariant &value)
@@ -158,12 +163,11 @@ void BooksCheck::checkEngine()
 void BooksCheck::checkSqliteEngine()
 {
     section(QStringLiteral("integrità del file SQLite (PRAGMA integrity_check)"));
-    QSqlQuery q = select(QStringLiteral("PRAGMA integrity_check"));
-    while (q.next()) {
-        const QString line = q.value(0).toString();
+    read(QStringLiteral("PRAGMA integrity_check"), {}, [&](const QVariantList &row) {
+        const QString line = row[0].toString();
         if (line != QLatin1String("ok"))
             error(QStringLiteral("SQLite: %1").arg(line));
-    }
+    });
 }
 
 // amcheck verifies the B-tree indexes when the administrator installed it in the database;
@@ -171,54 +175,52 @@ void BooksCheck::checkSqliteEngine()
 void BooksCheck::checkPostgresEngine()
 {
     const bool amcheck =
-        select(QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = 'amcheck'")).next();
+        !readRow(QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = 'amcheck'")).isEmpty();
     if (amcheck) {
         section(QStringLiteral("integrità degli indici PostgreSQL (amcheck, bt_index_check)"));
-        QSqlQuery q = select(QStringLiteral(
-            "SELECT c.relname, bt_index_check(c.oid) FROM pg_index i JOIN pg_class c ON c.oid "
-            "= i.indexrelid JOIN pg_am a ON a.oid = c.relam WHERE a.amname = 'btree' AND "
-            "c.relnamespace = current_schema()::regnamespace"));
-        while (q.next()) {
-        }
+        read(QStringLiteral(
+                 "SELECT c.relname, bt_index_check(c.oid) FROM pg_index i JOIN pg_class c ON c.oid "
+                 "= i.indexrelid JOIN pg_am a ON a.oid = c.relam WHERE a.amname = 'btree' AND "
+                 "c.relnamespace = current_schema()::regnamespace"),
+             {}, [](const QVariantList &) {});
     } else {
         section(QStringLiteral("integrità: lettura completa di ogni tabella PostgreSQL "
                                "(amcheck non installato nel database: indici non verificati)"));
     }
     for (const TableDef &def : Schema::sharedTables())
         if (Database::of(FondoDat).tableExists(def.name))
-            select(QStringLiteral("SELECT COUNT(*) FROM %1").arg(def.name)).next();
+            readRow(QStringLiteral("SELECT COUNT(*) FROM %1").arg(def.name));
 }
 
 void BooksCheck::checkNumbers(int desk)
 {
-    QSqlQuery q = select(QStringLiteral("SELECT NumeroRegistrazione, COUNT(*), "
-                                        "MIN(DataRegistrazione) FROM Movimenti WHERE Cassa = ? "
-                                        "AND NumeroRegistrazione <> 0 GROUP BY "
-                                        "NumeroRegistrazione ORDER BY NumeroRegistrazione"),
-                         {desk});
     int previous = 0;
     int highest = 0;
-    while (q.next()) {
-        const int number = q.value(0).toInt();
-        if (q.value(1).toInt() > 1)
-            error(desk, number, storedDate(q.value(2)),
-                  QStringLiteral("numero usato da %1 registrazioni").arg(q.value(1).toInt()));
-        if (previous > 0 && number > previous + 1)
-            error(QStringLiteral("cassa %1 n. %2: numero mancante (registrazioni assenti da n. "
-                                 "%2 a n. %3)")
-                      .arg(desk)
-                      .arg(previous + 1)
-                      .arg(number - 1));
-        previous = number;
-        highest = number;
-    }
-    QSqlQuery counter =
-        select(QStringLiteral("SELECT NumRegCassa%1 FROM IntestazioneAgenzia").arg(desk));
-    if (!counter.next()) {
+    read(QStringLiteral("SELECT NumeroRegistrazione, COUNT(*), MIN(DataRegistrazione) FROM "
+                        "Movimenti WHERE Cassa = ? AND NumeroRegistrazione <> 0 GROUP BY "
+                        "NumeroRegistrazione ORDER BY NumeroRegistrazione"),
+         {desk}, [&](const QVariantList &row) {
+             const int number = row[0].toInt();
+             if (row[1].toInt() > 1)
+                 error(desk, number, storedDate(row[2]),
+                       QStringLiteral("numero usato da %1 registrazioni").arg(row[1].toInt()));
+             if (previous > 0 && number > previous + 1)
+                 error(
+                     QStringLiteral("cassa %1 n. %2: numero mancante (registrazioni assenti da n. "
+                                    "%2 a n. %3)")
+                         .arg(desk)
+                         .arg(previous + 1)
+                         .arg(number - 1));
+             previous = number;
+             highest = number;
+         });
+    const QVariantList counter =
+        readRow(QStringLiteral("SELECT NumRegCassa%1 FROM IntestazioneAgenzia").arg(desk));
+    if (counter.isEmpty()) {
         error(QStringLiteral("manca il record dell'agenzia (IntestazioneAgenzia)"));
         return;
     }
-    const int taken = counter.value(0).toInt();
+    const int taken = counter[0].toInt();
     if (taken < highest)
         error(QStringLiteral("cassa %1: contatore delle registrazioni a %2, inferiore al numero "
                              "più alto registrato (%3)")
@@ -239,17 +241,17 @@ void BooksCheck::checkNumbers(int desk)
 void BooksCheck::checkOrphans()
 {
     for (const QString &table : RegistrationRows) {
-        QSqlQuery q = select(QStringLiteral("SELECT r.Cassa, r.NumeroRegistrazione, "
-                                            "r.DataRegistrazione, COUNT(*) FROM %1 r WHERE NOT "
-                                            "EXISTS (SELECT 1 FROM Movimenti m WHERE %2) GROUP "
-                                            "BY r.Cassa, r.NumeroRegistrazione, "
-                                            "r.DataRegistrazione ORDER BY 1, 2, 3")
-                                 .arg(table, SameRegistration));
-        while (q.next())
-            error(q.value(0).toInt(), q.value(1).toInt(), storedDate(q.value(2)),
-                  QStringLiteral("%1 righe di %2 senza la registrazione (Movimenti)")
-                      .arg(q.value(3).toInt())
-                      .arg(table));
+        read(QStringLiteral("SELECT r.Cassa, r.NumeroRegistrazione, r.DataRegistrazione, "
+                            "COUNT(*) FROM %1 r WHERE NOT EXISTS (SELECT 1 FROM Movimenti m "
+                            "WHERE %2) GROUP BY r.Cassa, r.NumeroRegistrazione, "
+                            "r.DataRegistrazione ORDER BY 1, 2, 3")
+                 .arg(table, SameRegistration),
+             {}, [&](const QVariantList &row) {
+                 error(row[0].toInt(), row[1].toInt(), storedDate(row[2]),
+                       QStringLiteral("%1 righe di %2 senza la registrazione (Movimenti)")
+                           .arg(row[3].toInt())
+                           .arg(table));
+             });
     }
 }
 
@@ -259,42 +261,42 @@ void BooksCheck::checkOrphans()
 // in the books exactly like one whose settlement was altered, so it is a warning that names it.
 void BooksCheck::checkAgreement()
 {
-    QSqlQuery rate = select(QStringLiteral("SELECT ValoreEuro FROM IntestazioneAgenzia"));
-    const double euroRate = rate.next() ? rate.value(0).toDouble() : 0.0;
+    const double euroRate =
+        readRow(QStringLiteral("SELECT ValoreEuro FROM IntestazioneAgenzia")).value(0).toDouble();
     const QString compensation =
         QStringLiteral("r.Polizza = '99999999' AND r.Quietanza = '9999999999'");
     const QString net =
         QStringLiteral("COALESCE(r.ColonnaEntrata, 0) - COALESCE(r.ColonnaUscita, 0)");
-    QSqlQuery q = select(
-        QStringLiteral(
-            "SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, m.TotaleOperazione, "
-            "(SELECT COALESCE(SUM(CASE WHEN %1 THEN 0 ELSE %2 END), 0) FROM Colonne r WHERE %3), "
-            "(SELECT COALESCE(SUM(%2), 0) FROM Colonne r WHERE %3), "
-            "(SELECT COALESCE(SUM(COALESCE(r.ContanteEuro, 0) + COALESCE(r.AssegnoEuro, 0)), 0) "
-            "FROM Finanziario r WHERE %3), "
-            "(SELECT COALESCE(SUM(COALESCE(r.ContanteLire, 0) + COALESCE(r.AssegnoLire, 0)), 0) "
-            "FROM Finanziario r WHERE %3) "
-            "FROM Movimenti m ORDER BY m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione")
-            .arg(compensation, net, SameRegistration));
-    while (q.next()) {
-        const int desk = q.value(0).toInt();
-        const int number = q.value(1).toInt();
-        const QDate date = storedDate(q.value(2));
-        const double total = q.value(3).toDouble();
-        const double columns = q.value(4).toDouble();
-        const double owed = q.value(5).toDouble();
-        const double lire = q.value(7).toDouble();
-        const double settled = q.value(6).toDouble() + (euroRate > 0 ? lire / euroRate : 0.0);
-        if (cents(total) != cents(columns))
-            error(desk, number, date,
-                  QStringLiteral("totale %1, righe di colonna %2")
-                      .arg(amount(total), amount(columns)));
-        if (cents(owed - settled) != 0)
-            warning(desk, number, date,
-                    QStringLiteral("non quadrata: righe di colonna %1, regolato %2 (squadratura "
-                                   "forzata dall'operatore, o righe alterate)")
-                        .arg(amount(owed), amount(settled)));
-    }
+    read(QStringLiteral(
+             "SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, m.TotaleOperazione, "
+             "(SELECT COALESCE(SUM(CASE WHEN %1 THEN 0 ELSE %2 END), 0) FROM Colonne r WHERE %3), "
+             "(SELECT COALESCE(SUM(%2), 0) FROM Colonne r WHERE %3), "
+             "(SELECT COALESCE(SUM(COALESCE(r.ContanteEuro, 0) + COALESCE(r.AssegnoEuro, 0)), 0) "
+             "FROM Finanziario r WHERE %3), "
+             "(SELECT COALESCE(SUM(COALESCE(r.ContanteLire, 0) + COALESCE(r.AssegnoLire, 0)), 0) "
+             "FROM Finanziario r WHERE %3) "
+             "FROM Movimenti m ORDER BY m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione")
+             .arg(compensation, net, SameRegistration),
+         {}, [&](const QVariantList &row) {
+             const int desk = row[0].toInt();
+             const int number = row[1].toInt();
+             const QDate date = storedDate(row[2]);
+             const double total = row[3].toDouble();
+             const double columns = row[4].toDouble();
+             const double owed = row[5].toDouble();
+             const double lire = row[7].toDouble();
+             const double settled = row[6].toDouble() + (euroRate > 0 ? lire / euroRate : 0.0);
+             if (cents(total) != cents(columns))
+                 error(desk, number, date,
+                       QStringLiteral("totale %1, righe di colonna %2")
+                           .arg(amount(total), amount(columns)));
+             if (cents(owed - settled) != 0)
+                 warning(
+                     desk, number, date,
+                     QStringLiteral("non quadrata: righe di colonna %1, regolato %2 (squadratura "
+                                    "forzata dall'operatore, o righe alterate)")
+                         .arg(amount(owed), amount(settled)));
+         });
 }
 
 void BooksCheck::checkSeals(int desk)
@@ -432,17 +434,17 @@ void BooksCheck::checkHead()
     }
     const int number = given.captured(2).toInt();
     const QString hash = given.captured(3).toLower();
-    QSqlQuery q = select(QStringLiteral("SELECT Progressivo, DataRegistrazione, Sigillo FROM "
-                                        "SigilliRegistrazioni WHERE Cassa = ? AND "
-                                        "NumeroRegistrazione = ? ORDER BY Progressivo"),
-                         {desk, number});
     int sequence = 0;
     QDate date;
-    while (q.next())
-        if (q.value(2).toString().startsWith(hash)) {
-            sequence = q.value(0).toInt();
-            date = storedDate(q.value(1));
-        }
+    read(QStringLiteral("SELECT Progressivo, DataRegistrazione, Sigillo FROM "
+                        "SigilliRegistrazioni WHERE Cassa = ? AND NumeroRegistrazione = ? ORDER "
+                        "BY Progressivo"),
+         {desk, number}, [&](const QVariantList &row) {
+             if (row[2].toString().startsWith(hash)) {
+                 sequence = row[0].toInt();
+                 date = storedDate(row[1]);
+             }
+         });
     if (sequence == 0) {
         error(QStringLiteral("cassa %1: i libri non portano più alla testa n. %2, sigillo %3: "
                              "la registrazione n. %2 o una che la precede è stata cambiata, "
@@ -494,26 +496,23 @@ bool isSqliteFile(const QString &path)
 
 QList<CopiedLink> sqliteCopyLinks(const QString &path)
 {
-    const QString name = QStringLiteral("deskadmin-copia");
     QList<CopiedLink> links;
-    {
-        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        copy.setDatabaseName(path);
-        copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        QSqlQuery q(copy);
-        q.setForwardOnly(true);
-        if (!copy.open() ||
-            !q.exec(QStringLiteral("SELECT Cassa, Progressivo, NumeroRegistrazione, "
-                                   "DataRegistrazione, Sigillo FROM SigilliRegistrazioni ORDER BY "
-                                   "Cassa, Progressivo")))
-            throw StoreError(QStringLiteral("La copia %1 non si legge come archivio SQLite con i "
-                                            "sigilli: %2")
-                                 .arg(path, q.lastError().text()));
-        while (q.next())
-            links << CopiedLink{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
-                                q.value(3).toString(), q.value(4).toString()};
+    try {
+        SeparateConnection::withSqliteFile(
+            path,
+            [&](SeparateConnection &copy) {
+                for (const QVariantList &row : copy.rows(QStringLiteral(
+                         "SELECT Cassa, Progressivo, NumeroRegistrazione, DataRegistrazione, "
+                         "Sigillo FROM SigilliRegistrazioni ORDER BY Cassa, Progressivo")))
+                    links << CopiedLink{row[0].toInt(), row[1].toInt(), row[2].toInt(),
+                                        row[3].toString(), row[4].toString()};
+            },
+            true);
+    } catch (const StoreError &e) {
+        throw StoreError(
+            QStringLiteral("La copia %1 non si legge come archivio SQLite con i sigilli: %2")
+                .arg(path, e.message()));
     }
-    QSqlDatabase::removeDatabase(name);
     return links;
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/store/BooksInUse.h"
 #include "runtime/store/DiskSync.h"
 #include "runtime/store/Schema.h"
+#include "runtime/store/SeparateConnection.h"
 #include "runtime/store/StoreError.h"
 
 #include <QCoreApplication>
@@ -14,10 +15,6 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -38,67 +35,9 @@ namespace {
 
 const QByteArray SqliteMagic("SQLite format 3\0", 16);
 
-// A connection of its own, never through the books' alias: the restore reads the copy and the
-// books without taking the in-use lock it holds alone. Throws StoreError with the engine's words.
-void withConnection(const QString &driver, const std::function<void(QSqlDatabase &)> &configure,
-                    const std::function<void(QSqlDatabase &)> &use)
-{
-    const QString name = QStringLiteral("desk-restore");
-    QString failure;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
-        configure(db);
-        if (!db.open()) {
-            failure = db.lastError().text();
-        } else {
-            try {
-                use(db);
-            } catch (const StoreError &e) {
-                failure = e.message();
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!failure.isEmpty())
-        throw StoreError(failure);
-}
-
-void withSqliteFile(const QString &file, const std::function<void(QSqlDatabase &)> &use,
-                    bool readOnly = false)
-{
-    withConnection(
-        QStringLiteral("QSQLITE"),
-        [&](QSqlDatabase &db) {
-            db.setDatabaseName(file);
-            if (readOnly)
-                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        },
-        use);
-}
-
-// One database of the books' PostgreSQL server; the password comes from libpq's own files.
-void withPostgres(const store::AliasSettings &books, const QString &database,
-                  const std::function<void(QSqlDatabase &)> &use)
-{
-    withConnection(
-        QStringLiteral("QPSQL"),
-        [&](QSqlDatabase &db) {
-            db.setHostName(books.host);
-            db.setPort(books.port);
-            db.setDatabaseName(database);
-            db.setUserName(books.user);
-        },
-        use);
-}
-
-QSqlQuery run(QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw StoreError(q.lastError().databaseText());
-    return q;
-}
+// The copy and the books are read on a connection of their own, never through the books' alias:
+// the restore holds the books' in-use lock alone.
+using store::SeparateConnection;
 
 // What tells one agency's books from another's: its VAT number, else its tax code, else its name,
 // whichever both books hold. Empty when either has no agency record.
@@ -106,14 +45,14 @@ struct AgencyIdentity
 {
     QStringList values; // PIva, CodFisc, DescrizioneAG
 
-    static AgencyIdentity of(QSqlDatabase &db)
+    static AgencyIdentity of(SeparateConnection &db)
     {
-        QSqlQuery q = run(db, QStringLiteral("SELECT PIva, CodFisc, DescrizioneAG FROM "
-                                             "IntestazioneAgenzia ORDER BY RecId LIMIT 1"));
+        const QList<QVariantList> rows = db.rows(QStringLiteral(
+            "SELECT PIva, CodFisc, DescrizioneAG FROM IntestazioneAgenzia ORDER BY RecId LIMIT 1"));
         AgencyIdentity identity;
-        if (q.next())
+        if (!rows.isEmpty())
             for (int i = 0; i < 3; ++i)
-                identity.values << q.value(i).toString().trimmed();
+                identity.values << rows[0][i].toString().trimmed();
         return identity;
     }
 
@@ -136,8 +75,8 @@ void settle(const QString &file)
 {
     if (QFileInfo::exists(file))
         try {
-            withSqliteFile(file, [](QSqlDatabase &db) {
-                run(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            SeparateConnection::withSqliteFile(file, [](SeparateConnection &db) {
+                db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
             });
         } catch (const StoreError &) {
             // Damaged books: their log was kept with them in the backup folder.
@@ -147,16 +86,12 @@ void settle(const QString &file)
 }
 
 // The other sessions on the books: each is a program of the suite, or someone at work on them.
-int otherSessions(QSqlDatabase &db)
+int otherSessions(SeparateConnection &db)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
-                                         "current_database() AND pid <> pg_backend_pid()"));
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
-QString quotedName(QSqlDatabase &db, const QString &name)
-{
-    return db.driver()->escapeIdentifier(name, QSqlDriver::TableName);
+    const QList<QVariantList> rows =
+        db.rows(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                               "current_database() AND pid <> pg_backend_pid()"));
+    return rows.isEmpty() ? 0 : rows[0][0].toInt();
 }
 
 bool copyFile(const QString &from, const QString &to)
@@ -233,7 +168,7 @@ QString BooksRestore::fromPostgres()
     const QString scratch = QStringLiteral("%1_ripristino_%2")
                                 .arg(m_books.database.toLower())
                                 .arg(QCoreApplication::applicationPid());
-    const auto sessionsCheck = [this](QSqlDatabase &db) {
+    const auto sessionsCheck = [this](SeparateConnection &db) {
         if (otherSessions(db) > 0)
             throw StoreError(QStringLiteral("Un programma della suite, o un'altra connessione, ha "
                                             "aperto l'archivio %1: chiuderli tutti, menu "
@@ -247,18 +182,19 @@ QString BooksRestore::fromPostgres()
             QStringLiteral("non è una copia dell'archivio fatta da pg_dump: %1").arg(e.message()));
     }
     try {
-        withPostgres(m_books, m_books.database, [&](QSqlDatabase &db) {
+        SeparateConnection::withPostgres(m_books, m_books.database, [&](SeparateConnection &db) {
             sessionsCheck(db);
-            run(db, QStringLiteral("CREATE DATABASE ") + quotedName(db, scratch));
+            db.exec(QStringLiteral("CREATE DATABASE ") + db.quotedName(scratch));
         });
     } catch (const StoreError &e) {
         refuse(e.message());
     }
     const auto dropScratch = qScopeGuard([&] {
         try {
-            withPostgres(m_books, m_books.database, [&](QSqlDatabase &db) {
-                run(db, QStringLiteral("DROP DATABASE IF EXISTS ") + quotedName(db, scratch));
-            });
+            SeparateConnection::withPostgres(
+                m_books, m_books.database, [&](SeparateConnection &db) {
+                    db.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + db.quotedName(scratch));
+                });
         } catch (const StoreError &e) {
             m_out << QStringLiteral("Attenzione: il database di prova %1 è rimasto sul server (%2)")
                          .arg(scratch, e.message())
@@ -273,7 +209,7 @@ QString BooksRestore::fromPostgres()
     AgencyIdentity copyAgency;
     AgencyIdentity booksAgency;
     try {
-        withPostgres(m_books, scratch, [&](QSqlDatabase &db) {
+        SeparateConnection::withPostgres(m_books, scratch, [&](SeparateConnection &db) {
             QStringList missing;
             const QStringList present = db.tables();
             for (const store::TableDef &def : store::Schema::sharedTables())
@@ -285,8 +221,9 @@ QString BooksRestore::fromPostgres()
                                      .arg(missing.join(QLatin1String(", ")), m_books.name));
             copyAgency = AgencyIdentity::of(db);
         });
-        withPostgres(m_books, m_books.database,
-                     [&](QSqlDatabase &db) { booksAgency = AgencyIdentity::of(db); });
+        SeparateConnection::withPostgres(m_books, m_books.database, [&](SeparateConnection &db) {
+            booksAgency = AgencyIdentity::of(db);
+        });
     } catch (const StoreError &e) {
         refuse(e.message());
     }
@@ -301,7 +238,7 @@ QString BooksRestore::fromPostgres()
                                     .arg(scratch, m_books.user));
     const QString kept = keepCurrentBooks();
     try {
-        withPostgres(m_books, m_books.database, sessionsCheck);
+        SeparateConnection::withPostgres(m_books, m_books.database, sessionsCheck);
         pgRestore({QStringLiteral("--clean"), QStringLiteral("--if-exists"),
                    QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
                    QStringLiteral("--no-privileges")},
@@ -362,18 +299,17 @@ void BooksRestore::checkCopy(const QString &staged) const
 {
     AgencyIdentity copyAgency;
     try {
-        withSqliteFile(staged, [&](QSqlDatabase &db) {
-            QSqlQuery integrity = run(db, QStringLiteral("PRAGMA integrity_check"));
+        SeparateConnection::withSqliteFile(staged, [&](SeparateConnection &db) {
             QStringList problems;
-            while (integrity.next() && problems.size() < 3)
-                problems << integrity.value(0).toString();
+            for (const QVariantList &line : db.rows(QStringLiteral("PRAGMA integrity_check")))
+                if (problems.size() < 3)
+                    problems << line[0].toString();
             if (problems != QStringList{QStringLiteral("ok")})
                 throw StoreError(problems.join(QLatin1String("; ")));
-            QSqlQuery tables = run(db, QStringLiteral("SELECT lower(name) FROM sqlite_master "
-                                                      "WHERE type = 'table'"));
             QStringList present;
-            while (tables.next())
-                present << tables.value(0).toString();
+            for (const QVariantList &table : db.rows(
+                     QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'")))
+                present << table[0].toString();
             QStringList missing;
             for (const store::TableDef &def : store::Schema::sharedTables())
                 if (!present.contains(def.name.toLower()))
@@ -391,9 +327,9 @@ void BooksRestore::checkCopy(const QString &staged) const
     try {
         if (QFileInfo::exists(m_books.sqliteFile()))
             // Read only: a refused restore leaves even the books' log as it was.
-            withSqliteFile(
+            SeparateConnection::withSqliteFile(
                 m_books.sqliteFile(),
-                [&](QSqlDatabase &db) { booksAgency = AgencyIdentity::of(db); }, true);
+                [&](SeparateConnection &db) { booksAgency = AgencyIdentity::of(db); }, true);
     } catch (const StoreError &) {
         // Books that cannot be read are what a restore is for: nothing to compare with.
     }

@@ -4,9 +4,6 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include <map>
 
 namespace desk::closing {
@@ -29,21 +26,18 @@ QByteArray closingText(int cashDesk, int number, int version, bool later)
 void seal(int cashDesk, int number, bool later)
 {
     Database &db = Database::of(FondoDat);
-    QSqlQuery last = db.select(QStringLiteral("SELECT Sigillo FROM SigilliChiusure WHERE Cassa = ? "
-                                              "AND NumeroChiusura < ? ORDER BY NumeroChiusura DESC "
-                                              "LIMIT 1"),
-                               {cashDesk, number});
-    const QString previous = last.next() ? last.value(0).toString() : QString();
-    last.finish();
+    const QVariantList last =
+        db.readRow(QStringLiteral("SELECT Sigillo FROM SigilliChiusure WHERE Cassa = ? AND "
+                                  "NumeroChiusura < ? ORDER BY NumeroChiusura DESC LIMIT 1"),
+                   {cashDesk, number});
+    const QString previous = last.isEmpty() ? QString() : last[0].toString();
     const store::FieldDef laterField{QStringLiteral("SigillatoDopo"), store::FieldType::Logical, 0};
-    db.beforeStatement();
-    db.select(
+    db.write(
         QStringLiteral("INSERT INTO SigilliChiusure (Cassa, NumeroChiusura, SigilloPrecedente, "
                        "Sigillo, SigillatoDopo, Versione) VALUES (?, ?, ?, ?, ?, ?)"),
         {cashDesk, number, previous.isEmpty() ? QVariant() : QVariant(previous),
          posting::SealOf(previous, closingText(cashDesk, number, posting::SealVersion, later)),
          db.toStored(laterField, later), posting::SealVersion});
-    db.touch();
 }
 
 } // namespace
@@ -58,16 +52,13 @@ int SealUnsealedClosings()
     Database &db = Database::of(FondoDat);
     store::Transaction transaction(db);
     QList<std::pair<int, int>> unsealed;
-    {
-        QSqlQuery q = db.select(QStringLiteral("SELECT c.Cassa, c.NumeroChiusura FROM Chiusure c "
-                                               "WHERE NOT EXISTS (SELECT 1 FROM SigilliChiusure s "
-                                               "WHERE s.Cassa = c.Cassa AND s.NumeroChiusura = "
-                                               "c.NumeroChiusura) ORDER BY c.Cassa, "
-                                               "c.NumeroChiusura"),
-                                {});
-        while (q.next())
-            unsealed << std::pair{q.value(0).toInt(), q.value(1).toInt()};
-    }
+    db.read(QStringLiteral("SELECT c.Cassa, c.NumeroChiusura FROM Chiusure c WHERE NOT EXISTS "
+                           "(SELECT 1 FROM SigilliChiusure s WHERE s.Cassa = c.Cassa AND "
+                           "s.NumeroChiusura = c.NumeroChiusura) ORDER BY c.Cassa, "
+                           "c.NumeroChiusura"),
+            {}, [&](const QVariantList &row) {
+                unsealed << std::pair{row[0].toInt(), row[1].toInt()};
+            });
     for (const auto &[cashDesk, number] : unsealed)
         seal(cashDesk, number, true);
     transaction.commit();
@@ -80,12 +71,8 @@ ClosingSealCheck VerifyClosingSeals(int cashDesk)
     const store::ReadSnapshot snapshot(db);
     ClosingSealCheck check;
     std::map<int, bool> closings; // number -> not yet matched by a seal
-    {
-        QSqlQuery q = db.select(
-            QStringLiteral("SELECT NumeroChiusura FROM Chiusure WHERE Cassa = ?"), {cashDesk});
-        while (q.next())
-            closings[q.value(0).toInt()] = true;
-    }
+    db.read(QStringLiteral("SELECT NumeroChiusura FROM Chiusure WHERE Cassa = ?"), {cashDesk},
+            [&](const QVariantList &row) { closings[row[0].toInt()] = true; });
     const auto fault = [&](int number, const QString &what) {
         check.faults << ClosingSealFault{cashDesk, number, what};
     };
@@ -97,20 +84,15 @@ ClosingSealCheck VerifyClosingSeals(int cashDesk)
         bool later;
         int version;
     };
-    // Read whole before the closings are read again: a forward-only result of PostgreSQL does
-    // not outlive the next statement on the connection.
     QList<SealRow> seals;
-    {
-        QSqlQuery q = db.select(QStringLiteral("SELECT NumeroChiusura, SigilloPrecedente, Sigillo, "
-                                               "SigillatoDopo, Versione FROM SigilliChiusure "
-                                               "WHERE Cassa = ? ORDER BY NumeroChiusura"),
-                                {cashDesk});
-        const store::FieldDef logical{QString(), store::FieldType::Logical, 0};
-        while (q.next())
-            seals << SealRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
-                             db.fromStored(logical, q.value(3)).toBool(),
-                             q.value(4).isNull() ? 1 : q.value(4).toInt()};
-    }
+    const store::FieldDef logical{QString(), store::FieldType::Logical, 0};
+    db.read(QStringLiteral("SELECT NumeroChiusura, SigilloPrecedente, Sigillo, SigillatoDopo, "
+                           "Versione FROM SigilliChiusure WHERE Cassa = ? ORDER BY NumeroChiusura"),
+            {cashDesk}, [&](const QVariantList &row) {
+                seals << SealRow{row[0].toInt(), row[1].toString(), row[2].toString(),
+                                 db.fromStored(logical, row[3]).toBool(),
+                                 row[4].isNull() ? 1 : row[4].toInt()};
+            });
     QString before;
     for (const auto &[number, previous, sealed, later, version] : seals) {
         if (previous != before)

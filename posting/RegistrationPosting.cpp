@@ -16,8 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTime>
 
 #include <array>
@@ -83,10 +81,7 @@ public:
         : m_db(store::Database::of(FondoDat)), m_def(*store::Schema::find(name)),
           m_row(m_def.fields.size()), m_writing(writing)
     {
-        if (!m_db.tableExists(m_def.name))
-            throw store::StoreError(
-                QStringLiteral("Tabella inesistente: %1 (alias %2)").arg(m_def.name, FondoDat),
-                store::StoreError::Kind::TableMissing);
+        m_db.requireTable(m_def.name);
         m_what = QStringLiteral("INSERT ") + m_def.name;
     }
 
@@ -315,22 +310,14 @@ int BooksWriter::callPostingFunction(bool takeNumber)
         for (const QJsonValue &line : table->gatheredSealLines())
             sealLines.append(line);
     }
-    store::Database &db = store::Database::of(FondoDat);
-    QSqlQuery &call = db.kept(
-        QStringLiteral("SELECT %1(?, ?, ?, ?, ?)").arg(QLatin1String(store::PostingFunction)));
-    call.bindValue(0, m_key.cassa);
-    call.bindValue(1, m_key.date);
-    call.bindValue(2, takeNumber);
-    call.bindValue(3, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
-    call.bindValue(4, QString::fromUtf8(QJsonDocument(sealLines).toJson(QJsonDocument::Compact)));
-    db.beforeStatement();
-    db.touch();
-    const bool done = call.exec() && call.next();
-    const QSqlError error = call.lastError();
-    const int number = done ? call.value(0).toInt() : 0;
-    call.finish();
-    if (!done)
-        db.fail(QLatin1String(store::PostingFunction), error);
+    int number = 0;
+    store::Database::of(FondoDat).write(
+        QStringLiteral("SELECT %1(?, ?, ?, ?, ?)").arg(QLatin1String(store::PostingFunction)),
+        {m_key.cassa, m_key.date, takeNumber,
+         QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)),
+         QString::fromUtf8(QJsonDocument(sealLines).toJson(QJsonDocument::Compact))},
+        QLatin1String(store::PostingFunction),
+        [&](const QVariantList &row) { number = row[0].toInt(); });
     return number;
 }
 
@@ -356,22 +343,13 @@ void BooksWriter::markReversed(const BooksRegistration &original)
     const auto stored = [&](store::FieldType type, const QVariant &value) {
         return db.toStored({QString(), type, 0}, value);
     };
-    QSqlQuery &q = db.kept(QStringLiteral(
-        "UPDATE Movimenti SET Stornato = :Si WHERE Cassa = :Cassa AND NumeroRegistrazione = "
-        ":Numero AND DataRegistrazione = :Data AND COALESCE(Stornato, :No) = :No"));
-    q.bindValue(QStringLiteral(":Si"), stored(store::FieldType::Logical, true));
-    q.bindValue(QStringLiteral(":No"), stored(store::FieldType::Logical, false));
-    q.bindValue(QStringLiteral(":Cassa"), original.desk);
-    q.bindValue(QStringLiteral(":Numero"), original.number);
-    q.bindValue(QStringLiteral(":Data"), stored(store::FieldType::Date, original.date));
-    db.beforeStatement();
-    db.touch();
-    const bool done = q.exec();
-    const QSqlError error = q.lastError();
-    const int marked = q.numRowsAffected();
-    q.finish();
-    if (!done)
-        db.fail(QStringLiteral("UPDATE Movimenti"), error);
+    const int marked = db.write(
+        QStringLiteral("UPDATE Movimenti SET Stornato = ? WHERE Cassa = ? AND NumeroRegistrazione "
+                       "= ? AND DataRegistrazione = ? AND COALESCE(Stornato, ?) = ?"),
+        {stored(store::FieldType::Logical, true), original.desk, original.number,
+         stored(store::FieldType::Date, original.date), stored(store::FieldType::Logical, false),
+         stored(store::FieldType::Logical, false)},
+        QStringLiteral("UPDATE Movimenti"));
     if (marked != 1)
         throw store::StoreError(
             QStringLiteral("La registrazione n. %1 non è più nei movimenti.").arg(original.number));

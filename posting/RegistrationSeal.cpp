@@ -9,8 +9,6 @@
 
 #include <QCryptographicHash>
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <cmath>
 #include <limits>
@@ -252,18 +250,14 @@ QByteArray rowsText(const QString &table, const QString &where, const QVariantLi
     QStringList names;
     for (int i : columns)
         names << def.fields[i].name;
-    QSqlQuery q = db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
-                                .arg(names.join(QLatin1String(", ")), def.name, where, order),
-                            values);
     QString text;
-    QVariantList row(columns.size());
-    while (q.next()) {
-        for (int i = 0; i < columns.size(); ++i)
-            row[i] = q.value(i);
-        QString fault;
-        if (!appendLine(text, def, columns, row, version, db, &fault))
-            throw store::StoreError(fault);
-    }
+    db.read(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                .arg(names.join(QLatin1String(", ")), def.name, where, order),
+            values, [&](const QVariantList &row) {
+                QString fault;
+                if (!appendLine(text, def, columns, row, version, db, &fault))
+                    throw store::StoreError(fault);
+            });
     return text.toUtf8();
 }
 
@@ -284,12 +278,13 @@ struct ChainEnd
 
 ChainEnd chainEnd(Database &db, int desk)
 {
-    QSqlQuery q = db.select(QStringLiteral("SELECT Progressivo, Sigillo FROM SigilliRegistrazioni "
-                                           "WHERE Cassa = ? ORDER BY Progressivo DESC LIMIT 1"),
-                            {desk});
+    const QVariantList last =
+        db.readRow(QStringLiteral("SELECT Progressivo, Sigillo FROM SigilliRegistrazioni "
+                                  "WHERE Cassa = ? ORDER BY Progressivo DESC LIMIT 1"),
+                   {desk});
     ChainEnd end;
-    if (q.next())
-        end = {q.value(0).toInt(), q.value(1).toString()};
+    if (!last.isEmpty())
+        end = {last[0].toInt(), last[1].toString()};
     return end;
 }
 
@@ -399,19 +394,19 @@ int SealUnsealedRegistrations()
     Database &db = Database::of(FondoDat);
     store::Transaction transaction(db);
     QList<SealedRegistration> unsealed;
-    {
-        QSqlQuery q(db.connection());
-        if (!q.exec(QStringLiteral(
-                "SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione FROM Movimenti m "
-                "WHERE NOT EXISTS (SELECT 1 FROM SigilliRegistrazioni s WHERE s.Cassa = m.Cassa "
-                "AND s.NumeroRegistrazione = m.NumeroRegistrazione AND s.DataRegistrazione = "
-                "m.DataRegistrazione) ORDER BY m.Cassa, m.NumeroRegistrazione, "
-                "m.DataRegistrazione")))
-            db.fail(QStringLiteral("Lettura delle registrazioni senza sigillo"), q.lastError());
-        while (q.next())
-            unsealed << SealedRegistration{q.value(0).toInt(), q.value(1).toInt(),
-                                           db.fromStored(DateField, q.value(2)).toDate()};
-    }
+    db.read(
+        QStringLiteral(
+            "SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione FROM Movimenti m "
+            "WHERE NOT EXISTS (SELECT 1 FROM SigilliRegistrazioni s WHERE s.Cassa = m.Cassa "
+            "AND s.NumeroRegistrazione = m.NumeroRegistrazione AND s.DataRegistrazione = "
+            "m.DataRegistrazione) ORDER BY m.Cassa, m.NumeroRegistrazione, "
+            "m.DataRegistrazione"),
+        {},
+        [&](const QVariantList &row) {
+            unsealed << SealedRegistration{row[0].toInt(), row[1].toInt(),
+                                           db.fromStored(DateField, row[2]).toDate()};
+        },
+        QStringLiteral("Lettura delle registrazioni senza sigillo"));
     for (const SealedRegistration &registration : unsealed) {
         try {
             SealRegistration(registration, SealMoment::Later);
@@ -437,14 +432,14 @@ QString ChainHead::text() const
 ChainHead HeadAfter(int desk, int number, const QDate &date)
 {
     Database &db = Database::of(FondoDat);
-    QSqlQuery q = db.select(QStringLiteral("SELECT Progressivo, Sigillo FROM SigilliRegistrazioni "
-                                           "WHERE ") +
-                                KeyWhere + QStringLiteral(" ORDER BY Progressivo DESC LIMIT 1"),
-                            keyValues({desk, number, date}));
+    const QVariantList last =
+        db.readRow(QStringLiteral("SELECT Progressivo, Sigillo FROM SigilliRegistrazioni WHERE ") +
+                       KeyWhere + QStringLiteral(" ORDER BY Progressivo DESC LIMIT 1"),
+                   keyValues({desk, number, date}));
     ChainHead head{number, date, 0, QString()};
-    if (q.next()) {
-        head.sequence = q.value(0).toInt();
-        head.seal = q.value(1).toString();
+    if (!last.isEmpty()) {
+        head.sequence = last[0].toInt();
+        head.seal = last[1].toString();
     }
     return head;
 }
@@ -845,12 +840,13 @@ private:
     {
         if (sequence == 1)
             return QString();
-        QSqlQuery q = m_db.select(QStringLiteral("SELECT Sigillo FROM SigilliRegistrazioni WHERE "
-                                                 "Cassa = ? AND Progressivo = ?"),
-                                  {m_desk, sequence - 1});
-        if (!q.next())
+        const QVariantList seal =
+            m_db.readRow(QStringLiteral("SELECT Sigillo FROM SigilliRegistrazioni WHERE "
+                                        "Cassa = ? AND Progressivo = ?"),
+                         {m_desk, sequence - 1});
+        if (seal.isEmpty())
             return std::nullopt;
-        return q.value(0).toString();
+        return seal[0].toString();
     }
 
     Database &m_db;

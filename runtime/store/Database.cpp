@@ -378,6 +378,14 @@ bool Database::tableExists(const QString &table)
     return true;
 }
 
+void Database::requireTable(const QString &table)
+{
+    if (!tableExists(table))
+        throw StoreError(
+            QStringLiteral("Tabella inesistente: %1 (alias %2)").arg(table, m_settings.name),
+            StoreError::Kind::TableMissing);
+}
+
 bool Database::functionExists(const QString &function)
 {
     if (m_settings.driver != Driver::Postgres)
@@ -410,50 +418,108 @@ void Database::exec(const QString &sql)
         fail(sql, q.lastError());
 }
 
-void Database::execOften(const QString &sql)
+int Database::write(const QString &sql, const QVariantList &storedValues, const QString &what,
+                    const RowTaker &takeRow)
 {
-    if (driver() != Driver::Sqlite) {
-        exec(sql);
-        return;
-    }
-    run(sql, {}, sql);
-}
-
-void Database::write(const QString &sql, const QVariantList &storedValues, const QString &what)
-{
-    run(sql, storedValues, what.isEmpty() ? sql : what);
+    const int changed = run(sql, storedValues, what.isEmpty() ? sql : what, takeRow);
     touch();
+    return changed;
 }
 
-void Database::run(const QString &sql, const QVariantList &storedValues, const QString &what)
+int Database::run(const QString &sql, const QVariantList &storedValues, const QString &what,
+                  const RowTaker &takeRow)
 {
     beforeStatement();
     reopenIfLost(); // the statements of a lost connection go with it
-    QSqlError error;
-    bool done = false;
     if (driver() == Driver::Sqlite) {
-        done = m_direct.run(sqliteHandle(), sql, storedValues, &error);
-    } else {
-        QSqlQuery &q = kept(sql);
-        for (int i = 0; i < storedValues.size(); ++i)
-            q.bindValue(i, storedValues[i]);
-        done = q.exec();
-        error = q.lastError();
-        q.finish();
+        QSqlError error;
+        if (!m_direct.read(sqliteHandle(), sql, storedValues, takeRow, &error))
+            fail(what, error);
+        return sqlite3_changes(sqliteHandle());
     }
+    QSqlQuery &q = kept(sql);
+    for (int i = 0; i < storedValues.size(); ++i)
+        q.bindValue(i, storedValues[i]);
+    const bool done = q.exec();
+    const QSqlError error = q.lastError();
+    const int changed = done ? q.numRowsAffected() : 0;
+    if (done && takeRow && q.isSelect()) {
+        QVariantList row(q.record().count());
+        while (q.next()) {
+            for (int i = 0; i < row.size(); ++i)
+                row[i] = q.value(i);
+            takeRow(row);
+        }
+    }
+    q.finish();
     if (!done)
         fail(what, error);
+    return changed;
 }
 
-void Database::read(const QString &sql, const QVariantList &storedValues,
-                    const std::function<void(const QVariantList &)> &takeRow, const QString &what,
-                    QStringList *columnNames)
+// BEGIN, COMMIT and the snapshots' ends: kept prepared on SQLite, so they are compiled once per
+// connection. PostgreSQL prepares neither BEGIN nor COMMIT, and runs each in one round trip
+// anyway.
+void Database::control(const QString &sql)
 {
-    Q_ASSERT(driver() == Driver::Sqlite);
+    if (driver() == Driver::Sqlite)
+        run(sql, {}, sql);
+    else
+        exec(sql);
+}
+
+void Database::read(const QString &sql, const QVariantList &storedValues, const RowTaker &takeRow,
+                    const QString &what, QStringList *columnNames)
+{
     reopenIfLost();
-    QSqlError error;
-    if (!m_direct.read(sqliteHandle(), sql, storedValues, takeRow, &error, columnNames))
-        fail(what, error);
+    const QString &named = what.isEmpty() ? sql : what;
+    if (driver() == Driver::Sqlite) {
+        QSqlError error;
+        if (!m_direct.read(sqliteHandle(), sql, storedValues, takeRow, &error, columnNames))
+            fail(named, error);
+        return;
+    }
+    QSqlQuery &q = kept(sql);
+    for (int i = 0; i < storedValues.size(); ++i)
+        q.bindValue(i, storedValues[i]);
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        fail(named, error);
+    }
+    const QSqlRecord columns = q.record();
+    if (columnNames) {
+        columnNames->clear();
+        for (int i = 0; i < columns.count(); ++i)
+            columnNames->append(columns.fieldName(i));
+    }
+    // Read whole first: a row's reader may run statements of its own on the connection.
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row(columns.count());
+        for (int i = 0; i < columns.count(); ++i)
+            row[i] = q.value(i);
+        rows.append(std::move(row));
+    }
+    q.finish();
+    for (const QVariantList &row : std::as_const(rows))
+        takeRow(row);
+}
+
+QVariantList Database::readRow(const QString &sql, const QVariantList &storedValues,
+                               const QString &what)
+{
+    QVariantList first;
+    bool taken = false;
+    read(
+        sql, storedValues,
+        [&](const QVariantList &row) {
+            if (!taken)
+                first = row;
+            taken = true;
+        },
+        what);
+    return first;
 }
 
 QSqlQuery &Database::kept(const QString &sql)
@@ -468,19 +534,6 @@ QSqlQuery &Database::kept(const QString &sql)
         it = m_kept.emplace(sql, std::move(q)).first;
     }
     return *it->second;
-}
-
-QSqlQuery Database::select(const QString &sql, const QVariantList &values)
-{
-    QSqlQuery q(connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        fail(sql, q.lastError());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        fail(sql, q.lastError());
-    return q;
 }
 
 QString Database::columnType(const FieldDef &f) const
@@ -629,11 +682,11 @@ void Database::begin()
     const QString sql =
         driver() == Driver::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     try {
-        execOften(sql);
+        control(sql);
     } catch (const StoreError &e) {
         if (e.kind() != StoreError::Kind::ConnectionLost)
             throw;
-        execOften(sql);
+        control(sql);
     }
 }
 
@@ -664,7 +717,7 @@ void Transaction::commit()
     if (m_done)
         return;
     if (m_outer)
-        m_db.execOften(QStringLiteral("COMMIT"));
+        m_db.control(QStringLiteral("COMMIT"));
     m_done = true;
     --m_db.m_transactionDepth;
 }
@@ -675,13 +728,13 @@ ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)
         m_joined = true;
         return;
     }
-    db.execOften(db.driver() == Driver::Sqlite
-                     ? QStringLiteral("BEGIN")
-                     : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    db.control(db.driver() == Driver::Sqlite
+                   ? QStringLiteral("BEGIN")
+                   : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     m_begun = true;
     ++db.m_snapshotDepth;
     if (db.driver() == Driver::Sqlite) // a deferred transaction takes its snapshot at its read
-        db.execOften(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
+        db.control(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
 }
 
 ReadSnapshot::~ReadSnapshot()
@@ -690,7 +743,7 @@ ReadSnapshot::~ReadSnapshot()
         return;
     --m_db.m_snapshotDepth;
     try {
-        m_db.execOften(QStringLiteral("COMMIT")); // nothing was written: this only lets go
+        m_db.control(QStringLiteral("COMMIT")); // nothing was written: this only lets go
     } catch (const StoreError &) {
         // The connection went meanwhile: the engine has let go with it.
     }

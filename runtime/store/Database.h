@@ -71,42 +71,45 @@ public:
     Driver driver() const { return m_settings.driver; }
     // The folder of the alias (its PATH setting).
     QString folder() const { return m_settings.path; }
-    // The connection for a statement: a lost one is opened again first (outside a transaction).
+    bool tableExists(const QString &table);
+    // Throws the store's "table missing" StoreError when the table is not in these books.
+    void requireTable(const QString &table);
+    // A function of PostgreSQL books (never on SQLite), looked up once per connection.
+    bool functionExists(const QString &function);
+
+    // How statements reach the engine. Each call throws StoreError in the operator's words
+    // (fail()), naming what was run; values are stored values (toStored()), bound in order.
+    //
+    // exec: a statement without values or rows, run once: the schema, the engine's settings.
+    void exec(const QString &sql);
+    // write: a statement that writes (or calls the books' posting function), prepared once on
+    // this connection and kept while it is open; on SQLite it runs straight on the engine. The
+    // statement hook runs first and the write is marked (generation()). The rows it gives back
+    // (RETURNING, a function's result) go to takeRow. Returns the rows it changed.
+    using RowTaker = std::function<void(const QVariantList &)>;
+    int write(const QString &sql, const QVariantList &storedValues = {},
+              const QString &what = QString(), const RowTaker &takeRow = nullptr);
+    // read: a statement that reads, kept as write() keeps it; each row's values go to takeRow in
+    // the order selected (on SQLite integers as qlonglong, reals as double, texts as QString;
+    // NULL as an empty QVariant), columnNames (when given) gets the columns' names. The whole
+    // result is read before it returns, so nothing is held on the books afterwards.
+    void read(const QString &sql, const QVariantList &storedValues, const RowTaker &takeRow,
+              const QString &what = QString(), QStringList *columnNames = nullptr);
+    // The first row read, or an empty list when the statement reads none.
+    QVariantList readRow(const QString &sql, const QVariantList &storedValues = {},
+                         const QString &what = QString());
+    // The rows of a long scan, read as they are asked for: RowStream below.
+    //
+    // The connection itself, for the cursors of Table and for the tests' and benchmarks' own
+    // statements (bare baselines, checks of the tables); the programs run none on it.
     QSqlDatabase connection();
     // Opens a lost connection again as connection() does, and tells which connection the
     // statements run on: a statement prepared under another number is stale.
     quint64 openConnection();
 
-    bool tableExists(const QString &table);
-    // A function of PostgreSQL books (never on SQLite), looked up once per connection.
-    bool functionExists(const QString &function);
-    void exec(const QString &sql); // throws StoreError
-    // A statement without values that runs on every posting (BEGIN, COMMIT, emptying a work
-    // table): kept prepared on SQLite, so it is compiled once per connection. PostgreSQL prepares
-    // neither BEGIN nor COMMIT, and runs each in one round trip anyway. Throws StoreError.
-    void execOften(const QString &sql);
-    // A statement prepared once on this connection and kept while it is open, for the few that
-    // run on every posting; the caller finishes it after reading. Throws StoreError.
-    QSqlQuery &kept(const QString &sql);
-    // A writing statement that runs on every posting, kept as kept() keeps it, its stored values
-    // bound in order; on SQLite they go straight to the engine. Throws StoreError, naming what
-    // was written (the statement when not given).
-    void write(const QString &sql, const QVariantList &storedValues,
-               const QString &what = QString());
-    // A reading statement kept as write() keeps it, its stored values bound in order; each
-    // row's values go to takeRow in the order selected, columnNames (when given) gets the
-    // columns' names. SQLite only: the cursors and queries read through it. Throws StoreError
-    // naming what was read.
-    void read(const QString &sql, const QVariantList &storedValues,
-              const std::function<void(const QVariantList &)> &takeRow, const QString &what,
-              QStringList *columnNames = nullptr);
-    // A statement run once, its values bound in order; its rows are read forward only, and
-    // before the next statement on a PostgreSQL connection. Throws StoreError.
-    QSqlQuery select(const QString &sql, const QVariantList &values = {});
     bool inTransaction() const { return m_transactionDepth > 0; }
     // Bumped by every write through this connection, so cursors know when cached counts are stale.
     quint64 generation() const { return m_generation; }
-    void touch() { ++m_generation; }
 
     // Column declaration of one field for this engine ("VARCHAR(30)", "double precision", ...).
     QString columnType(const FieldDef &field) const;
@@ -123,13 +126,9 @@ public:
     // a process at any point of a posting. Unset in the programs.
     using StatementHook = void (*)(const Database &db);
     static void setStatementHook(StatementHook hook) { s_statementHook = hook; }
-    void beforeStatement() const
-    {
-        if (s_statementHook)
-            s_statementHook(*this);
-    }
 
 private:
+    friend class Table; // its cursors' own statements run the hook and mark their writes
     friend class Transaction;
     friend class ReadSnapshot;
     friend class RowStream;
@@ -140,8 +139,18 @@ private:
     void removeConnection();
     void reopenIfLost();
     void begin();
-    void run(const QString &sql, const QVariantList &storedValues,
-             const QString &what); // write() without touch()
+    // write() without the mark: BEGIN, COMMIT and the snapshots' ends, which change nothing.
+    int run(const QString &sql, const QVariantList &storedValues, const QString &what,
+            const RowTaker &takeRow = nullptr);
+    void control(const QString &sql);
+    // A statement kept prepared through the driver (PostgreSQL).
+    QSqlQuery &kept(const QString &sql);
+    void beforeStatement() const
+    {
+        if (s_statementHook)
+            s_statementHook(*this);
+    }
+    void touch() { ++m_generation; }
     void configure();
     bool isBooks() const; // the shared books (FondoDat), not a workstation's own tables
     // The connection as it is, never opened again here (errors, rollback).
@@ -162,7 +171,7 @@ private:
     mutable QSet<QString> m_knownTables; // lower-case names seen to exist
     std::map<QString, bool> m_knownFunctions;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_kept;
-    SqliteStatements m_direct; // SQLite: what write() and execOften() run
+    SqliteStatements m_direct; // SQLite: what write(), read() and control() run
     BooksInUse::Hold m_inUse; // SQLite: held while the connection lives
 };
 

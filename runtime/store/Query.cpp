@@ -4,8 +4,6 @@
 #include "StoreError.h"
 
 #include <QDate>
-#include <QSqlError>
-#include <QSqlRecord>
 
 namespace desk::store {
 
@@ -64,7 +62,6 @@ void Query::setSql(const QString &sql)
     m_sql = sql;
     m_positional.clear();
     m_placeholders.clear();
-    m_preparedOn = 0;
 }
 
 void Query::bind(const QString &name, const QVariant &value)
@@ -86,48 +83,13 @@ void Query::open()
         values << m_binds.value(name);
     m_rows.clear();
     m_row = 0;
-    if (m_db.driver() == Driver::Sqlite)
-        m_db.read(
-            m_positional, values, [this](const QVariantList &row) { m_rows.append(row); }, m_sql,
-            &m_columnNames);
-    else
-        readThroughDriver(values);
+    m_db.read(
+        m_positional, values, [this](const QVariantList &row) { m_rows.append(row); }, m_sql,
+        &m_columnNames);
     m_columnIndex.clear();
     for (int i = 0; i < m_columnNames.size(); ++i)
         m_columnIndex.insert(m_columnNames[i], i);
     m_open = true;
-}
-
-// Prepared once and run again with new values, as long as the text and the connection stay the
-// same.
-void Query::readThroughDriver(const QVariantList &values)
-{
-    const quint64 connection = m_db.openConnection();
-    if (m_preparedOn != connection) {
-        m_query = QSqlQuery(m_db.connection());
-        m_query.setForwardOnly(true);
-        if (!m_query.prepare(m_positional))
-            m_db.fail(m_sql, m_query.lastError());
-        m_preparedOn = connection;
-    }
-    for (qsizetype i = 0; i < values.size(); ++i)
-        m_query.bindValue(int(i), values[i]);
-    if (!m_query.exec()) {
-        m_preparedOn = 0; // a failed statement is prepared afresh next time
-        m_db.fail(m_sql, m_query.lastError());
-    }
-    const QSqlRecord columns = m_query.record();
-    m_columnNames.clear();
-    for (int i = 0; i < columns.count(); ++i)
-        m_columnNames << columns.fieldName(i);
-    while (m_query.next()) {
-        QVariantList row;
-        row.reserve(columns.count());
-        for (int i = 0; i < columns.count(); ++i)
-            row << m_query.value(i);
-        m_rows.append(row);
-    }
-    m_query.finish();
 }
 
 void Query::close()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,7 +11,7 @@ class Database;
 
 // A SELECT with named parameters (":Cassa", ":Numero", ":Data") over one alias, usually SUM or
 // COUNT over a work table, or the rows of a day or of a page. A sum over no rows reads as 0.
-// open() reads every row of the result at once (straight from the engine on SQLite), so the
+// open() reads every row of the result at once (Database::read), so the
 // statement holds nothing on the books while the rows are gone through.
 class Query
 {
@@ -36,16 +35,12 @@ public:
 private:
     // The statement with each ":Name" turned into "?"; names gets the names in their order.
     static QString positionalSql(const QString &sql, QStringList &names);
-    // PostgreSQL: through the driver's statement, prepared once per connection.
-    void readThroughDriver(const QVariantList &values);
 
     Database &m_db;
     QString m_sql;
     QString m_positional;       // m_sql with positional parameters; empty until first opened
     QStringList m_placeholders; // the parameters' names, by position
     QVariantMap m_binds;
-    QSqlQuery m_query;
-    quint64 m_preparedOn = 0; // the database's connection it was prepared on; 0: not prepared
     QStringList m_columnNames; // of the statement last run: value() looks names up here
     QHash<QString, int> m_columnIndex;
     QList<QVariantList> m_rows;

@@ -4,8 +4,6 @@
 #include "PostingFunction.h"
 
 #include <QFileInfo>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace desk::store {
 
@@ -338,11 +336,14 @@ void createIndexes(Database &db, const TableDef &def)
 // head): an older table gets them empty, its rows left as they are.
 void createMissingColumns(Database &db, const TableDef &def)
 {
-    QSqlQuery q = db.select(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(def.name));
-    const QSqlRecord columns = q.record();
-    q.finish();
+    QStringList columns;
+    db.read(db.driver() == Driver::Sqlite
+                ? QStringLiteral("SELECT name FROM pragma_table_info(?)")
+                : QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                 "table_schema = current_schema() AND table_name = lower(?)"),
+            {def.name}, [&](const QVariantList &row) { columns << row[0].toString(); });
     for (const FieldDef &field : def.fields)
-        if (columns.indexOf(field.name) < 0)
+        if (!columns.contains(field.name, Qt::CaseInsensitive))
             db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                         .arg(def.name, field.name, db.columnType(field)));
 }
@@ -449,18 +450,17 @@ bool matchesLayout(Database &db, const TableDef &def)
     for (const QString &name : def.prefixSearched)
         expectedIndexes << QStringLiteral("%1_%2_prefix").arg(def.name, name);
     // SQLite keeps each table's CREATE statement as it was given.
-    QSqlQuery q = db.select(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
-                                           "WHERE lower(tbl_name) = lower(?) "
-                                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
-                            {def.name});
     bool tableMatches = false;
     QStringList indexes;
-    while (q.next()) {
-        if (q.value(0).toString() == QLatin1String("table"))
-            tableMatches = q.value(2).toString() == createSql(db, def);
-        else if (q.value(0).toString() == QLatin1String("index"))
-            indexes << q.value(1).toString();
-    }
+    db.read(QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                           "WHERE lower(tbl_name) = lower(?) "
+                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"),
+            {def.name}, [&](const QVariantList &row) {
+                if (row[0].toString() == QLatin1String("table"))
+                    tableMatches = row[2].toString() == createSql(db, def);
+                else if (row[0].toString() == QLatin1String("index"))
+                    indexes << row[1].toString();
+            });
     expectedIndexes.sort(Qt::CaseInsensitive);
     indexes.sort(Qt::CaseInsensitive);
     return tableMatches &&
@@ -474,8 +474,7 @@ void emptyOrRecreate(Database &db, const TableDef &def)
         recreate(db, def);
         return;
     }
-    db.execOften(QStringLiteral("DELETE FROM %1").arg(def.name));
-    db.touch();
+    db.write(QStringLiteral("DELETE FROM %1").arg(def.name));
 }
 
 } // namespace Schema

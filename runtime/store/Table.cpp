@@ -280,9 +280,7 @@ void Table::open()
 {
     if (isOpen())
         return;
-    if (!database().tableExists(m_def.name))
-        throw StoreError(QStringLiteral("Tabella inesistente: %1 (alias %2)").arg(m_def.name, m_alias),
-                         StoreError::Kind::TableMissing);
+    database().requireTable(m_def.name);
     m_state = State::Browse;
     m_count = -1;
     fetchFirst(false);
@@ -293,9 +291,7 @@ void Table::openForAppend()
 {
     if (isOpen())
         return;
-    if (!database().tableExists(m_def.name))
-        throw StoreError(QStringLiteral("Tabella inesistente: %1 (alias %2)").arg(m_def.name, m_alias),
-                         StoreError::Kind::TableMissing);
+    database().requireTable(m_def.name);
     m_state = State::Browse;
     m_appendOnly = true;
     invalidateCaches();
@@ -960,13 +956,12 @@ void Table::edit()
 // Kept prepared: a work table takes its next row number at every row the operator adds.
 QVariant Table::nextAutoInc(int index) const
 {
-    QSqlQuery &q = database().kept(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
-                                       .arg(m_def.fields[index].name, m_def.name));
-    if (!q.exec() || !q.next())
-        database().fail(m_def.name, q.lastError());
-    const int next = q.value(0).toInt();
-    q.finish();
-    return next;
+    return database()
+        .readRow(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
+                     .arg(m_def.fields[index].name, m_def.name),
+                 {}, m_def.name)
+        .value(0)
+        .toInt();
 }
 
 // SQLite hands the new row's identity over for free; PostgreSQL returns it with the insert,
@@ -1120,11 +1115,8 @@ void Table::remove()
 void Table::emptyTable()
 {
     Database &db = database();
-    if (!db.tableExists(m_def.name))
-        throw StoreError(QStringLiteral("Tabella inesistente: %1 (alias %2)").arg(m_def.name, m_alias),
-                         StoreError::Kind::TableMissing);
-    db.execOften(QStringLiteral("DELETE FROM %1").arg(m_def.name));
-    db.touch();
+    db.requireTable(m_def.name);
+    db.write(QStringLiteral("DELETE FROM %1").arg(m_def.name));
     invalidateCaches();
     setNoRow();
     if (isOpen()) {

@@ -5,11 +5,10 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace desk::suite {
 
@@ -43,15 +42,10 @@ QVariant agencyValue(const QString &field)
 {
     const store::FieldDef &def = agencyField(field);
     store::Database &db = store::Database::of(FondoDat);
-    QSqlQuery &q = db.kept(QStringLiteral("SELECT %1 FROM %2 ORDER BY RecId LIMIT 1").arg(field, AgencyTable));
-    if (!q.exec()) {
-        const QSqlError error = q.lastError();
-        q.finish();
-        db.fail(QStringLiteral("SELECT %1").arg(AgencyTable), error);
-    }
-    const QVariant value = q.next() ? db.fromStored(def, q.value(0)) : QVariant();
-    q.finish();
-    return value;
+    const QVariantList row = db.readRow(
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY RecId LIMIT 1").arg(field, AgencyTable), {},
+        QStringLiteral("SELECT %1").arg(AgencyTable));
+    return row.isEmpty() ? QVariant() : db.fromStored(def, row[0]);
 }
 
 } // namespace
@@ -112,17 +106,14 @@ int TakeRegistrationNumber(int cashDesk)
     agencyField(field);
     store::Database &db = store::Database::of(FondoDat);
     // Kept prepared: the posting runs it under the lock, where every round trip counts.
-    QSqlQuery &q = db.kept(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2").arg(AgencyTable, field));
-    db.touch();
-    const bool taken = q.exec() && q.next();
-    const QSqlError error = q.lastError();
-    const int number = taken ? q.value(0).toInt() : 0;
-    q.finish();
-    if (error.isValid())
-        db.fail(QStringLiteral("UPDATE %1").arg(AgencyTable), error);
-    if (!taken)
+    std::optional<int> number;
+    db.write(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2")
+                 .arg(AgencyTable, field),
+             {}, QStringLiteral("UPDATE %1").arg(AgencyTable),
+             [&](const QVariantList &row) { number = row[0].toInt(); });
+    if (!number)
         throw store::StoreError(QStringLiteral("Manca l'intestazione dell'agenzia (tabella %1).").arg(AgencyTable));
-    return number;
+    return *number;
 }
 
 int NumberRegistration(int cashDesk, bool carryForward)

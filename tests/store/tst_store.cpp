@@ -698,14 +698,11 @@ private Q_SLOTS:
         auto post = [&] {
             Database &books = Database::of(FondoDat);
             Transaction transaction(books);
-            QSqlQuery &counter = books.kept("UPDATE IntestazioneAgenzia "
-                                            "SET NumRegCassa1 = NumRegCassa1 + 1 RETURNING NumRegCassa1");
-            const bool taken = counter.exec() && counter.next();
-            const QSqlError error = counter.lastError();
-            const int number = taken ? counter.value(0).toInt() : 0;
-            counter.finish();
-            if (!taken)
-                books.fail("UPDATE IntestazioneAgenzia", error);
+            int number = 0;
+            books.write("UPDATE IntestazioneAgenzia SET NumRegCassa1 = NumRegCassa1 + 1 "
+                        "RETURNING NumRegCassa1",
+                        {}, "UPDATE IntestazioneAgenzia",
+                        [&](const QVariantList &row) { number = row[0].toInt(); });
             movements.append();
             movements.setValue("Cassa", 1);
             movements.setValue("NumeroRegistrazione", number);
@@ -716,7 +713,7 @@ private Q_SLOTS:
         if (!sqlite) {
             post(); // the statements are prepared on the first connection
             if (outageKind == Outage::MidPosting)
-                outage.beginBeforeStatement(2); // after BEGIN and the counter, before the row
+                outage.beginBeforeStatement(3); // after BEGIN and the counter, before the row
             else
                 outage.begin();
         }
@@ -848,8 +845,8 @@ private Q_SLOTS:
         const bool sqlite = work.driver() == Driver::Sqlite;
         QCOMPARE(Schema::matchesLayout(work, def), sqlite && damage.isEmpty());
         const auto schemaVersion = [&work] {
-            QSqlQuery q = work.select("PRAGMA schema_version");
-            return q.next() ? q.value(0).toInt() : -1;
+            const QVariantList row = work.readRow("PRAGMA schema_version");
+            return row.isEmpty() ? -1 : row[0].toInt();
         };
         const int before = sqlite ? schemaVersion() : 0;
 
