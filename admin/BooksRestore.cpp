@@ -257,22 +257,14 @@ void BooksRestore::verify(const store::BackupDestination &place, const QString &
     fromDestination(place, copy, Purpose::Verify);
 }
 
-// The copy is brought from there into a scratch folder beside the books (SQLite) or in the
-// backup folder, then taken as a copy given by its file.
+// The copy is brought from there into a scratch folder, then taken as a copy given by its file.
 void BooksRestore::fromDestination(const store::BackupDestination &place, const QString &copy,
                                    Purpose purpose)
 {
     m_purpose = purpose;
     m_copyShown = copy.isEmpty() ? QStringLiteral("più recente di %1").arg(place.where())
                                  : QStringLiteral("%1 di %2").arg(copy, place.where());
-    const bool sqlite = m_books.driver == store::Driver::Sqlite;
-    const QString near = sqlite ? m_books.path : m_books.backupFolder;
-    if (!sqlite)
-        try {
-            store::BooksBackup(m_books).makeFolder();
-        } catch (const StoreError &e) {
-            refuse(e.message());
-        }
+    const QString near = scratchPlace();
     const std::unique_ptr<QTemporaryDir> fetched = store::MakeScratchFolder(near);
     if (!fetched->isValid())
         refuse(QStringLiteral("impossibile scrivere nella cartella %1 (%2).")
@@ -314,12 +306,16 @@ void BooksRestore::restoreOrVerify(const QString &copy, Purpose purpose)
         m_out << QStringLiteral("L'archivio sostituito è conservato in %1").arg(kept) << Qt::endl;
 }
 
+// Beside SQLite books, so that the checked copy takes their place by a rename on the same disk;
+// the temporary folder for books on a server.
+QString BooksRestore::scratchPlace() const
+{
+    return m_books.driver == store::Driver::Sqlite ? m_books.path : QDir::tempPath();
+}
+
 void BooksRestore::removeStaleScratch()
 {
-    QStringList folders{m_books.backupFolder};
-    if (m_books.driver == store::Driver::Sqlite)
-        folders.prepend(m_books.path);
-    for (const QString &folder : folders)
+    for (const QString &folder : {scratchPlace(), m_books.backupFolder})
         for (const QString &left : store::RemoveStaleScratch(folder))
             m_out << QStringLiteral("Rimosso %1 in %2, lasciato da un ripristino o da una copia "
                                     "interrotti.")
@@ -383,8 +379,7 @@ QString BooksRestore::fromSqlite()
         } catch (const StoreError &e) {
             refuse(e.message());
         }
-    // Beside the books, so that the checked copy takes their place by a rename on the same disk.
-    const std::unique_ptr<QTemporaryDir> staging = store::MakeScratchFolder(m_books.path);
+    const std::unique_ptr<QTemporaryDir> staging = store::MakeScratchFolder(scratchPlace());
     if (!staging->isValid())
         refuse(QStringLiteral("impossibile scrivere nella cartella %1 (%2).")
                    .arg(m_books.path, staging->errorString()));
@@ -426,7 +421,6 @@ QString BooksRestore::fromPostgres()
             QStringLiteral("non è una copia dell'archivio fatta da pg_dump: %1").arg(e.message()));
     }
     try {
-        store::BooksBackup(m_books).makeFolder();
         withPostgres(m_books, m_books.database, [&](QSqlDatabase &db) {
             if (m_purpose == Purpose::Restore)
                 sessionsCheck(db);
@@ -473,10 +467,10 @@ QString BooksRestore::fromPostgres()
     } catch (const StoreError &e) {
         refuse(e.message());
     }
-    const std::unique_ptr<QTemporaryDir> staging = store::MakeScratchFolder(m_books.backupFolder);
+    const std::unique_ptr<QTemporaryDir> staging = store::MakeScratchFolder(scratchPlace());
     if (!staging->isValid())
         refuse(QStringLiteral("impossibile scrivere nella cartella %1 (%2).")
-                   .arg(m_books.backupFolder, staging->errorString()));
+                   .arg(scratchPlace(), staging->errorString()));
     writeAliases(*staging,
                  QStringLiteral("DRIVER=postgresql\nHOST=%1\nPORT=%2\nDATABASE=%3\nUSER=%4")
                      .arg(m_books.host)

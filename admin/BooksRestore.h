@@ -51,6 +51,7 @@ private:
     // verifying).
     QString fromSqlite();
     QString fromPostgres();
+    QString scratchPlace() const;
     void removeStaleDatabases();
     void pgRestore(QStringList args, const QString &database, const QString &file) const;
     QString stage(const QString &copy, const QTemporaryDir &staging) const;
