@@ -5,6 +5,7 @@
 #include "runtime/frame/StartSequence.h"
 #include "runtime/frame/StatusBar.h"
 #include "runtime/platform/WindowTitleRegistry.h"
+#include "runtime/store/CopyRecord.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/ProgramCaption.h"
@@ -287,6 +288,13 @@ private Q_SLOTS:
                                                  "cartella delle copie")),
                  qPrintable(notice));
         QVERIFY(notice.endsWith(QLatin1String("Avvisare l'amministratore.")));
+        // The menu's status bar keeps saying it until a copy is taken.
+        const QString kept =
+            desk::store::CopyRecord(desk::store::AliasSettings::read(desk::store::FondoDat))
+                .statusLine();
+        QVERIFY2(kept.startsWith(QLatin1String("Attenzione: la copia giornaliera del ")) &&
+                     kept.contains(QLatin1String("Impossibile creare la cartella delle copie")),
+                 qPrintable(kept));
     }
 
     void errorWhileStartingIsShown()
