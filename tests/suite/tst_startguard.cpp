@@ -261,6 +261,38 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("copia-del-giorno"));
     }
 
+    // After the day's copy the program has deskadmin prove it restores, while the operator
+    // works; the record says so, for the menu.
+    void firstStartOfTheDayProvesItsCopy()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const RunningPrograms programs({Menu});
+        const desk::store::CopyRecord record(
+            desk::store::AliasSettings::read(desk::store::FondoDat));
+        const int code = RunProgram(SlipDesk, [&] {
+            ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
+            QWidget *shown = parts.mainForm.get();
+            auto *poll = new QTimer(shown);
+            QObject::connect(poll, &QTimer::timeout, shown, [&record, shown] {
+                if (record.read().verifiedAt.isValid())
+                    shown->close();
+            });
+            poll->start(20);
+            QTimer::singleShot(120000, shown, &QWidget::close);
+            return parts;
+        });
+        QCOMPARE(code, 0);
+        const desk::store::CopyRecord::State state = record.read();
+        QVERIFY(state.verifiedAt.isValid());
+        QVERIFY2(state.restores, qPrintable(state.verifyFailure));
+        QCOMPARE(
+            state.verifiedCopy,
+            QStringLiteral("FondoDat-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate)));
+        QVERIFY2(record.statusLine().startsWith(QLatin1String("Ultima copia verificata: ")),
+                 qPrintable(record.statusLine()));
+    }
+
     // A daily copy that cannot be written does not stop the program: the status bar says so.
     void failedDailyCopyIsShownInTheStatusBar()
     {
