@@ -6,6 +6,7 @@
 #include "runtime/frame/StatusBar.h"
 #include "runtime/platform/WindowTitleRegistry.h"
 #include "runtime/store/CopyRecord.h"
+#include "runtime/store/Scratch.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/ProgramCaption.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -262,12 +264,24 @@ private Q_SLOTS:
     }
 
     // After the day's copy the program has deskadmin prove it restores, while the operator
-    // works; the record says so, for the menu.
+    // works; the record says so, for the menu. What a killed restore left beside the books goes
+    // at the start, what a restore at work holds stays.
     void firstStartOfTheDayProvesItsCopy()
     {
         TempAliases aliases;
         aliases.addAgency();
         const RunningPrograms programs({Menu});
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 gone = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const QString host = desk::store::ScratchMark().section(QLatin1Char('-'), 1);
+        const QDir books(aliases.folder());
+        const QString left = QStringLiteral(".ripristino-%1-%2-abcdef").arg(gone).arg(host);
+        const QString working =
+            QStringLiteral(".ripristino-%1-abcdef").arg(desk::store::ScratchMark());
+        QVERIFY(books.mkdir(left) && books.mkdir(working));
         const desk::store::CopyRecord record(
             desk::store::AliasSettings::read(desk::store::FondoDat));
         const int code = RunProgram(SlipDesk, [&] {
@@ -291,6 +305,8 @@ private Q_SLOTS:
             QStringLiteral("FondoDat-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate)));
         QVERIFY2(record.statusLine().startsWith(QLatin1String("Ultima copia verificata: ")),
                  qPrintable(record.statusLine()));
+        QVERIFY(!books.exists(left));
+        QVERIFY(books.exists(working));
     }
 
     // A daily copy that cannot be written does not stop the program: the status bar says so.
