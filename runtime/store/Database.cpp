@@ -168,6 +168,11 @@ AliasSettings AliasSettings::read(const QString &alias)
         s.driver == Driver::Sqlite ? s.path : QFileInfo(file).absolutePath();
     s.backupFolder =
         keys.value(QStringLiteral("BACKUP"), QDir(besideBooks).filePath(QStringLiteral("copie")));
+    s.backupTo = keys.value(QStringLiteral("BACKUP_TO"));
+    s.backupPasswordFile = keys.value(QStringLiteral("BACKUP_PASSWORD_FILE"));
+    s.backupRecipient = keys.value(QStringLiteral("BACKUP_RECIPIENT"));
+    s.backupIdentityFile = keys.value(QStringLiteral("BACKUP_IDENTITY_FILE"));
+    s.backupPasswordWritten = keys.contains(QStringLiteral("BACKUP_PASSWORD"));
     return s;
 }
 

@@ -34,6 +34,15 @@ struct AliasSettings
     QString user;
     int lockTimeoutMs = 5000; // how long a write waits for a record held by another workstation
     QString backupFolder;     // where the copies of the books go (BACKUP): beside the books
+    // Copies away from the office (BackupDestination): where the daily copy goes too
+    // (BACKUP_TO), the file holding a restic repository's password (BACKUP_PASSWORD_FILE), the
+    // age public key copies to a folder are encrypted to (BACKUP_RECIPIENT) and the private key
+    // that reads them (BACKUP_IDENTITY_FILE).
+    QString backupTo;
+    QString backupPasswordFile;
+    QString backupRecipient;
+    QString backupIdentityFile;
+    bool backupPasswordWritten = false; // a BACKUP_PASSWORD key: the password itself, refused
 
     // The file named by DESK_ALIASES, else aliases.ini in the per-user configuration folder.
     static QString aliasFile();

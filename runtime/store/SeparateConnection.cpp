@@ -67,11 +67,18 @@ void SeparateConnection::exec(const QString &sql)
     rows(sql);
 }
 
-QList<QVariantList> SeparateConnection::rows(const QString &sql)
+QList<QVariantList> SeparateConnection::rows(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.exec(sql))
+    const bool done = values.isEmpty() ? q.exec(sql) : [&] {
+        if (!q.prepare(sql))
+            return false;
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        return q.exec();
+    }();
+    if (!done)
         throw StoreError(q.lastError().databaseText());
     QList<QVariantList> rows;
     const int columns = q.record().count();
