@@ -7,6 +7,7 @@
 #include "closedesk/DayClosing.h"
 #include "closedesk/DrawerCount.h"
 #include "closedesk/RecordedClosing.h"
+#include "posting/PostingRules.h"
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Schema.h"
@@ -263,8 +264,8 @@ void BooksCheck::checkAgreement()
 {
     const double euroRate =
         readRow(QStringLiteral("SELECT ValoreEuro FROM IntestazioneAgenzia")).value(0).toDouble();
-    const QString compensation =
-        QStringLiteral("r.Polizza = '99999999' AND r.Quietanza = '9999999999'");
+    const QString compensation = QStringLiteral("r.Polizza = '%1' AND r.Quietanza = '%2'")
+                                     .arg(posting::CompensationPolicy, posting::CompensationBill);
     const QString net =
         QStringLiteral("COALESCE(r.ColonnaEntrata, 0) - COALESCE(r.ColonnaUscita, 0)");
     read(QStringLiteral(

@@ -1,5 +1,6 @@
 #include "DayClosing.h"
 
+#include "posting/PostingRules.h"
 #include "posting/RegistrationSeal.h"
 #include "posting/Reversal.h"
 
@@ -22,8 +23,8 @@ using suite::RoundAmount;
 
 namespace {
 
-const QString DrawerAbiCab = QStringLiteral("000000001");
-const QString PostalAbiCab = QStringLiteral("000100001");
+using posting::DrawerAbiCab;
+const QString PostalAbiCab = posting::PostalAbi + posting::PostalCab;
 
 // The rows of the day in a table, reached through the day's registrations. SQLite keeps the tables
 // of a CROSS JOIN in the order written; left to choose without statistics, it starts from the
@@ -174,9 +175,9 @@ QMap<int, Owed> readOwed(const Day &day)
 {
     QMap<int, Owed> owed;
     forEachRow(QStringLiteral("SELECT t.NumeroRegistrazione AS Numero, SUM(%1) AS Netto, "
-                              "SUM(CASE WHEN t.Polizza = '99999999' AND t.Quietanza = "
-                              "'9999999999' THEN %1 ELSE 0 END) AS Compensazione")
-                       .arg(Net) +
+                              "SUM(CASE WHEN t.Polizza = '%2' AND t.Quietanza = '%3' THEN %1 "
+                              "ELSE 0 END) AS Compensazione")
+                       .arg(Net, posting::CompensationPolicy, posting::CompensationBill) +
                    dayRows(day, "Colonne") + QStringLiteral(" GROUP BY t.NumeroRegistrazione"),
                day, [&](const Query &q) {
                    owed.insert(q.integer(QStringLiteral("Numero")),

@@ -11,10 +11,9 @@
 namespace desk::journaldesk {
 
 using posting::BooksRegistration;
+using posting::DrawerAbiCab;
 
 namespace {
-
-const QString DrawerAbiCab = QStringLiteral("000000001");
 
 QString euro(double amount)
 {

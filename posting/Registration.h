@@ -64,6 +64,9 @@ struct Drawer
     }
 };
 
+// The ABICAB of a settlement's drawer row in Finanziario, beside the accounts' transfers.
+inline const QString DrawerAbiCab = QStringLiteral("000000001");
+
 // A transfer onto one of the agency's bank (or postal) accounts, in Euro.
 struct BankTransfer
 {

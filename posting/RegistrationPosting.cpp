@@ -258,7 +258,7 @@ void BooksWriter::settlement(const Settlement &settlement)
     if (!drawer.isEmpty()) {
         const QDate today = QDate::currentDate();
         m_finanziario.start(m_key);
-        m_finanziario.set("ABICAB", QStringLiteral("000000001"));
+        m_finanziario.set("ABICAB", DrawerAbiCab);
         m_finanziario.set("NumeroCC", QStringLiteral("00000000000000000000"));
         m_finanziario.set("Ragioneria", 1);
         m_finanziario.set("CausaleMastrino", m_key.reason);

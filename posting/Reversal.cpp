@@ -13,8 +13,6 @@ namespace desk::posting {
 
 namespace {
 
-const QString DrawerAbiCab = QStringLiteral("000000001");
-
 QString numberText(int number)
 {
     return store::formatNumber(number, QStringLiteral("00000"));

@@ -17,17 +17,14 @@
 
 namespace desk::premiums {
 
+using controls::IsKey;
+
 using controls::DateEdit;
 using controls::DbEdit;
 using controls::FocusEvents;
 using store::Table;
 
 namespace {
-
-bool isKey(const QKeyEvent &key, Qt::Key code)
-{
-    return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
 
 void colour(QWidget *box, const QColor &background)
 {
@@ -148,12 +145,12 @@ void PremiumBillDialog::onBillGridEnter()
 // Every key typed in a box of the grid comes here first.
 bool PremiumBillDialog::billGridKeyDown(QKeyEvent *key)
 {
-    if (isKey(*key, Qt::Key_F2)) {
+    if (IsKey(*key, Qt::Key_F2)) {
         if (QApplication::focusWidget() != colonnaBox) // the operator leaves the column box first
             Finish();
         return true;
     }
-    if (isKey(*key, Qt::Key_Escape)) {
+    if (IsKey(*key, Qt::Key_Escape)) {
         Abandon();
         return true;
     }

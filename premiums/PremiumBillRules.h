@@ -11,10 +11,6 @@ class Table;
 
 namespace desk::premiums {
 
-// The outcome of a bill paid in advance by the agent, and the agents' column it leaves.
-inline const QString Advance = QStringLiteral("A");
-inline const QString AgentsColumn = QStringLiteral("AGEN");
-
 // The row rules of the bill work table (TitoliTmp) of a collection of premium bills: a new bill
 // takes the policy number of the row being composed, a provisional bill ("P") its IP number,
 // a bill is stored only on a column of DsColonne, and a stored bill is followed by an empty

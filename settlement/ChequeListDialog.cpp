@@ -22,6 +22,8 @@
 
 namespace desk::settlement {
 
+using controls::IsKey;
+
 using controls::DateEdit;
 using controls::DbEdit;
 using controls::FocusEvents;
@@ -41,11 +43,6 @@ QLabel *label(const QString &text, QWidget *parent, const QRect &place)
     auto *l = new QLabel(text, parent);
     l->setGeometry(place);
     return l;
-}
-
-bool isKey(const QKeyEvent &key, Qt::Key code)
-{
-    return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 } // namespace
@@ -337,11 +334,11 @@ bool ChequeListDialog::chequeGridKeyDown(const QKeyEvent &key)
 {
     if (key.key() == Qt::Key_Shift || (key.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier)
         ShiftHeld = true;
-    if (isKey(key, Qt::Key_F2)) {
+    if (IsKey(key, Qt::Key_F2)) {
         EndList();
         return true;
     }
-    if (isKey(key, Qt::Key_Escape)) {
+    if (IsKey(key, Qt::Key_Escape)) {
         if (Reading)
             CancelReading();
         else

@@ -21,6 +21,8 @@
 
 namespace desk::settlement {
 
+using controls::IsKey;
+
 using controls::DateEdit;
 using controls::DbEdit;
 using controls::Edit;
@@ -50,11 +52,6 @@ QLineEdit *display(QWidget *parent, const QRect &place, const char *name)
     box->setFocusPolicy(Qt::NoFocus);
     box->setGeometry(place);
     return box;
-}
-
-bool isKey(const QKeyEvent &key, Qt::Key code)
-{
-    return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 } // namespace
@@ -318,12 +315,12 @@ void FinancialTransferDialog::ReadyBankGrid()
 
 bool FinancialTransferDialog::drawerBoxKeyDown(QKeyEvent &key)
 {
-    if (isKey(key, Qt::Key_F2)) {
+    if (IsKey(key, Qt::Key_F2)) {
         InBankGrid = true;
         onChequesLireExit();
         return true;
     }
-    if (isKey(key, Qt::Key_Escape)) {
+    if (IsKey(key, Qt::Key_Escape)) {
         Abandon();
         return true;
     }
@@ -340,12 +337,12 @@ bool FinancialTransferDialog::chequesLireKeyDown(QKeyEvent &key)
         if (ShiftHeld && (key.key() == Qt::Key_F2 || key.key() == Qt::Key_Escape))
             return true;
     }
-    if (isKey(key, Qt::Key_F2)) {
+    if (IsKey(key, Qt::Key_F2)) {
         InBankGrid = true;
         focusNextChild(); // leaving the box goes on to the bank grid
         return true;
     }
-    if (isKey(key, Qt::Key_Escape)) {
+    if (IsKey(key, Qt::Key_Escape)) {
         Abandon();
         return true;
     }
@@ -502,11 +499,11 @@ void FinancialTransferDialog::CompleteDateBox(DateEdit *box)
 
 bool FinancialTransferDialog::bankGridKeyDown(QKeyEvent &key)
 {
-    if (isKey(key, Qt::Key_F2)) {
+    if (IsKey(key, Qt::Key_F2)) {
         EndTransfers();
         return true;
     }
-    if (isKey(key, Qt::Key_F4)) {
+    if (IsKey(key, Qt::Key_F4)) {
         if (QApplication::focusWidget() == accountNumberBox) {
             Table &accounts = m_host.Tables().bankAccounts;
             accounts.setIndexName(QString());
@@ -515,11 +512,11 @@ bool FinancialTransferDialog::bankGridKeyDown(QKeyEvent &key)
         }
         return true;
     }
-    if (isKey(key, Qt::Key_F8)) {
+    if (IsKey(key, Qt::Key_F8)) {
         BackToDrawer();
         return true;
     }
-    if (isKey(key, Qt::Key_Escape)) {
+    if (IsKey(key, Qt::Key_Escape)) {
         Abandon();
         return true;
     }

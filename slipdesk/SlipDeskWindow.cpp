@@ -6,6 +6,7 @@
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/frame/DateCompletion.h"
 #include "runtime/frame/MessageBoxes.h"
@@ -26,6 +27,8 @@ using desk::posting::SquaringChoice;
 
 namespace desk::slipdesk {
 
+using controls::IsKey;
+
 namespace {
 
 const QString ConfirmLegend =
@@ -43,11 +46,6 @@ const premiums::CollectionWindowTexts WindowTexts{
     .totalCaption = QStringLiteral("Per Importo Totale"),
     .euroAfterTotal = true,
 };
-
-bool isKey(const QKeyEvent &key, Qt::Key code)
-{
-    return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
 
 } // namespace
 
@@ -213,15 +211,15 @@ bool SlipDeskWindow::PolicyBillsEntered()
 
 bool SlipDeskWindow::policyGridKeyDown(QKeyEvent *key)
 {
-    if (isKey(*key, Qt::Key_Escape)) {
+    if (IsKey(*key, Qt::Key_Escape)) {
         AbandonRegistration();
         return true;
     }
-    if (isKey(*key, Qt::Key_F5)) {
+    if (IsKey(*key, Qt::Key_F5)) {
         DeletePolicy();
         return true;
     }
-    if (isKey(*key, Qt::Key_F3)) {
+    if (IsKey(*key, Qt::Key_F3)) {
         if (m_entryMode) {
             ModifyPolicy();
         } else {
@@ -230,12 +228,12 @@ bool SlipDeskWindow::policyGridKeyDown(QKeyEvent *key)
         }
         return true;
     }
-    if (isKey(*key, Qt::Key_F2)) {
+    if (IsKey(*key, Qt::Key_F2)) {
         if (m_entryMode)
             CloseList();
         return true;
     }
-    if (isKey(*key, Qt::Key_F9)) {
+    if (IsKey(*key, Qt::Key_F9)) {
         if (!m_entryMode)
             RegisterOperation();
         return true;

@@ -47,7 +47,7 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     setTabKeyNavigation(false);
     setItemDelegate(new CellColorDelegate(this));
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit chosen(); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT chosen(); });
 }
 
 void DataGrid::setTable(store::Table *table, const QList<GridColumn> &columns)
@@ -101,11 +101,11 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        emit chosen();
+        Q_EMIT chosen();
         event->accept();
         return;
     case Qt::Key_Escape:
-        emit escapePressed();
+        Q_EMIT escapePressed();
         event->accept();
         return;
     default:

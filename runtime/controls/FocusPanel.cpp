@@ -23,7 +23,7 @@ FocusPanel::~FocusPanel()
 void FocusPanel::focusInEvent(QFocusEvent *event)
 {
     QFrame::focusInEvent(event);
-    emit focusChanged(true);
+    Q_EMIT focusChanged(true);
 }
 
 void FocusPanel::focusOutEvent(QFocusEvent *event)
@@ -31,13 +31,13 @@ void FocusPanel::focusOutEvent(QFocusEvent *event)
     QFrame::focusOutEvent(event);
     // A window opening in front leaves the panel showing its focus, as it keeps it.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        emit focusChanged(false);
+        Q_EMIT focusChanged(false);
 }
 
 void FocusPanel::keyPressEvent(QKeyEvent *event)
 {
     event->ignore();
-    emit keyPressed(event);
+    Q_EMIT keyPressed(event);
     if (!event->isAccepted())
         QFrame::keyPressEvent(event);
 }
@@ -49,7 +49,7 @@ void FocusPanel::mousePressEvent(QMouseEvent *event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    emit clicked();
+    Q_EMIT clicked();
 }
 
 } // namespace desk::controls

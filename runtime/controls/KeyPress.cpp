@@ -22,6 +22,11 @@ bool KeyFilter::eventFilter(QObject *, QEvent *event)
     return event->type() == QEvent::KeyPress && m_handler(*static_cast<QKeyEvent *>(event));
 }
 
+bool IsKey(const QKeyEvent &key, Qt::Key code)
+{
+    return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 bool TypesCharacter(const QKeyEvent &key)
 {
     const QString typed = key.text();

@@ -27,6 +27,9 @@ private:
     Handler m_handler;
 };
 
+// Whether the key was pressed alone (the keypad's mark aside): F2 but not Shift+F2.
+bool IsKey(const QKeyEvent &key, Qt::Key code);
+
 // Whether the key types a character into a box, as a key-press handler sees it: a printable
 // character or Backspace. Navigation and function keys type none.
 bool TypesCharacter(const QKeyEvent &key);

@@ -654,7 +654,7 @@ bool Table::checkBrowseMode()
 {
     if (!isEditing())
         return true;
-    emit updateRecord();
+    Q_EMIT updateRecord();
     if (m_modified) {
         if (!post())
             return false;
@@ -1035,7 +1035,7 @@ bool Table::post()
     requireOpen();
     if (!isEditing())
         return true;
-    emit updateRecord();
+    Q_EMIT updateRecord();
     try {
         if (beforePost && !beforePost(*this))
             return false;
