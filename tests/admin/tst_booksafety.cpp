@@ -15,6 +15,7 @@
 #include "runtime/store/Query.h"
 #include "runtime/store/Scratch.h"
 #include "runtime/store/StoreError.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempAliases.h"
 
 #include <QDir>
@@ -41,26 +42,7 @@ using Engine = TempAliases::Engine;
 
 namespace {
 
-struct Outcome
-{
-    int exitCode = -1; // -1: crashed or did not end
-    QString out;
-    QString err;
-};
-
-Outcome finished(QProcess &process)
-{
-    Outcome outcome;
-    if (process.state() != QProcess::NotRunning && !process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-    } else if (process.exitStatus() == QProcess::NormalExit) {
-        outcome.exitCode = process.exitCode();
-    }
-    outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return outcome;
-}
+using Outcome = desk::test::ProgramOutcome;
 
 void startDeskAdmin(QProcess &process, const QStringList &args)
 {
@@ -70,9 +52,7 @@ void startDeskAdmin(QProcess &process, const QStringList &args)
 
 Outcome runDeskAdmin(const QStringList &args)
 {
-    QProcess process;
-    startDeskAdmin(process, args);
-    return finished(process);
+    return desk::test::RunProgram(QStringLiteral(DESKADMIN_PATH), args);
 }
 
 // A rowdesk registration of desk 1: an entry on the agents' column paid in cash.
@@ -259,7 +239,7 @@ private Q_SLOTS:
             ++posted;
             backup.waitForFinished(1);
         }
-        const Outcome outcome = finished(backup);
+        const Outcome outcome = desk::test::FinishProgram(backup);
         QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
         QVERIFY2(outcome.out.contains(target), qPrintable(outcome.out));
         if (engine == Engine::Sqlite) {
@@ -1233,7 +1213,7 @@ private Q_SLOTS:
                 ++posted;
                 reader.waitForFinished(1);
             }
-            const Outcome outcome = finished(reader);
+            const Outcome outcome = desk::test::FinishProgram(reader);
             QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.out + outcome.err));
             QVERIFY2(outcome.out.contains(clean), qPrintable(outcome.out));
             QVERIFY2(!outcome.out.contains(QStringLiteral("ERRORE")), qPrintable(outcome.out));

@@ -4,6 +4,7 @@
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempAliases.h"
 
 #include <QProcess>
@@ -17,28 +18,11 @@ using desk::test::TempAliases;
 
 namespace {
 
-struct Outcome
-{
-    int exitCode = -1; // -1: crashed or did not end
-    QString out;
-    QString err;
-};
+using Outcome = desk::test::ProgramOutcome;
 
 Outcome runDeskAdmin(const QStringList &args, const QProcessEnvironment &env)
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(DESKADMIN_PATH), args);
-    Outcome outcome;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-    } else if (process.exitStatus() == QProcess::NormalExit) {
-        outcome.exitCode = process.exitCode();
-    }
-    outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return outcome;
+    return desk::test::RunProgram(QStringLiteral(DESKADMIN_PATH), args, env);
 }
 
 QProcessEnvironment environmentWith(const QString &aliasFile)

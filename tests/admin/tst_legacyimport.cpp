@@ -7,6 +7,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
 #include "tests/support/ParadoxWriter.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempAliases.h"
 
 #include <QDateTime>
@@ -20,6 +21,8 @@ extern "C" {
 
 #include <memory>
 
+using desk::test::ProgramOutcome;
+using desk::test::RunProgram;
 using namespace desk::store;
 using desk::admin::LegacyImport;
 using desk::admin::TableImport;
@@ -527,23 +530,21 @@ private Q_SLOTS:
         write("Vecchia.db", {{"Campo", pxfAlpha, 4}}, {{"X"}});
         Database::closeAll(); // the child process writes the tables
 
-        QProcess process;
-        process.start(QStringLiteral(DESKADMIN_PATH), {"import", m_legacy->path()});
-        QVERIFY(process.waitForFinished(120000));
-        const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        QCOMPARE(process.exitCode(), 1); // Movimenti did not come over
+        const ProgramOutcome imported =
+            RunProgram(QStringLiteral(DESKADMIN_PATH), {"import", m_legacy->path()});
+        const QString &out = imported.out;
+        QCOMPARE(imported.exitCode, 1); // Movimenti did not come over
         // The key clash is told once, in its own words: no driver noise before it.
-        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
+        QCOMPARE(imported.err, QString());
         QVERIFY2(out.contains("Colonne (COLONNE.DB): lette 2 righe, scritte 2"), qPrintable(out));
         QVERIFY2(out.contains("Movimenti (Movimenti.db): lette 2 righe, scritte 0"),
                  qPrintable(out));
         QVERIFY2(out.contains("Vecchia.db: non è una tabella dell'archivio"), qPrintable(out));
         QCOMPARE(rowCount("Colonne"), 2);
 
-        process.start(QStringLiteral(DESKADMIN_PATH), {"import"});
-        QVERIFY(process.waitForFinished(120000));
-        QCOMPARE(process.exitCode(), 2);
-        QVERIFY(process.readAllStandardError().contains("uso: deskadmin import"));
+        const ProgramOutcome usage = RunProgram(QStringLiteral(DESKADMIN_PATH), {"import"});
+        QCOMPARE(usage.exitCode, 2);
+        QVERIFY(usage.err.contains("uso: deskadmin import"));
     }
 
     // A damaged file fails the command, in Italian and nowhere else: pxlib never gets to print
@@ -571,16 +572,14 @@ private Q_SLOTS:
         QStringList args{"import", m_legacy->path()};
         if (replace)
             args << "--replace";
-        QProcess process;
-        process.start(QStringLiteral(DESKADMIN_PATH), args);
-        QVERIFY(process.waitForFinished(120000));
-        const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        QCOMPARE(process.exitCode(), 1);
+        const ProgramOutcome imported = RunProgram(QStringLiteral(DESKADMIN_PATH), args);
+        const QString &out = imported.out;
+        QCOMPARE(imported.exitCode, 1);
         QVERIFY2(out.contains("Colonne (Colonne.db): lette 0 righe, scritte 0 - importazione "
                               "interrotta, la tabella è rimasta com'era:\n  File Colonne.db: "
                               "file danneggiato: "),
                  qPrintable(out));
-        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
+        QCOMPARE(imported.err, QString());
         Table cols(FondoDat, "Colonne");
         cols.open();
         QCOMPARE(cols.recordCount(), replace ? 1 : 0);

@@ -1,7 +1,8 @@
 // Every built program of the suite answers --version at once, without a display, a menu or the
 // aliases, as the package check and the administrator use it.
 
-#include <QProcess>
+#include "tests/support/ProgramRun.h"
+
 #include <QtTest>
 
 class VersionOptionTest : public QObject
@@ -29,16 +30,10 @@ private Q_SLOTS:
         for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(variable));
         env.insert(QStringLiteral("DESK_ALIASES"), QStringLiteral("/nonexistent/aliases.ini"));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(path, {QStringLiteral("--version")});
-        if (!process.waitForFinished(20000)) {
-            process.kill();
-            QFAIL("the program did not end");
-        }
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+        const desk::test::ProgramOutcome answered =
+            desk::test::RunProgram(path, {QStringLiteral("--version")}, env);
+        QCOMPARE(answered.exitCode, 0); // -1: it crashed or did not end
+        QCOMPARE(answered.out,
                  name + QLatin1Char(' ') + QStringLiteral(DESK_VERSION) + QLatin1Char('\n'));
     }
 };

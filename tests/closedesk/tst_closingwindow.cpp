@@ -14,6 +14,7 @@
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorText.h"
+#include "tests/support/ProgramRun.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -40,10 +41,8 @@ QString pdfText(const QString &path)
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         return QString();
-    QProcess process;
-    process.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+    return desk::test::RunProgram(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")})
+        .out.simplified();
 }
 
 void type(QWidget *box, const QString &text)

@@ -15,6 +15,7 @@
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
 #include "tests/settlement/DeskTestMain.h"
+#include "tests/support/ProgramRun.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -34,32 +35,13 @@ constexpr double Rate = ClosingFixture::Rate;
 // Cheques of the deposit list: Euro and Lire of each.
 using Cheques = QList<std::pair<double, double>>;
 
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.start(program, args);
-    Outcome outcome;
-    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit)
-        outcome.exitCode = process.exitCode();
-    else
-        process.kill();
-    process.waitForFinished();
-    outcome.out = QString::fromUtf8(process.readAllStandardOutput());
-    outcome.err = QString::fromUtf8(process.readAllStandardError());
-    return outcome;
-}
+using Outcome = desk::test::ProgramOutcome;
+using desk::test::RunProgram;
 
 Outcome deskadmin(const QStringList &args)
 {
     desk::store::Database::closeAll();
-    return run(QStringLiteral(DESKADMIN_PATH), QStringList{QStringLiteral("report")} + args);
+    return RunProgram(QStringLiteral(DESKADMIN_PATH), QStringList{QStringLiteral("report")} + args);
 }
 
 // The text of a PDF without the line of the moment it was printed, which is the printing's own.
@@ -67,7 +49,8 @@ QString pdfText(const QString &path)
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QStringList lines =
-        run(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")}).out.split('\n');
+        RunProgram(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")})
+            .out.split('\n');
     lines.removeIf(
         [](const QString &line) { return line.contains(QStringLiteral("Stampato il")); });
     return lines.join('\n');

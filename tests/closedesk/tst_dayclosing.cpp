@@ -8,6 +8,7 @@
 #include "closedesk/DayClosing.h"
 #include "runtime/store/Database.h"
 #include "tests/settlement/DeskTestMain.h"
+#include "tests/support/ProgramRun.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -20,31 +21,12 @@ using desk::test::TempAliases;
 
 namespace {
 
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.start(program, args);
-    Outcome outcome;
-    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit)
-        outcome.exitCode = process.exitCode();
-    else
-        process.kill();
-    process.waitForFinished();
-    outcome.out = QString::fromUtf8(process.readAllStandardOutput());
-    outcome.err = QString::fromUtf8(process.readAllStandardError());
-    return outcome;
-}
+using Outcome = desk::test::ProgramOutcome;
+using desk::test::RunProgram;
 
 Outcome deskadmin(const QStringList &args)
 {
-    return run(QStringLiteral(DESKADMIN_PATH), QStringList{QStringLiteral("report")} + args);
+    return RunProgram(QStringLiteral(DESKADMIN_PATH), QStringList{QStringLiteral("report")} + args);
 }
 
 // A line of the text or of the PDF's text holding the caption, with its blanks squeezed.
@@ -292,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(lineWith(text, seals),
                  QStringLiteral("Sigilli della giornata: NON integri (n. 1, 2, 3, 4, 5 e altre) - "
                                 "avvisare l'amministratore"));
-        QCOMPARE(run(QStringLiteral(DESKADMIN_PATH), {QStringLiteral("seal")}).exitCode, 0);
+        QCOMPARE(RunProgram(QStringLiteral(DESKADMIN_PATH), {QStringLiteral("seal")}).exitCode, 0);
         const QStringList dayArgs{QStringLiteral("--desk"), QStringLiteral("1"),
                                   QStringLiteral("--date"), QStringLiteral("2024-12-14")};
         // Sealed, but later: the closing says so, as it says which.
@@ -343,7 +325,8 @@ private Q_SLOTS:
             deskadmin({QStringLiteral("--desk"), QStringLiteral("1"), QStringLiteral("--date"),
                        QStringLiteral("2024-12-14"), QStringLiteral("--pdf"), pdf});
         QCOMPARE(written.exitCode, 0);
-        const Outcome read = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        const Outcome read =
+            RunProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QCOMPARE(read.exitCode, 0);
         const QString &text = read.out;
         QVERIFY2(text.contains(QStringLiteral("AGENZIA DI PROVA")), qPrintable(text));
@@ -379,7 +362,7 @@ private Q_SLOTS:
                      .exitCode,
                  0);
         const QStringList pages =
-            run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            RunProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
                 .out.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
         for (int i = 0; i < pages.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "runtime/store/Database.h"
 #include "tabledesk/CsvTransfer.h"
 #include "tabledesk/TableCatalogue.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempAliases.h"
 
 #include <QFile>
@@ -251,14 +252,11 @@ private Q_SLOTS:
     void deskadminCommands()
     {
         const auto run = [](const QStringList &args, QString *output = nullptr) {
-            QProcess deskadmin;
-            deskadmin.setProcessChannelMode(QProcess::MergedChannels);
-            deskadmin.start(QStringLiteral(DESKADMIN_PATH), args);
-            if (!deskadmin.waitForFinished(60000))
-                return -1;
+            const desk::test::ProgramOutcome deskadmin =
+                desk::test::RunProgram(QStringLiteral(DESKADMIN_PATH), args);
             if (output)
-                *output = QString::fromUtf8(deskadmin.readAll());
-            return deskadmin.exitCode();
+                *output = deskadmin.out + deskadmin.err;
+            return deskadmin.exitCode;
         };
         const QString file = path(QStringLiteral("Zone.csv"));
         QString said;
