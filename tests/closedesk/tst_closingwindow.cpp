@@ -11,7 +11,7 @@
 #include "runtime/frame/StatusBar.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
-#include "tests/settlement/DeskTestMain.h"
+#include "tests/support/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorText.h"
 #include "tests/support/ProgramRun.h"

@@ -14,7 +14,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
-#include "tests/settlement/DeskTestMain.h"
+#include "tests/support/DeskTestMain.h"
 #include "tests/support/ProgramRun.h"
 
 #include <QProcess>

@@ -7,7 +7,7 @@
 #include "closedesk/ClosingReport.h"
 #include "closedesk/DayClosing.h"
 #include "runtime/store/Database.h"
-#include "tests/settlement/DeskTestMain.h"
+#include "tests/support/DeskTestMain.h"
 #include "tests/support/ProgramRun.h"
 
 #include <QProcess>

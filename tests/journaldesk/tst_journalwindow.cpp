@@ -14,7 +14,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Query.h"
-#include "tests/settlement/DeskTestMain.h"
+#include "tests/support/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 

@@ -1,8 +1,8 @@
-#include "DeskTestMain.h"
 #include "ModalScript.h"
 #include "SettlementTestHost.h"
 #include "SettlementTesting.h"
 
+#include "tests/support/DeskTestMain.h"
 #include "tests/support/OperatorText.h"
 #include "tests/support/ScreenLayout.h"
 #include "tests/support/TempAliases.h"

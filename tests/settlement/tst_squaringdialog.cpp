@@ -1,6 +1,5 @@
-#include "DeskTestMain.h"
-
 #include "settlement/SquaringDialog.h"
+#include "tests/support/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 
 #include "runtime/store/Formats.h"

@@ -5,7 +5,7 @@
 
 #include "runtime/frame/StatusBar.h"
 #include "runtime/store/Database.h"
-#include "tests/settlement/DeskTestMain.h"
+#include "tests/support/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SharedTables.h"
 

@@ -9,7 +9,7 @@
 #include "runtime/store/Database.h"
 #include "tabledesk/TableCatalogue.h"
 #include "tabledesk/TableDeskWindow.h"
-#include "tests/settlement/DeskTestMain.h"
+#include "tests/support/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
 
