@@ -16,6 +16,7 @@
 #include "runtime/store/Query.h"
 #include "tests/support/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/Registrations.h"
 #include "tests/support/TempAliases.h"
 
 #include <QComboBox>
@@ -33,53 +34,13 @@ using desk::store::FondoDat;
 using desk::store::Query;
 using desk::test::ModalAnswerer;
 using desk::test::TempAliases;
+using namespace desk::test::registrations;
 
 namespace {
 
 using Engine = TempAliases::Engine;
 
-const QDate WorkingDay(2024, 12, 14); // TempAliases' agency
 const QDate DayBefore(2024, 12, 13);
-
-Registration header(const QString &reason, double total, int desk = 1,
-                    const QDate &date = WorkingDay)
-{
-    Registration r;
-    r.desk = desk;
-    r.date = date;
-    r.reason = reason;
-    r.agent = QStringLiteral("12");
-    r.zone = QStringLiteral("Z1");
-    r.description = QStringLiteral("VERSAMENTO");
-    r.total = total;
-    r.euroRate = 1936.27;
-    return r;
-}
-
-ColumnRow column(const QString &code, double entry, double exit)
-{
-    return {code,
-            QStringLiteral("00000000"),
-            QStringLiteral("0000000000"),
-            QStringLiteral("VERSAMENTO"),
-            entry,
-            exit,
-            QString(),
-            QStringLiteral("VS01")};
-}
-
-Cheque cheque(const QString &abi, const QString &number, double lire, double euro)
-{
-    return {abi,
-            QStringLiteral("01234"),
-            number,
-            QStringLiteral("B"),
-            QDate(2024, 12, 10),
-            QStringLiteral("BANCA ") + abi,
-            QStringLiteral("FILIALE ") + abi,
-            lire,
-            euro};
-}
 
 Registration cash(double amount, int desk = 1, const QDate &date = WorkingDay)
 {

@@ -8,6 +8,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
+#include "tests/support/Registrations.h"
 #include "tests/support/TempAliases.h"
 
 #include <QtTest>
@@ -21,88 +22,13 @@ using desk::store::FondoDat;
 using desk::store::Query;
 using desk::store::StoreError;
 using desk::test::TempAliases;
+using namespace desk::test::registrations;
 
 Q_DECLARE_METATYPE(desk::posting::Registration)
 
 namespace {
 
 using Engine = TempAliases::Engine;
-
-const QDate WorkingDay(2024, 12, 14);
-constexpr double EuroRate = 1936.27;
-
-// The registration's header as rowdesk composes it, shown as number 42.
-Registration header(const QString &reason, double total)
-{
-    Registration r;
-    r.desk = 1;
-    r.date = WorkingDay;
-    r.shownNumber = 42;
-    r.reason = reason;
-    r.agent = QStringLiteral("12");
-    r.description = QStringLiteral("VERSAMENTO");
-    r.total = total;
-    r.euroRate = EuroRate;
-    return r;
-}
-
-ColumnRow column(const QString &code, double entry, double exit)
-{
-    ColumnRow row;
-    row.column = code;
-    row.policy = QStringLiteral("00000000");
-    row.bill = QStringLiteral("0000000000");
-    row.description = QStringLiteral("VERSAMENTO");
-    row.entry = entry;
-    row.exit = exit;
-    row.reason = QStringLiteral("VS01");
-    return row;
-}
-
-PremiumBill bill(const QString &policy, const QString &number, double premium,
-                 const QString &outcome, const QString &code = QStringLiteral("IORD"))
-{
-    PremiumBill b;
-    b.policy = policy;
-    b.bill = number;
-    b.branch = QStringLiteral("01");
-    b.due = QDate(2024, 12, 1);
-    b.premium = premium;
-    b.lateFee = 1.5;
-    b.ipNumber = outcome == QLatin1String("P") ? policy : QString();
-    b.outcome = outcome;
-    b.column = code;
-    return b;
-}
-
-// A collection as slipdesk composes it: reason MO30, the header described by its first payer.
-Registration collection(const QList<PolicyPayment> &policies, double total)
-{
-    Registration r = header(QStringLiteral("MO30"), total);
-    r.agent.clear();
-    r.policies = policies;
-    r.description = CollectionDescription(policies.first().payer);
-    r.collectionDate = QDate(2024, 12, 13);
-    return r;
-}
-
-Cheque cheque(double lire, double euro)
-{
-    return {QStringLiteral("03069"),
-            QStringLiteral("01234"),
-            QStringLiteral("000000123456"),
-            QStringLiteral("B"),
-            QDate(2024, 12, 10),
-            QStringLiteral("BANCA"),
-            QStringLiteral("FILIALE"),
-            lire,
-            euro};
-}
-
-BankTransfer transfer(const QString &account, double euro)
-{
-    return {QStringLiteral("030690100"), account, QDate(2024, 12, 12), QDate(2024, 12, 13), euro};
-}
 
 // The rows of a registration in one table, oldest first, each as its fields joined by "|".
 QStringList rows(const QString &table, const QStringList &fields, int number = 0)

@@ -11,6 +11,7 @@
 #include "posting/Reversal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
+#include "tests/support/Registrations.h"
 #include "tests/support/TempAliases.h"
 
 #include <QProcess>
@@ -25,80 +26,13 @@ using desk::store::Database;
 using desk::store::FondoDat;
 using desk::store::Query;
 using desk::test::TempAliases;
+using namespace desk::test::registrations;
 
 Q_DECLARE_METATYPE(desk::posting::Registration)
 
 namespace {
 
 using Engine = TempAliases::Engine;
-
-const QDate WorkingDay(2024, 12, 14);
-constexpr double EuroRate = 1936.27;
-
-Registration header(const QString &reason, double total, int desk = 1)
-{
-    Registration r;
-    r.desk = desk;
-    r.date = WorkingDay;
-    r.reason = reason;
-    r.agent = QStringLiteral("12");
-    r.zone = QStringLiteral("Z1");
-    r.description = QStringLiteral("VERSAMENTO");
-    r.total = total;
-    r.euroRate = EuroRate;
-    return r;
-}
-
-ColumnRow column(const QString &code, double entry, double exit)
-{
-    return {code,
-            QStringLiteral("00000000"),
-            QStringLiteral("0000000000"),
-            QStringLiteral("VERSAMENTO"),
-            entry,
-            exit,
-            QString(),
-            QStringLiteral("VS01")};
-}
-
-PremiumBill bill(const QString &policy, const QString &number, double premium,
-                 const QString &outcome, const QString &code = QStringLiteral("IORD"))
-{
-    PremiumBill b;
-    b.policy = policy;
-    b.bill = number;
-    b.branch = QStringLiteral("01");
-    b.due = QDate(2024, 12, 1);
-    b.premium = premium;
-    b.lateFee = 1.5;
-    b.ipNumber = outcome == QLatin1String("P") ? policy : QString();
-    b.outcome = outcome;
-    b.column = code;
-    return b;
-}
-
-Registration collection(const QList<PolicyPayment> &policies, double total)
-{
-    Registration r = header(QStringLiteral("MO30"), total);
-    r.agent.clear();
-    r.policies = policies;
-    r.description = CollectionDescription(policies.first().payer);
-    r.collectionDate = QDate(2024, 12, 13);
-    return r;
-}
-
-Cheque cheque(const QString &abi, const QString &number, double lire, double euro)
-{
-    return {abi,
-            QStringLiteral("01234"),
-            number,
-            QStringLiteral("B"),
-            QDate(2024, 12, 10),
-            QStringLiteral("BANCA ") + abi,
-            QStringLiteral("FILIALE"),
-            lire,
-            euro};
-}
 
 // A registration that stays: its cheque is the only one the bank gets.
 Registration kept()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "posting/Registration.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// Registrations as the programs compose them, for the tests that post straight through the
+// posting function: a rowdesk header, its column rows, premium bills and slipdesk's collection,
+// cheques and transfers.
+namespace desk::test::registrations {
+
+inline const QDate WorkingDay(2024, 12, 14); // the working date of TempAliases' agency
+inline constexpr double EuroRate = 1936.27;
+
+// A rowdesk header, agent 12, zone Z1, "VERSAMENTO", shown as number 42.
+posting::Registration header(const QString &reason, double total, int desk = 1,
+                             const QDate &date = WorkingDay);
+// A column row of reason VS01 without policy or bill.
+posting::ColumnRow column(const QString &code, double entry, double exit);
+// A bill due on 1/12/2024 with its late fee of 1,50; a provisional one ("P") carries the policy
+// as its IP number.
+posting::PremiumBill bill(const QString &policy, const QString &number, double premium,
+                          const QString &outcome, const QString &code = QStringLiteral("IORD"));
+// A collection as slipdesk composes it: reason MO30, the header described by its first payer.
+posting::Registration collection(const QList<posting::PolicyPayment> &policies, double total);
+// A cheque of the 10/12/2024 on bank abi, branch 01234.
+posting::Cheque cheque(const QString &abi, const QString &number, double lire, double euro);
+posting::Cheque cheque(double lire, double euro);
+posting::BankTransfer transfer(const QString &account, double euro);
+
+} // namespace desk::test::registrations
