@@ -162,7 +162,8 @@ BooksRegistration read(int number, int desk = 1, const QDate &date = WorkingDay)
     return *found;
 }
 
-// The ledger entry the accounting link writes for a movement of the agents' column.
+// The ledger entry the accounting link writes for a movement of the agents' column, every field
+// filled as the accounting screen fills them (the document dated the registration's day).
 void addLedgerEntry(TempAliases &aliases, int number, double entry, double exit, int line)
 {
     aliases.insert(QStringLiteral("Coge"), {{"Cassa", 1},
@@ -170,13 +171,20 @@ void addLedgerEntry(TempAliases &aliases, int number, double entry, double exit,
                                             {"DataRegistrazione", WorkingDay},
                                             {"Riga", line},
                                             {"Conto", "20010012"},
+                                            {"NumeroDocumento", "F-118"},
+                                            {"DataDocumento", WorkingDay},
+                                            {"Riferimento", "RIF-7"},
+                                            {"Anno", "2024"},
                                             {"Causale", "VAG"},
                                             {"DescrizioneCausale", "VERSAMENTO AGENTE"},
+                                            {"DescrizioneAggiuntiva", "DICEMBRE"},
                                             {"DaAvConto", "A"},
                                             {"DaAvContropartita", "D"},
                                             {"ImportoEntrata", entry},
                                             {"ImportoUscita", exit},
                                             {"Contropartita", "10010001"},
+                                            {"Abbuono", "s"},
+                                            {"Varie", 2.5},
                                             {"Flag", 0}});
 }
 
@@ -361,7 +369,7 @@ private Q_SLOTS:
         const BooksRegistration storno = read(44);
         QVERIFY(storno.reversing);
         QVERIFY(!storno.reversed);
-        QCOMPARE(storno.description, QStringLiteral("STORNO REG. N. 00043 DEL 14/12"));
+        QCOMPARE(storno.description, QStringLiteral("STORNO N.00043 DEL 14/12/2024"));
         QCOMPARE(ReversingNumber(marked), 44);
         QCOMPARE(ReversedNumber(storno), 43);
         // Both sealed, and the mark on the original leaves its seal holding.
@@ -410,8 +418,12 @@ private Q_SLOTS:
                      was.value("ImportoUscita").toDouble());
             QCOMPARE(back.value("ImportoUscita").toDouble(),
                      was.value("ImportoEntrata").toDouble());
-            QCOMPARE(back.value("Conto"), was.value("Conto"));
-            QCOMPARE(back.value("Causale"), was.value("Causale"));
+            // Every other field as it was, read back typed.
+            for (const QString &field : LedgerEntryFields()) {
+                if (!field.startsWith(QLatin1String("Importo")))
+                    QCOMPARE(back.value(field), was.value(field));
+            }
+            QCOMPARE(back.value("DataDocumento"), QVariant(WorkingDay));
         }
 
         // The closing shows both and squares: every figure as with the registration that stays
@@ -419,6 +431,29 @@ private Q_SLOTS:
         const DayClosing day = DayClosing::read(1, WorkingDay);
         QCOMPARE(day.registrations.size(), 3);
         QCOMPARE(closingFigures(day), keptClosing);
+    }
+
+    // A reversal names the registration it cancels in its description, whole within the field;
+    // those posted before the full date was written name it too.
+    void namesTheOriginal_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("named");
+        QTest::newRow("posted now") << ReversalDescription(45, QDate(2027, 1, 1)) << 45;
+        QTest::newRow("posted earlier") << "STORNO REG. N. 00045 DEL 01/01" << 45;
+        QTest::newRow("any other text") << "STORNO DI CORTESIA" << 0;
+    }
+    void namesTheOriginal()
+    {
+        QFETCH(QString, description);
+        QFETCH(int, named);
+        QCOMPARE(ReversalDescription(45, QDate(2027, 1, 1)),
+                 QStringLiteral("STORNO N.00045 DEL 01/01/2027"));
+        QVERIFY(ReversalDescription(99999, QDate(2027, 12, 31)).size() <= 30);
+        BooksRegistration reversal;
+        reversal.reversing = true;
+        reversal.description = description;
+        QCOMPARE(ReversedNumber(reversal), named);
     }
 
     // Every refusal names its reason and writes nothing.
