@@ -25,6 +25,7 @@ private:
     void checkNumbers(int desk);
     void checkOrphans();
     void checkAgreement();
+    void checkCheques();
     void checkSeals(int desk);
     void section(const QString &what);
     void error(int desk, int number, const QDate &date, const QString &what);

@@ -457,6 +457,35 @@ private Q_SLOTS:
                 QTest::newRow(qPrintable("back to the registration" + on))
                     << engine << r << "la quadratura non è stata confermata";
             }
+            {
+                // A cheque list left behind by a settlement abandoned with ESC, the total then
+                // settled in cash.
+                Registration r = header(QStringLiteral("MO02"), 100.0);
+                r.columnRows = {column(QStringLiteral("AGEN"), 100.0, 0.0)};
+                r.settlement.drawer.cashEuro = 100.0;
+                r.settlement.cheques = {cheque(0.0, 100.0)};
+                QTest::newRow(qPrintable("cheques the drawer does not count" + on))
+                    << engine << r
+                    << "gli assegni della distinta (100,00 Euro, 0 Lire) non corrispondono agli "
+                       "assegni del regolato (0,00 Euro, 0 Lire)";
+            }
+            {
+                // The drawer counts a cheque in Euro, the list holds it in Lire.
+                Registration r = header(QStringLiteral("VS01"), 100.0);
+                r.columnRows = {column(QStringLiteral("AGEN"), 100.0, 0.0)};
+                r.settlement.drawer.chequesEuro = 100.0;
+                r.settlement.cheques = {cheque(193627.0, 0.0)};
+                QTest::newRow(qPrintable("cheques in another currency" + on))
+                    << engine << r
+                    << "gli assegni della distinta (0,00 Euro, 193.627 Lire) non corrispondono "
+                       "agli assegni del regolato (100,00 Euro, 0 Lire)";
+            }
+            {
+                Registration r = collection({advance}, 0.0);
+                r.policies.first().bills.clear();
+                QTest::newRow(qPrintable("no row at all" + on))
+                    << engine << r << "non muove nessuna colonna e non incassa nessun titolo";
+            }
         }
     }
     void refusesRegistrationsThatDisagree()
@@ -494,6 +523,10 @@ private Q_SLOTS:
         change.settlement.drawer = {0.0, 100.0, 0.0, 0.0};
         change.squaring = SquaringChoice::Resto;
         QTest::newRow("change given back") << change;
+        Registration cheques = lire;
+        cheques.settlement.drawer = {0.0, 0.0, 193627.0, 0.0};
+        cheques.settlement.cheques = {cheque(96813.0, 0.0), cheque(96814.0, 0.0)};
+        QTest::newRow("cheques as the drawer counts them") << cheques;
     }
     void acceptsRegistrationsThatAgree()
     {

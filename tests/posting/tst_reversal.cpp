@@ -503,7 +503,9 @@ private Q_SLOTS:
             PostRegistration(carried);
             chosen = read(0);
         } else if (situation == QLatin1String("another desk")) {
-            PostRegistration(header(QStringLiteral("VS01"), 0.0, 2));
+            Registration elsewhere = cash;
+            elsewhere.desk = 2;
+            PostRegistration(elsewhere);
             chosen = read(42, 2);
         } else if (situation == QLatin1String("another day")) {
             Registration yesterday = cash;

@@ -6,6 +6,8 @@
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/frame/StatusBar.h"
 #include "runtime/store/Database.h"
+#include "tests/settlement/ModalScript.h"
+#include "tests/settlement/SettlementTesting.h"
 #include "tests/support/EngineOutage.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ShownTitle.h"
@@ -18,6 +20,7 @@
 using namespace desk::store;
 using desk::test::EngineOutage;
 using desk::test::ModalAnswerer;
+using desk::test::ModalScript;
 using desk::test::RowDeskFixture;
 using desk::test::shownTitle;
 using desk::test::TempAliases;
@@ -359,6 +362,54 @@ private Q_SLOTS:
         QCOMPARE(answers.titles(), QStringList({"€uro 30"}));
         QCOMPARE(f.count("Movimenti"), 0);
         QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(), 30.0);
+    }
+
+    // A cheque typed, then the settlement abandoned with ESC and done again in cash: the cheque
+    // goes with the settlement it belonged to, and the books get the cash alone.
+    void abandonedChequesAreNotPosted()
+    {
+        using namespace desk::test; // the settlement windows' keys
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts({{"100", ""}});
+        ModalScript abandoned;
+        abandoned
+            .on(TransferWindow,
+                [](QWidget *) {
+                    press(Qt::Key_Return);
+                    press(Qt::Key_Return);
+                    type("S");
+                    press(Qt::Key_Return); // the cheque list opens
+                })
+            .on(ChequeList,
+                [](QWidget *) {
+                    type("100");
+                    press(Qt::Key_Tab); // a Euro amount skips the Lire box
+                    press(Qt::Key_Tab); // an empty payment type becomes "B"
+                    type("1512");
+                    press(Qt::Key_Tab);
+                    press(Qt::Key_F2); // the cheque kept, the list ends
+                })
+            .on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
+        f.key(Qt::Key_F2);
+        QVERIFY2(abandoned.finished(), qPrintable(abandoned.status()));
+        QCOMPARE(f.count("AssegniTmp"), 0);
+
+        ModalScript inCash;
+        inCash.on(TransferWindow, [](QWidget *) {
+            type("100");
+            press(Qt::Key_F2);
+            press(Qt::Key_F2);
+        });
+        f.key(Qt::Key_F2);
+        QVERIFY2(inCash.finished(), qPrintable(inCash.status()));
+        ModalAnswerer answers;
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 0);
+        QCOMPARE(f.count("Movimenti", 42), 1);
+        QCOMPARE(f.count("Assegni"), 0);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
+        QCOMPARE(f.value("Finanziario", "AssegnoEuro", 42).toDouble(), 0.0);
     }
 
     void emptyRegistrationIsRefused()
