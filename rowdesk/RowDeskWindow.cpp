@@ -314,11 +314,14 @@ QString RowDeskWindow::ReasonText() const
     return causaleBox->text();
 }
 
-void RowDeskWindow::ShowPostingNotice(const QString &text)
+// What was posted in the status bar; another number than the one shown also beside the header.
+void RowDeskWindow::ShowPostingNotice(const QString &shownNumber,
+                                      const posting::PostedRegistration &posted)
 {
-    ShowNotice(text);
-    postingNoticeLabel->setText(text);
-    postingNoticeLabel->setVisible(!text.isEmpty());
+    ShowNotice(suite::PostingNotice(shownNumber, posted.number, posted.total));
+    const QString overtaken = suite::PostedNumberNotice(shownNumber, posted.number);
+    postingNoticeLabel->setText(overtaken);
+    postingNoticeLabel->setVisible(!overtaken.isEmpty());
 }
 
 // Anything the operator typed into the registration being composed, stored or still in a box.
@@ -658,8 +661,7 @@ void RowDeskWindow::RegisterOperation()
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
     // With several workstations on one cash desk this happens on most postings: the operator is
     // told where the eye already is, and the work goes on.
-    ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    ShowPostingNotice(formatNumber(registration.shownNumber, QStringLiteral("00000")), posted);
     if (agency().accountingLinkOn && posted.number != 0)
         ledger::LinkRegistration(registration, posted.number, posting::Withholding(registration));
     m_dm.OpenNextRegistration(posted, [this] { ClearDisplay(); });

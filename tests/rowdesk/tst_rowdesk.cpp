@@ -410,6 +410,8 @@ private Q_SLOTS:
         QCOMPARE(f.count("Assegni"), 0);
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
         QCOMPARE(f.value("Finanziario", "AssegnoEuro", 42).toDouble(), 0.0);
+        QCOMPARE(f.screen().deskStatusBar()->notice(),
+                 QString("Registrazione n. 00042 registrata, totale 100,00"));
     }
 
     void emptyRegistrationIsRefused()
@@ -547,7 +549,7 @@ private Q_SLOTS:
 
     // Another workstation on the same cash desk took numbers while this registration was being
     // composed: the posting says which number it got where the operator looks, without a box, and
-    // the next posting that nobody overtook clears the notice.
+    // the next posting that nobody overtook says its own number in the status bar alone.
     void overtakenNumberIsToldWithoutABox()
     {
         RowDeskFixture f;
@@ -563,16 +565,17 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().size(), 0);
         QCOMPARE(f.count("Movimenti", 45), 1);
         const QString notice("Il numero 00042 è stato usato nel frattempo da un'altra postazione: "
-                             "la registrazione è stata registrata con il numero 00045.");
-        QCOMPARE(f.screen().deskStatusBar()->notice(), notice);
-        QCOMPARE(labelText(f, "postingNoticeLabel"), notice);
+                             "la registrazione è stata registrata con il numero 00045");
+        QCOMPARE(f.screen().deskStatusBar()->notice(), notice + ", totale 0,00.");
+        QCOMPARE(labelText(f, "postingNoticeLabel"), notice + ".");
         QVERIFY(f.box("postingNoticeLabel")->isVisible());
         QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00046"));
 
         postGiro();
         QCOMPARE(answers.seen().size(), 0);
         QCOMPARE(f.count("Movimenti", 46), 1);
-        QCOMPARE(f.screen().deskStatusBar()->notice(), QString());
+        QCOMPARE(f.screen().deskStatusBar()->notice(),
+                 QString("Registrazione n. 00046 registrata, totale 0,00"));
         QVERIFY(!f.box("postingNoticeLabel")->isVisible());
     }
 
