@@ -13,6 +13,10 @@ namespace desk::posting {
 // store::StoreError).
 PostedRegistration PostRegistration(const Registration &registration);
 
+// What the status bar says once a registration is posted: its number and total, or the other
+// number it took than the one shown.
+QString PostedNotice(const Registration &registration, const PostedRegistration &posted);
+
 struct Reversal;
 
 // Writes a reversal (ReversalOf) the same way, as one transaction under the desk's next number:

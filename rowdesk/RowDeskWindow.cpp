@@ -315,11 +315,15 @@ QString RowDeskWindow::ReasonText() const
 }
 
 // What was posted in the status bar; another number than the one shown also beside the header.
-void RowDeskWindow::ShowPostingNotice(const QString &shownNumber,
+void RowDeskWindow::ShowPostingNotice(const posting::Registration &registration,
                                       const posting::PostedRegistration &posted)
 {
-    ShowNotice(suite::PostingNotice(shownNumber, posted.number, posted.total));
-    const QString overtaken = suite::PostedNumberNotice(shownNumber, posted.number);
+    ShowNotice(posting::PostedNotice(registration, posted));
+    const QString overtaken =
+        posted.numberChanged
+            ? suite::PostedNumberNotice(
+                  formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number)
+            : QString();
     postingNoticeLabel->setText(overtaken);
     postingNoticeLabel->setVisible(!overtaken.isEmpty());
 }
@@ -661,7 +665,7 @@ void RowDeskWindow::RegisterOperation()
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
     // With several workstations on one cash desk this happens on most postings: the operator is
     // told where the eye already is, and the work goes on.
-    ShowPostingNotice(formatNumber(registration.shownNumber, QStringLiteral("00000")), posted);
+    ShowPostingNotice(registration, posted);
     if (agency().accountingLinkOn && posted.number != 0)
         ledger::LinkRegistration(registration, posted.number, posting::Withholding(registration));
     m_dm.OpenNextRegistration(posted, [this] { ClearDisplay(); });

@@ -350,9 +350,7 @@ void SlipDeskWindow::RegisterOperation()
     registration.squaring = choice;
     registration.compensationDescription = description;
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    ShowPostingNotice(
-        suite::PostingNotice(formatNumber(registration.shownNumber, QStringLiteral("00000")),
-                             posted.number, posted.total));
+    ShowPostingNotice(posting::PostedNotice(registration, posted));
     if (AccountingLinkOn() && posted.number != 0)
         ledger::LinkRegistration(registration, posted.number);
     m_dm.OpenNextRegistration([this] { ClearDisplay(); });

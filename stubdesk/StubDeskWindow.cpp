@@ -194,9 +194,7 @@ void StubDeskWindow::RegisterPostalSlip()
     posting::Registration registration = m_dm.ComposeCollection(total);
     registration.settlement.transfers = {posting::PostalTransfer(*account, Squaring)};
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    ShowPostingNotice(
-        suite::PostingNotice(formatNumber(registration.shownNumber, QStringLiteral("00000")),
-                             posted.number, posted.total));
+    ShowPostingNotice(posting::PostedNotice(registration, posted));
     if (AccountingLinkOn())
         ledger::LinkRegistration(registration, posted.number);
     m_dm.OpenNextRegistration();

@@ -5,9 +5,11 @@
 #include "posting/PostingRules.h"
 #include "posting/RegistrationCheck.h"
 #include "posting/RegistrationPosting.h"
+#include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
+#include "tests/support/EngineOutage.h"
 #include "tests/support/TempAliases.h"
 
 #include <QtTest>
@@ -20,6 +22,7 @@ using desk::store::Driver;
 using desk::store::FondoDat;
 using desk::store::Query;
 using desk::store::StoreError;
+using desk::test::EngineOutage;
 using desk::test::TempAliases;
 
 Q_DECLARE_METATYPE(desk::posting::Registration)
@@ -613,6 +616,55 @@ private Q_SLOTS:
         QVERIFY(second.numberChanged);
         QCOMPARE(counter(), 43);
         QCOMPARE(rows(QStringLiteral("Movimenti"), {QStringLiteral("Cassa")}, 43).size(), 1);
+    }
+
+    // The connection to the server goes while the posting's one call is under way (PostgreSQL):
+    // the books, reached again, are asked for the registration's seal before anything is said.
+    // Written, the posting returns its number; not written, it says nothing was written; either
+    // way the next posting goes on normally.
+    void commitLostInFlight_data()
+    {
+        QTest::addColumn<bool>("committed");
+        QTest::addColumn<bool>("carryForward");
+        QTest::newRow("answer lost after the commit") << true << false;
+        QTest::newRow("carry-forward, answer lost after the commit") << true << true;
+        QTest::newRow("connection dropped as the call is sent") << false << false;
+    }
+    void commitLostInFlight()
+    {
+        QFETCH(bool, committed);
+        QFETCH(bool, carryForward);
+        DESK_SKIP_WITHOUT_SERVER(Engine::Postgres);
+        const auto aliases = books(Engine::Postgres);
+        EngineOutage outage(*aliases);
+        DESK_SKIP_WITHOUT_OUTAGE(outage);
+        QCOMPARE(PostRegistration(everyTable()).number, 42); // a seal of the day before it
+        Registration lost = everyTable();
+        lost.shownNumber = 43;
+        lost.carryForward = carryForward;
+        const int number = carryForward ? 0 : 43;
+        if (committed)
+            outage.dropAfterNextCommit();
+        else
+            outage.dropBeforeStatement(1);
+        QString told;
+        try {
+            const PostedRegistration posted = PostRegistration(lost);
+            QCOMPARE(posted.number, number);
+            QVERIFY(!posted.numberChanged);
+        } catch (const StoreError &error) {
+            told = error.message();
+        }
+        QCOMPARE(told, committed ? QString()
+                                 : QStringLiteral("Collegamento con l'archivio FondoDat perso: "
+                                                  "nulla è stato scritto. Riprovare tra poco."));
+        QCOMPARE(count(QStringLiteral("Movimenti")), committed ? 2 : 1);
+        QCOMPARE(counter(), committed && !carryForward ? 43 : 42);
+        const QList<SealFault> faults = VerifySeals(1);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.value(0).what));
+
+        // The books are there again for the next posting.
+        QCOMPARE(PostRegistration(everyTable()).number, committed && !carryForward ? 44 : 43);
     }
 
     // The accounting link's movements: the agents' column in the order written, the

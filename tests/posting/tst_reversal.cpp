@@ -11,6 +11,7 @@
 #include "posting/Reversal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
+#include "tests/support/EngineOutage.h"
 #include "tests/support/TempAliases.h"
 
 #include <QProcess>
@@ -24,6 +25,7 @@ using desk::closing::DayClosing;
 using desk::store::Database;
 using desk::store::FondoDat;
 using desk::store::Query;
+using desk::test::EngineOutage;
 using desk::test::TempAliases;
 
 Q_DECLARE_METATYPE(desk::posting::Registration)
@@ -454,6 +456,35 @@ private Q_SLOTS:
         reversal.reversing = true;
         reversal.description = description;
         QCOMPARE(ReversedNumber(reversal), named);
+    }
+
+    // The connection goes as the reversal's commit answers (PostgreSQL): the books, reached
+    // again, hold it under its seal, so it is told as written; a second try is refused, the
+    // original being reversed already.
+    void commitLostInFlight()
+    {
+        DESK_SKIP_WITHOUT_SERVER(Engine::Postgres);
+        const auto aliases = books(Engine::Postgres, "SI");
+        EngineOutage outage(*aliases);
+        DESK_SKIP_WITHOUT_OUTAGE(outage);
+        Registration cash = header(QStringLiteral("VS01"), 70.0);
+        cash.columnRows = {column(QStringLiteral("AGEN"), 70.0, 0.0)};
+        cash.settlement.drawer.cashEuro = 70.0;
+        QCOMPARE(PostRegistration(cash).number, 42);
+        addLedgerEntry(*aliases, 42, 70.0, 0.0, 1);
+        const BooksRegistration original = read(42);
+
+        outage.dropAfterNextCommit();
+        QCOMPARE(PostReversal(ReversalOf(original, 1)).number, 43);
+        QVERIFY(read(42).reversed);
+        QVERIFY(read(43).reversing);
+        QCOMPARE(read(43).ledger.size(), 1);
+        QCOMPARE(counter(), 43);
+        QCOMPARE(refusal(original),
+                 QStringLiteral("Lo storno non è stato registrato: la registrazione n. 00042 è "
+                                "stata cambiata da un'altra postazione dopo che è stata letta; "
+                                "rileggerla e decidere di nuovo."));
+        QCOMPARE(count(QStringLiteral("Movimenti")), 2);
     }
 
     // Every refusal names its reason and writes nothing.

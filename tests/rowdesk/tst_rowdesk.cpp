@@ -735,22 +735,34 @@ private Q_SLOTS:
         QCOMPARE(f.counter(), 42);
     }
 
-    // The books' server restarts under the open program. An F9 while it is away, or one under
-    // way when it stops, is refused with nothing written and the registration stays on the
-    // screen; the first F9 once it is back posts that registration whole, on a connection opened
-    // again, with no further box.
+    // The books' server restarts under the open program. An F9 while it is away is refused with
+    // nothing written and the registration stays on the screen; one whose posting is under way
+    // when the connection goes is looked for in the books before anything is said: found, it is
+    // posted; out of reach, the operator is told it is not known, and the next F9 finds it
+    // rather than posting it twice. The first F9 once the server is back posts the registration
+    // whole, on a connection opened again, with no further box.
     void postsAfterTheServerRestarts_data()
     {
-        QTest::addColumn<bool>("f9WhileAway");
-        QTest::addColumn<int>("stopBeforeStatement"); // 0: stopped before the F9
-        QTest::newRow("F9 while the server is away") << true << 0;
-        QTest::newRow("server stopped as the posting is sent") << true << 1;
-        QTest::newRow("idle across the restart") << false << 0;
+        QTest::addColumn<QString>("outageKind");
+        QTest::addColumn<QString>("told"); // how the first F9's box starts; empty: no box
+        const QString nothing =
+            "Collegamento con l'archivio FondoDat perso: nulla è stato scritto.";
+        const QString unknown = "Collegamento con l'archivio FondoDat perso mentre la "
+                                "registrazione veniva scritta: non è stato possibile sapere se è "
+                                "stata scritta.";
+        QTest::newRow("F9 while the server is away") << "away" << nothing;
+        QTest::newRow("server stopped as the posting is sent") << "stopped as sent" << unknown;
+        QTest::newRow("server stopped as the commit answers") << "stopped at commit" << unknown;
+        QTest::newRow("connection dropped as the commit answers") << "dropped at commit"
+                                                                  << "";
+        QTest::newRow("connection dropped as the posting is sent") << "dropped as sent" << nothing;
+        QTest::newRow("idle across the restart") << "idle"
+                                                 << "";
     }
     void postsAfterTheServerRestarts()
     {
-        QFETCH(bool, f9WhileAway);
-        QFETCH(int, stopBeforeStatement);
+        QFETCH(QString, outageKind);
+        QFETCH(QString, told);
         DESK_SKIP_WITHOUT_SERVER(TempAliases::Engine::Postgres);
         RowDeskFixture f(QStringLiteral("NO"), TempAliases::Engine::Postgres);
         EngineOutage outage(f.aliases());
@@ -762,39 +774,57 @@ private Q_SLOTS:
         f.key(Qt::Key_F2);
         QCOMPARE(answers.seen().size(), 1);
 
-        if (stopBeforeStatement > 0)
-            outage.beginBeforeStatement(stopBeforeStatement);
+        const bool idle = outageKind == QLatin1String("idle");
+        if (outageKind == QLatin1String("stopped as sent"))
+            outage.beginBeforeStatement(1);
+        else if (outageKind == QLatin1String("stopped at commit"))
+            outage.dropAfterNextCommit(true);
+        else if (outageKind == QLatin1String("dropped at commit"))
+            outage.dropAfterNextCommit();
+        else if (outageKind == QLatin1String("dropped as sent"))
+            outage.dropBeforeStatement(1);
         else
             outage.begin();
-        if (f9WhileAway) {
+        if (!idle) {
             f.key(Qt::Key_F9);
-            QCOMPARE(answers.seen().size(), 2);
-            QCOMPARE(answers.seen().at(1).icon, QMessageBox::Critical);
-            QVERIFY2(answers.seen().at(1).text.startsWith(
-                         "Collegamento con l'archivio FondoDat perso: nulla è stato scritto. "
-                         "Riprovare"),
-                     qPrintable(answers.seen().at(1).text));
-            QCOMPARE(f.text("causaleBox"), QString("VS01"));
-            QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(),
-                     70.0);
-            QCOMPARE(f.count("CassettoTmp"), 1);
+            if (told.isEmpty()) { // found in the books: posted, said in the status bar
+                QCOMPARE(answers.seen().size(), 1);
+                QCOMPARE(f.screen().deskStatusBar()->notice(),
+                         QString("Registrazione n. 00042 registrata, totale 70,00"));
+            } else {
+                QCOMPARE(answers.seen().size(), 2);
+                QCOMPARE(answers.seen().at(1).icon, QMessageBox::Critical);
+                QVERIFY2(answers.seen().at(1).text.startsWith(told),
+                         qPrintable(answers.seen().at(1).text));
+                QCOMPARE(f.text("causaleBox"), QString("VS01"));
+                QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(),
+                         70.0);
+                QCOMPARE(f.count("CassettoTmp"), 1);
+            }
         }
-        outage.end();
-        if (f9WhileAway) { // nothing of the refused F9
+        if (!outageKind.startsWith("dropped"))
+            outage.end();
+        if (outageKind == QLatin1String("away") || outageKind == QLatin1String("dropped as sent")) {
+            // nothing of the refused F9
             QCOMPARE(f.count("Movimenti"), 0);
             QCOMPARE(f.count("Colonne"), 0);
             QCOMPARE(f.counter(), 41);
         }
 
         const int boxes = answers.seen().size();
-        f.key(Qt::Key_F9);
+        if (outageKind != QLatin1String("dropped at commit"))
+            f.key(Qt::Key_F9);
         QCOMPARE(answers.seen().size(), boxes);
         QCOMPARE(f.count("Movimenti"), 1);
         QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 70.0);
+        QCOMPARE(f.count("Colonne"), 1);
         QCOMPARE(f.value("Colonne", "ColonnaEntrata", 42).toDouble(), 70.0);
+        QCOMPARE(f.count("Finanziario"), 1);
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 70.0);
         QCOMPARE(f.counter(), 42);
         QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00043"));
+        QCOMPARE(f.screen().deskStatusBar()->notice(),
+                 QString("Registrazione n. 00042 registrata, totale 70,00"));
     }
 
     // Each start finds the drawer empty and laid out as the schema says, whatever an earlier run
