@@ -660,7 +660,7 @@ private Q_SLOTS:
                                                   "nulla è stato scritto. Riprovare tra poco."));
         QCOMPARE(count(QStringLiteral("Movimenti")), committed ? 2 : 1);
         QCOMPARE(counter(), committed && !carryForward ? 43 : 42);
-        const QList<SealFault> faults = VerifySeals(1);
+        const QList<SealFault> faults = VerifySeals(1).faults;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.value(0).what));
 
         // The books are there again for the next posting.
