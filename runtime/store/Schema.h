@@ -31,8 +31,8 @@ struct TableDef
     QList<FieldDef> fields;
     QStringList primaryKey; // unique; empty = rows in insertion order
     QList<IndexDef> indexes;
-    bool keyedOrder = true;     // false: the primary index does not order the rows (nullable parts)
-    QStringList prefixSearched; // fields found by their first letters, ignoring case (indexed)
+    bool keyedOrder = true; // false: the primary index does not order the rows (nullable parts)
+    QStringList prefixSearched = {}; // fields found by their first letters, ignoring case (indexed)
 
     int indexOf(const QString &field) const; // case-insensitive, -1 when absent
     const FieldDef *field(const QString &name) const;

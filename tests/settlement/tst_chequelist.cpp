@@ -545,13 +545,13 @@ void TestChequeList::readerDropsWhatCannotBeARecord()
 {
     useReader(1);
     QString told, warningAfter;
-    bool stored = false, hiddenAfter = false;
+    bool warned = false, stored = false, hiddenAfter = false;
     ModalScript script;
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         typeChequeHead("100");
         m_line->write(QByteArray(300, '7'));
-        QTest::qWaitFor([&] { return warning(list)->text() != ReaderPrompt; }, 5000);
+        warned = QTest::qWaitFor([&] { return warning(list)->text() != ReaderPrompt; }, 5000);
         told = warning(list)->text();
         m_line->write("E10123456789XY306901600E");
         stored = QTest::qWaitFor([&] { return rowsOf("AssegniTmp").size() == 1; }, 5000);
@@ -563,6 +563,7 @@ void TestChequeList::readerDropsWhatCannotBeARecord()
     m_host->Settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
+    QVERIFY(warned);
     QCOMPARE(told, QString("Lettura non riuscita: reinserire il documento nel Lettore!"));
     QVERIFY(stored);
     QCOMPARE(rowsOf("AssegniTmp")[0]["NumeroAssegno"].toString(), QString("0123456789"));
