@@ -30,8 +30,8 @@ public:
     QWidget *body() const { return m_body; }
     StatusBar *deskStatusBar() const { return m_statusBar; }
 
-    // Tells the operator something without stopping the work: the text stays in the status bar
-    // until another notice replaces it; an empty text clears it.
+    // Tells the operator something without stopping the work: the text takes the clock's place
+    // in the status bar for a few seconds (StatusBar::setNotice); an empty text clears it.
     void ShowNotice(const QString &text);
     // Whether the screen holds anything typed that leaving would lose.
     void SetLeaveCheck(std::function<bool()> anythingTyped);

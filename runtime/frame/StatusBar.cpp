@@ -20,13 +20,15 @@ StatusBar::StatusBar(QWidget *parent) : QWidget(parent)
     }
     layout->addStretch();
 
-    // The clock leaves most of its panel free: notices go there, where the operator's eye is.
+    // A notice covers the clock while it stands, over the whole panel.
     auto *clockArea = new QHBoxLayout(m_panels[2]);
-    clockArea->setContentsMargins(0, 0, 4, 0);
-    clockArea->addStretch();
+    clockArea->setContentsMargins(0, 0, 0, 0);
     m_notice = new QLabel(m_panels[2]);
     m_notice->setObjectName(QStringLiteral("Avviso"));
+    m_notice->setAutoFillBackground(true);
+    m_notice->setIndent(4);
     m_notice->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
+    m_notice->hide();
     clockArea->addWidget(m_notice);
 
     QLabel *help = m_panels[HelpPanel];
@@ -41,14 +43,33 @@ QLabel *StatusBar::panel(int index) const
     return m_panels[index];
 }
 
-void StatusBar::setNotice(const QString &text)
+void StatusBar::setNotice(const QString &text, const QDateTime &now)
 {
-    m_notice->setText(text);
+    m_noticeText = text;
+    m_noticeEnds = now.addSecs(NoticeSeconds);
+    fitNotice();
+    m_notice->setVisible(!text.isEmpty());
 }
 
 QString StatusBar::notice() const
 {
-    return m_notice->text();
+    return m_noticeText;
+}
+
+void StatusBar::clockTicked(const QDateTime &now)
+{
+    if (!m_noticeText.isEmpty() && now >= m_noticeEnds)
+        setNotice(QString());
+}
+
+void StatusBar::fitNotice()
+{
+    // The room the panel's width gives, known before the layout has placed the panels.
+    const QLabel *clock = m_panels[2];
+    const int room = panelWidth(2) - 2 * clock->frameWidth() - 2 * m_notice->indent();
+    const QString shown = m_notice->fontMetrics().elidedText(m_noticeText, Qt::ElideMiddle, room);
+    m_notice->setText(shown);
+    m_notice->setToolTip(shown == m_noticeText ? QString() : m_noticeText);
 }
 
 int StatusBar::panelWidth(int index) const
@@ -60,6 +81,8 @@ int StatusBar::panelWidth(int index) const
 void StatusBar::setPanelWidth(int index, int width)
 {
     m_panels[index]->setFixedWidth(width);
+    if (index == 2)
+        fitNotice();
 }
 
 void StatusBar::mouseReleaseEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
 
 class QLabel;
@@ -18,10 +19,17 @@ public:
 
     explicit StatusBar(QWidget *parent = nullptr);
 
+    // How long a notice keeps the clock's place, in seconds of the clock.
+    static constexpr int NoticeSeconds = 10;
+
     QLabel *panel(int index) const;
-    // A notice beside the clock, at the right end of panel three; an empty text clears it.
-    void setNotice(const QString &text);
+    // A notice takes the whole of the clock's panel, so that it reads whole, until the clock has
+    // ticked NoticeSeconds past now; then the clock comes back. A notice longer than the panel
+    // ends in "…" and is whole in its tooltip. An empty text clears it at once.
+    void setNotice(const QString &text, const QDateTime &now = QDateTime::currentDateTime());
     QString notice() const;
+    // The clock ticked: a notice shown long enough gives the panel back.
+    void clockTicked(const QDateTime &now);
     int panelWidth(int index) const;
     void setPanelWidth(int index, int width);
 
@@ -32,8 +40,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void fitNotice();
+
     QLabel *m_panels[PanelCount];
     QLabel *m_notice;
+    QString m_noticeText;
+    QDateTime m_noticeEnds;
 };
 
 } // namespace desk::suite

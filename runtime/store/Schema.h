@@ -59,6 +59,11 @@ QString aliasOf(const QString &tableFile);
 QString foldedColumn(const Database &db, const FieldDef &field);
 QString foldedText(const Database &db, const QString &text);
 
+// The form of a column (an SQL expression) and of a text that a search for a part of it compares:
+// every letter in lower case as the operator reads it, accented ones included, on both engines.
+QString lettersFoldedColumn(const Database &db, const QString &column);
+QString lettersFoldedText(const QString &text);
+
 // Creates each missing table of the alias' kind and the secondary and prefix-search indexes that
 // an older table lacks; existing tables and their rows are left alone. PostgreSQL books get the
 // posting function (PostingFunction.h), installed afresh.
