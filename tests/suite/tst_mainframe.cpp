@@ -122,25 +122,80 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(bar->panel(2)->text() != first, 3000); // the clock runs
     }
 
-    // A notice sits beside the clock, which goes on ticking, until it is replaced or cleared.
-    void noticeStaysBesideTheClock()
+    // A notice takes the whole of the clock's panel, where it reads whole on a 1024 by 768
+    // screen, until the clock has ticked its seconds; then the clock comes back. A newer notice
+    // starts its seconds again; an empty one clears it at once.
+    void noticeTakesTheClocksPlace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("posting") << "Registrata con il numero 00045";
+        QTest::newRow("reversal")
+            << "Registrazione n. 00044 stornata con la registrazione n. 00046.";
+        QTest::newRow("saved closing") << "Chiusura salvata nel file "
+                                          "/home/operatore/Documenti/Chiusura-cassa-1-del-"
+                                          "2024-12-14-n-3.pdf.";
+    }
+    void noticeTakesTheClocksPlace()
+    {
+        QFETCH(QString, text);
+        TempAliases aliases;
+        aliases.addAgency();
+        MainFrame frame(RowDesk);
+        frame.resize(1024, 768);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        StatusBar *bar = frame.deskStatusBar();
+        QLabel *clock = bar->panel(2);
+        auto *notice = bar->findChild<QLabel *>("Avviso");
+        QVERIFY(!notice->isVisible());
+
+        const QDateTime shown = QDateTime::currentDateTime();
+        frame.ShowNotice(text);
+        QCOMPARE(bar->notice(), text);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), text);
+        QCOMPARE(notice->toolTip(), QString());
+        QCOMPARE(notice->geometry(), clock->contentsRect());
+        QVERIFY(notice->autoFillBackground()); // the clock does not show through
+        QVERIFY(notice->contentsRect().width() - 2 * notice->indent() >=
+                notice->fontMetrics().horizontalAdvance(text));
+        QCOMPARE(rightEdge(bar->panel(StatusBar::HelpPanel)), 1024);
+
+        UpdateClockPanel(*bar, shown.addSecs(StatusBar::NoticeSeconds - 1));
+        QCOMPARE(bar->notice(), text);
+        const QDateTime newer = shown.addSecs(StatusBar::NoticeSeconds - 1);
+        bar->setNotice(text, newer);
+        UpdateClockPanel(*bar, shown.addSecs(StatusBar::NoticeSeconds + 1));
+        QVERIFY(notice->isVisible());
+        UpdateClockPanel(*bar, newer.addSecs(StatusBar::NoticeSeconds));
+        QCOMPARE(bar->notice(), QString());
+        QVERIFY(!notice->isVisible());
+        QVERIFY(clock->text().contains(QLatin1String(" ... ")));
+
+        frame.ShowNotice(text);
+        frame.ShowNotice(QString());
+        QVERIFY(!notice->isVisible());
+    }
+
+    // A notice longer than the panel ends visibly, and is whole in its tooltip.
+    void longNoticeEndsVisibly()
     {
         TempAliases aliases;
         aliases.addAgency();
         MainFrame frame(RowDesk);
+        frame.resize(1024, 768);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        StatusBar *bar = frame.deskStatusBar();
-        frame.ShowNotice("Registrata con il numero 00045");
-        const QString clock = bar->panel(2)->text();
-        QTRY_VERIFY_WITH_TIMEOUT(bar->panel(2)->text() != clock, 3000);
-        QCOMPARE(bar->notice(), QString("Registrata con il numero 00045"));
-        auto *notice = bar->findChild<QLabel *>("Avviso");
-        QVERIFY(notice->isVisible());
-        QVERIFY(bar->panel(2)->geometry().contains(
-            notice->geometry().translated(bar->panel(2)->pos())));
-        frame.ShowNotice(QString());
-        QCOMPARE(bar->notice(), QString());
+        const QString text = QStringLiteral("Chiusura salvata nel file /") +
+                             QStringLiteral("cartella/").repeated(20) +
+                             QStringLiteral("Chiusura.pdf.");
+        frame.ShowNotice(text);
+        auto *notice = frame.deskStatusBar()->findChild<QLabel *>("Avviso");
+        QVERIFY2(notice->text().contains(QChar(0x2026)), qPrintable(notice->text()));
+        QVERIFY(notice->text().startsWith(QLatin1String("Chiusura salvata")));
+        QVERIFY(notice->text().endsWith(QLatin1String("Chiusura.pdf.")));
+        QCOMPARE(notice->toolTip(), text);
+        QCOMPARE(frame.deskStatusBar()->notice(), text);
     }
 
     void captionCarriesTheVersion_data()
