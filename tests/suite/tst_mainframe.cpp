@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -99,14 +100,12 @@ private Q_SLOTS:
         aliases.addAgency(desk, 0, flagCoge);
         MainFrame frame(RowDesk);
         QCOMPARE(frame.agency().accountingLinkOn, flagCoge == "SI");
-        frame.setGeometry(100, 200, 1024, 700);
+        frame.resize(1024, 700);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
-        // Asked for (0, -4); the offscreen screen keeps the client area below its top edge.
-        QCOMPARE(frame.pos().x(), 0);
-        QVERIFY2(frame.pos().y() >= -4 && frame.pos().y() <= 0,
-                 qPrintable(QString::number(frame.pos().y())));
+        // The whole frame at the top left corner of the screen's free area.
+        QCOMPARE(frame.frameGeometry().topLeft(), frame.screen()->availableGeometry().topLeft());
         StatusBar *bar = frame.deskStatusBar();
         QCOMPARE(bar->panel(0)->text(), QString("AGENZIA DI PROVA"));
         QCOMPARE(bar->panel(1)->text(), cashDeskText);
@@ -120,6 +119,37 @@ private Q_SLOTS:
         const QString first = bar->panel(2)->text();
         QVERIFY2(clock.match(first).hasMatch(), qPrintable(first));
         QTRY_VERIFY_WITH_TIMEOUT(bar->panel(2)->text() != first, 3000); // the clock runs
+    }
+
+    // A window moved, by the window system or by a resize, with its title bar above the screen
+    // or a side off it comes back whole.
+    void frameStaysOnTheScreen_data()
+    {
+        QTest::addColumn<QPoint>("movedTo");
+        QTest::newRow("title bar above the screen") << QPoint(0, -4);
+        QTest::newRow("left of the screen") << QPoint(-30, 10);
+        QTest::newRow("below the screen") << QPoint(10, 5000);
+    }
+    void frameStaysOnTheScreen()
+    {
+        QFETCH(QPoint, movedTo);
+        TempAliases aliases;
+        aliases.addAgency();
+        MainFrame frame(RowDesk);
+        frame.resize(400, 300);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.move(movedTo);
+        // Whole when it fits; wider than the screen (the offscreen one is narrower than the
+        // status bar's panels), from the left edge.
+        const QRect free = frame.screen()->availableGeometry();
+        QTRY_VERIFY(free.contains(frame.frameGeometry().topLeft()));
+        const QRect placed = frame.frameGeometry();
+        QVERIFY(placed.bottom() <= free.bottom());
+        if (placed.width() <= free.width())
+            QVERIFY(placed.right() <= free.right());
+        else
+            QCOMPARE(placed.left(), free.left());
     }
 
     // A notice takes the whole of the clock's panel, where it reads whole on a 1024 by 768
