@@ -33,8 +33,9 @@ public:
     QWidget *body() const { return m_body; }
     StatusBar *deskStatusBar() const { return m_statusBar; }
 
-    // Tells the operator something without stopping the work: the text takes the clock's place
-    // in the status bar for a few seconds (StatusBar::setNotice); an empty text clears it.
+    // Tells the operator something without stopping the work: the text takes the place of the
+    // agency, desk and clock in the status bar for a few seconds (StatusBar::setNotice); an
+    // empty text clears it.
     void ShowNotice(const QString &text);
     // Whether the screen holds anything typed that leaving would lose.
     void SetLeaveCheck(std::function<bool()> anythingTyped);

@@ -20,16 +20,15 @@ StatusBar::StatusBar(QWidget *parent) : QWidget(parent)
     }
     layout->addStretch();
 
-    // A notice covers the clock while it stands, over the whole panel.
-    auto *clockArea = new QHBoxLayout(m_panels[2]);
-    clockArea->setContentsMargins(0, 0, 0, 0);
-    m_notice = new QLabel(m_panels[2]);
+    // Over the agency, the desk and the clock while it stands: the clock's panel alone is too
+    // narrow for a file's path beside a window's own width.
+    m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("Avviso"));
+    m_notice->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_notice->setAutoFillBackground(true);
     m_notice->setIndent(4);
     m_notice->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
     m_notice->hide();
-    clockArea->addWidget(m_notice);
 
     QLabel *help = m_panels[HelpPanel];
     help->setText(QStringLiteral("Aiuto"));
@@ -64,9 +63,12 @@ void StatusBar::clockTicked(const QDateTime &now)
 
 void StatusBar::fitNotice()
 {
-    // The room the panel's width gives, known before the layout has placed the panels.
-    const QLabel *clock = m_panels[2];
-    const int room = panelWidth(2) - 2 * clock->frameWidth() - 2 * m_notice->indent();
+    // From the widths set, valid before the layout has placed the panels side by side.
+    const int width = panelWidth(0) + panelWidth(1) + panelWidth(2);
+    m_notice->setGeometry(0, 0, width, height());
+    m_notice->raise();
+    m_notice->ensurePolished();
+    const int room = width - 2 * m_notice->frameWidth() - 2 * m_notice->indent();
     const QString shown = m_notice->fontMetrics().elidedText(m_noticeText, Qt::ElideMiddle, room);
     m_notice->setText(shown);
     m_notice->setToolTip(shown == m_noticeText ? QString() : m_noticeText);
@@ -81,8 +83,14 @@ int StatusBar::panelWidth(int index) const
 void StatusBar::setPanelWidth(int index, int width)
 {
     m_panels[index]->setFixedWidth(width);
-    if (index == 2)
+    if (index != HelpPanel)
         fitNotice();
+}
+
+void StatusBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitNotice();
 }
 
 void StatusBar::mouseReleaseEvent(QMouseEvent *event)

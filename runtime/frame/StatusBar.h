@@ -23,12 +23,13 @@ public:
     static constexpr int NoticeSeconds = 10;
 
     QLabel *panel(int index) const;
-    // A notice takes the whole of the clock's panel, so that it reads whole, until the clock has
-    // ticked NoticeSeconds past now; then the clock comes back. A notice longer than the panel
-    // ends in "…" and is whole in its tooltip. An empty text clears it at once.
+    // A notice takes the place of panels one to three (agency, desk and clock), so that it reads
+    // whole, until the clock has ticked NoticeSeconds past now; then they come back. A notice
+    // longer than its room ends in "…" and is whole in its tooltip. An empty text clears it at
+    // once.
     void setNotice(const QString &text, const QDateTime &now = QDateTime::currentDateTime());
     QString notice() const;
-    // The clock ticked: a notice shown long enough gives the panel back.
+    // The clock ticked: a notice shown long enough gives the panels back.
     void clockTicked(const QDateTime &now);
     int panelWidth(int index) const;
     void setPanelWidth(int index, int width);
@@ -38,6 +39,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fitNotice();

@@ -152,9 +152,9 @@ private Q_SLOTS:
             QCOMPARE(placed.left(), free.left());
     }
 
-    // A notice takes the whole of the clock's panel, where it reads whole on a 1024 by 768
-    // screen, until the clock has ticked its seconds; then the clock comes back. A newer notice
-    // starts its seconds again; an empty one clears it at once.
+    // A notice takes the place of the agency, the desk and the clock, where it reads whole in
+    // the narrowest of the main windows, until the clock has ticked its seconds; then they come
+    // back. A newer notice starts its seconds again; an empty one clears it at once.
     void noticeTakesTheClocksPlace_data()
     {
         QTest::addColumn<QString>("text");
@@ -162,8 +162,8 @@ private Q_SLOTS:
         QTest::newRow("reversal")
             << "Registrazione n. 00044 stornata con la registrazione n. 00046.";
         QTest::newRow("saved closing") << "Chiusura salvata nel file "
-                                          "/home/operatore/Documenti/Chiusura-cassa-1-del-"
-                                          "2024-12-14-n-3.pdf.";
+                                          "/home/operatore/Documenti/Chiusura_Cassa1_"
+                                          "2024-12-14.pdf.";
     }
     void noticeTakesTheClocksPlace()
     {
@@ -171,10 +171,12 @@ private Q_SLOTS:
         TempAliases aliases;
         aliases.addAgency();
         MainFrame frame(RowDesk);
-        frame.resize(1024, 768);
+        frame.resize(810, 480); // slipdesk's, the narrowest
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         StatusBar *bar = frame.deskStatusBar();
+        bar->panel(0)->setText(QStringLiteral("AGENZIA GENERALE DI TREVISO"));
+        FitStatusPanels(*bar);
         QLabel *clock = bar->panel(2);
         auto *notice = bar->findChild<QLabel *>("Avviso");
         QVERIFY(!notice->isVisible());
@@ -185,11 +187,13 @@ private Q_SLOTS:
         QVERIFY(notice->isVisible());
         QCOMPARE(notice->text(), text);
         QCOMPARE(notice->toolTip(), QString());
-        QCOMPARE(notice->geometry(), clock->contentsRect());
-        QVERIFY(notice->autoFillBackground()); // the clock does not show through
+        QCOMPARE(notice->geometry().left(), bar->panel(0)->geometry().left());
+        QCOMPARE(notice->geometry().right(), clock->geometry().right());
+        QCOMPARE(notice->height(), bar->height());
+        QVERIFY(notice->autoFillBackground()); // the panels do not show through
         QVERIFY(notice->contentsRect().width() - 2 * notice->indent() >=
                 notice->fontMetrics().horizontalAdvance(text));
-        QCOMPARE(rightEdge(bar->panel(StatusBar::HelpPanel)), 1024);
+        QCOMPARE(rightEdge(bar->panel(StatusBar::HelpPanel)), bar->width());
 
         UpdateClockPanel(*bar, shown.addSecs(StatusBar::NoticeSeconds - 1));
         QCOMPARE(bar->notice(), text);
