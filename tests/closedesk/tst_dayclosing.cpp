@@ -262,8 +262,8 @@ private Q_SLOTS:
                  QStringLiteral("AGEN AGENTI 500,00 1.200,00 90,00 1.610,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Contanti in Lire")),
                  QStringLiteral("Contanti in Lire 1 96.814 50,00"));
-        QCOMPARE(lineWith(text, QStringLiteral("Bonifico su BANCA UNO")),
-                 QStringLiteral("Bonifico su BANCA UNO - SEDE c/c 000000012345 2 800,00"));
+        QCOMPARE(lineWith(text, QStringLiteral("Bonifico su c/c 000000012345")),
+                 QStringLiteral("Bonifico su c/c 000000012345 (BANCA UNO - SEDE) 2 800,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Versamenti su c/c postale")),
                  QStringLiteral("Versamenti su c/c postale 1 80,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Totale distinta")),
