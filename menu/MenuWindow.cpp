@@ -2,6 +2,7 @@
 
 #include "runtime/frame/MessageBoxes.h"
 #include "runtime/frame/StartGuard.h"
+#include "runtime/platform/HelpOpener.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/AgencyHeader.h"
 
@@ -51,6 +52,7 @@ MenuWindow::MenuWindow(const QString &programDir, Launcher launch, QWidget *pare
     auto *quit = new QPushButton(QStringLiteral("&Uscita"), this);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(quit);
+    platform::addHelpKey(this, QStringLiteral("menu.html"));
     showAgency();
 }
 

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void escCancelsReading();
     void readerDropsWhatCannotBeARecord();
     void portThatCannotBeOpened();
+    void f1OpensTheListsHelp();
 
 private:
     void useReader(int port);
@@ -448,6 +449,22 @@ void TestChequeList::escDeletesEveryCheque()
     QCOMPARE(flagAfter, QString("N"));
     QCOMPARE(rowsOf("AssegniTmp").size(), 0);
     QCOMPARE(rowsOf("CassettoTmp")[0]["AssegnoEuro"].toDouble(), 0.0);
+}
+
+// F1 opens the list's own page, not the transfer window's under it.
+void TestChequeList::f1OpensTheListsHelp()
+{
+    QUrl page;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *list) {
+        page = helpPageOf(list);
+        press(Qt::Key_Escape);
+    });
+    script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QCOMPARE(page, desk::platform::HelpWindow::namedPage("assegni.html"));
 }
 
 void TestChequeList::readerFillsAndStoresTheCheque_data()
