@@ -311,6 +311,22 @@ private Q_SLOTS:
         QCOMPARE(shown(JournalModel::Total), QStringList{"80,00"});
     }
 
+    // Tab from the list goes to the boxes as the help reads them, then to Uscita and back.
+    void tabGoesFromTheListToTheSearch()
+    {
+        QCOMPARE(QApplication::focusWidget(), m_window->list());
+        QStringList visited;
+        for (int i = 0; i < 7; ++i) {
+            press(Qt::Key_Tab);
+            const QWidget *focused = QApplication::focusWidget();
+            visited << (qobject_cast<const QPushButton *>(focused)
+                            ? qobject_cast<const QPushButton *>(focused)->text()
+                            : focused->objectName());
+        }
+        QCOMPARE(visited, (QStringList{"edCassa", "edDal", "edAl", "cbRicerca", "edRicerca",
+                                       "&Uscita", "giornale"}));
+    }
+
     void findsWhatIsSearched_data()
     {
         QTest::addColumn<int>("kind"); // the line of "Cerca per", moved to with the arrow keys
