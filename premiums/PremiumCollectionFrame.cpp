@@ -1,6 +1,7 @@
 #include "PremiumCollectionFrame.h"
 
 #include "premiums/PremiumBillDialog.h"
+#include "premiums/PremiumBillRules.h"
 
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
@@ -320,6 +321,16 @@ void PremiumCollectionFrame::onPolicyGridEnter()
         policies.edit();
     if (QApplication::focusWidget() != payerBox)
         payerBox->setFocus(Qt::OtherFocusReason);
+}
+
+bool PremiumCollectionFrame::RefusedWithoutBills()
+{
+    if (ReadBillTotals().count > 0)
+        return false;
+    suite::ShowWarning(QStringLiteral("Non è stato incassato nessun titolo!"));
+    EnterEntryMode();
+    causaleBox->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void PremiumCollectionFrame::ResetRegistration()

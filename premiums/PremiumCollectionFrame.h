@@ -79,6 +79,8 @@ protected:
     void PlaceReasonHint(QLabel *hint);
     // The registration's tables emptied and a new header begun.
     void ResetRegistration();
+    // A collection without a bill is not posted: the operator is told so and goes on typing.
+    bool RefusedWithoutBills();
     // F3: the stored policy row is stored again, which reopens the window on its bills.
     void StorePolicyRowAgain();
     // A key typed in policyNumberBox: true when it is refused or already handled.

@@ -321,11 +321,18 @@ QString RowDeskWindow::ReasonText() const
     return causaleBox->text();
 }
 
-void RowDeskWindow::ShowPostingNotice(const QString &text)
+// What was posted in the status bar; another number than the one shown also beside the header.
+void RowDeskWindow::ShowPostingNotice(const posting::Registration &registration,
+                                      const posting::PostedRegistration &posted)
 {
-    ShowNotice(text);
-    postingNoticeLabel->setText(text);
-    postingNoticeLabel->setVisible(!text.isEmpty());
+    ShowNotice(posting::PostedNotice(registration, posted));
+    const QString overtaken =
+        posted.numberChanged
+            ? suite::PostedNumberNotice(
+                  formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number)
+            : QString();
+    postingNoticeLabel->setText(overtaken);
+    postingNoticeLabel->setVisible(!overtaken.isEmpty());
 }
 
 // Anything the operator typed into the registration being composed, stored or still in a box.
@@ -670,8 +677,7 @@ void RowDeskWindow::RegisterOperation()
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
     // With several workstations on one cash desk this happens on most postings: the operator is
     // told where the eye already is, and the work goes on.
-    ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    ShowPostingNotice(registration, posted);
     if (agency().accountingLinkOn && posted.number != 0)
         ledger::LinkRegistration(registration, posted.number, posting::Withholding(registration));
     m_dm.OpenNextRegistration(posted, [this] { ClearDisplay(); });

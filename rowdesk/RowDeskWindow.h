@@ -55,7 +55,8 @@ public:
     void ShowSquaring();
     void ClearDisplay();
     // Tells the operator, without stopping the work, what became of the registration just posted.
-    void ShowPostingNotice(const QString &text);
+    void ShowPostingNotice(const posting::Registration &registration,
+                           const posting::PostedRegistration &posted);
 
     bool ReasonPending = false;
     bool Abandoning = false;

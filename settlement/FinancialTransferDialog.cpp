@@ -10,6 +10,7 @@
 #include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/frame/DateCompletion.h"
+#include "runtime/platform/HelpOpener.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/Values.h"
@@ -65,6 +66,7 @@ FinancialTransferDialog::FinancialTransferDialog(SettlementHost &host, QWidget *
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(802, 440);
     move(0, host.SettlementTop());
+    platform::addHelpKey(this, QStringLiteral("giroconto.html"));
 
     auto *title = label(QStringLiteral("GIRO/CONTO\nFINANZIARIO"), this, {8, 8, 160, 44});
     QFont bold = title->font();
@@ -558,13 +560,17 @@ void FinancialTransferDialog::BackToDrawer()
     cashEuroBox->setFocus(Qt::OtherFocusReason);
 }
 
-// ESC: the drawer and the transfers are emptied; the cheques stay for the next opening.
+// ESC: the whole settlement goes, the cheques with the drawer that counted them: cheques kept
+// without their totals would reach the books beside a settlement that does not count them.
 void FinancialTransferDialog::Abandon()
 {
     CanClose = true;
     Table &transfers = m_host.Tables().transfers;
     transfers.close();
     transfers.emptyTable();
+    Table &cheques = m_host.Tables().cheques;
+    cheques.close();
+    cheques.emptyTable();
     Table &drawer = m_host.Tables().drawer;
     drawer.close();
     drawer.emptyTable();

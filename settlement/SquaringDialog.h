@@ -45,6 +45,7 @@ private:
     void Select(posting::SquaringChoice choice);
 
     QLabel *Legenda;
+    QLabel *amountLabel;
 };
 
 // The squaring question of a registration about to be posted: nothing is asked when it squares

@@ -323,6 +323,8 @@ void SlipDeskWindow::DropSettlementWhenNothingOwed()
 
 void SlipDeskWindow::RegisterOperation()
 {
+    if (RefusedWithoutBills())
+        return;
     QString description;
     DropSettlementWhenNothingOwed();
     Squaring = ComputeSquaring();
@@ -346,8 +348,7 @@ void SlipDeskWindow::RegisterOperation()
     registration.squaring = choice;
     registration.compensationDescription = description;
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    ShowPostingNotice(posting::PostedNotice(registration, posted));
     if (AccountingLinkOn() && posted.number != 0)
         ledger::LinkRegistration(registration, posted.number);
     m_dm.OpenNextRegistration([this] { ClearDisplay(); });

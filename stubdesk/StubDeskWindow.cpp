@@ -180,6 +180,8 @@ void StubDeskWindow::ModifyPolicyRow()
 // less the advances; then the registration is posted.
 void StubDeskWindow::RegisterPostalSlip()
 {
+    if (RefusedWithoutBills())
+        return;
     Squaring = ComputeSquaring();
     const double total = m_dm.RegistrationTotal;
     const std::optional<QString> account = m_dm.PostalAccountNumber();
@@ -192,8 +194,7 @@ void StubDeskWindow::RegisterPostalSlip()
     posting::Registration registration = m_dm.ComposeCollection(total);
     registration.settlement.transfers = {posting::PostalTransfer(*account, Squaring)};
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    ShowPostingNotice(posting::PostedNotice(registration, posted));
     if (AccountingLinkOn())
         ledger::LinkRegistration(registration, posted.number);
     m_dm.OpenNextRegistration();

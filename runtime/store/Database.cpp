@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -32,6 +33,22 @@ std::map<QString, std::unique_ptr<Database>> &openDatabases()
         return new std::map<QString, std::unique_ptr<Database>>;
     }();
     return *databases;
+}
+
+// desk_lower(text): every letter in lower case, as Qt folds it. SQLite's own lower() leaves all
+// but the ASCII letters as they are.
+void lowerLetters(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const void *text = sqlite3_value_text16(arguments[0]);
+    const int bytes = sqlite3_value_bytes16(arguments[0]);
+    const QString lowered =
+        QString(static_cast<const QChar *>(text), bytes / int(sizeof(QChar))).toLower();
+    sqlite3_result_text16(context, lowered.utf16(), int(lowered.size() * sizeof(QChar)),
+                          SQLITE_TRANSIENT);
 }
 
 // SQLite's extended result code: the primary code is its low byte.
@@ -326,6 +343,13 @@ void Database::configure()
         exec(isBooks() ? QStringLiteral("PRAGMA synchronous=FULL")
                        : QStringLiteral("PRAGMA synchronous=OFF"));
         exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(m_settings.lockTimeoutMs));
+        if (sqlite3_create_function_v2(sqliteHandle(), "desk_lower", 1,
+                                       SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                       nullptr, lowerLetters, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            throw StoreError(
+                QStringLiteral("Impossibile preparare l'alias %1: %2")
+                    .arg(m_settings.name, QString::fromUtf8(sqlite3_errmsg(sqliteHandle()))));
     } else {
         exec(QStringLiteral("SET lock_timeout = %1").arg(m_settings.lockTimeoutMs));
         exec(QStringLiteral("SET client_min_messages = warning"));
@@ -431,35 +455,65 @@ int Database::write(const QString &sql, const QVariantList &storedValues, const 
     return changed;
 }
 
+int Database::writeCommitting(const QString &sql, const QVariantList &storedValues,
+                              const QString &what, const RowTaker &takeRow)
+{
+    const bool commits = !inTransaction();
+    int changed = 0;
+    QSqlError error;
+    const bool done = runStatement(sql, storedValues, takeRow, &changed, &error);
+    touch();
+    if (commits)
+        commitAnswered(done, what, error);
+    else if (!done)
+        fail(what, error);
+    return changed;
+}
+
 int Database::run(const QString &sql, const QVariantList &storedValues, const QString &what,
                   const RowTaker &takeRow)
 {
-    beforeStatement();
-    reopenIfLost(); // the statements of a lost connection go with it
+    int changed = 0;
+    QSqlError error;
+    if (!runStatement(sql, storedValues, takeRow, &changed, &error))
+        fail(what, error);
+    return changed;
+}
+
+bool Database::runStatement(const QString &sql, const QVariantList &storedValues,
+                            const RowTaker &takeRow, int *changed, QSqlError *error)
+{
     if (driver() == Driver::Sqlite) {
-        QSqlError error;
-        if (!m_direct.read(sqliteHandle(), sql, storedValues, takeRow, &error))
-            fail(what, error);
-        return sqlite3_changes(sqliteHandle());
+        beforeStatement();
+        reopenIfLost(); // the statements of a lost connection go with it
+        if (!m_direct.read(sqliteHandle(), sql, storedValues, takeRow, error))
+            return false;
+        *changed = sqlite3_changes(sqliteHandle());
+        return true;
     }
+    // Prepared first: the hook stands where the statement is sent.
     QSqlQuery &q = kept(sql);
+    beforeStatement();
     for (int i = 0; i < storedValues.size(); ++i)
         q.bindValue(i, storedValues[i]);
     const bool done = q.exec();
-    const QSqlError error = q.lastError();
-    const int changed = done ? q.numRowsAffected() : 0;
+    *error = q.lastError();
+    *changed = done ? q.numRowsAffected() : 0;
+    // Read whole first, so the answer is taken before a row's reader runs anything.
+    QList<QVariantList> rows;
     if (done && takeRow && q.isSelect()) {
-        QVariantList row(q.record().count());
+        const int columns = q.record().count();
         while (q.next()) {
-            for (int i = 0; i < row.size(); ++i)
+            QVariantList row(columns);
+            for (int i = 0; i < columns; ++i)
                 row[i] = q.value(i);
-            takeRow(row);
+            rows.append(std::move(row));
         }
     }
     q.finish();
-    if (!done)
-        fail(what, error);
-    return changed;
+    for (const QVariantList &row : std::as_const(rows))
+        takeRow(row);
+    return done;
 }
 
 // BEGIN, COMMIT and the snapshots' ends: kept prepared on SQLite, so they are compiled once per
@@ -679,6 +733,47 @@ void Database::fail(const QString &what, const QSqlError &error) const
     }
 }
 
+StoreError Database::lostCommit(const QString &detail) const
+{
+    m_reopenWanted = true;
+    return StoreError(QStringLiteral("Collegamento con l'archivio %1 perso mentre la registrazione "
+                                     "veniva scritta: non è stato possibile sapere se è stata "
+                                     "scritta. Riprovare tra poco: se è stata scritta non lo sarà "
+                                     "una seconda volta.\n(%2)")
+                          .arg(m_settings.name, detail),
+                      StoreError::Kind::CommitUnknown);
+}
+
+void Database::reachAgain()
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            openConnection();
+            return;
+        } catch (const StoreError &e) {
+            if (e.kind() != StoreError::Kind::ConnectionLost || attempt == 10)
+                throw;
+            QThread::msleep(500);
+        }
+    }
+}
+
+void Database::commitAnswered(bool done, const QString &what, const QSqlError &error)
+{
+    if (done) {
+        if (s_commitHook && s_commitHook(*this))
+            throw lostCommit(QStringLiteral("risposta persa"));
+        return;
+    }
+    try {
+        fail(what, error);
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::ConnectionLost)
+            throw;
+        throw lostCommit(error.text().trimmed());
+    }
+}
+
 // A connection the server dropped while it sat idle (a restart) tells so only at its next
 // statement. When that is the BEGIN, nothing of the transaction is written yet: the connection is
 // opened again and the transaction begun on the new one.
@@ -721,8 +816,17 @@ void Transaction::commit()
 {
     if (m_done)
         return;
-    if (m_outer)
-        m_db.control(QStringLiteral("COMMIT"));
+    if (m_outer) {
+        const QString sql = QStringLiteral("COMMIT");
+        try {
+            m_db.control(sql);
+        } catch (const StoreError &e) {
+            if (e.kind() != StoreError::Kind::ConnectionLost)
+                throw;
+            throw m_db.lostCommit(e.message());
+        }
+        m_db.commitAnswered(true, sql, QSqlError());
+    }
     m_done = true;
     --m_db.m_transactionDepth;
 }

@@ -17,6 +17,8 @@ class QSqlQuery;
 
 namespace desk::store {
 
+class StoreError;
+
 inline constexpr auto FondoDat = "FondoDat";
 inline constexpr auto FondoDatLocale = "FondoDatLocale";
 
@@ -98,6 +100,10 @@ public:
     using RowTaker = std::function<void(const QVariantList &)>;
     int write(const QString &sql, const QVariantList &storedValues = {},
               const QString &what = QString(), const RowTaker &takeRow = nullptr);
+    // As write(), for a statement that commits as it ends when no transaction is open (the
+    // books' posting function): its answer is then a commit's (commitAnswered()).
+    int writeCommitting(const QString &sql, const QVariantList &storedValues, const QString &what,
+                        const RowTaker &takeRow = nullptr);
     // read: a statement that reads, kept as write() keeps it; each row's values go to takeRow in
     // the order selected (on SQLite integers as qlonglong, reals as double, texts as QString;
     // NULL as an empty QVariant), columnNames (when given) gets the columns' names. The whole
@@ -131,6 +137,22 @@ public:
     // opened again by the next action.
     [[noreturn]] void fail(const QString &what, const QSqlError &error) const;
 
+    // The answer to a statement that commits (COMMIT, or a writing statement run outside any
+    // transaction): done, or the error it failed with. A connection lost on the way is a
+    // StoreError of kind CommitUnknown, since the engine may have committed before the answer
+    // was lost. Throws StoreError.
+    void commitAnswered(bool done, const QString &what, const QSqlError &error);
+
+    // After a commit whose answer was lost: the connection opened again, waiting a little for a
+    // server that restarts. Throws StoreError when the books stay out of reach.
+    void reachAgain();
+
+    // Called once the engine has answered a statement that commits, before the answer is taken:
+    // a test that returns true has dropped the connection meanwhile, and the answer is lost with
+    // it. Unset in the programs.
+    using CommitHook = bool (*)(Database &db);
+    static void setCommitHook(CommitHook hook) { s_commitHook = hook; }
+
     // Called before every statement that writes or ends a transaction, so a crash test can stop
     // a process at any point of a posting. Unset in the programs.
     using StatementHook = void (*)(const Database &db);
@@ -151,6 +173,9 @@ private:
     // write() without the mark: BEGIN, COMMIT and the snapshots' ends, which change nothing.
     int run(const QString &sql, const QVariantList &storedValues, const QString &what,
             const RowTaker &takeRow = nullptr);
+    // The statement run, the hook first: false with the engine's error when it failed.
+    bool runStatement(const QString &sql, const QVariantList &storedValues, const RowTaker &takeRow,
+                      int *changed, QSqlError *error);
     void control(const QString &sql);
     // A statement kept prepared through the driver (PostgreSQL).
     QSqlQuery &kept(const QString &sql);
@@ -162,11 +187,13 @@ private:
     void touch() { ++m_generation; }
     void configure();
     bool isBooks() const; // the shared books (FondoDat), not a workstation's own tables
+    StoreError lostCommit(const QString &detail) const; // and the connection to open again
     // The connection as it is, never opened again here (errors, rollback).
     QSqlDatabase handle() const;
     sqlite3 *sqliteHandle() const; // the engine's own connection under the driver
 
     static inline StatementHook s_statementHook = nullptr;
+    static inline CommitHook s_commitHook = nullptr;
     static inline quint64 s_connectionsOpened = 0;
 
     AliasSettings m_settings;
@@ -181,7 +208,7 @@ private:
     std::map<QString, bool> m_knownFunctions;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     SqliteStatements m_direct; // SQLite: what write(), read() and control() run
-    BooksInUse::Hold m_inUse; // SQLite: held while the connection lives
+    BooksInUse::Hold m_inUse;  // SQLite: held while the connection lives
 };
 
 // A write transaction: rolled back when destroyed uncommitted. Nesting joins the outer one.

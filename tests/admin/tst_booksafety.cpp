@@ -1318,12 +1318,20 @@ private Q_SLOTS:
                 << QStringList{"INSERT INTO Assegni (Cassa, NumeroRegistrazione, "
                                "DataRegistrazione, ABI, ImportoEuro) VALUES (1, 3, "
                                "'2024-12-14', '0306', 50)"}
-                << QStringList{sealBroken} +
+                << QStringList{third + "assegni in distinta 50,00 Euro e 0 Lire, assegni del "
+                                       "regolato 0,00 Euro e 0 Lire",
+                               sealBroken} +
                        closings("Assegni in distinta (numero): attesi 0 quando fu registrata, 1 "
                                 "nei libri") +
                        closings("Assegni in Euro: attesi 0,00 quando fu registrata, 50,00 nei "
                                 "libri")
                 << 0;
+            *row("assegni del regolato senza distinta")
+                << engine << QStringList{"UPDATE Finanziario SET AssegnoLire = 1000" + ofThird}
+                << QStringList{third + "assegni in distinta 0,00 Euro e 0 Lire, assegni del "
+                                       "regolato 0,00 Euro e 1000 Lire",
+                               sealBroken}
+                << 1;
             *row("registrazione cancellata")
                 << engine
                 << QStringList{"DELETE FROM Movimenti" + ofThird, "DELETE FROM Colonne" + ofThird,
@@ -1441,7 +1449,8 @@ private Q_SLOTS:
         for (const char *checked : {"integrità", "numeri delle registrazioni",
                                     "senza la sua "
                                     "registrazione",
-                                    "totale di ogni registrazione", "catena dei sigilli"})
+                                    "totale di ogni registrazione", "assegni di ogni registrazione",
+                                    "catena dei sigilli"})
             QVERIFY2(report.contains(QLatin1String("Controllo: ")) &&
                          report.contains(QString::fromUtf8(checked)),
                      qPrintable(report));

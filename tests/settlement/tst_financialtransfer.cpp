@@ -43,8 +43,8 @@ private Q_SLOTS:
     void chequeListLeftEmptyTurnsFlagOff();
     void flagOffDeletesCheques_data();
     void flagOffDeletesCheques();
-    void escEmptiesDrawerAndTransfersKeepsCheques_data();
-    void escEmptiesDrawerAndTransfersKeepsCheques();
+    void escEmptiesTheWholeSettlement_data();
+    void escEmptiesTheWholeSettlement();
     void accountMatchAndF2SavesTheRow_data();
     void accountMatchAndF2SavesTheRow();
     void lookupPicksAccount_data();
@@ -54,6 +54,8 @@ private Q_SLOTS:
     void everyWayIntoTheBankGridFindsItReady_data();
     void everyWayIntoTheBankGridFindsItReady();
     void reopeningShowsWhatWasEntered();
+    void f1OpensTheTransfersHelp_data();
+    void f1OpensTheTransfersHelp();
 
 private:
     std::unique_ptr<TempAliases> m_aliases;
@@ -350,14 +352,14 @@ void TestFinancialTransfer::flagOffDeletesCheques()
     QCOMPARE(m_host->SquaringText, QString("125,50"));
 }
 
-void TestFinancialTransfer::escEmptiesDrawerAndTransfersKeepsCheques_data()
+void TestFinancialTransfer::escEmptiesTheWholeSettlement_data()
 {
     QTest::addColumn<bool>("inBankGrid");
     QTest::newRow("ESC in the cash box") << false;
     QTest::newRow("ESC in the bank grid") << true;
 }
 
-void TestFinancialTransfer::escEmptiesDrawerAndTransfersKeepsCheques()
+void TestFinancialTransfer::escEmptiesTheWholeSettlement()
 {
     QFETCH(bool, inBankGrid);
     m_aliases->insert("AssegniTmp", {{"ABI", "3069"}, {"CAB", "01600"}, {"ImportoEuro", 50.0}});
@@ -375,7 +377,7 @@ void TestFinancialTransfer::escEmptiesDrawerAndTransfersKeepsCheques()
 
     QCOMPARE(rowsOf("CassettoTmp").size(), 0);
     QCOMPARE(rowsOf("FinanziarioTmp").size(), 0);
-    QCOMPARE(rowsOf("AssegniTmp").size(), 1);
+    QCOMPARE(rowsOf("AssegniTmp").size(), 0); // no cheque left that the drawer does not count
     QCOMPARE(m_host->ConfirmModeCalls, 0);
     QCOMPARE(rowsOf("MovimentiTmp").size(), 1);
 }
@@ -633,6 +635,30 @@ void TestFinancialTransfer::reopeningShowsWhatWasEntered()
     QVERIFY(!transfersOpenBeforeGrid);
     QCOMPARE(account, Account1);
     QCOMPARE(rowsOf("FinanziarioTmp").size(), 1);
+}
+
+void TestFinancialTransfer::f1OpensTheTransfersHelp_data()
+{
+    QTest::addColumn<bool>("inBankGrid");
+    QTest::newRow("cash drawer") << false;
+    QTest::newRow("bank grid") << true;
+}
+
+// F1 opens the window's own page, in the drawer and in the bank grid alike.
+void TestFinancialTransfer::f1OpensTheTransfersHelp()
+{
+    QFETCH(bool, inBankGrid);
+    QUrl page;
+    ModalScript script;
+    script.on(TransferWindow, [&](QWidget *window) {
+        if (inBankGrid)
+            press(Qt::Key_F2);
+        page = helpPageOf(window);
+        press(Qt::Key_Escape);
+    });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QCOMPARE(page, desk::platform::HelpWindow::namedPage("giroconto.html"));
 }
 
 DESK_TEST_MAIN(TestFinancialTransfer)
