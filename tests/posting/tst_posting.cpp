@@ -9,6 +9,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
+#include "tests/support/BooksInvariants.h"
 #include "tests/support/EngineOutage.h"
 #include "tests/support/Registrations.h"
 #include "tests/support/TempAliases.h"
@@ -23,6 +24,7 @@ using desk::store::Driver;
 using desk::store::FondoDat;
 using desk::store::Query;
 using desk::store::StoreError;
+using desk::test::BooksInvariants;
 using desk::test::EngineOutage;
 using desk::test::TempAliases;
 using namespace desk::test::registrations;
@@ -611,6 +613,51 @@ private Q_SLOTS:
         QCOMPARE(movements.at(1).exit, 10.0);
         QVERIFY(movements.at(1).compensation);
         QCOMPARE(Withholding(r), 20.0);
+    }
+
+    // The stress tests' oracle reads the books on its own: whole books pass, and each kind of
+    // damage a broken posting could leave is named.
+    void invariantsNameWhatIsBroken_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("whole") << QString() << QString();
+        QTest::newRow("header gone") << "DELETE FROM Movimenti WHERE NumeroRegistrazione = 42"
+                                     << "Colonne: 2 righe senza testata (cassa 1 n. 42";
+        QTest::newRow("column rows gone") << "DELETE FROM Colonne"
+                                          << "incompleta: 0 righe";
+        QTest::newRow("second drawer row")
+            << "INSERT INTO Finanziario (Cassa, NumeroRegistrazione, DataRegistrazione, ABICAB) "
+               "SELECT Cassa, NumeroRegistrazione, DataRegistrazione, ABICAB FROM Finanziario"
+            << "2 righe di cassetto";
+        QTest::newRow("total altered") << "UPDATE Movimenti SET TotaleOperazione = 121"
+                                       << "totale 121.00, colonne 120.00";
+        QTest::newRow("settlement altered") << "UPDATE Finanziario SET ContanteEuro = 100"
+                                            << "non quadrate, 0 forzate";
+        QTest::newRow("number skipped")
+            << "UPDATE Movimenti SET NumeroRegistrazione = 43 WHERE NumeroRegistrazione = 42"
+            << "numerazione interrotta: atteso 42, trovato 43";
+        QTest::newRow("counter behind") << "UPDATE IntestazioneAgenzia SET NumRegCassa1 = 41"
+                                        << "contatore della cassa 1 a 41";
+    }
+    void invariantsNameWhatIsBroken()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, named);
+        const auto aliases = books(Engine::Sqlite);
+        Registration r = header(QStringLiteral("VS01"), 120.0);
+        r.columnRows = {column(QStringLiteral("AGEN"), 100.0, 0.0),
+                        column(QStringLiteral("RITA"), 20.0, 0.0)};
+        r.settlement.drawer.cashEuro = 120.0;
+        QCOMPARE(PostRegistration(r).number, 42);
+        if (!damage.isEmpty())
+            Database::of(FondoDat).exec(damage);
+        const QStringList broken = BooksInvariants(1, 41).expectPosted({42}).violations();
+        if (named.isEmpty())
+            QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+        else
+            QVERIFY2(broken.join(QLatin1Char('\n')).contains(named),
+                     qPrintable(broken.join(QLatin1Char('\n'))));
     }
 };
 

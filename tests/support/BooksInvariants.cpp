@@ -1,24 +1,21 @@
 #include "BooksInvariants.h"
 
+#include "posting/PostingRules.h"
+#include "posting/Registration.h"
 #include "runtime/store/Database.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 using namespace desk::store;
 
 namespace desk::test {
 
 namespace {
-
-// The tables whose rows belong to a registration and carry its key.
-const QStringList RegistrationRows{"Colonne", "Finanziario", "Assegni", "Titoli", "Coge"};
-
-const QString SameRegistration =
-    QStringLiteral("r.Cassa = m.Cassa AND r.NumeroRegistrazione = m.NumeroRegistrazione AND "
-                   "r.DataRegistrazione = m.DataRegistrazione");
 
 // Runs a read on the books; a failed read is itself reported, never taken for whole books.
 bool run(QSqlQuery &q, const QString &sql, QStringList &out)
@@ -29,10 +26,97 @@ bool run(QSqlQuery &q, const QString &sql, QStringList &out)
     return false;
 }
 
-QString registration(const QSqlQuery &q)
+// A registration's key as the tables hold it: desk, number, date as text.
+using Key = std::tuple<int, int, QString>;
+
+Key keyOf(const QSqlQuery &q)
+{
+    return {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString()};
+}
+
+QString registration(const Key &key)
 {
     return QStringLiteral("cassa %1 n. %2 del %3")
-        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        .arg(std::get<0>(key))
+        .arg(std::get<1>(key))
+        .arg(std::get<2>(key));
+}
+
+qint64 cents(double amount)
+{
+    return qRound64(amount * 100);
+}
+
+// What one registration wrote, added up here row by row from each table read plainly: the
+// oracle computes nothing in the engine, so it does not share the check's statements.
+struct Written
+{
+    bool header = false;
+    double total = 0;
+    int columns = 0;
+    int settlements = 0;
+    int drawers = 0;
+    int cheques = 0;
+    int bills = 0;
+    int ledger = 0;
+    double withoutCompensation = 0; // the columns' net, the compensation row left out
+    double owed = 0;                // the columns' net
+    double settledEuro = 0;
+    double settledLire = 0;
+};
+
+double number(const QSqlQuery &q, int column)
+{
+    return q.value(column).isNull() ? 0.0 : q.value(column).toDouble();
+}
+
+// Every registration of the books, headers and rows alike, by key.
+std::map<Key, Written> readBooks(QStringList &out)
+{
+    std::map<Key, Written> books;
+    QSqlQuery q(Database::of(FondoDat).connection());
+    q.setForwardOnly(true);
+    const QString key = QStringLiteral("Cassa, NumeroRegistrazione, DataRegistrazione");
+    if (run(q, QStringLiteral("SELECT %1, TotaleOperazione FROM Movimenti").arg(key), out))
+        while (q.next()) {
+            Written &written = books[keyOf(q)];
+            written.header = true;
+            written.total = number(q, 3);
+        }
+    if (run(q,
+            QStringLiteral("SELECT %1, ColonnaEntrata, ColonnaUscita, Polizza, Quietanza FROM "
+                           "Colonne")
+                .arg(key),
+            out))
+        while (q.next()) {
+            Written &written = books[keyOf(q)];
+            const double net = number(q, 3) - number(q, 4);
+            ++written.columns;
+            written.owed += net;
+            if (q.value(5).toString() != posting::CompensationPolicy ||
+                q.value(6).toString() != posting::CompensationBill)
+                written.withoutCompensation += net;
+        }
+    if (run(q,
+            QStringLiteral("SELECT %1, ABICAB, ContanteEuro, AssegnoEuro, ContanteLire, "
+                           "AssegnoLire FROM Finanziario")
+                .arg(key),
+            out))
+        while (q.next()) {
+            Written &written = books[keyOf(q)];
+            ++written.settlements;
+            if (q.value(3).toString() == posting::DrawerAbiCab)
+                ++written.drawers;
+            written.settledEuro += number(q, 4) + number(q, 5);
+            written.settledLire += number(q, 6) + number(q, 7);
+        }
+    for (const auto &[table, count] : {std::pair{QStringLiteral("Assegni"), &Written::cheques},
+                                       std::pair{QStringLiteral("Titoli"), &Written::bills},
+                                       std::pair{QStringLiteral("Coge"), &Written::ledger}})
+        if (run(q, QStringLiteral("SELECT %1 FROM %2").arg(key, table), out))
+            while (q.next())
+                ++(books[keyOf(q)].*count);
+    return books;
 }
 
 } // namespace
@@ -93,19 +177,21 @@ int BooksInvariants::postedCount() const
 
 void BooksInvariants::checkOrphans(QStringList &out) const
 {
-    QSqlQuery q(Database::of(FondoDat).connection());
-    for (const QString &table : RegistrationRows) {
-        const QString sql = QStringLiteral("SELECT r.Cassa, r.NumeroRegistrazione, "
-                                           "r.DataRegistrazione, COUNT(*) FROM %1 r WHERE NOT "
-                                           "EXISTS (SELECT 1 FROM Movimenti m WHERE %2) "
-                                           "GROUP BY r.Cassa, r.NumeroRegistrazione, "
-                                           "r.DataRegistrazione")
-                                .arg(table, SameRegistration);
-        if (!run(q, sql, out))
+    for (const auto &[key, written] : readBooks(out)) {
+        if (written.header)
             continue;
-        while (q.next())
-            out << QStringLiteral("%1: %2 righe senza testata (%3)")
-                       .arg(table, q.value(3).toString(), registration(q));
+        const auto orphans = [&](const QString &table, int rows) {
+            if (rows > 0)
+                out << QStringLiteral("%1: %2 righe senza testata (%3)")
+                           .arg(table)
+                           .arg(rows)
+                           .arg(registration(key));
+        };
+        orphans(QStringLiteral("Colonne"), written.columns);
+        orphans(QStringLiteral("Finanziario"), written.settlements);
+        orphans(QStringLiteral("Assegni"), written.cheques);
+        orphans(QStringLiteral("Titoli"), written.bills);
+        orphans(QStringLiteral("Coge"), written.ledger);
     }
 }
 
@@ -156,53 +242,32 @@ void BooksInvariants::checkNumbers(QStringList &out) const
 
 void BooksInvariants::checkWhole(QStringList &out) const
 {
-    QSqlQuery q(Database::of(FondoDat).connection());
-    const QString count = QStringLiteral("(SELECT COUNT(*) FROM %1 r WHERE %2%3)");
-    const QString sql =
-        QStringLiteral("SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, %1, %2, %3, "
-                       "%4, %5, m.TotaleOperazione FROM Movimenti m WHERE m.Cassa = %6")
-            .arg(count.arg(QStringLiteral("Colonne"), SameRegistration, QString()),
-                 count.arg(QStringLiteral("Finanziario"), SameRegistration, QString()),
-                 count.arg(QStringLiteral("Assegni"), SameRegistration, QString()),
-                 count.arg(QStringLiteral("Finanziario"), SameRegistration,
-                           QStringLiteral(" AND r.ABICAB = '000000001'")),
-                 count.arg(QStringLiteral("Titoli"), SameRegistration, QString()))
-            .arg(m_cashDesk);
-    if (!run(q, sql, out))
-        return;
     auto differs = [](int expected, int found) { return expected >= 0 && expected != found; };
-    while (q.next()) {
-        const int columns = q.value(3).toInt();
-        const int settlements = q.value(4).toInt();
-        const int cheques = q.value(5).toInt();
-        if (m_allowEmpty && columns + settlements + cheques + q.value(7).toInt() == 0 &&
-            q.value(8).toDouble() == 0.0)
+    for (const auto &[key, written] : readBooks(out)) {
+        if (!written.header || std::get<0>(key) != m_cashDesk)
             continue;
-        if (columns == 0 || differs(m_shape.columns, columns) ||
-            differs(m_shape.settlements, settlements) || differs(m_shape.cheques, cheques))
+        if (m_allowEmpty &&
+            written.columns + written.settlements + written.cheques + written.bills == 0 &&
+            written.total == 0.0)
+            continue;
+        if (written.columns == 0 || differs(m_shape.columns, written.columns) ||
+            differs(m_shape.settlements, written.settlements) ||
+            differs(m_shape.cheques, written.cheques))
             out << QStringLiteral("%1 incompleta: %2 righe di colonna, %3 finanziarie, %4 assegni")
-                       .arg(registration(q))
-                       .arg(columns)
-                       .arg(settlements)
-                       .arg(cheques);
-        if (q.value(6).toInt() > 1)
+                       .arg(registration(key))
+                       .arg(written.columns)
+                       .arg(written.settlements)
+                       .arg(written.cheques);
+        if (written.drawers > 1)
             out << QStringLiteral("%1: %2 righe di cassetto")
-                       .arg(registration(q), q.value(6).toString());
+                       .arg(registration(key))
+                       .arg(written.drawers);
     }
 }
 
 } // namespace desk::test
 
 namespace desk::test {
-
-namespace {
-
-qint64 cents(double amount)
-{
-    return qRound64(amount * 100);
-}
-
-} // namespace
 
 // The rules the programs post by: the header's total is what the columns moved before any
 // compensation; the columns' net, compensation included, is settled in Euro, the Lire at the
@@ -213,38 +278,20 @@ void BooksInvariants::checkAgreement(QStringList &out) const
     if (!run(q, QStringLiteral("SELECT ValoreEuro FROM IntestazioneAgenzia"), out) || !q.next())
         return;
     const double euroRate = q.value(0).toDouble();
-    const QString compensation =
-        QStringLiteral("r.Polizza = '99999999' AND r.Quietanza = '9999999999'");
-    const QString net = QStringLiteral("COALESCE(r.ColonnaEntrata, 0) - COALESCE(r.ColonnaUscita, 0)");
-    const QString sql =
-        QStringLiteral(
-            "SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, m.TotaleOperazione, "
-            "(SELECT COALESCE(SUM(CASE WHEN %1 THEN 0 ELSE %2 END), 0) FROM Colonne r WHERE %3), "
-            "(SELECT COALESCE(SUM(%2), 0) FROM Colonne r WHERE %3), "
-            "(SELECT COALESCE(SUM(COALESCE(r.ContanteEuro, 0) + COALESCE(r.AssegnoEuro, 0)), 0) "
-            "FROM Finanziario r WHERE %3), "
-            "(SELECT COALESCE(SUM(COALESCE(r.ContanteLire, 0) + COALESCE(r.AssegnoLire, 0)), 0) "
-            "FROM Finanziario r WHERE %3) "
-            "FROM Movimenti m WHERE m.Cassa = %4 ORDER BY m.NumeroRegistrazione")
-            .arg(compensation, net, SameRegistration)
-            .arg(m_cashDesk);
-    if (!run(q, sql, out))
-        return;
     QStringList unsquared;
-    while (q.next()) {
-        const double total = q.value(3).toDouble();
-        const double withoutCompensation = q.value(4).toDouble();
-        const double owed = q.value(5).toDouble();
-        const double settled = q.value(6).toDouble() + q.value(7).toDouble() / euroRate;
-        if (cents(total) != cents(withoutCompensation))
+    for (const auto &[key, written] : readBooks(out)) {
+        if (!written.header || std::get<0>(key) != m_cashDesk)
+            continue;
+        const double settled = written.settledEuro + written.settledLire / euroRate;
+        if (cents(written.total) != cents(written.withoutCompensation))
             out << QStringLiteral("%1: totale %2, colonne %3")
-                       .arg(registration(q))
-                       .arg(total, 0, 'f', 2)
-                       .arg(withoutCompensation, 0, 'f', 2);
-        if (cents(owed - settled) != 0)
+                       .arg(registration(key))
+                       .arg(written.total, 0, 'f', 2)
+                       .arg(written.withoutCompensation, 0, 'f', 2);
+        if (cents(written.owed - settled) != 0)
             unsquared << QStringLiteral("%1: colonne %2, regolato %3")
-                             .arg(registration(q))
-                             .arg(owed, 0, 'f', 2)
+                             .arg(registration(key))
+                             .arg(written.owed, 0, 'f', 2)
                              .arg(settled, 0, 'f', 2);
     }
     if (unsquared.size() > m_forcedSquarings)
