@@ -6,7 +6,6 @@
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/frame/StatusBar.h"
 #include "runtime/store/Database.h"
-#include "tests/settlement/ModalScript.h"
 #include "tests/settlement/SettlementTesting.h"
 #include "tests/support/EngineOutage.h"
 #include "tests/support/ModalAnswerer.h"
@@ -23,7 +22,6 @@
 using namespace desk::store;
 using desk::test::EngineOutage;
 using desk::test::ModalAnswerer;
-using desk::test::ModalScript;
 using desk::test::RowDeskFixture;
 using desk::test::shownTitle;
 using desk::test::TempAliases;
@@ -466,7 +464,7 @@ private Q_SLOTS:
         RowDeskFixture f;
         f.typeHeader("VS01", "VERSAMENTO", "12");
         f.typeAmounts({{"100", ""}});
-        ModalScript abandoned;
+        ModalAnswerer abandoned(ModalAnswerer::StepsOnly);
         abandoned
             .on(TransferWindow,
                 [](QWidget *) {
@@ -489,7 +487,7 @@ private Q_SLOTS:
         QVERIFY2(abandoned.finished(), qPrintable(abandoned.status()));
         QCOMPARE(f.count("AssegniTmp"), 0);
 
-        ModalScript inCash;
+        ModalAnswerer inCash(ModalAnswerer::StepsOnly);
         inCash.on(TransferWindow, [](QWidget *) {
             type("100");
             press(Qt::Key_F2);

@@ -1,8 +1,8 @@
-#include "ModalScript.h"
 #include "SettlementTestHost.h"
 #include "SettlementTesting.h"
 
 #include "tests/support/DeskTestMain.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorText.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempAliases.h"
@@ -37,7 +37,7 @@ QLabel *warning(QWidget *list)
 }
 
 // From the cash Euro box of the transfer window to its cheque flag, left with "S".
-void toChequeList(ModalScript &script)
+void toChequeList(ModalAnswerer &script)
 {
     script.on(TransferWindow, [](QWidget *) {
         press(Qt::Key_Tab);
@@ -48,7 +48,7 @@ void toChequeList(ModalScript &script)
 }
 
 // Back in the transfer window after the list: F2 to the bank grid, F2 to the end.
-void endTransfer(ModalScript &script)
+void endTransfer(ModalAnswerer &script)
 {
     script.on(TransferWindow, [](QWidget *) {
         press(Qt::Key_F2);
@@ -160,7 +160,7 @@ void TestChequeList::newRowTakesTheRemainingAmount()
     QString euro, help, focusAfter, lire;
     double storedLire = -1;
     bool closeRefused = false;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         list->close(); // the system close key
@@ -210,7 +210,7 @@ void TestChequeList::decimalKeyInTheAmounts()
     QFETCH(double, stored);
     QString reached;
     double amount = -1;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *) {
         if (box == "amountLireBox") { // an empty Euro amount goes on to the Lire
@@ -253,7 +253,7 @@ void TestChequeList::euroZeroOffersLireAtTheRate()
 
     QString focusAfter;
     double offered = -1;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *) {
         type("0");
@@ -272,7 +272,7 @@ void TestChequeList::euroZeroOffersLireAtTheRate()
 void TestChequeList::bothAmountsZeroGoBackToEuro()
 {
     QString focusAfter, euro;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         type("0");
@@ -316,7 +316,7 @@ void TestChequeList::paymentTypeCheck()
     QFETCH(QString, focus);
 
     QString storedType, focusAfter, help;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         press(Qt::Key_Tab);
@@ -364,7 +364,7 @@ void TestChequeList::chequeTypedWithoutReader()
 
     QStringList marks;
     QString focusOnMarks, focusAfterPost, nextEuro;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         typeChequeHead("125,50");
@@ -414,7 +414,7 @@ void TestChequeList::overpaymentBlinksAndStopsPrefill()
 {
     QString secondEuro, thirdEuro;
     bool hiddenBefore = false, blinks = false;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         typeMarkedCheque("100");
@@ -445,7 +445,7 @@ void TestChequeList::overpaymentBlinksAndStopsPrefill()
 void TestChequeList::f2DropsRowWithoutAbi()
 {
     QString secondEuro;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         typeMarkedCheque("100");
@@ -473,7 +473,7 @@ void TestChequeList::escDeletesEveryCheque()
     int storedShown = -1;
     bool newRowFollows = false;
     QString prefilled, flagAfter;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script.on(TransferWindow, [](QWidget *) {
         press(Qt::Key_Tab);
         press(Qt::Key_Tab);
@@ -505,7 +505,7 @@ void TestChequeList::escDeletesEveryCheque()
 void TestChequeList::f1OpensTheListsHelp()
 {
     QUrl page;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         page = helpPageOf(list);
@@ -535,7 +535,7 @@ void TestChequeList::readerFillsAndStoresTheCheque()
     useReader(1);
     QString prompt, help, focusReading, typedAbi, focusAfter, warningAfter;
     bool stored = false, hiddenAfter = false;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         typeChequeHead("100");
@@ -582,7 +582,7 @@ void TestChequeList::escCancelsReading()
     useReader(1);
     QString warningAfter, help;
     bool stillOpen = false, readAfterCancel = true;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         typeChequeHead("100");
@@ -613,7 +613,7 @@ void TestChequeList::readerDropsWhatCannotBeARecord()
     useReader(1);
     QString told, warningAfter;
     bool warned = false, stored = false, hiddenAfter = false;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         typeChequeHead("100");
@@ -642,7 +642,7 @@ void TestChequeList::readerDropsWhatCannotBeARecord()
 void TestChequeList::portThatCannotBeOpened()
 {
     useReader(7);
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     toChequeList(script);
     script.on(ChequeList, [](QWidget *) { typeChequeHead("100"); });
     script.message();

@@ -1,8 +1,8 @@
-#include "ModalScript.h"
 #include "SettlementTestHost.h"
 #include "SettlementTesting.h"
 
 #include "tests/support/DeskTestMain.h"
+#include "tests/support/ModalAnswerer.h"
 #include "tests/support/OperatorText.h"
 #include "tests/support/ScreenLayout.h"
 #include "tests/support/TempAliases.h"
@@ -105,7 +105,7 @@ void TestFinancialTransfer::cashOnlyEndsWithoutTransfers()
     QString firstFocus, gridFocus, keys;
     double rowAmount = -1;
     bool closeRefused = false;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script.on(TransferWindow, [&](QWidget *window) {
         window->close(); // the system close key
         closeRefused = window->isVisible();
@@ -157,7 +157,7 @@ void TestFinancialTransfer::amountKeyFilter()
     QFETCH(QString, shown);
 
     QString text;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script.on(TransferWindow, [&](QWidget *) {
         type(typed);
         text = static_cast<QLineEdit *>(focused())->text();
@@ -215,7 +215,7 @@ void TestFinancialTransfer::decimalKeyInEveryAmountBox()
     QFETCH(double, stored);
 
     QString reached;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script.on(TransferWindow, [&](QWidget *window) {
         if (box == "transferAmountBox") {
             press(Qt::Key_F2);
@@ -246,7 +246,7 @@ void TestFinancialTransfer::searchHintCoversNoBox()
 {
     QStringList overlaps;
     bool shown = false, goneBackInTheDrawer = false;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script.on(TransferWindow, [&](QWidget *window) {
         auto *hint = window->findChild<QLabel *>("accountSearchHint");
         press(Qt::Key_F2);
@@ -267,7 +267,7 @@ void TestFinancialTransfer::chequeListLeftEmptyTurnsFlagOff()
 {
     QString flagBefore, flagAfter;
     bool listOpened = false;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script
         .on(TransferWindow,
             [&](QWidget *window) {
@@ -317,7 +317,7 @@ void TestFinancialTransfer::flagOffDeletesCheques()
 
     QString flagShown, flagLeft, focus, chequeBox;
     int chequesLeft = -1;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script.on(TransferWindow, [&](QWidget *window) {
         flagShown = textOf(window, "chequeListQuestionBox");
         press(Qt::Key_Tab);
@@ -366,7 +366,7 @@ void TestFinancialTransfer::escEmptiesTheWholeSettlement()
     m_aliases->insert("CassettoTmp", {{"Cassa", 1}, {"ContanteEuro", 10.0}, {"AssegnoEuro", 50.0}});
     m_aliases->insert("FinanziarioTmp", {{"NumeroCC", Account1}, {"ContanteEuro", 20.0}});
 
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script.on(TransferWindow, [&](QWidget *) {
         if (inBankGrid)
             press(Qt::Key_F2);
@@ -403,7 +403,7 @@ void TestFinancialTransfer::accountMatchAndF2SavesTheRow()
     QFETCH(QDate, valueDate);
 
     QString matchedFocus, abiCab, hintShown;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script.on(TransferWindow, [&](QWidget *window) {
         press(Qt::Key_F2);
         hintShown =
@@ -451,7 +451,7 @@ void TestFinancialTransfer::lookupPicksAccount()
 
     QString caption, focusAfter;
     bool accountsOpen = true;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script
         .on(TransferWindow,
             [&](QWidget *window) {
@@ -490,7 +490,7 @@ void TestFinancialTransfer::unknownAccountStaysWhenLookupLeft()
     QString typedAccount, abiCab, focusAfter;
     bool accountsOpen = true;
     bool f4InDateOpened = true;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script
         .on(TransferWindow,
             [&](QWidget *) {
@@ -526,7 +526,7 @@ void TestFinancialTransfer::f8DropsRowAndGoesBackToDrawer()
 {
     QString focusAfter, keys;
     int storedAfterF8 = -1;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script.on(TransferWindow, [&](QWidget *window) {
         press(Qt::Key_F2);
         type(Account1);
@@ -561,7 +561,7 @@ void TestFinancialTransfer::everyWayIntoTheBankGridFindsItReady()
 
     QString gridFocus, keys;
     bool transfersReady = false;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script
         .on(TransferWindow,
             [&](QWidget *window) {
@@ -606,7 +606,7 @@ void TestFinancialTransfer::everyWayIntoTheBankGridFindsItReady()
 void TestFinancialTransfer::reopeningShowsWhatWasEntered()
 {
     m_aliases->insert("AssegniTmp", {{"ABI", "3069"}, {"CAB", "01600"}, {"ImportoEuro", 20.0}});
-    ModalScript first;
+    ModalAnswerer first(ModalAnswerer::StepsOnly);
     first.on(TransferWindow, [&](QWidget *) {
         type("100");
         press(Qt::Key_F2);
@@ -619,7 +619,7 @@ void TestFinancialTransfer::reopeningShowsWhatWasEntered()
 
     QString cash, flag, account;
     bool transfersOpenBeforeGrid = true;
-    ModalScript second;
+    ModalAnswerer second(ModalAnswerer::StepsOnly);
     second.on(TransferWindow, [&](QWidget *window) {
         cash = textOf(window, "cashEuroBox");
         flag = textOf(window, "chequeListQuestionBox");
@@ -649,7 +649,7 @@ void TestFinancialTransfer::f1OpensTheTransfersHelp()
 {
     QFETCH(bool, inBankGrid);
     QUrl page;
-    ModalScript script;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
     script.on(TransferWindow, [&](QWidget *window) {
         if (inBankGrid)
             press(Qt::Key_F2);
