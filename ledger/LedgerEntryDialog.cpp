@@ -6,6 +6,7 @@
 
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 #include "runtime/frame/MessageBoxes.h"
 
 #include <QApplication>
@@ -217,7 +218,9 @@ void LedgerEntryDialog::buildControls()
             setTabOrder(entryOrder[i - 1], entryOrder[i]);
         FocusEvents::enterMovesOn(entryOrder[i]);
         // After the Enter filter, so this one sees the keys first.
-        entryOrder[i]->installEventFilter(this);
+        controls::KeyFilter::install(entryOrder[i], [this, box = entryOrder[i]](QKeyEvent &key) {
+            return entryKeyDown(box, &key);
+        });
     }
 
     FocusEvents::onEnter(causaleBox, [this] { onCausaleEnter(); });
@@ -266,11 +269,8 @@ void LedgerEntryDialog::EnterLedgerEntry(int cassa, int numeroRegistrazione,
 
 // --- keys ------------------------------------------------------------------------------------
 
-bool LedgerEntryDialog::eventFilter(QObject *watched, QEvent *event)
+bool LedgerEntryDialog::entryKeyDown(QObject *watched, QKeyEvent *key)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier) {
         if (watched == causaleBox) {
             causaleKeyDown();

@@ -43,7 +43,6 @@ public:
     void reject() override {}
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -81,6 +80,8 @@ private:
     void accountCodeKeyDown(QObject *box);
     void onAllowanceEnter();
     // The letter boxes take only d and a, stored in lower case.
+    // Every key pressed in a box of the entry, before the box sees it.
+    bool entryKeyDown(QObject *box, QKeyEvent *key);
     bool signKeyPress(QObject *box, QKeyEvent *event);
     bool FormKeyDown(QKeyEvent *event);
     void ClearEntry();

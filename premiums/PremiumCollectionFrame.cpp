@@ -226,7 +226,9 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     FocusEvents::onEnter(policyGrid, [this] { onPolicyGridEnter(); });
     FocusEvents::onEnter(payerBox, [this] { onPayerEnter(); });
     policyGrid->onKeyDown = [this](QKeyEvent *key) { return policyGridKeyDown(key); };
-    confirmFocusBox->installEventFilter(this);
+    controls::KeyFilter::install(confirmFocusBox, [this](QKeyEvent &key) {
+        return controls::ConfirmLock::holdsFocus(key) || policyGridKeyDown(&key);
+    });
 }
 
 void PremiumCollectionFrame::PlaceReasonHint(QLabel *hint)
@@ -235,15 +237,6 @@ void PremiumCollectionFrame::PlaceReasonHint(QLabel *hint)
 }
 
 // While confirming, confirmFocusBox holds the focus and its keys are the list's.
-bool PremiumCollectionFrame::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == confirmFocusBox && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        return controls::ConfirmLock::holdsFocus(*key) || policyGridKeyDown(key);
-    }
-    return suite::MainFrame::eventFilter(watched, event);
-}
-
 void PremiumCollectionFrame::FormCreate()
 {
     m_data.PrepareWorkTables();

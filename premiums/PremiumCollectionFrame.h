@@ -86,8 +86,6 @@ protected:
     // A key typed in policyNumberBox: true when it is refused or already handled.
     bool PolicyNumberKeyPress(QKeyEvent *key);
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     virtual void onCausaleEnter();
     virtual void onCausaleExit() = 0;
     virtual void onCollectionDateExit() = 0;

@@ -9,6 +9,7 @@
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/controls/ScreenLabels.h"
 #include "runtime/frame/MessageBoxes.h"
@@ -277,23 +278,12 @@ void RowDeskWindow::BuildWindow()
     FocusEvents::onExit(entryAmountBox, [this] { AmountExit(); });
     FocusEvents::onExit(exitAmountBox, [this] { AmountExit(); });
     colonneGrid->onKeyDown = [this](QKeyEvent *key) { return colonneGridKeyDown(key); };
-    causaleBox->installEventFilter(this);
-    agentBox->installEventFilter(this);
-    confirmFocusBox->installEventFilter(this);
-}
-
-bool RowDeskWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (watched == causaleBox)
-            return causaleKeyDown(key);
-        if (watched == agentBox)
-            return agentKeyDown(key);
-        if (watched == confirmFocusBox)
-            return controls::ConfirmLock::holdsFocus(*key) || colonneGridKeyDown(key);
-    }
-    return suite::MainFrame::eventFilter(watched, event);
+    using controls::KeyFilter;
+    KeyFilter::install(causaleBox, [this](QKeyEvent &key) { return causaleKeyDown(&key); });
+    KeyFilter::install(agentBox, [this](QKeyEvent &key) { return agentKeyDown(&key); });
+    KeyFilter::install(confirmFocusBox, [this](QKeyEvent &key) {
+        return controls::ConfirmLock::holdsFocus(key) || colonneGridKeyDown(&key);
+    });
 }
 
 void RowDeskWindow::FormCreate()

@@ -62,9 +62,6 @@ public:
     bool Abandoning = false;
     double Squaring = 0.0;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void BuildWindow();
     void FormCreate();

@@ -60,20 +60,14 @@ SlipDeskWindow::SlipDeskWindow(SlipDeskData &dm, QWidget *parent)
     causaleHint->hide();
     PlaceReasonHint(causaleHint);
     FocusEvents::onExit(payerBox, [this] { onPayerExit(); });
-    causaleBox->installEventFilter(this);
+    controls::KeyFilter::install(causaleBox,
+                                 [this](QKeyEvent &key) { return causaleKeyDown(&key); });
     FormCreate();
 }
 
 SlipDeskWindow::~SlipDeskWindow()
 {
     m_dm.SetScreen(nullptr);
-}
-
-bool SlipDeskWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == causaleBox && event->type() == QEvent::KeyPress)
-        return causaleKeyDown(static_cast<QKeyEvent *>(event));
-    return premiums::PremiumCollectionFrame::eventFilter(watched, event);
 }
 
 void SlipDeskWindow::ClearDisplay()

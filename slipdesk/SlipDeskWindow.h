@@ -42,8 +42,6 @@ public:
     QString LastDescription;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     void onCausaleEnter() override;
     void onCausaleExit() override;
     void onCollectionDateExit() override;

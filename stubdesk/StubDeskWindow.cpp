@@ -6,6 +6,7 @@
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/frame/DateCompletion.h"
 #include "runtime/frame/MessageBoxes.h"
@@ -43,20 +44,14 @@ StubDeskWindow::StubDeskWindow(StubDeskData &dm, QWidget *parent)
 {
     m_dm.SetScreen(this);
     policyGrid->setAllowInsert(false);
-    policyNumberBox->installEventFilter(this);
+    controls::KeyFilter::install(policyNumberBox,
+                                 [this](QKeyEvent &key) { return PolicyNumberKeyPress(&key); });
     FormCreate();
 }
 
 StubDeskWindow::~StubDeskWindow()
 {
     m_dm.SetScreen(nullptr);
-}
-
-bool StubDeskWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == policyNumberBox && event->type() == QEvent::KeyPress)
-        return PolicyNumberKeyPress(static_cast<QKeyEvent *>(event));
-    return premiums::PremiumCollectionFrame::eventFilter(watched, event);
 }
 
 QString StubDeskWindow::TypedPolicyNumber() const

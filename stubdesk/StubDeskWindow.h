@@ -20,8 +20,6 @@ public:
     void RegisterPostalSlip();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     void onCausaleExit() override;
     void onCollectionDateExit() override;
     void onPayerEnter() override;
