@@ -6,10 +6,12 @@
 #include "runtime/store/Query.h"
 #include "runtime/suite/AgencyHeader.h"
 #include "runtime/suite/Values.h"
+#include "runtime/suite/WorkingDay.h"
 
 #include <QMap>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace desk::closing {
@@ -364,6 +366,30 @@ void RoundForShowing(DayClosing &day)
     day.chequesListedLire = RoundAmount(day.chequesListedLire);
 }
 
+// The carry-forward against the balances the desk's last closing before the day recorded, column
+// by column: a column the one has and the other not counts as 0 there.
+void CompareCarryForward(DayClosing &day)
+{
+    const std::optional<suite::CarriedBalances> previous =
+        suite::LastClosingBalances(day.cashDesk, day.date);
+    if (!previous)
+        return;
+    day.previousClosing = previous->closing;
+    day.previousDay = previous->day;
+    QMap<QString, DayClosing::CarryDifference> compared;
+    for (auto closed = previous->balances.cbegin(); closed != previous->balances.cend(); ++closed)
+        compared[closed.key()] = {closed.key(), QString(), 0, closed.value()};
+    for (const DayClosing::Column &c : std::as_const(day.columns)) {
+        DayClosing::CarryDifference &d = compared[c.code];
+        d.code = c.code;
+        d.description = c.description;
+        d.carried = c.carriedForward;
+    }
+    for (const DayClosing::CarryDifference &d : std::as_const(compared))
+        if (std::llround(d.carried * 100) != std::llround(d.closed * 100))
+            day.carryDifferences.append(d);
+}
+
 } // namespace
 
 DayClosing DayClosing::read(int cashDesk, const QDate &date)
@@ -427,6 +453,8 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date)
     day.chequesNotListed = RoundAmount(whole.chequesEuro - listedEuro +
                                        (whole.chequesLire - listedLire) / day.euroRate);
     RoundForShowing(day);
+    if (!day.isEmpty() && day.registrations.first().isCarryForward())
+        CompareCarryForward(day);
     return day;
 }
 

@@ -186,8 +186,8 @@ public:
         return text.toUtf8();
     }
     // Writes the gathered rows by one call of the books' posting function, which takes the number
-    // when asked, and seals them. Returns the number.
-    int callPostingFunction(bool takeNumber);
+    // when asked and the desk's working date, and seals them. Returns the number and date.
+    suite::PostingKey callPostingFunction(bool takeNumber);
 
 private:
     const RegistrationKey m_key;
@@ -305,7 +305,7 @@ void BooksWriter::settlement(const Settlement &settlement)
     }
 }
 
-int BooksWriter::callPostingFunction(bool takeNumber)
+suite::PostingKey BooksWriter::callPostingFunction(bool takeNumber)
 {
     QJsonObject rows;
     QJsonArray sealLines;
@@ -317,21 +317,22 @@ int BooksWriter::callPostingFunction(bool takeNumber)
     }
     store::Database &db = store::Database::of(FondoDat);
     QSqlQuery &call = db.kept(
-        QStringLiteral("SELECT %1(?, ?, ?, ?, ?)").arg(QLatin1String(store::PostingFunction)));
+        QStringLiteral("SELECT * FROM %1(?, ?, ?, ?)").arg(QLatin1String(store::PostingFunction)));
     call.bindValue(0, m_key.cassa);
-    call.bindValue(1, m_key.date);
-    call.bindValue(2, takeNumber);
-    call.bindValue(3, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
-    call.bindValue(4, QString::fromUtf8(QJsonDocument(sealLines).toJson(QJsonDocument::Compact)));
+    call.bindValue(1, takeNumber);
+    call.bindValue(2, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
+    call.bindValue(3, QString::fromUtf8(QJsonDocument(sealLines).toJson(QJsonDocument::Compact)));
     db.beforeStatement();
     db.touch();
     const bool done = call.exec() && call.next();
     const QSqlError error = call.lastError();
-    const int number = done ? call.value(0).toInt() : 0;
+    const suite::PostingKey key =
+        done ? suite::PostingKey{call.value(0).toInt(), call.value(1).toDate()}
+             : suite::PostingKey{};
     call.finish();
     if (!done)
         db.fail(QLatin1String(store::PostingFunction), error);
-    return number;
+    return key;
 }
 
 void BooksWriter::returnedBill(const BillRow &row)
@@ -389,10 +390,11 @@ void writeRegistration(BooksWriter &books, const Registration &registration, boo
     books.settlement(registration.settlement);
 }
 
-PostedRegistration posted(const Registration &registration, int number, bool reversing)
+PostedRegistration posted(const Registration &registration, const suite::PostingKey &key,
+                          bool reversing)
 {
-    return {number, registration.date, registration.total,
-            !reversing && !registration.carryForward && number != registration.shownNumber};
+    return {key.number, key.date, registration.total,
+            !reversing && !registration.carryForward && key.number != registration.shownNumber};
 }
 
 // PostgreSQL books with the posting function: the whole posting in one statement, its own
@@ -415,11 +417,16 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
         return posted(registration, books.callPostingFunction(!registration.carryForward), false);
     }
     store::Transaction transaction(FondoDat);
-    const int number = suite::NumberRegistration(registration.desk, registration.carryForward);
-    const RegistrationKey key{registration.desk, number, registration.date, registration.reason};
+    const suite::PostingKey taken =
+        suite::TakePostingKey(registration.desk, registration.carryForward);
+    const int number = taken.number;
+    const RegistrationKey key{registration.desk, number, taken.date, registration.reason};
     BooksWriter books(key, Writing::Statements);
-    if (reversal)
+    if (reversal) {
+        // The day may have moved on since the original was read: a reversal stays on its day.
+        CheckReversible(reversal->original, registration.desk);
         CheckUnchanged(reversal->original);
+    }
     writeRegistration(books, registration, reversal != nullptr);
     if (reversal) {
         for (const BillRow &bill : reversal->returnedBills)
@@ -428,9 +435,9 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
             books.ledgerEntry(entry);
         books.markReversed(reversal->original);
     }
-    SealWrittenRegistration({registration.desk, number, registration.date}, books.sealedText());
+    SealWrittenRegistration({registration.desk, number, taken.date}, books.sealedText());
     transaction.commit();
-    return posted(registration, number, reversal != nullptr);
+    return posted(registration, taken, reversal != nullptr);
 }
 
 } // namespace

@@ -319,6 +319,8 @@ void RowDeskWindow::ShowPostingNotice(const QString &text)
     ShowNotice(text);
     postingNoticeLabel->setText(text);
     postingNoticeLabel->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) // a notice may tell a new day
+        RefreshCashDesk();
 }
 
 // Anything the operator typed into the registration being composed, stored or still in a box.
@@ -658,8 +660,9 @@ void RowDeskWindow::RegisterOperation()
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
     // With several workstations on one cash desk this happens on most postings: the operator is
     // told where the eye already is, and the work goes on.
-    ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    ShowPostingNotice(
+        suite::PostingNotice(formatNumber(registration.shownNumber, QStringLiteral("00000")),
+                             posted.number, registration.date, posted.date));
     if (agency().accountingLinkOn && posted.number != 0)
         ledger::LinkRegistration(registration, posted.number, posting::Withholding(registration));
     m_dm.OpenNextRegistration(posted, [this] { ClearDisplay(); });

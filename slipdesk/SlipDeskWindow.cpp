@@ -348,8 +348,9 @@ void SlipDeskWindow::RegisterOperation()
     registration.squaring = choice;
     registration.compensationDescription = description;
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    ShowPostingNotice(
+        suite::PostingNotice(formatNumber(registration.shownNumber, QStringLiteral("00000")),
+                             posted.number, registration.date, posted.date));
     if (AccountingLinkOn() && posted.number != 0)
         ledger::LinkRegistration(registration, posted.number);
     m_dm.OpenNextRegistration([this] { ClearDisplay(); });

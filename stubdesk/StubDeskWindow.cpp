@@ -192,8 +192,9 @@ void StubDeskWindow::RegisterPostalSlip()
     posting::Registration registration = m_dm.ComposeCollection(total);
     registration.settlement.transfers = {posting::PostalTransfer(*account, Squaring)};
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    ShowPostingNotice(
+        suite::PostingNotice(formatNumber(registration.shownNumber, QStringLiteral("00000")),
+                             posted.number, registration.date, posted.date));
     if (AccountingLinkOn())
         ledger::LinkRegistration(registration, posted.number);
     m_dm.OpenNextRegistration();

@@ -33,6 +33,9 @@ public:
     // Tells the operator something without stopping the work: the text stays in the status bar
     // until another notice replaces it; an empty text clears it.
     void ShowNotice(const QString &text);
+    // Shows the desk's working date again as the agency record holds it now: the day may have
+    // moved on since the screen was made.
+    void RefreshCashDesk();
     // Whether the screen holds anything typed that leaving would lose.
     void SetLeaveCheck(std::function<bool()> anythingTyped);
 

@@ -11,6 +11,7 @@
 #include "posting/Reversal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
+#include "tests/support/SharedTables.h"
 #include "tests/support/TempAliases.h"
 
 #include <QProcess>
@@ -473,6 +474,7 @@ private Q_SLOTS:
         } else if (situation == QLatin1String("another day")) {
             Registration yesterday = cash;
             yesterday.date = WorkingDay.addDays(-1);
+            const desk::test::WorkingDayAs dayBefore(1, yesterday.date);
             PostRegistration(yesterday);
             chosen = read(42, 1, yesterday.date);
         } else {
