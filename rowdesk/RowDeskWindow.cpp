@@ -551,6 +551,11 @@ void RowDeskWindow::onColonneGridEnter()
         causaleBox->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // The header is typed by now, so the rows proposed carry its description and reason.
+    if (m_dm.headerWork.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0) {
+        m_dm.ProposeCarriedBalances();
+        ShowSquaring();
+    }
     Table &rows = m_dm.colonneWork;
     rows.first();
     rows.edit();
