@@ -45,12 +45,13 @@ const char *const Usage =
     "  reader N   legge gli assegni dal lettore sulla porta seriale N e li stampa\n"
     "  import CARTELLA [--replace]\n"
     "             porta nelle tabelle le tabelle Paradox dell'archivio precedente\n"
-    "  report --desk N --date AAAA-MM-GG [--pdf FILE]\n"
+    "  report [--desk N] --date AAAA-MM-GG [--pdf FILE]\n"
     "             stampa la chiusura della giornata di una cassa, o la scrive in PDF\n"
-    "  report --desk N --counted K [--date AAAA-MM-GG] [--pdf FILE]\n"
+    "  report [--desk N] --counted K [--date AAAA-MM-GG] [--pdf FILE]\n"
     "             ristampa la chiusura registrata numero K della cassa, com'era\n"
-    "  report --desk N --list [--date AAAA-MM-GG]\n"
-    "             elenca le chiusure registrate della cassa\n";
+    "  report [--desk N] --list [--date AAAA-MM-GG]\n"
+    "             elenca le chiusure registrate della cassa\n"
+    "             (senza --desk, la cassa di questa postazione)\n";
 
 // The port number of `reader N`; 0 when the arguments are not that command.
 int readerPort(const QStringList &args)
