@@ -62,8 +62,13 @@ public:
 
     bool AccountingLinkOn() const { return agency().accountingLinkOn; }
     QDate DateShown() const;
-    // The status-bar notice of the last posting (empty clears it).
-    void ShowPostingNotice(const QString &text) { ShowNotice(text); }
+    // The status-bar notice of the last posting (empty clears it); a notice may tell a new day.
+    void ShowPostingNotice(const QString &text)
+    {
+        ShowNotice(text);
+        if (!text.isEmpty())
+            RefreshCashDesk();
+    }
 
     virtual void EnterEntryMode();
 

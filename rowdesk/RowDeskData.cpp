@@ -6,6 +6,7 @@
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
+#include "runtime/suite/WorkingDay.h"
 #include "settlement/DrawerTable.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementRules.h"
@@ -84,6 +85,7 @@ void RowDeskData::BuildColumnList()
 {
     // The grid repaints once for the whole list, not once per row.
     const Table::Batch batch(colonneWork);
+    m_balancesProposed = false;
     if (m_columnsLaidOut) {
         ResetColumnRows();
         return;
@@ -154,6 +156,30 @@ bool RowDeskData::CarryForwardDone()
                                 headerWork.value(QStringLiteral("DataRegistrazione"))});
     movimentiTable.close();
     return found;
+}
+
+void RowDeskData::ProposeCarriedBalances()
+{
+    if (m_balancesProposed)
+        return;
+    m_balancesProposed = true;
+    const std::optional<suite::CarriedBalances> carried = suite::LastClosingBalances(
+        m_screen->CashDesk(), headerWork.fieldByName(QStringLiteral("DataRegistrazione")).asDate());
+    if (!carried)
+        return;
+    const Table::Batch batch(colonneWork);
+    colonneWork.open();
+    for (colonneWork.first(); !colonneWork.eof(); colonneWork.next()) {
+        const double balance = carried->balances.value(
+            colonneWork.fieldByName(QStringLiteral("Colonna")).asString().trimmed());
+        if (balance == 0.0)
+            continue;
+        colonneWork.edit();
+        colonneWork.setValue(QStringLiteral("ColonnaEntrata"), balance > 0 ? balance : 0.0);
+        colonneWork.setValue(QStringLiteral("ColonnaUscita"), balance < 0 ? -balance : 0.0);
+        colonneWork.post();
+    }
+    colonneWork.first();
 }
 
 bool RowDeskData::ColumnsMoved() const

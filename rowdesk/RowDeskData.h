@@ -42,6 +42,10 @@ public:
     void EmptySettlementTables();
     QString ReasonDescription(const QString &code);
     bool CarryForwardDone();
+    // The carry-forward proposed as the desk's last closing before the day left its columns: a
+    // positive balance as the column's entry, a negative one as its exit; the operator may change
+    // each before F9. Once per registration laid out; nothing when the desk has no such closing.
+    void ProposeCarriedBalances();
     // Whether any column row holds an amount.
     bool ColumnsMoved() const;
 
@@ -99,6 +103,7 @@ private:
     };
     std::vector<CatalogueColumn> m_catalogue;
     bool m_columnsLaidOut = false;
+    bool m_balancesProposed = false; // to the column rows laid out
     // The number the next new header shows when it is already known; 0: read from the counter.
     int m_nextNumber = 0;
 

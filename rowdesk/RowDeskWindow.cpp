@@ -326,13 +326,14 @@ void RowDeskWindow::ShowPostingNotice(const posting::Registration &registration,
                                       const posting::PostedRegistration &posted)
 {
     ShowNotice(posting::PostedNotice(registration, posted));
-    const QString overtaken =
-        posted.numberChanged
-            ? suite::PostedNumberNotice(
-                  formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number)
-            : QString();
-    postingNoticeLabel->setText(overtaken);
-    postingNoticeLabel->setVisible(!overtaken.isEmpty());
+    const QString moved =
+        suite::PostedNumberNotice(formatNumber(registration.shownNumber, QStringLiteral("00000")),
+                                  posted.numberChanged ? posted.number : registration.shownNumber,
+                                  registration.date, posted.date);
+    postingNoticeLabel->setText(moved);
+    postingNoticeLabel->setVisible(!moved.isEmpty());
+    if (!moved.isEmpty()) // a notice may tell a new day
+        RefreshCashDesk();
 }
 
 // Anything the operator typed into the registration being composed, stored or still in a box.
@@ -562,6 +563,11 @@ void RowDeskWindow::onColonneGridEnter()
     if (ReasonPending) {
         causaleBox->setFocus(Qt::OtherFocusReason);
         return;
+    }
+    // The header is typed by now, so the rows proposed carry its description and reason.
+    if (m_dm.headerWork.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0) {
+        m_dm.ProposeCarriedBalances();
+        ShowSquaring();
     }
     Table &rows = m_dm.colonneWork;
     rows.first();

@@ -16,6 +16,7 @@
 #include "runtime/store/Query.h"
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/SharedTables.h"
 #include "tests/support/TempAliases.h"
 
 #include <QComboBox>
@@ -153,7 +154,10 @@ void postBooks(TempAliases &aliases)
                                        QDate(2024, 12, 12), QDate(2024, 12, 13), 100.0}};
     PostRegistration(transfers);
 
-    PostRegistration(cash(70.0, 1, DayBefore));
+    {
+        const desk::test::WorkingDayAs dayBefore(1, DayBefore);
+        PostRegistration(cash(70.0, 1, DayBefore));
+    }
     PostRegistration(cash(80.0, 2));
 }
 

@@ -81,8 +81,8 @@ void layOut(rowdesk::RowDeskData &dm, rowdesk::RowDeskWindow &screen)
 
 } // namespace
 
-Workstation::Workstation(const TempAliases &books, int lockTimeoutMs)
-    : m_aliases(books.workstationAliases(m_work.path(), lockTimeoutMs)),
+Workstation::Workstation(const TempAliases &books, int lockTimeoutMs, const QString &desk)
+    : m_aliases(books.workstationAliases(m_work.path(), lockTimeoutMs, desk)),
       m_report(m_work.filePath(QStringLiteral("posted.txt")))
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -189,7 +189,7 @@ int Workstation::run(int argc, char **argv)
             Database::setStatementHook(nullptr);
             QList<int> posted{number};
             if (reverseEvery > 0 && (i + 1) % reverseEvery == 0) {
-                const int desk = 1;
+                const int desk = screen.CashDesk();
                 const auto original =
                     posting::ReadBooksRegistration(desk, number, suite::WorkingDate(desk));
                 if (!original)
