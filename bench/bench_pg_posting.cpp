@@ -63,7 +63,7 @@ int workstation(int seconds)
         while (run.elapsed().wall < seconds) {
             desk::bench::Stopwatch watch;
             desk::bench::composeRegistration(dm, screen);
-            dm.PostRegistration(500.0);
+            dm.PostRegistration();
             inside += watch.elapsed().wall;
             ++posted;
         }

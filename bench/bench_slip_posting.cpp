@@ -212,8 +212,7 @@ int main(int argc, char **argv)
     {
         BareSlipPosting bare;
         const auto posting = [&] {
-            b.dm->PostRegistration(desk::posting::SquaringChoice::Forza, QString(),
-                                   b.dm->RegistrationTotal);
+            b.dm->PostRegistration(desk::posting::SquaringChoice::Forza, QString());
         };
         for (int i = 0; i < 3; ++i) { // statements prepared and pages warm on both sides
             composeRegistration(*b.dm);

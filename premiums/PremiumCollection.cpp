@@ -37,7 +37,8 @@ PremiumCollectionData::PremiumCollectionData(std::function<QVariant()> policy, Q
       policyBillsQuery(
           FondoDatLocale,
           QStringLiteral("Select Count(*) as Quanti, Sum(Premio) as Tot from TitoliTmp "
-                         "where Polizza = :Polizza"))
+                         "where Polizza = :Polizza")),
+      m_policyRows(FondoDatLocale, "PolizzeTmp.DB"), m_billRows(FondoDatLocale, "TitoliTmp.DB")
 {
     colonneDescriptions.setIndexName(QStringLiteral("IdxColonna"));
     settlement::PrepareDrawerTable(drawerWork);
@@ -90,9 +91,12 @@ PremiumCollectionData::PolicyBills PremiumCollectionData::PolicyBillSums(const Q
 
 void PremiumCollectionData::RefreshBillTotals()
 {
-    const BillTotals totals = ReadBillTotals();
-    RegistrationTotal = totals.total;
-    m_screen->ShowBillTotals(QString::number(totals.count),
+    const posting::Registration collection = ReadCollection();
+    qsizetype count = 0;
+    for (const posting::PolicyPayment &policy : collection.policies)
+        count += policy.bills.size();
+    RegistrationTotal = collection.total;
+    m_screen->ShowBillTotals(QString::number(count),
                              formatNumber(RegistrationTotal, QStringLiteral("#,##0.00")));
 }
 
@@ -152,7 +156,44 @@ bool PremiumCollectionData::KeepPolicyBills(const QString &policy)
     return bills.count > 0;
 }
 
-posting::Registration PremiumCollectionData::ComposeCollection(double total)
+posting::Registration PremiumCollectionData::ReadCollection()
+{
+    // The bills all at once, each policy's in the table's order.
+    m_billRows.open();
+    QHash<QString, QList<posting::PremiumBill>> billsOfPolicy;
+    for (const Table::Row &billRow : m_billRows.rows()) {
+        const auto value = [&](const char *field) {
+            return m_billRows.valueIn(billRow, QString::fromLatin1(field));
+        };
+        billsOfPolicy[value("Polizza").toString()].append(
+            {value("Polizza").toString(), value("Quietanza").toString(), value("Ramo").toString(),
+             value("Scadenza").toDate(), value("Zona").toString(), value("Premio").toDouble(),
+             value("Mora").toDouble(), value("NumeroIP").toString(), value("Esito").toString(),
+             value("Colonna").toString()});
+    }
+    m_billRows.close();
+    posting::Registration r;
+    m_policyRows.open();
+    for (const Table::Row &row : m_policyRows.rows()) {
+        posting::PolicyPayment policy;
+        policy.policy = m_policyRows.valueIn(row, QStringLiteral("Polizza")).toString();
+        policy.payer = m_policyRows.valueIn(row, QStringLiteral("Descrizione")).toString();
+        policy.bills = billsOfPolicy.value(policy.policy);
+        r.policies.append(policy);
+    }
+    m_policyRows.close();
+    r.total = posting::ColumnsBalance(r);
+    return r;
+}
+
+posting::Registration PremiumCollectionData::ReadMovements()
+{
+    posting::Registration r = ReadCollection();
+    ReadSettlement(r);
+    return r;
+}
+
+posting::Registration PremiumCollectionData::ComposeRegistration()
 {
     Table &header = headerWork;
     header.open();
@@ -161,8 +202,9 @@ posting::Registration PremiumCollectionData::ComposeCollection(double total)
         t->open();
         t->cancel();
     }
+    SaveSettlementRows();
 
-    posting::Registration r;
+    posting::Registration r = ReadMovements();
     const auto text = [&](const char *field) {
         return header.fieldByName(QString::fromLatin1(field)).asString();
     };
@@ -175,32 +217,7 @@ posting::Registration PremiumCollectionData::ComposeCollection(double total)
     r.reasonC = text("CausaleC");
     r.impR = text("ImpR");
     r.aliR = text("AliR");
-    r.total = total;
     r.collectionDate = m_screen->CollectionDate();
-
-    // The bills are read apart from the screen's cursor, which stays on the policy shown: all of
-    // them at once, each policy's in the table's order.
-    Table bills(FondoDatLocale, QStringLiteral("TitoliTmp.DB"));
-    bills.open();
-    QHash<QString, QList<posting::PremiumBill>> billsOfPolicy;
-    for (const Table::Row &billRow : bills.rows()) {
-        const auto value = [&](const char *field) {
-            return bills.valueIn(billRow, QString::fromLatin1(field));
-        };
-        billsOfPolicy[value("Polizza").toString()].append(
-            {value("Polizza").toString(), value("Quietanza").toString(), value("Ramo").toString(),
-             value("Scadenza").toDate(), value("Zona").toString(), value("Premio").toDouble(),
-             value("Mora").toDouble(), value("NumeroIP").toString(), value("Esito").toString(),
-             value("Colonna").toString()});
-    }
-    bills.close();
-    for (const Table::Row &row : policiesWork.rows()) {
-        posting::PolicyPayment policy;
-        policy.policy = policiesWork.valueIn(row, QStringLiteral("Polizza")).toString();
-        policy.payer = policiesWork.valueIn(row, QStringLiteral("Descrizione")).toString();
-        policy.bills = billsOfPolicy.value(policy.policy);
-        r.policies.append(policy);
-    }
     r.description =
         posting::CollectionDescription(r.policies.isEmpty() ? QString() : r.policies.first().payer);
     return r;

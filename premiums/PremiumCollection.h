@@ -75,10 +75,15 @@ public:
     store::Table &BillTable() override { return billsWork; }
     void SetAbandoning(bool abandoning) override { m_billRules.SetAbandoning(abandoning); }
 
-    // The registration as the work tables hold it: the header, the stored policies with their
-    // bills (a policy or bill still being typed is no part of it) and the collection date. The
-    // settlement is the program's own.
-    posting::Registration ComposeCollection(double total);
+    // The stored policies with their bills (a policy or bill still being typed is no part of
+    // them) and the total they owe, the advances left out; nothing saved or dropped.
+    posting::Registration ReadCollection();
+    // The collection with its settlement, as the work tables hold them now: the screen shows its
+    // squaring, the posting composes on it.
+    posting::Registration ReadMovements();
+    // The registration to post: the rows still pending saved or dropped, then the header, the
+    // collection, its settlement and the collection date.
+    posting::Registration ComposeRegistration();
     // After a posting: the work tables emptied and the next registration laid out, in one go.
     // beforeLayout runs between the two, for what the screen clears.
     void OpenNextRegistration(const std::function<void()> &beforeLayout = {});
@@ -100,6 +105,11 @@ public:
     store::Table chequesWork;
 
 protected:
+    // The registration's settlement, as the program settles it.
+    virtual void ReadSettlement(posting::Registration &registration) = 0;
+    // The settlement rows still pending saved or dropped before the posting reads them.
+    virtual void SaveSettlementRows() {}
+
     // The bill table on the bills of the policy row being stored, for the premium-bill window.
     virtual void LinkBillsTo(const QString &policy) = 0;
 
@@ -116,6 +126,9 @@ protected:
 private:
     BillRowRules m_billRules;
     store::Query policyBillsQuery;
+    // Cursors of their own for ReadCollection: the screen's stay where they are.
+    store::Table m_policyRows;
+    store::Table m_billRows;
 };
 
 } // namespace desk::premiums

@@ -2,6 +2,7 @@
 
 #include "premiums/PremiumBillDialog.h"
 
+#include "posting/PostingRules.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/ExitButton.h"
@@ -48,12 +49,7 @@ QLabel *sunken(QWidget *parent, int width)
 PremiumCollectionFrame::PremiumCollectionFrame(const suite::ProgramInfo &program,
                                                const CollectionWindowTexts &texts,
                                                PremiumCollectionData &data, QWidget *parent)
-    : suite::MainFrame(program, parent), m_data(data),
-      premiumTotalQuery(FondoDatLocale,
-                        QStringLiteral("Select Sum(Premio) as TotEntrate From TitoliTmp")),
-      abandonedPremiumTotalQuery(
-          FondoDatLocale,
-          QStringLiteral("Select Sum(Premio) as TotUscite From TitoliTmp Where Esito = 'A'"))
+    : suite::MainFrame(program, parent), m_data(data)
 {
     BuildWindow(texts);
     // Every way a policy row is stored (leaving it in the list, F3, a move off it) asks for its
@@ -283,16 +279,9 @@ void PremiumCollectionFrame::ShowBillTotals(const QString &count, const QString 
     billTotalLabel->setText(total);
 }
 
-// All bills, less the advances, less what the drawer and the transfers settle (Lire at the rate).
 double PremiumCollectionFrame::ComputeSquaring()
 {
-    premiumTotalQuery.open();
-    abandonedPremiumTotalQuery.open();
-    const double owed = premiumTotalQuery.number(QStringLiteral("TotEntrate")) -
-                        abandonedPremiumTotalQuery.number(QStringLiteral("TotUscite"));
-    premiumTotalQuery.close();
-    abandonedPremiumTotalQuery.close();
-    return m_settled.Squaring(owed, agency().euroRate);
+    return posting::Squaring(m_data.ReadMovements());
 }
 
 // --- header and policy list ------------------------------------------------------------------

@@ -4,8 +4,6 @@
 
 #include "runtime/controls/ConfirmLock.h"
 #include "runtime/frame/MainFrame.h"
-#include "runtime/store/Query.h"
-#include "settlement/SettledAmounts.h"
 
 #include <QLabel>
 
@@ -124,10 +122,6 @@ private:
 
     PremiumCollectionData &m_data;
     QGridLayout *m_headerGrid = nullptr;
-
-    store::Query premiumTotalQuery;
-    store::Query abandonedPremiumTotalQuery;
-    settlement::SettledAmounts m_settled;
 };
 
 } // namespace desk::premiums

@@ -4,6 +4,7 @@
 #include "runtime/store/Table.h"
 #include "settlement/RegistrationScreen.h"
 #include "settlement/SettlementHost.h"
+#include "settlement/SettlementWork.h"
 
 #include <QDate>
 #include <QObject>
@@ -43,11 +44,15 @@ public:
     QString ReasonDescription(const QString &code);
     bool CarryForwardDone();
     // Whether any column row holds an amount.
-    bool ColumnsMoved() const;
+    bool ColumnsMoved();
 
-    // The registration the work tables hold, for the operation total the screen computed: the
-    // header, the moved column rows and the settlement.
-    posting::Registration ComposeRegistration(double operationTotal);
+    // What the registration moves and how it is settled, as the work tables hold them now
+    // (nothing saved or dropped): the moved column rows, the settlement, the Euro rate and the
+    // total they make. The screen shows its total and squaring; the posting composes on it.
+    posting::Registration ReadMovements();
+    // The registration to post: the rows still pending saved, then the header, the moved column
+    // rows and the settlement.
+    posting::Registration ComposeRegistration();
     // After a posting: the work tables emptied and the next registration laid out in one go;
     // beforeLayout runs in between, for what the screen clears.
     void OpenNextRegistration(const posting::PostedRegistration &posted,
@@ -60,7 +65,6 @@ public:
     // difference left open. compensationDescription: the compensation row's, for Compensa. Returns
     // the number the registration was posted under.
     int PostRegistration(
-        double operationTotal,
         std::optional<posting::SquaringChoice> squaring = posting::SquaringChoice::Forza,
         const QString &compensationDescription = QString());
 
@@ -99,6 +103,9 @@ private:
     };
     std::vector<CatalogueColumn> m_catalogue;
     bool m_columnsLaidOut = false;
+    // Cursors of their own for ReadMovements: the screen's stay where they are.
+    store::Table m_columnRows;
+    settlement::SettlementReader m_settlementReader;
     // The number the next new header shows when it is already known; 0: read from the counter.
     int m_nextNumber = 0;
 

@@ -79,11 +79,7 @@ DbEdit *box(Table &table, const QString &field, QWidget *parent, bool upperCase 
 } // namespace
 
 RowDeskWindow::RowDeskWindow(RowDeskData &dm, QWidget *parent)
-    : suite::MainFrame(suite::RowDesk, parent), m_dm(dm),
-      squaringQuery(
-          FondoDatLocale,
-          QStringLiteral("Select Sum(ColonnaEntrata) as TotEntrate, Sum(ColonnaUscita) as "
-                         "TotUscite  from ColonneTmp"))
+    : suite::MainFrame(suite::RowDesk, parent), m_dm(dm)
 {
     m_dm.SetScreen(this);
     BuildWindow();
@@ -350,12 +346,9 @@ void RowDeskWindow::ClearDisplay()
 
 double RowDeskWindow::ComputeSquaring()
 {
-    squaringQuery.open();
-    const double in = squaringQuery.number(QStringLiteral("TotEntrate"));
-    const double out = squaringQuery.number(QStringLiteral("TotUscite"));
-    squaringQuery.close();
-    m_operationTotal = in - out;
-    return m_settled.Squaring(in - out, EuroRate());
+    const posting::Registration moved = m_dm.ReadMovements();
+    m_operationTotal = moved.total;
+    return posting::Squaring(moved);
 }
 
 void RowDeskWindow::ShowSquaring()
@@ -642,18 +635,13 @@ void RowDeskWindow::AbandonRegistration()
 
 void RowDeskWindow::RegisterOperation()
 {
-    squaringQuery.open();
-    const bool nothingMoved = squaringQuery.number(QStringLiteral("TotEntrate")) == 0.0 &&
-                              squaringQuery.number(QStringLiteral("TotUscite")) == 0.0;
-    squaringQuery.close();
-    if (nothingMoved) {
+    if (!m_dm.ColumnsMoved()) {
         suite::ShowWarning(QStringLiteral("Non è stata movimentata nessuna colonna!"));
         EnterEntryMode();
         entryAmountBox->setFocus(Qt::OtherFocusReason);
         return;
     }
     Squaring = ComputeSquaring();
-    const double total = m_operationTotal;
     const std::optional<SquaringChoice> choice =
         settlement::AskSquaringChoice(Squaring, m_dm.drawerWork, this);
     if (choice == SquaringChoice::Torna) {
@@ -664,7 +652,7 @@ void RowDeskWindow::RegisterOperation()
     QString compensationDescription; // a compensation row on the agents' column
     if (choice == SquaringChoice::Compensa)
         compensationDescription = suite::FixedWidthDescription(operationDescriptionBox->text());
-    posting::Registration registration = m_dm.ComposeRegistration(total);
+    posting::Registration registration = m_dm.ComposeRegistration();
     registration.squaring = choice;
     registration.compensationDescription = compensationDescription;
     const posting::PostedRegistration posted = posting::PostRegistration(registration);

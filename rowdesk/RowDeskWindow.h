@@ -4,8 +4,6 @@
 
 #include "runtime/controls/ConfirmLock.h"
 #include "runtime/frame/MainFrame.h"
-#include "runtime/store/Query.h"
-#include "settlement/SettledAmounts.h"
 #include "settlement/SettlementHost.h"
 
 #include <QLabel>
@@ -111,9 +109,7 @@ private:
     QLabel *Legenda = nullptr;
     QWidget *headerPanel = nullptr; // the header panel; the settlement window opens below it
 
-    store::Query squaringQuery;
     controls::ConfirmLock m_confirmLock; // the header and the columns while confirming
-    settlement::SettledAmounts m_settled;
 };
 
 } // namespace desk::rowdesk

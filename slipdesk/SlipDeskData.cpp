@@ -62,18 +62,21 @@ void SlipDeskData::LinkBillsToCurrentPolicy()
 
 // --- posting ---------------------------------------------------------------------------------
 
-posting::Registration SlipDeskData::ComposeRegistration(double total)
+void SlipDeskData::ReadSettlement(posting::Registration &registration)
 {
-    posting::Registration registration = ComposeCollection(total);
-    registration.settlement = settlement::ReadSettlement(Settlement);
+    registration.settlement = m_settlementReader.read();
     registration.euroRate = m_screen->Settlement()->EuroRate();
-    return registration;
+}
+
+void SlipDeskData::SaveSettlementRows()
+{
+    settlement::SaveSettlementRows(Settlement);
 }
 
 int SlipDeskData::PostRegistration(std::optional<posting::SquaringChoice> squaring,
-                                   const QString &compensationDescription, double total)
+                                   const QString &compensationDescription)
 {
-    posting::Registration registration = ComposeRegistration(total);
+    posting::Registration registration = ComposeRegistration();
     registration.squaring = squaring;
     registration.compensationDescription = compensationDescription;
     const posting::PostedRegistration posted = posting::PostRegistration(registration);

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "premiums/PremiumCollection.h"
 #include "posting/SquaringChoice.h"
+#include "premiums/PremiumCollection.h"
 #include "runtime/store/Table.h"
 #include "settlement/SettlementHost.h"
+#include "settlement/SettlementWork.h"
 
 #include <QString>
 
@@ -19,17 +20,13 @@ class SlipDeskData : public premiums::PremiumCollectionData
 public:
     explicit SlipDeskData(QObject *parent = nullptr);
 
-    // The registration the work tables hold, for the total the screen computed: the
-    // collection with its settlement.
-    posting::Registration ComposeRegistration(double total);
-
     // The posting without what only a screen does (the number notice, the ledger entries):
     // composes the registration, writes it into the shared tables as one unit and opens the
     // next one. squaring: the operator's choice when the settlement did not square (none when it
     // did); compensationDescription: the compensation row's, for Compensa. Returns the number the
     // registration was posted under.
     int PostRegistration(std::optional<posting::SquaringChoice> squaring,
-                         const QString &compensationDescription, double total);
+                         const QString &compensationDescription);
 
     store::Table bankRegister;
     // What the settlement windows work on.
@@ -37,6 +34,9 @@ public:
                                             chequesWork, bankAccounts, bankRegister};
 
 protected:
+    // The drawer, the cheques and the transfers, Lire at the agency's rate.
+    void ReadSettlement(posting::Registration &registration) override;
+    void SaveSettlementRows() override;
     // The bills shown are those of the policy row as stored: a number typed on a row and refused
     // (a duplicate) never reaches another policy's bills.
     void LinkBillsTo(const QString &policy) override;
@@ -46,6 +46,7 @@ private:
     void LinkBillsToCurrentPolicy();
 
     QString m_linkedPolicy;
+    settlement::SettlementReader m_settlementReader;
 };
 
 } // namespace desk::slipdesk

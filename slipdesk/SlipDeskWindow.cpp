@@ -328,7 +328,6 @@ void SlipDeskWindow::RegisterOperation()
     QString description;
     DropSettlementWhenNothingOwed();
     Squaring = ComputeSquaring();
-    const double total = m_dm.RegistrationTotal;
     const std::optional<SquaringChoice> choice =
         settlement::AskSquaringChoice(Squaring, m_dm.drawerWork, this);
     if (choice == SquaringChoice::Torna) {
@@ -344,7 +343,7 @@ void SlipDeskWindow::RegisterOperation()
         description = suite::FixedWidthDescription(
             policies.fieldByName(QStringLiteral("Descrizione")).asString());
     }
-    posting::Registration registration = m_dm.ComposeRegistration(total);
+    posting::Registration registration = m_dm.ComposeRegistration();
     registration.squaring = choice;
     registration.compensationDescription = description;
     const posting::PostedRegistration posted = posting::PostRegistration(registration);

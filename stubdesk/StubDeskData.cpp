@@ -48,6 +48,14 @@ std::optional<QString> StubDeskData::PostalAccountNumber()
     return number;
 }
 
+void StubDeskData::ReadSettlement(posting::Registration &registration)
+{
+    // Nothing else settles it: its squaring before the transfer is the amount owed, to the cent.
+    if (const std::optional<QString> account = PostalAccountNumber())
+        registration.settlement.transfers = {
+            posting::PostalTransfer(*account, posting::Squaring(registration))};
+}
+
 // --- row rules -------------------------------------------------------------------------------
 
 // A registration of this program holds one policy: no next row follows.

@@ -24,6 +24,9 @@ public:
     std::optional<QString> PostalAccountNumber();
 
 protected:
+    // One transfer onto the postal account of what the bills owe; none when the register lacks
+    // the account.
+    void ReadSettlement(posting::Registration &registration) override;
     // The bill table follows the policy row's buffer: it is read afresh.
     void LinkBillsTo(const QString &) override { ReloadPolicyBills(); }
 

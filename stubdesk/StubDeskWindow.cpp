@@ -180,17 +180,13 @@ void StubDeskWindow::ModifyPolicyRow()
 // less the advances; then the registration is posted.
 void StubDeskWindow::RegisterPostalSlip()
 {
-    Squaring = ComputeSquaring();
-    const double total = m_dm.RegistrationTotal;
-    const std::optional<QString> account = m_dm.PostalAccountNumber();
-    if (!account) {
+    if (!m_dm.PostalAccountNumber()) {
         suite::ShowWarning(QStringLiteral("Non risulta nessun C/C Postale nell'archivio Banche!!!\n"
                                           "Operazione abortita!!!"));
         close(); // the program ends
         return;
     }
-    posting::Registration registration = m_dm.ComposeCollection(total);
-    registration.settlement.transfers = {posting::PostalTransfer(*account, Squaring)};
+    const posting::Registration registration = m_dm.ComposeRegistration();
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
     ShowPostingNotice(suite::PostedNumberNotice(
         formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));

@@ -28,7 +28,7 @@ int postRegistrations(int count)
         rows.setValue("ColonnaEntrata", 10.0);
         rows.post();
         screen.ComputeSquaring();
-        dm.PostRegistration(screen.OperationTotal());
+        dm.PostRegistration();
     }
     return 0;
 }

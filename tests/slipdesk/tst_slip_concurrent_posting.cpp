@@ -47,7 +47,7 @@ int postRegistrations(int count)
         bills.setValue("Colonna", "ASSI");
         bills.post();
         dm.RefreshBillTotals();
-        dm.PostRegistration(desk::posting::SquaringChoice::Forza, QString(), dm.RegistrationTotal);
+        dm.PostRegistration(desk::posting::SquaringChoice::Forza, QString());
     }
     return 0;
 }

@@ -185,7 +185,7 @@ int Workstation::run(int argc, char **argv)
                 statementsLeft = killAt;
                 Database::setStatementHook(&countDown);
             }
-            const int number = dm.PostRegistration(screen.OperationTotal());
+            const int number = dm.PostRegistration();
             Database::setStatementHook(nullptr);
             QList<int> posted{number};
             if (reverseEvery > 0 && (i + 1) % reverseEvery == 0) {

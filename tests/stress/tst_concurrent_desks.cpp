@@ -103,7 +103,7 @@ private Q_SLOTS:
         AgencyLock lock;
         StoreError::Kind kind = StoreError::Kind::Generic;
         try {
-            f.dm().PostRegistration(f.screen().OperationTotal());
+            f.dm().PostRegistration();
         } catch (const StoreError &error) {
             kind = error.kind();
         }
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 
         // The retry posts it whole under the next number.
-        QCOMPARE(f.dm().PostRegistration(f.screen().OperationTotal()), 42);
+        QCOMPARE(f.dm().PostRegistration(), 42);
         broken = BooksInvariants(1, 41).expectShape({2, 0, 0}).expectPosted({42}).violations();
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
         QCOMPARE(f.counter(), 42);
