@@ -205,10 +205,26 @@ Table differencesTable(const DayClosing &closing)
     return t;
 }
 
+// The registrations sealed later, named when few: their seal vouches only for the rows as they
+// were when "deskadmin seal" ran.
+QString sealedLaterText(const DayClosing &closing)
+{
+    if (closing.sealedLater.isEmpty())
+        return {};
+    constexpr int Named = 5;
+    QStringList numbers;
+    for (int number : closing.sealedLater.mid(0, Named))
+        numbers << QString::number(number);
+    return QStringLiteral(" (%1 sigillate dopo la registrazione: n. %2%3)")
+        .arg(closing.sealedLater.size())
+        .arg(numbers.join(QLatin1String(", ")),
+             closing.sealedLater.size() > Named ? QStringLiteral(" e altre") : QString());
+}
+
 QString sealsText(const DayClosing &closing)
 {
     if (closing.sealFaults == 0)
-        return QStringLiteral("Sigilli della giornata: integri");
+        return QStringLiteral("Sigilli della giornata: integri") + sealedLaterText(closing);
     // A few numbers are enough to start from: deskadmin check names them all.
     constexpr int Named = 5;
     QStringList numbers;
@@ -220,8 +236,8 @@ QString sealsText(const DayClosing &closing)
                     .arg(numbers.join(QLatin1String(", ")), closing.unsealedNumbers.size() > Named
                                                                 ? QStringLiteral(" e altre")
                                                                 : QString());
-    return QStringLiteral("Sigilli della giornata: NON integri%1 - avvisare l'amministratore")
-        .arg(which);
+    return QStringLiteral("Sigilli della giornata: NON integri%1 - avvisare l'amministratore%2")
+        .arg(which, sealedLaterText(closing));
 }
 
 QString rangeText(const DayClosing &closing)
@@ -300,6 +316,13 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
                      .arg(QString::number(closing.cashDesk), date(closing.date));
     report.range = rangeText(closing);
     report.seals = sealsText(closing);
+    if (!closing.head.isEmpty())
+        report.head =
+            QStringLiteral("Testa della catena dei sigilli della cassa %1: %2 (deskadmin check "
+                           "--head %1/%3:%4)")
+                .arg(QString::number(closing.cashDesk), closing.head.text(),
+                     QString::number(closing.head.number),
+                     closing.head.seal.left(posting::ShortSealDigits));
     report.tables = {registrationsTable(closing),  columnsTable(closing),
                      settlementTable(closing),     chequesTable(closing),
                      reconciliationTable(closing), differencesTable(closing)};
@@ -313,6 +336,8 @@ QString ClosingReport::toText() const
         out += record + QLatin1Char('\n');
     if (!seals.isEmpty())
         out += seals + QLatin1Char('\n');
+    if (!head.isEmpty())
+        out += head + QLatin1Char('\n');
     for (const Table &table : tables)
         appendText(out, table);
     return out;
@@ -357,6 +382,7 @@ QByteArray ClosingReport::toStored() const
                                      {"range", range},
                                      {"record", record},
                                      {"seals", seals},
+                                     {"head", head},
                                      {"tables", storedTables}})
         .toJson(QJsonDocument::Compact);
 }
@@ -371,6 +397,7 @@ ClosingReport ClosingReport::fromStored(const QByteArray &stored)
     report.range = object.value(QLatin1String("range")).toString();
     report.record = object.value(QLatin1String("record")).toString();
     report.seals = object.value(QLatin1String("seals")).toString();
+    report.head = object.value(QLatin1String("head")).toString();
     for (const QJsonValue &storedTable : object.value(QLatin1String("tables")).toArray()) {
         const QJsonObject t = storedTable.toObject();
         Table table;

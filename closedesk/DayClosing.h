@@ -1,8 +1,12 @@
 #pragma once
 
+#include "posting/RegistrationSeal.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace desk::closing {
 
@@ -98,6 +102,8 @@ struct DayClosing
     // The registrations of the day whose seal does not hold (deskadmin check names the fault).
     QList<int> unsealedNumbers;
     int sealFaults = 0;
+    QList<int> sealedLater; // the day's registrations sealed later ("deskadmin seal"), by number
+    posting::ChainHead head; // the desk's chain after the day's last registration
     QDate date;
     double euroRate = 0; // Lire per Euro
 
@@ -122,9 +128,11 @@ struct DayClosing
     int firstNumber() const;
     int lastNumber() const;
 
-    // Reads the day of a cash desk from FondoDat. A day without registrations gives an empty
+    // Reads the day of a cash desk from FondoDat, in one snapshot of the books, with whether its
+    // seals hold; up to a registration when given (what a recorded closing covered: its figures
+    // only, the seals left to the books' check). A day without registrations gives an empty
     // closing with zero totals. Throws StoreError when the books cannot be read.
-    static DayClosing read(int cashDesk, const QDate &date);
+    static DayClosing read(int cashDesk, const QDate &date, std::optional<int> upTo = std::nullopt);
 };
 
 // "Bancario", "Circolare", "Vaglia" for the payment kinds of a cheque; the code itself otherwise.

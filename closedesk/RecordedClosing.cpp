@@ -117,6 +117,7 @@ void Write(const RecordedClosing &closing)
     row.setValue(QStringLiteral("DifferenzaTotale"), euro(c.totalDifferenceCents()));
     row.setValue(QStringLiteral("Tagli"), closing.count.piecesText());
     row.setValue(QStringLiteral("Prospetto"), QString::fromUtf8(closing.report.toStored()));
+    row.setValue(QStringLiteral("SigilloTesta"), closing.headSeal);
     row.post();
     row.close();
 }
@@ -152,6 +153,7 @@ RecordedClosing FromRow(const Query &q)
     closing.count.chequesEuroCents = c.chequesEuro.counted;
     closing.count.chequesLire = c.chequesLire.counted;
     closing.report = ClosingReport::fromStored(q.text(QStringLiteral("Prospetto")).toUtf8());
+    closing.headSeal = q.text(QStringLiteral("SigilloTesta"));
     return closing;
 }
 
@@ -201,6 +203,7 @@ RecordedClosing RecordedClosing::Record(int cashDesk, const QDate &date, const D
     closing.workstation = QSysInfo::machineHostName();
     closing.firstRegistration = day.firstNumber();
     closing.lastRegistration = day.lastNumber();
+    closing.headSeal = day.head.seal;
     closing.count = count;
     closing.comparison = CountComparison::of(day, count);
     closing.report = CountedReport(day, count, closing.recordText());

@@ -25,6 +25,10 @@ struct RecordedClosing
     int follows = 0; // the closing of the same day recorded before this one, 0 for none
     int firstRegistration = 0;
     int lastRegistration = 0;
+    // The seal of the desk's chain after the day's last registration as it was when recorded,
+    // which the books must still lead to; empty for a day without registrations or a closing
+    // recorded before the heads were kept.
+    QString headSeal;
     DrawerCount count;
     CountComparison comparison;
     ClosingReport report; // the pages as they were laid out when it was recorded

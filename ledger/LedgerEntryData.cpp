@@ -1,5 +1,6 @@
 #include "LedgerEntryData.h"
 
+#include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 
 #include <QScopeGuard>
@@ -123,6 +124,9 @@ void LedgerEntryData::PostLedgerEntry()
     for (int i = 0; i < entryWork.fieldCount(); ++i)
         ledgerTable.setValueAt(i, entryWork.valueAt(i));
     ledgerTable.post();
+    posting::SealLedgerEntry({entryWork.value(QStringLiteral("Cassa")).toInt(),
+                              entryWork.value(QStringLiteral("NumeroRegistrazione")).toInt(),
+                              entryWork.value(QStringLiteral("DataRegistrazione")).toDate()});
     transaction.commit();
 }
 

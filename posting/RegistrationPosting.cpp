@@ -428,7 +428,18 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
             books.ledgerEntry(entry);
         books.markReversed(reversal->original);
     }
-    SealWrittenRegistration({registration.desk, number, registration.date}, books.sealedText());
+    const SealedRegistration sealed{registration.desk, number, registration.date};
+    QByteArray sealedText = books.sealedText();
+    // The ledger entries a reversal mirrors go through the ledger's cursor: read back.
+    if (reversal && !reversal->ledgerEntries.isEmpty())
+        sealedText += SealedRowsText(QStringLiteral("Coge"),
+                                     QStringLiteral("Cassa = ? AND NumeroRegistrazione = ? AND "
+                                                    "DataRegistrazione = ?"),
+                                     {registration.desk, number,
+                                      store::Database::of(FondoDat).toStored(
+                                          {QString(), store::FieldType::Date, 0},
+                                          registration.date)});
+    SealWrittenRegistration(sealed, sealedText);
     transaction.commit();
     return posted(registration, number, reversal != nullptr);
 }

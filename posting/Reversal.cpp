@@ -154,10 +154,13 @@ int ReversingNumber(const BooksRegistration &original)
 
 int ReversedNumber(const BooksRegistration &reversal)
 {
+    return reversal.reversing ? ReversedNumber(reversal.description) : 0;
+}
+
+int ReversedNumber(const QString &description)
+{
     static const QRegularExpression named(QStringLiteral("^STORNO REG\\. N\\. (\\d+) "));
-    if (!reversal.reversing)
-        return 0;
-    const QRegularExpressionMatch match = named.match(reversal.description);
+    const QRegularExpressionMatch match = named.match(description);
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 

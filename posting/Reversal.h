@@ -38,5 +38,7 @@ void CheckUnchanged(const BooksRegistration &original);
 // cancels (0: it is none), as the books link them: the reversal names the original.
 int ReversingNumber(const BooksRegistration &original);
 int ReversedNumber(const BooksRegistration &reversal);
+// The registration a reversal's description names (0: it names none).
+int ReversedNumber(const QString &description);
 
 } // namespace desk::posting

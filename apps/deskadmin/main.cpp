@@ -27,7 +27,7 @@ constexpr int ExitUsage = 2;
 constexpr int ExitStoreError = 1;
 
 const char *const Usage =
-    "uso: deskadmin setup | init | demo | backup [FILE] | restore FILE | check | seal |\n"
+    "uso: deskadmin setup | init | demo | backup [FILE] | restore FILE | check ... | seal |\n"
     "       reader N | import CARTELLA [--replace] | report ... |\n"
     "       export TABELLA FILE.csv | load TABELLA FILE.csv [--replace] | changes [TABELLA]\n"
     "  setup      scrive il file degli alias se manca, crea le tabelle e al primo avvio\n"
@@ -41,7 +41,10 @@ const char *const Usage =
     "             rimette al suo posto l'archivio FondoDat copiato in FILE, dopo averne\n"
     "             controllato la copia e conservato l'archivio attuale nella cartella delle\n"
     "             copie; rifiutato finché un programma della suite ha l'archivio aperto\n"
-    "  check      controlla l'archivio FondoDat: integrità, numeri, righe, totali, sigilli\n"
+    "  check [--desk N] [--head [CASSA/]N:SIGILLO] [--against COPIA]\n"
+    "             controlla l'archivio FondoDat: integrità, numeri, righe, totali, sigilli,\n"
+    "             chiusure; con --head se porta ancora alla testa stampata su una chiusura,\n"
+    "             con --against se prosegue ancora la catena di una copia precedente\n"
     "  seal       sigilla le registrazioni che non hanno sigillo (registrate prima dei\n"
     "             sigilli o importate)\n"
     "  reader N   legge gli assegni dal lettore sulla porta seriale N e li stampa\n"
@@ -95,6 +98,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
         admin::runRestore(args[1], out);
         return 0;
     }
+    if (args.value(0) == QLatin1String("check"))
+        return admin::BooksCheck::command(args, out, err);
     if (args.value(0) == QLatin1String("backup") && args.size() <= 2) {
         admin::runBackup(args.value(1), out);
         return 0;
@@ -110,8 +115,6 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
         admin::runDemo(out);
     else if (command == QLatin1String("seal"))
         admin::runSeal(out);
-    else if (command == QLatin1String("check"))
-        return admin::BooksCheck(out).run() ? 0 : ExitStoreError;
     else
         return usage(err);
     return 0;

@@ -9,8 +9,12 @@
 #include <QSettings>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
+
+#include <sqlite3.h>
 
 #include <limits>
 #include <memory>
@@ -667,21 +671,130 @@ void Transaction::commit()
 
 ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)
 {
-    if (db.driver() != Driver::Sqlite || db.inTransaction())
+    if (db.inTransaction() || db.m_snapshotDepth > 0) {
+        m_joined = true;
         return;
-    db.execOften(QStringLiteral("BEGIN"));
+    }
+    db.execOften(db.driver() == Driver::Sqlite
+                     ? QStringLiteral("BEGIN")
+                     : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     m_begun = true;
+    ++db.m_snapshotDepth;
+    if (db.driver() == Driver::Sqlite) // a deferred transaction takes its snapshot at its read
+        db.execOften(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
 }
 
 ReadSnapshot::~ReadSnapshot()
 {
     if (!m_begun)
         return;
+    --m_db.m_snapshotDepth;
     try {
         m_db.execOften(QStringLiteral("COMMIT")); // nothing was written: this only lets go
     } catch (const StoreError &) {
         // The connection went meanwhile: the engine has let go with it.
     }
+}
+
+} // namespace desk::store
+
+namespace desk::store {
+
+namespace {
+
+// A value of the statement as the PostgreSQL cursor's text takes it: quoted by the driver.
+QString literal(const QSqlDriver &driver, const QVariant &value)
+{
+    QSqlField field(QString(), value.metaType());
+    field.setValue(value);
+    return driver.formatValue(field);
+}
+
+constexpr int Batch = 5000;
+
+} // namespace
+
+RowStream::RowStream(Database &db, const QString &sql, const QVariantList &values,
+                     const QString &what)
+    : m_db(db), m_what(what)
+{
+    if (db.driver() == Driver::Sqlite) {
+        db.reopenIfLost();
+        sqlite3 *connection = db.sqliteHandle();
+        const QByteArray text = sql.toUtf8();
+        int code = sqlite3_prepare_v2(connection, text.constData(), int(text.size()),
+                                      &m_statement, nullptr);
+        for (int i = 0; i < values.size() && code == SQLITE_OK; ++i)
+            code = bindValue(m_statement, i + 1, values[i]);
+        if (code != SQLITE_OK)
+            db.fail(what, engineError(connection, QStringLiteral("Unable to execute statement"),
+                                      code));
+        return;
+    }
+    // A cursor takes no bound values: each goes in the text as the driver quotes it.
+    QString declared = sql;
+    const QSqlDatabase connection = db.connection();
+    for (const QVariant &value : values)
+        declared.replace(declared.indexOf(QLatin1Char('?')), 1,
+                         literal(*connection.driver(), value));
+    static quint64 cursors = 0;
+    m_cursor = QStringLiteral("desk_scan_%1").arg(++cursors);
+    db.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(m_cursor, declared));
+}
+
+RowStream::~RowStream()
+{
+    if (m_statement)
+        sqlite3_finalize(m_statement);
+    if (!m_cursor.isEmpty() && m_db.handle().isOpen()) {
+        QSqlQuery q(m_db.handle());
+        q.exec(QStringLiteral("CLOSE %1").arg(m_cursor)); // gone with its transaction otherwise
+    }
+}
+
+void RowStream::fetch()
+{
+    m_batch.clear();
+    m_next = 0;
+    QSqlQuery q(m_db.connection());
+    q.setForwardOnly(true);
+    const QString sql = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Batch).arg(m_cursor);
+    if (!q.exec(sql))
+        m_db.fail(m_what, q.lastError());
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = q.value(i);
+        m_batch.append(std::move(row));
+    }
+    m_exhausted = m_batch.size() < Batch;
+}
+
+bool RowStream::next()
+{
+    if (m_statement) {
+        const int code = sqlite3_step(m_statement);
+        if (code == SQLITE_DONE)
+            return false;
+        if (code != SQLITE_ROW)
+            m_db.fail(m_what, engineError(m_db.sqliteHandle(),
+                                          QStringLiteral("Unable to fetch row"), code));
+        const int columns = sqlite3_column_count(m_statement);
+        m_row.resize(columns);
+        for (int i = 0; i < columns; ++i)
+            m_row[i] = columnValue(m_statement, i);
+        return true;
+    }
+    if (m_next == m_batch.size()) {
+        if (m_exhausted)
+            return false;
+        fetch();
+        if (m_batch.isEmpty())
+            return false;
+    }
+    m_row = std::move(m_batch[m_next++]);
+    return true;
 }
 
 } // namespace desk::store

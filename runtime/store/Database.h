@@ -131,6 +131,8 @@ public:
 
 private:
     friend class Transaction;
+    friend class ReadSnapshot;
+    friend class RowStream;
     enum class Opening { Existing, CreatingMissing };
     static Database &of(const QString &alias, Opening opening);
     Database(const AliasSettings &settings, const QString &connectionName, Opening opening);
@@ -152,6 +154,7 @@ private:
     AliasSettings m_settings;
     QString m_connectionName;
     int m_transactionDepth = 0;
+    int m_snapshotDepth = 0; // ReadSnapshots open: one begun, the others joined
     quint64 m_generation = 0;
     quint64 m_connectionNumber = 0;
     mutable bool m_reopenWanted = false; // lost, or refused a write as read-only
@@ -183,23 +186,57 @@ private:
     bool m_done = false;
 };
 
-// Reads that belong together (a lookup for each row of a list) see the books as of one moment
-// and take the engine's read lock once for all of them, instead of once per statement: on SQLite
-// a deferred transaction, ended when the snapshot goes. Inside a transaction already open, or on
-// PostgreSQL, it does nothing. Nothing is written inside it: a Transaction begun there is refused
-// by the engine.
+// Reads that belong together (a lookup for each row of a list, a report, the books' check) see
+// the books as of one moment and take the engine's read lock once for all of them, instead of
+// once per statement: on SQLite a deferred transaction, on PostgreSQL a REPEATABLE READ READ ONLY
+// one, ended when the snapshot goes. Inside a transaction already open it does nothing. Nothing
+// is written inside it: a write there is refused by the engine.
 class ReadSnapshot
 {
 public:
     explicit ReadSnapshot(Database &db);
     explicit ReadSnapshot(const QString &alias) : ReadSnapshot(Database::of(alias)) {}
     ~ReadSnapshot();
+    // Whether the reads inside see one moment of the books: begun here or inside a transaction.
+    bool holds() const { return m_begun || m_joined; }
     ReadSnapshot(const ReadSnapshot &) = delete;
     ReadSnapshot &operator=(const ReadSnapshot &) = delete;
 
 private:
     Database &m_db;
     bool m_begun = false;
+    bool m_joined = false;
+};
+
+// The rows of one statement read forward as the reader asks for them, several open at once on
+// one connection inside a ReadSnapshot, none of them held whole in memory: on SQLite the
+// engine's own statement stepped row by row; on PostgreSQL a cursor of the snapshot's
+// transaction, fetched a batch at a time. Values as the engine holds them (on SQLite integers as
+// qlonglong, reals as double, texts as QString; NULL an empty QVariant). Throws StoreError.
+class RowStream
+{
+public:
+    RowStream(Database &db, const QString &sql, const QVariantList &values, const QString &what);
+    ~RowStream();
+    RowStream(const RowStream &) = delete;
+    RowStream &operator=(const RowStream &) = delete;
+
+    // Moves to the next row; false at the end.
+    bool next();
+    const QVariant &value(int column) const { return m_row[column]; }
+    const QVariantList &row() const { return m_row; }
+
+private:
+    void fetch();
+
+    Database &m_db;
+    QString m_what;
+    QVariantList m_row;
+    sqlite3_stmt *m_statement = nullptr;
+    QString m_cursor;                 // PostgreSQL
+    QList<QVariantList> m_batch;
+    qsizetype m_next = 0;
+    bool m_exhausted = false;
 };
 
 } // namespace desk::store

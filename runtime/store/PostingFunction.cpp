@@ -41,8 +41,9 @@ void InstallPostingFunction(Database &db)
     QString inserts;
     for (const QString &table : PostedTables())
         inserts += insertFromRows(*Schema::find(table));
-    // The seal is the one RegistrationSeal computes: SHA-256 over the previous seal, a line
-    // break, and each row's line (table, key, the line's text past the key, a line break).
+    // The seal is the one RegistrationSeal computes (version 2): SHA-256 over the previous seal,
+    // a line break, the seal's own line (version, place in the chain, not sealed later) and each
+    // row's line (table, key, the line's text past the key, a line break).
     db.exec(QStringLiteral(
                 "CREATE OR REPLACE FUNCTION %1(p_desk integer, p_date date, p_take_number "
                 "boolean, p_rows jsonb, p_seal jsonb) RETURNS integer LANGUAGE plpgsql AS $body$\n"
@@ -68,10 +69,11 @@ void InstallPostingFunction(Database &db)
                 "|| to_char(p_date, 'YYYY-MM-DD') || (s.line ->> 1) || E'\\n', '' ORDER BY s.n) "
                 "INTO v_text FROM jsonb_array_elements(p_seal) WITH ORDINALITY AS s(line, n);\n"
                 "  INSERT INTO SigilliRegistrazioni (Cassa, Progressivo, NumeroRegistrazione, "
-                "DataRegistrazione, SigilloPrecedente, Sigillo, SigillatoDopo) VALUES (p_desk, "
-                "COALESCE(v_sequence, 0) + 1, v_number, p_date, v_previous, "
-                "encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || COALESCE(v_text, "
-                "''), 'UTF8')), 'hex'), false);\n"
+                "DataRegistrazione, SigilloPrecedente, Sigillo, SigillatoDopo, Versione) VALUES "
+                "(p_desk, COALESCE(v_sequence, 0) + 1, v_number, p_date, v_previous, "
+                "encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || 'Sigillo|2|' || "
+                "(COALESCE(v_sequence, 0) + 1) || E'|0\\n' || COALESCE(v_text, ''), 'UTF8')), "
+                "'hex'), false, 2);\n"
                 "  RETURN v_number;\n"
                 "END\n"
                 "$body$")

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace desk::store {
 
@@ -208,7 +209,8 @@ QList<TableDef> buildShared()
                integer("AssegniContati"), real("AssegnoEuroAtteso"), real("AssegnoEuroContato"),
                real("AssegnoEuroDifferenza"), real("AssegnoLireAtteso"),
                real("AssegnoLireContato"), real("AssegnoLireDifferenza"),
-               real("DifferenzaTotale"), text("Tagli"), text("Prospetto")},
+               real("DifferenzaTotale"), text("Tagli"), text("Prospetto"),
+               text("SigilloTesta", 64)},
               {"Cassa", "NumeroChiusura"},
               {{"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroChiusura"}}}});
     // One seal per registration, written in the posting's own transaction: a SHA-256 over the
@@ -217,13 +219,15 @@ QList<TableDef> buildShared()
     t.append({"SigilliRegistrazioni",
               {integer("Cassa"), integer("Progressivo"), integer("NumeroRegistrazione"),
                date("DataRegistrazione"), text("SigilloPrecedente", 64), text("Sigillo", 64),
-               logical("SigillatoDopo")},
+               logical("SigillatoDopo"), integer("Versione")},
               {"Cassa", "Progressivo"},
-              {byRegistration}});
+              // the seals of a desk's day, for its closing
+              {byRegistration,
+               {"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroRegistrazione"}}}});
     // A recorded closing is sealed the same way, chained to the desk's previous closing.
     t.append({"SigilliChiusure",
               {integer("Cassa"), integer("NumeroChiusura"), text("SigilloPrecedente", 64),
-               text("Sigillo", 64), logical("SigillatoDopo")},
+               text("Sigillo", 64), logical("SigillatoDopo"), integer("Versione")},
               {"Cassa", "NumeroChiusura"},
               {}});
     addAgencyTablesChanges(t);
@@ -330,6 +334,19 @@ void createIndexes(Database &db, const TableDef &def)
     createSecondaryIndexes(db, def);
 }
 
+// The fields added to a layout after its table was made (the seals' version, a closing's chain
+// head): an older table gets them empty, its rows left as they are.
+void createMissingColumns(Database &db, const TableDef &def)
+{
+    QSqlQuery q = db.select(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(def.name));
+    const QSqlRecord columns = q.record();
+    q.finish();
+    for (const FieldDef &field : def.fields)
+        if (columns.indexOf(field.name) < 0)
+            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                        .arg(def.name, field.name, db.columnType(field)));
+}
+
 void create(Database &db, const TableDef &def)
 {
     Transaction t(db);
@@ -400,10 +417,12 @@ QString foldedText(const Database &db, const QString &text)
 void createMissing(Database &db, AliasKind kind)
 {
     for (const TableDef &def : kind == AliasKind::Shared ? sharedTables() : workTables()) {
-        if (!db.tableExists(def.name))
+        if (!db.tableExists(def.name)) {
             create(db, def);
-        else
+        } else {
+            createMissingColumns(db, def);
             createSecondaryIndexes(db, def);
+        }
     }
     if (kind == AliasKind::Shared)
         InstallPostingFunction(db);

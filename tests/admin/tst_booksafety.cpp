@@ -581,13 +581,15 @@ private Q_SLOTS:
             QCOMPARE(rows[i].previous, previous);
             QVERIFY(!rows[i].later);
             QCOMPARE(rows[i].seal.size(), 64);
-            const QByteArray text = desk::posting::SealedText({1, i + 1, WorkingDay});
+            const QByteArray text = desk::posting::SealHeader(i + 1, false) +
+                                    desk::posting::SealedText({1, i + 1, WorkingDay});
             QCOMPARE(desk::posting::SealOf(previous, text), rows[i].seal);
             previous = rows[i].seal;
         }
         const QByteArray second = desk::posting::SealedText({1, 2, WorkingDay});
+        // NULL (Spef never typed) written apart from an empty text.
         QVERIFY2(second.contains("\nColonne|1|2|2024-12-14|AGEN|00000000|0000000000|VERSAMENTO|"
-                                 "11|0||VS01\n"),
+                                 "11|0|\\N|VS01\n"),
                  second.constData());
         QVERIFY2(second.contains("|VS01|0|11|0|0\n"), second.constData()); // the drawer row
     }
@@ -659,14 +661,15 @@ private Q_SLOTS:
         QString previous;
         for (const SealRow &row : rows) {
             QCOMPARE(row.previous, previous);
-            const QByteArray text = desk::posting::SealedText({1, row.number, WorkingDay});
+            const QByteArray text = desk::posting::SealHeader(row.sequence, false) +
+                                    desk::posting::SealedText({1, row.number, WorkingDay});
             QCOMPARE(desk::posting::SealOf(previous, text), row.seal);
             previous = row.seal;
         }
         QVERIFY2(desk::posting::SealedText({1, number, WorkingDay})
                      .contains("|PAGAMENTO \\| CON \\\\ E UNA DESCRI|"),
                  "the header's description is sealed as stored, cut to its field");
-        QVERIFY(desk::posting::VerifySeals(1).isEmpty());
+        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
     }
 
     // The text a seal covers reads the same from both engines, so a copy moved from one to the
@@ -741,6 +744,110 @@ class CheckTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The check and the day's report read the books in one snapshot: a workstation posting all
+    // the while never makes a registration look deleted or its seal broken.
+    void readWhilePostingsRun_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("clean");
+        const QStringList check{QStringLiteral("check")};
+        const QStringList report{QStringLiteral("report"), QStringLiteral("--desk"),
+                                 QStringLiteral("1"), QStringLiteral("--date"),
+                                 QStringLiteral("2024-12-14")};
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const char *name = engine == Engine::Sqlite ? "SQLite" : "PostgreSQL";
+            QTest::addRow("%s: check", name) << engine << check
+                                             << QStringLiteral("Esito: l'archivio è integro");
+            QTest::addRow("%s: chiusura", name)
+                << engine << report << QStringLiteral("Sigilli della giornata: integri");
+        }
+    }
+    void readWhilePostingsRun()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QStringList, command);
+        QFETCH(QString, clean);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(200);
+        for (int run = 0; run < 3; ++run) {
+            QProcess reader;
+            startDeskAdmin(reader, command);
+            int posted = 0;
+            while (reader.state() != QProcess::NotRunning || posted < 5) {
+                desk::posting::PostRegistration(cashEntry(1.0 + posted));
+                ++posted;
+                reader.waitForFinished(1);
+            }
+            const Outcome outcome = finished(reader);
+            QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.out + outcome.err));
+            QVERIFY2(outcome.out.contains(clean), qPrintable(outcome.out));
+            QVERIFY2(!outcome.out.contains(QStringLiteral("ERRORE")), qPrintable(outcome.out));
+        }
+    }
+
+    // A registration changed and every seal from it on computed again, as anyone can who knows
+    // the rule: the chain holds in itself, but an earlier copy and a closing's printed head
+    // name it.
+    void rewrittenChainIsNamed_data() { TempAliases::addEngineRows(); }
+    void rewrittenChainIsNamed()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(5);
+        const desk::closing::RecordedClosing closing =
+            desk::closing::RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
+        const QString head = closing.report.head;
+        QVERIFY2(head.contains(QStringLiteral("della cassa 1: n. 00005, sigillo ")), qPrintable(head));
+        const QString given = head.section(QStringLiteral("--head "), 1).chopped(1);
+        QCOMPARE(given.section(QLatin1Char(':'), 1), closing.headSeal.left(12));
+        Database::closeAll();
+        const QString copy = aliases.folder() + QStringLiteral("/copia-precedente");
+        QCOMPARE(runDeskAdmin({QStringLiteral("backup"), copy}).exitCode, 0);
+        const Outcome before = runDeskAdmin({QStringLiteral("check"), QStringLiteral("--head"),
+                                             given, QStringLiteral("--against"), copy});
+        QVERIFY2(before.exitCode == 0, qPrintable(before.out + before.err));
+        QVERIFY2(before.out.contains(QStringLiteral("i libri portano alla testa n. 5")),
+                 qPrintable(before.out));
+        QVERIFY2(before.out.contains(QStringLiteral("i 5 sigilli della copia sono nei libri")),
+                 qPrintable(before.out));
+
+        // Registration 3 grows by 100 in every row, and seals 3 to 5 are made again over it.
+        aliases.exec(FondoDat, QStringLiteral("UPDATE Movimenti SET TotaleOperazione = "
+                                              "TotaleOperazione + 100 WHERE NumeroRegistrazione = 3"));
+        aliases.exec(FondoDat, QStringLiteral("UPDATE Colonne SET ColonnaEntrata = ColonnaEntrata "
+                                              "+ 100 WHERE NumeroRegistrazione = 3"));
+        aliases.exec(FondoDat, QStringLiteral("UPDATE Finanziario SET ContanteEuro = ContanteEuro "
+                                              "+ 100 WHERE NumeroRegistrazione = 3"));
+        aliases.exec(FondoDat, QStringLiteral("DELETE FROM SigilliRegistrazioni WHERE "
+                                              "NumeroRegistrazione >= 3"));
+        {
+            Transaction transaction(FondoDat);
+            for (int number = 3; number <= 5; ++number)
+                desk::posting::SealRegistration({1, number, WorkingDay},
+                                                desk::posting::SealMoment::AtPosting);
+            transaction.commit();
+        }
+        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
+        Database::closeAll();
+        const Outcome after = runDeskAdmin({QStringLiteral("check"), QStringLiteral("--head"),
+                                            given, QStringLiteral("--against"), copy});
+        QCOMPARE(after.exitCode, 1);
+        QVERIFY2(after.out.contains(QStringLiteral("i libri non portano più alla testa n. 5")),
+                 qPrintable(after.out));
+        QVERIFY2(after.out.contains(QStringLiteral("ERRORE cassa 1 n. 3 del 14/12/2024: primo "
+                                                   "sigillo che differisce dalla copia")),
+                 qPrintable(after.out));
+        // The closing recorded before says so without being told the head.
+        QVERIFY2(after.out.contains(QStringLiteral("cassa 1 chiusura n. 1 del 14/12/2024: la "
+                                                   "catena dei sigilli non porta più")),
+                 qPrintable(after.out));
+    }
+
     void alteredBooksAreNamed_data()
     {
         QTest::addColumn<Engine>("engine");
@@ -753,6 +860,13 @@ private Q_SLOTS:
         const QString sealedGone =
             third + QStringLiteral("registrazione sigillata assente dai libri");
         const QString missingNumber = QStringLiteral("cassa 1 n. 3: numero mancante");
+        // What both recorded closings of the day say once a registration they covered moved.
+        const auto closings = [](const QString &what) {
+            return QStringList{QStringLiteral("cassa 1 chiusura n. 1 del 14/12/2024: ") + what,
+                               QStringLiteral("cassa 1 chiusura n. 2 del 14/12/2024: ") + what};
+        };
+        const QString cashGone = QStringLiteral(
+            "Contanti in Euro: attesi 60,00 quando fu registrata, 48,00 nei libri");
         const QString ofThird = QStringLiteral(" WHERE NumeroRegistrazione = 3");
         for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
             const QString name = engine == Engine::Sqlite ? QStringLiteral("SQLite: ")
@@ -772,17 +886,71 @@ private Q_SLOTS:
                 << QStringList{"INSERT INTO Assegni (Cassa, NumeroRegistrazione, "
                                "DataRegistrazione, ABI, ImportoEuro) VALUES (1, 3, "
                                "'2024-12-14', '0306', 50)"}
-                << QStringList{sealBroken} << 0;
+                << QStringList{sealBroken} +
+                       closings("Assegni in distinta (numero): attesi 0 quando fu registrata, 1 "
+                                "nei libri") +
+                       closings("Assegni in Euro: attesi 0,00 quando fu registrata, 50,00 nei "
+                                "libri")
+                << 0;
             *row("registrazione cancellata")
                 << engine
                 << QStringList{"DELETE FROM Movimenti" + ofThird, "DELETE FROM Colonne" + ofThird,
                                "DELETE FROM Finanziario" + ofThird}
-                << QStringList{missingNumber, sealedGone} << 0;
+                << QStringList{missingNumber, sealedGone} + closings(cashGone) << 0;
             *row("testata cancellata")
                 << engine << QStringList{"DELETE FROM Movimenti" + ofThird}
                 << QStringList{missingNumber, third + "1 righe di Colonne senza la registrazione",
-                               third + "1 righe di Finanziario senza la registrazione", sealedGone}
+                               third + "1 righe di Finanziario senza la registrazione",
+                               sealedGone} +
+                       closings(cashGone)
                 << 0;
+            // A mark set by hand: its cheques would leave the deposit list.
+            *row("segnata stornata senza storno")
+                << engine << QStringList{"UPDATE Movimenti SET Stornato = (1 = 1)" + ofThird}
+                << QStringList{third + "segnata come stornata (Stornato) senza lo storno"} << 0;
+            // An empty text where the posting left the field empty (NULL).
+            *row("vuoto al posto di NULL")
+                << engine << QStringList{"UPDATE Colonne SET Spef = ''" + ofThird}
+                << QStringList{sealBroken} << 0;
+            // The desk's last registration gone with its seal: the counter and both closings'
+            // heads and figures vouch for it.
+            const QString ofLast = QStringLiteral(" WHERE NumeroRegistrazione = 5");
+            *row("ultima registrazione cancellata col sigillo")
+                << engine
+                << QStringList{"DELETE FROM Movimenti" + ofLast, "DELETE FROM Colonne" + ofLast,
+                               "DELETE FROM Finanziario" + ofLast,
+                               "DELETE FROM SigilliRegistrazioni" + ofLast}
+                << QStringList{"cassa 1: contatore delle registrazioni a 5, oltre il numero più "
+                               "alto registrato (4)"} +
+                       closings("copriva le registrazioni dal n. 1 al n. 5, i libri ne hanno dal "
+                                "n. 1 al n. 4") +
+                       closings("Contanti in Euro: attesi 60,00 quando fu registrata, 46,00 nei "
+                                "libri") +
+                       closings("la catena dei sigilli non porta più alla testa registrata")
+                << 0;
+            if (engine == Engine::Sqlite) {
+                // Values SQLite keeps as given where another kind belongs: refused, not folded.
+                *row("importo non numerico")
+                    << engine << QStringList{"UPDATE Titoli SET Premio = '-100x'",
+                                             "INSERT INTO Titoli (Cassa, NumeroRegistrazione, "
+                                             "DataRegistrazione, Premio) VALUES (1, 3, "
+                                             "'2024-12-14', '-100x')"}
+                    << QStringList{third + "valore non ammesso in Titoli.Premio ('-100x'): non "
+                                           "è un numero"}
+                    << 0;
+                *row("intero fuori dai limiti")
+                    << engine
+                    << QStringList{"UPDATE Finanziario SET Ragioneria = 4294967297" + ofThird}
+                    << QStringList{third + "valore non ammesso in Finanziario.Ragioneria "
+                                           "('4294967297'): numero intero fuori dai limiti"}
+                    << 0;
+                *row("data danneggiata")
+                    << engine
+                    << QStringList{"UPDATE Movimenti SET DataOperazione = '2024-13-45'" + ofThird}
+                    << QStringList{third + "valore non ammesso in Movimenti.DataOperazione "
+                                           "('2024-13-45'): non è una data valida"}
+                    << 0;
+            }
             *row("contatore arretrato")
                 << engine << QStringList{"UPDATE IntestazioneAgenzia SET NumRegCassa1 = 3"}
                 << QStringList{"cassa 1: contatore delle registrazioni a 3, inferiore al numero "

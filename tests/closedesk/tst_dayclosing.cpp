@@ -295,15 +295,18 @@ private Q_SLOTS:
         QCOMPARE(run(QStringLiteral(DESKADMIN_PATH), {QStringLiteral("seal")}).exitCode, 0);
         const QStringList dayArgs{QStringLiteral("--desk"), QStringLiteral("1"),
                                   QStringLiteral("--date"), QStringLiteral("2024-12-14")};
+        // Sealed, but later: the closing says so, as it says which.
         QCOMPARE(lineWith(deskadmin(dayArgs).out, seals),
-                 QStringLiteral("Sigilli della giornata: integri"));
+                 QStringLiteral("Sigilli della giornata: integri (9 sigillate dopo la "
+                                "registrazione: n. 0, 1, 2, 3, 4 e altre)"));
         aliases.exec(desk::store::FondoDat,
                      QStringLiteral("UPDATE Colonne SET ColonnaEntrata = ColonnaEntrata + 1 WHERE "
                                     "Cassa = 1 AND NumeroRegistrazione = 3"));
         desk::store::Database::closeAll();
         QCOMPARE(lineWith(deskadmin(dayArgs).out, seals),
                  QStringLiteral("Sigilli della giornata: NON integri (n. 3) - avvisare "
-                                "l'amministratore"));
+                                "l'amministratore (9 sigillate dopo la registrazione: n. 0, 1, "
+                                "2, 3, 4 e altre)"));
 
         // A desk the agency does not have is refused, not shown as an empty day.
         const Outcome noDesk = deskadmin({QStringLiteral("--desk"), QStringLiteral("5"),

@@ -162,7 +162,8 @@ BooksRegistration read(int number, int desk = 1, const QDate &date = WorkingDay)
     return *found;
 }
 
-// The ledger entry the accounting link writes for a movement of the agents' column.
+// The ledger entry the accounting link writes for a movement of the agents' column, sealed as
+// the link seals it.
 void addLedgerEntry(TempAliases &aliases, int number, double entry, double exit, int line)
 {
     aliases.insert(QStringLiteral("Coge"), {{"Cassa", 1},
@@ -178,6 +179,7 @@ void addLedgerEntry(TempAliases &aliases, int number, double entry, double exit,
                                             {"ImportoUscita", exit},
                                             {"Contropartita", "10010001"},
                                             {"Flag", 0}});
+    desk::posting::SealLedgerEntry({1, number, WorkingDay});
 }
 
 // What the closing of the day says, every figure that must not move when a registration and its
@@ -365,7 +367,7 @@ private Q_SLOTS:
         QCOMPARE(ReversingNumber(marked), 44);
         QCOMPARE(ReversedNumber(storno), 43);
         // Both sealed, and the mark on the original leaves its seal holding.
-        const QList<SealFault> sealFaults = VerifySeals(1);
+        const QList<SealFault> sealFaults = VerifySeals(1).faults;
         QVERIFY2(sealFaults.isEmpty(), qPrintable(sealFaults.value(0).what));
         QCOMPARE(storno.reason, original.reason);
         QCOMPARE(storno.agent, original.agent);
