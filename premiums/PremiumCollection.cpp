@@ -223,7 +223,14 @@ posting::Registration PremiumCollectionData::ComposeRegistration()
     return r;
 }
 
-void PremiumCollectionData::OpenNextRegistration(const std::function<void()> &beforeLayout)
+void PremiumCollectionData::GiveChange(double change)
+{
+    settlement::GiveSquaringAsChange(drawerWork, change);
+}
+
+// The counter moved with the posting: the new header reads the next number from it.
+void PremiumCollectionData::OpenNextRegistration(const posting::PostedRegistration &,
+                                                 const std::function<void()> &beforeLayout)
 {
     // The new header's rule empties the other registration tables, the settlement's included.
     Transaction workTables(FondoDatLocale);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "posting/Registration.h"
 #include "premiums/PremiumBillHost.h"
 #include "premiums/PremiumBillRules.h"
-#include "posting/Registration.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
+#include "settlement/PostingStep.h"
 #include "settlement/RegistrationScreen.h"
 
 #include <QDate>
@@ -35,7 +36,9 @@ public:
 // tables, the registration header's and policy rows' common rules, the bill totals, the step to
 // the next registration and the accounting link of a posted registration. slipdesk and stubdesk
 // derive their data modules from it and add their own posting.
-class PremiumCollectionData : public QObject, public PremiumBillHost
+class PremiumCollectionData : public QObject,
+                              public PremiumBillHost,
+                              public settlement::PostableRegistration
 {
     Q_OBJECT
 public:
@@ -80,13 +83,15 @@ public:
     posting::Registration ReadCollection();
     // The collection with its settlement, as the work tables hold them now: the screen shows its
     // squaring, the posting composes on it.
-    posting::Registration ReadMovements();
+    posting::Registration ReadMovements() override;
     // The registration to post: the rows still pending saved or dropped, then the header, the
     // collection, its settlement and the collection date.
-    posting::Registration ComposeRegistration();
+    posting::Registration ComposeRegistration() override;
+    void GiveChange(double change) override;
     // After a posting: the work tables emptied and the next registration laid out, in one go.
     // beforeLayout runs between the two, for what the screen clears.
-    void OpenNextRegistration(const std::function<void()> &beforeLayout = {});
+    void OpenNextRegistration(const posting::PostedRegistration &posted,
+                              const std::function<void()> &beforeLayout) override;
 
     // Sum of Premio of the registration's bills whose outcome is not "A".
     double RegistrationTotal = 0.0;

@@ -14,6 +14,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/Values.h"
+#include "settlement/SquaringDialog.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -282,6 +283,17 @@ void PremiumCollectionFrame::ShowBillTotals(const QString &count, const QString 
 double PremiumCollectionFrame::ComputeSquaring()
 {
     return posting::Squaring(m_data.ReadMovements());
+}
+
+posting::SquaringChoice PremiumCollectionFrame::AskSquaring(double squaring)
+{
+    return settlement::AskSquaringChoice(squaring, this);
+}
+
+QString PremiumCollectionFrame::CompensationDescription(const posting::Registration &registration)
+{
+    return suite::FixedWidthDescription(
+        registration.policies.isEmpty() ? QString() : registration.policies.first().payer);
 }
 
 // --- header and policy list ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "runtime/controls/ConfirmLock.h"
 #include "runtime/frame/MainFrame.h"
+#include "settlement/PostingStep.h"
 
 #include <QLabel>
 
@@ -36,7 +37,9 @@ struct CollectionWindowTexts
 // ledger reason, squaring, collection date), the policy list with payer, policy and amount, the
 // bill count and total, the legend and the focus path through them. The programs add how the
 // reason is checked, how the list is closed and how the registration is posted.
-class PremiumCollectionFrame : public suite::MainFrame, public PremiumCollectionScreen
+class PremiumCollectionFrame : public suite::MainFrame,
+                               public PremiumCollectionScreen,
+                               public settlement::PostingScreen
 {
     Q_OBJECT
 public:
@@ -58,14 +61,18 @@ public:
     // The registration's bills less the advances, the transfers and the drawer.
     double ComputeSquaring();
 
-    bool AccountingLinkOn() const { return agency().accountingLinkOn; }
-    QDate DateShown() const;
+    // PostingScreen
+    posting::SquaringChoice AskSquaring(double squaring) override;
+    // The first policy's payer.
+    QString CompensationDescription(const posting::Registration &registration) override;
     // The status-bar notice of the last posting (empty clears it).
-    void ShowPostingNotice(const QString &text) { ShowNotice(text); }
+    void ShowPostingNotice(const QString &text) override { ShowNotice(text); }
+    bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
+
+    QDate DateShown() const;
 
     virtual void EnterEntryMode();
 
-    double Squaring = 0.0;
     bool ListClosed = false;
     bool ModifyingRow = false;
 

@@ -1,7 +1,6 @@
 #include "RowDeskData.h"
 
 #include "posting/PostingRules.h"
-#include "posting/RegistrationPosting.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Query.h"
@@ -224,15 +223,9 @@ void RowDeskData::setColonnaUscitaText(Field &field, const QString &text)
 
 // --- posting ---------------------------------------------------------------------------------
 
-int RowDeskData::PostRegistration(std::optional<posting::SquaringChoice> squaring,
-                                  const QString &compensationDescription)
+void RowDeskData::GiveChange(double change)
 {
-    posting::Registration registration = ComposeRegistration();
-    registration.squaring = squaring;
-    registration.compensationDescription = compensationDescription;
-    const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    OpenNextRegistration(posted);
-    return posted.number;
+    settlement::GiveSquaringAsChange(drawerWork, change);
 }
 
 void RowDeskData::OpenNextRegistration(const posting::PostedRegistration &posted,

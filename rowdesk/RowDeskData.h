@@ -2,6 +2,7 @@
 
 #include "posting/Registration.h"
 #include "runtime/store/Table.h"
+#include "settlement/PostingStep.h"
 #include "settlement/RegistrationScreen.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementWork.h"
@@ -29,7 +30,7 @@ public:
 
 // The data module of rowdesk: every table the program touches, the work tables in which one
 // registration is composed, their row rules, and the posting into the shared tables.
-class RowDeskData : public QObject
+class RowDeskData : public QObject, public settlement::PostableRegistration
 {
     Q_OBJECT
 public:
@@ -49,24 +50,15 @@ public:
     // What the registration moves and how it is settled, as the work tables hold them now
     // (nothing saved or dropped): the moved column rows, the settlement, the Euro rate and the
     // total they make. The screen shows its total and squaring; the posting composes on it.
-    posting::Registration ReadMovements();
+    posting::Registration ReadMovements() override;
     // The registration to post: the rows still pending saved, then the header, the moved column
     // rows and the settlement.
-    posting::Registration ComposeRegistration();
+    posting::Registration ComposeRegistration() override;
+    void GiveChange(double change) override;
     // After a posting: the work tables emptied and the next registration laid out in one go;
     // beforeLayout runs in between, for what the screen clears.
     void OpenNextRegistration(const posting::PostedRegistration &posted,
-                              const std::function<void()> &beforeLayout = {});
-
-    // The posting without what only a screen does (the number notice, the ledger entries):
-    // composes the registration, writes it into the shared tables as one unit and opens the
-    // next one. squaring: the operator's choice when the settlement did not square, none when it
-    // squares (which the posting checks); a caller that asks nobody posts it as forced, the
-    // difference left open. compensationDescription: the compensation row's, for Compensa. Returns
-    // the number the registration was posted under.
-    int PostRegistration(
-        std::optional<posting::SquaringChoice> squaring = posting::SquaringChoice::Forza,
-        const QString &compensationDescription = QString());
+                              const std::function<void()> &beforeLayout = {}) override;
 
     store::Table movimentiTable;
     store::Table colonneDescriptions;

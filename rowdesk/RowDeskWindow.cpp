@@ -3,9 +3,7 @@
 #include "AgentSearch.h"
 
 #include "ledger/CausaleSearch.h"
-#include "ledger/RegistrationLedger.h"
 #include "posting/PostingRules.h"
-#include "posting/RegistrationPosting.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
@@ -17,7 +15,6 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/Values.h"
-#include "settlement/DrawerTable.h"
 #include "settlement/FinancialTransferDialog.h"
 #include "settlement/SquaringDialog.h"
 
@@ -31,7 +28,6 @@ using namespace desk::store;
 using desk::controls::DbEdit;
 using desk::controls::Edit;
 using desk::controls::FocusEvents;
-using desk::posting::SquaringChoice;
 
 namespace desk::rowdesk {
 
@@ -315,6 +311,16 @@ QString RowDeskWindow::DescriptionText() const
 QString RowDeskWindow::ReasonText() const
 {
     return causaleBox->text();
+}
+
+posting::SquaringChoice RowDeskWindow::AskSquaring(double squaring)
+{
+    return settlement::AskSquaringChoice(squaring, this);
+}
+
+QString RowDeskWindow::CompensationDescription(const posting::Registration &)
+{
+    return suite::FixedWidthDescription(operationDescriptionBox->text());
 }
 
 void RowDeskWindow::ShowPostingNotice(const QString &text)
@@ -641,28 +647,8 @@ void RowDeskWindow::RegisterOperation()
         entryAmountBox->setFocus(Qt::OtherFocusReason);
         return;
     }
-    Squaring = ComputeSquaring();
-    const std::optional<SquaringChoice> choice =
-        settlement::AskSquaringChoice(Squaring, m_dm.drawerWork, this);
-    if (choice == SquaringChoice::Torna) {
-        EnterEntryMode();
-        causaleBox->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QString compensationDescription; // a compensation row on the agents' column
-    if (choice == SquaringChoice::Compensa)
-        compensationDescription = suite::FixedWidthDescription(operationDescriptionBox->text());
-    posting::Registration registration = m_dm.ComposeRegistration();
-    registration.squaring = choice;
-    registration.compensationDescription = compensationDescription;
-    const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    // With several workstations on one cash desk this happens on most postings: the operator is
-    // told where the eye already is, and the work goes on.
-    ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
-    if (agency().accountingLinkOn && posted.number != 0)
-        ledger::LinkRegistration(registration, posted.number, posting::Withholding(registration));
-    m_dm.OpenNextRegistration(posted, [this] { ClearDisplay(); });
+    // Gone back to the registration (Torna) or posted, the operator types from the reason on.
+    settlement::PostAndShow(m_dm, *this);
     EnterEntryMode();
     causaleBox->setFocus(Qt::OtherFocusReason);
 }

@@ -23,7 +23,8 @@ namespace desk::rowdesk {
 // posting, with the squaring always in view.
 class RowDeskWindow : public suite::MainFrame,
                       public ColumnScreen,
-                      public settlement::SettlementHost
+                      public settlement::SettlementHost,
+                      public settlement::PostingScreen
 {
     Q_OBJECT
 public:
@@ -49,11 +50,15 @@ public:
     int SettlementTop() const override;
     settlement::SettlementTables &Tables() override { return m_dm.Settlement; }
 
+    // PostingScreen
+    posting::SquaringChoice AskSquaring(double squaring) override;
+    QString CompensationDescription(const posting::Registration &registration) override;
+    void ShowPostingNotice(const QString &text) override;
+    bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
+    void ClearDisplay() override;
+
     void EnterEntryMode();
     void ShowSquaring();
-    void ClearDisplay();
-    // Tells the operator, without stopping the work, what became of the registration just posted.
-    void ShowPostingNotice(const QString &text);
 
     bool ReasonPending = false;
     bool Abandoning = false;

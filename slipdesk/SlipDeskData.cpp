@@ -1,6 +1,5 @@
 #include "SlipDeskData.h"
 
-#include "posting/RegistrationPosting.h"
 #include "runtime/store/Database.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementRules.h"
@@ -71,17 +70,6 @@ void SlipDeskData::ReadSettlement(posting::Registration &registration)
 void SlipDeskData::SaveSettlementRows()
 {
     settlement::SaveSettlementRows(Settlement);
-}
-
-int SlipDeskData::PostRegistration(std::optional<posting::SquaringChoice> squaring,
-                                   const QString &compensationDescription)
-{
-    posting::Registration registration = ComposeRegistration();
-    registration.squaring = squaring;
-    registration.compensationDescription = compensationDescription;
-    const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    OpenNextRegistration();
-    return posted.number;
 }
 
 } // namespace desk::slipdesk

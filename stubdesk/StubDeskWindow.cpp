@@ -1,8 +1,6 @@
 #include "StubDeskWindow.h"
 
-#include "ledger/RegistrationLedger.h"
 #include "posting/PostingRules.h"
-#include "posting/RegistrationPosting.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
@@ -186,17 +184,16 @@ void StubDeskWindow::RegisterPostalSlip()
         close(); // the program ends
         return;
     }
-    const posting::Registration registration = m_dm.ComposeRegistration();
-    const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
-    if (AccountingLinkOn())
-        ledger::LinkRegistration(registration, posted.number);
-    m_dm.OpenNextRegistration();
+    // Settled by its transfer, it always squares: nothing is asked.
+    settlement::PostAndShow(m_dm, *this);
+    causaleBox->setFocus(Qt::OtherFocusReason);
+}
+
+void StubDeskWindow::ClearDisplay()
+{
     collectionDateBox->clear();
     billCountLabel->clear();
     billTotalLabel->clear();
-    causaleBox->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace desk::stubdesk
