@@ -1,7 +1,6 @@
 #include "PremiumCollection.h"
 
 #include "posting/PostingRules.h"
-#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/CashDesk.h"
@@ -96,8 +95,7 @@ void PremiumCollectionData::RefreshBillTotals()
     for (const posting::PolicyPayment &policy : collection.policies)
         count += policy.bills.size();
     RegistrationTotal = collection.total;
-    m_screen->ShowBillTotals(QString::number(count),
-                             formatNumber(RegistrationTotal, QStringLiteral("#,##0.00")));
+    emit billTotalsChanged(count, RegistrationTotal);
 }
 
 void PremiumCollectionData::StartRegistration(Table &header)
@@ -114,14 +112,15 @@ void PremiumCollectionData::StartRegistration(Table &header)
     RegistrationTotal = 0.0;
 }
 
-std::optional<QString> PremiumCollectionData::PolicyToStore(Table &policies, const QString &typed)
+PremiumCollectionData::PolicyRow PremiumCollectionData::PolicyToStore(Table &policies,
+                                                                      const QString &typed)
 {
     if (typed.trimmed().isEmpty()) {
         if (m_screen->IsListClosed())
             policies.cancel();
         else
             m_screen->FocusPolicyNumber();
-        return std::nullopt;
+        return {};
     }
     const QString policy = policies.fieldByName(QStringLiteral("Polizza"))
                                .asString()
@@ -132,21 +131,23 @@ std::optional<QString> PremiumCollectionData::PolicyToStore(Table &policies, con
         policyDuplicateCheck.open();
         const bool duplicate = policyDuplicateCheck.findKey({policy});
         policyDuplicateCheck.close();
-        if (duplicate) {
-            suite::ShowWarning(QStringLiteral("Polizza già inserita in questa registrazione!"));
-            m_screen->FocusPolicyNumber();
-            return std::nullopt;
-        }
+        if (duplicate)
+            return {std::nullopt, QStringLiteral("Polizza già inserita in questa registrazione!")};
     }
-    return policy;
+    return {policy, QString()};
 }
 
-std::optional<QString> PremiumCollectionData::PolicyRowToStore(const QString &typed)
+PremiumCollectionData::PolicyRow PremiumCollectionData::PolicyRowToStore(const QString &typed)
 {
-    const std::optional<QString> policy = PolicyToStore(policiesWork, typed);
-    if (policy)
-        LinkBillsTo(*policy);
-    return policy;
+    const PolicyRow row = PolicyToStore(policiesWork, typed);
+    if (row.policy)
+        LinkBillsTo(*row.policy);
+    return row;
+}
+
+QDate PremiumCollectionData::RegistrationDate()
+{
+    return headerWork.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
 }
 
 bool PremiumCollectionData::KeepPolicyBills(const QString &policy)

@@ -28,8 +28,6 @@ public:
     virtual bool IsModifyingRow() const = 0;
     virtual QDate CollectionDate() const = 0; // collectionDateBox
     virtual void FocusPolicyNumber() = 0;     // policyNumberBox
-    virtual void ShowBillTotals(const QString &count,
-                                const QString &total) = 0; // billCountLabel, billTotalLabel
 };
 
 // The part of a data module that every collection of premium bills has: the shared and work
@@ -67,9 +65,15 @@ public:
     // in the premium-bill window, the row takes their sum (KeepPolicyBills). The screen runs them
     // as the store rule of the policy table, however the row comes to be stored.
     //
-    // typed: the policy number as the screen holds it. None when the row is not to be stored
-    // (see PolicyToStore); the policy number padded to 8 otherwise.
-    std::optional<QString> PolicyRowToStore(const QString &typed);
+    // typed: the policy number as the screen holds it. No policy when the row is not to be
+    // stored (see PolicyToStore), with the reason the operator is told when there is one; the
+    // policy number padded to 8 otherwise.
+    struct PolicyRow
+    {
+        std::optional<QString> policy;
+        QString refusal;
+    };
+    PolicyRow PolicyRowToStore(const QString &typed);
     // The policy row's amount is the sum of its bills; false (the row not stored) when none is
     // left.
     bool KeepPolicyBills(const QString &policy);
@@ -93,6 +97,9 @@ public:
     void OpenNextRegistration(const posting::PostedRegistration &posted,
                               const std::function<void()> &beforeLayout) override;
 
+    // The date of the registration being composed, as its header holds it.
+    QDate RegistrationDate();
+
     // Sum of Premio of the registration's bills whose outcome is not "A".
     double RegistrationTotal = 0.0;
 
@@ -109,6 +116,10 @@ public:
     store::Table transfersWork;
     store::Table chequesWork;
 
+signals:
+    // The registration's bills were counted again: how many and what they owe.
+    void billTotalsChanged(qsizetype count, double total);
+
 protected:
     // The registration's settlement, as the program settles it.
     virtual void ReadSettlement(posting::Registration &registration) = 0;
@@ -123,8 +134,8 @@ protected:
     void StartRegistration(store::Table &header);
     // The policy number of the row being stored, padded to 8 with "0". None when no number was
     // typed (after the first F2 the row is dropped, before it the focus goes back to the number)
-    // or when it is already in this registration (the operator is told).
-    std::optional<QString> PolicyToStore(store::Table &policies, const QString &typed);
+    // or when it is already in this registration (the refusal says so).
+    PolicyRow PolicyToStore(store::Table &policies, const QString &typed);
 
     PremiumCollectionScreen *m_screen = nullptr;
 

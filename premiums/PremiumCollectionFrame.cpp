@@ -53,6 +53,8 @@ PremiumCollectionFrame::PremiumCollectionFrame(const suite::ProgramInfo &program
     : suite::MainFrame(program, parent), m_data(data)
 {
     BuildWindow(texts);
+    connect(&m_data, &PremiumCollectionData::billTotalsChanged, this,
+            &PremiumCollectionFrame::ShowBillTotals);
     // Every way a policy row is stored (leaving it in the list, F3, a move off it) asks for its
     // bills first.
     m_data.policiesWork.beforePost = [this](Table &) { return StorePolicyRow(); };
@@ -260,10 +262,6 @@ void PremiumCollectionFrame::ShowRegistration(const QString &number, const QDate
     registrationDateLabel->setText(formatShortDate(date));
 }
 
-QDate PremiumCollectionFrame::DateShown() const
-{
-    return parseShortDate(registrationDateLabel->text());
-}
 QDate PremiumCollectionFrame::CollectionDate() const
 {
     return collectionDateBox->date();
@@ -274,10 +272,10 @@ void PremiumCollectionFrame::FocusPolicyNumber()
     policyNumberBox->setFocus(Qt::OtherFocusReason);
 }
 
-void PremiumCollectionFrame::ShowBillTotals(const QString &count, const QString &total)
+void PremiumCollectionFrame::ShowBillTotals(qsizetype count, double total)
 {
-    billCountLabel->setText(count);
-    billTotalLabel->setText(total);
+    billCountLabel->setText(QString::number(count));
+    billTotalLabel->setText(formatNumber(total, QStringLiteral("#,##0.00")));
 }
 
 double PremiumCollectionFrame::ComputeSquaring()
@@ -307,7 +305,7 @@ void PremiumCollectionFrame::onCausaleEnter()
 
 void PremiumCollectionFrame::onCollectionDateEnter()
 {
-    collectionDateBox->setDate(DateShown());
+    collectionDateBox->setDate(m_data.RegistrationDate());
 }
 
 void PremiumCollectionFrame::onPolicyGridEnter()
@@ -340,14 +338,18 @@ QString PremiumCollectionFrame::TypedPolicyNumber() const
 
 bool PremiumCollectionFrame::StorePolicyRow()
 {
-    const std::optional<QString> policy = m_data.PolicyRowToStore(TypedPolicyNumber());
-    if (!policy)
+    const PremiumCollectionData::PolicyRow row = m_data.PolicyRowToStore(TypedPolicyNumber());
+    if (!row.refusal.isEmpty()) {
+        suite::ShowWarning(row.refusal);
+        FocusPolicyNumber();
+    }
+    if (!row.policy)
         return false;
     {
         PremiumBillDialog window(m_data, this);
         window.exec();
     }
-    return m_data.KeepPolicyBills(*policy);
+    return m_data.KeepPolicyBills(*row.policy);
 }
 
 void PremiumCollectionFrame::StorePolicyRowAgain()

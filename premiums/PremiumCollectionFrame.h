@@ -56,7 +56,8 @@ public:
     bool IsModifyingRow() const override { return ModifyingRow; }
     QDate CollectionDate() const override;
     void FocusPolicyNumber() override;
-    void ShowBillTotals(const QString &count, const QString &total) override;
+    // billCountLabel and billTotalLabel, as the data module counts the bills.
+    void ShowBillTotals(qsizetype count, double total);
 
     // The registration's bills less the advances, the transfers and the drawer.
     double ComputeSquaring();
@@ -68,8 +69,6 @@ public:
     // The status-bar notice of the last posting (empty clears it).
     void ShowPostingNotice(const QString &text) override { ShowNotice(text); }
     bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
-
-    QDate DateShown() const;
 
     virtual void EnterEntryMode();
 

@@ -36,6 +36,9 @@ double amountFromText(const QString &text)
     return value;
 }
 
+// The rate of the withholding on an agent's commissions, as the header stores it.
+const QString WithholdingRate = QStringLiteral("10");
+
 } // namespace
 
 RowDeskData::RowDeskData(QObject *parent)
@@ -160,6 +163,31 @@ bool RowDeskData::CarryForwardDone()
 bool RowDeskData::ColumnsMoved()
 {
     return !ReadMovements().columnRows.isEmpty();
+}
+
+std::optional<QString> RowDeskData::SetAgent(const QString &code)
+{
+    Table &header = headerWork;
+    if (code.isEmpty()) {
+        header.setValue(QStringLiteral("Agente"), QString());
+        return std::nullopt;
+    }
+    produttoriTable.open();
+    std::optional<QString> name;
+    // A code that is no whole number was refused when the box stored it.
+    if (produttoriTable.findKey({code.toInt()})) {
+        header.setValue(QStringLiteral("Agente"),
+                        produttoriTable.fieldByName(QStringLiteral("Codice")).asString());
+        name = produttoriTable.fieldByName(QStringLiteral("Nominativo")).asString();
+        header.setValue(QStringLiteral("AliR"), WithholdingRate);
+        header.setValue(
+            QStringLiteral("ImpR"),
+            numberToText(produttoriTable.fieldByName(QStringLiteral("Ritenuta")).asFloat()));
+    } else {
+        header.setValue(QStringLiteral("Agente"), QString());
+    }
+    produttoriTable.close();
+    return name;
 }
 
 // --- row rules -------------------------------------------------------------------------------

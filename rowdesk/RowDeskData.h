@@ -43,6 +43,10 @@ public:
     void BuildColumnList();
     void EmptySettlementTables();
     QString ReasonDescription(const QString &code);
+    // The header's agent: a code of Produttori takes that agent with the withholding's rate and
+    // amount; any other code, or none, leaves the header without an agent. The agent's name, none
+    // when there is no such agent.
+    std::optional<QString> SetAgent(const QString &code);
     bool CarryForwardDone();
     // Whether any column row holds an amount.
     bool ColumnsMoved();

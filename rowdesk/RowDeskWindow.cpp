@@ -523,28 +523,8 @@ bool RowDeskWindow::agentKeyDown(QKeyEvent *key)
 void RowDeskWindow::onAgentExit()
 {
     agentSearchHint->hide();
-    Table &header = m_dm.headerWork;
-    const QString text = agentBox->text().trimmed();
-    if (text.isEmpty()) {
-        agentNameBox->setText(UnknownAgent);
-        header.setValue(QStringLiteral("Agente"), QString());
-        return;
-    }
-    Table &agents = m_dm.produttoriTable;
-    agents.open();
-    // A code that is no whole number was refused when the box stored it.
-    if (agents.findKey({text.toInt()})) {
-        header.setValue(QStringLiteral("Agente"),
-                        agents.fieldByName(QStringLiteral("Codice")).asString());
-        agentNameBox->setText(agents.fieldByName(QStringLiteral("Nominativo")).asString());
-        header.setValue(QStringLiteral("AliR"), QStringLiteral("10"));
-        header.setValue(QStringLiteral("ImpR"),
-                        numberToText(agents.fieldByName(QStringLiteral("Ritenuta")).asFloat()));
-    } else {
-        agentNameBox->setText(UnknownAgent);
-        header.setValue(QStringLiteral("Agente"), QString());
-    }
-    agents.close();
+    const std::optional<QString> name = m_dm.SetAgent(agentBox->text().trimmed());
+    agentNameBox->setText(name ? *name : UnknownAgent);
 }
 
 // --- column grid -----------------------------------------------------------------------------

@@ -30,6 +30,23 @@ SlipDeskData::SlipDeskData(QObject *parent)
         [this]() -> settlement::SettlementHost & { return *m_screen->Settlement(); });
 }
 
+void SlipDeskData::DeletePolicy()
+{
+    if (!policiesWork.isOpen())
+        policiesWork.open();
+    if (!billsWork.isOpen())
+        billsWork.open();
+    billsWork.cancel();
+    for (billsWork.first(); !billsWork.isEmpty(); billsWork.first())
+        billsWork.remove();
+    if (policiesWork.state() == Table::State::Insert)
+        policiesWork.cancel();
+    else if (!policiesWork.isEmpty())
+        policiesWork.remove();
+    RefreshBillTotals();
+    policiesWork.append();
+}
+
 // --- row rules -------------------------------------------------------------------------------
 
 void SlipDeskData::onPolicyAfterPost(Table &t)

@@ -17,6 +17,10 @@ class SlipDeskData : public premiums::PremiumCollectionData
 public:
     explicit SlipDeskData(QObject *parent = nullptr);
 
+    // F5: the current policy and its bills go (a row not yet stored is simply dropped), and a
+    // new row is begun.
+    void DeletePolicy();
+
     store::Table bankRegister;
     // What the settlement windows work on.
     settlement::SettlementTables Settlement{headerWork,  drawerWork,   transfersWork,

@@ -252,22 +252,8 @@ void SlipDeskWindow::AbandonRegistration()
 // F5: the current policy and its bills go; a row not yet stored is simply dropped.
 void SlipDeskWindow::DeletePolicy()
 {
-    Table &policies = m_dm.policiesWork;
-    Table &bills = m_dm.billsWork;
     policyGrid->setUpdatesEnabled(false);
-    if (!policies.isOpen())
-        policies.open();
-    if (!bills.isOpen())
-        bills.open();
-    bills.cancel();
-    for (bills.first(); !bills.isEmpty(); bills.first())
-        bills.remove();
-    if (policies.state() == Table::State::Insert)
-        policies.cancel();
-    else if (!policies.isEmpty())
-        policies.remove();
-    m_dm.RefreshBillTotals();
-    policies.append();
+    m_dm.DeletePolicy();
     payerBox->setFocus(Qt::OtherFocusReason);
     policyGrid->setUpdatesEnabled(true);
 }

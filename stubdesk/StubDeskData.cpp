@@ -25,7 +25,7 @@ void StubDeskData::ReloadPolicyBills()
     billsWork.open();
 }
 
-void StubDeskData::DeleteCurrentPolicy()
+void StubDeskData::DeletePolicy()
 {
     policiesWork.open();
     ReloadPolicyBills();
@@ -36,6 +36,7 @@ void StubDeskData::DeleteCurrentPolicy()
     if (policiesWork.isEditing() || !policiesWork.isEmpty())
         policiesWork.remove(); // a row not yet stored is dropped
     RefreshBillTotals();
+    policiesWork.append();
 }
 
 std::optional<QString> StubDeskData::PostalAccountNumber()

@@ -156,8 +156,7 @@ void StubDeskWindow::AbandonRegistration()
 
 void StubDeskWindow::DeletePolicyRow()
 {
-    m_dm.DeleteCurrentPolicy();
-    m_dm.policiesWork.append();
+    m_dm.DeletePolicy();
     payerBox->setFocus(Qt::OtherFocusReason);
 }
 
