@@ -108,6 +108,9 @@ bool BooksCheck::run()
     section(QStringLiteral("totale di ogni registrazione uguale alle sue righe di colonna (righe "
                            "di compensazione escluse), regolamento in quadratura"));
     checkAgreement();
+    section(QStringLiteral("assegni di ogni registrazione uguali agli assegni del suo regolato, "
+                           "in Euro e in Lire"));
+    checkCheques();
     section(QStringLiteral("catena dei sigilli di ogni cassa (ogni sigillo ricalcolato)"));
     for (int desk : desks)
         checkSeals(desk);
@@ -294,6 +297,36 @@ void BooksCheck::checkAgreement()
                     QStringLiteral("non quadrata: righe di colonna %1, regolato %2 (squadratura "
                                    "forzata dall'operatore, o righe alterate)")
                         .arg(amount(owed), amount(settled)));
+    }
+}
+
+// The cheques a registration lists (Assegni) are those its drawer counts (Finanziario): the
+// closing puts the list on the bank deposit and counts the drawer, so a difference shows there as
+// cheques settled without their list or listed without being settled.
+void BooksCheck::checkCheques()
+{
+    QSqlQuery q =
+        select(QStringLiteral(
+                   "SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, "
+                   "(SELECT COALESCE(SUM(r.ImportoEuro), 0) FROM Assegni r WHERE %1), "
+                   "(SELECT COALESCE(SUM(r.ImportoLire), 0) FROM Assegni r WHERE %1), "
+                   "(SELECT COALESCE(SUM(r.AssegnoEuro), 0) FROM Finanziario r WHERE %1), "
+                   "(SELECT COALESCE(SUM(r.AssegnoLire), 0) FROM Finanziario r WHERE %1) "
+                   "FROM Movimenti m ORDER BY m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione")
+                   .arg(SameRegistration));
+    while (q.next()) {
+        const double listedEuro = q.value(3).toDouble();
+        const double listedLire = q.value(4).toDouble();
+        const double drawerEuro = q.value(5).toDouble();
+        const double drawerLire = q.value(6).toDouble();
+        if (cents(listedEuro) != cents(drawerEuro) || qRound64(listedLire) != qRound64(drawerLire))
+            error(q.value(0).toInt(), q.value(1).toInt(), storedDate(q.value(2)),
+                  QStringLiteral("assegni in distinta %1 Euro e %2 Lire, assegni del regolato %3 "
+                                 "Euro e %4 Lire")
+                      .arg(amount(listedEuro))
+                      .arg(qRound64(listedLire))
+                      .arg(amount(drawerEuro))
+                      .arg(qRound64(drawerLire)));
     }
 }
 

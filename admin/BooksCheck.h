@@ -48,6 +48,7 @@ private:
     void checkNumbers(int desk);
     void checkOrphans();
     void checkAgreement();
+    void checkCheques();
     void checkSeals(int desk);
     void checkClosings(int desk);
     void checkHead();

@@ -249,8 +249,12 @@ void DayClosingWindow::RecordClosing()
     try {
         closing = RecordedClosing::Record(cashDesk, m_count->date, m_count->count);
     } catch (const store::StoreError &error) {
-        suite::ShowWarning(
-            QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
+        // Not known to be unrecorded: said as it is, the count kept for the retry.
+        if (error.kind() == store::StoreError::Kind::CommitUnknown)
+            suite::ShowWarning(error.message());
+        else
+            suite::ShowWarning(
+                QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
         return;
     }
     // Each closing has a count of its own: a later one of the same day is counted again.

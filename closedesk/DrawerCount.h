@@ -31,6 +31,8 @@ struct DrawerCount
     // The pieces as stored with a recorded closing: "500=2;200=0;…;0,01=3".
     QString piecesText() const;
     bool readPieces(const QString &text);
+
+    bool operator==(const DrawerCount &) const = default;
 };
 
 // The books against the count: each line expected, counted and their difference (counted less

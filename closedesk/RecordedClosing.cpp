@@ -6,11 +6,13 @@
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
+#include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 
 #include <QSysInfo>
 
 #include <cmath>
+#include <utility>
 
 namespace desk::closing {
 
@@ -186,30 +188,77 @@ QString RecordedClosing::recordText() const
     return text;
 }
 
+namespace {
+
+// A closing whose commit could not be told written or not, the books out of reach: recording
+// the same count of the same day again looks for it first, so it is never recorded twice.
+std::optional<RecordedClosing> s_unconfirmed;
+
+// The books hold the closing as it was written: its number, when and where.
+bool isRecorded(const RecordedClosing &closing)
+{
+    store::Database::of(fondoDat()).reachAgain();
+    const std::optional<RecordedClosing> found =
+        RecordedClosing::Read(closing.cashDesk, closing.number);
+    return found && found->date == closing.date && found->recordedOn == closing.recordedOn &&
+           found->recordedAt == closing.recordedAt && found->workstation == closing.workstation;
+}
+
+} // namespace
+
 RecordedClosing RecordedClosing::Record(int cashDesk, const QDate &date, const DrawerCount &count)
 {
-    store::Transaction transaction(fondoDat());
-    LockAgencyRecord();
-    const DayClosing day = DayClosing::read(cashDesk, date);
-
+    if (s_unconfirmed) {
+        const RecordedClosing earlier = *std::exchange(s_unconfirmed, std::nullopt);
+        if (earlier.cashDesk == cashDesk && earlier.date == date && earlier.count == count) {
+            bool recorded = false;
+            try {
+                recorded = isRecorded(earlier);
+            } catch (const store::StoreError &) {
+                s_unconfirmed = earlier;
+                throw;
+            }
+            if (recorded)
+                return earlier;
+        }
+    }
     RecordedClosing closing;
-    closing.cashDesk = cashDesk;
-    closing.date = date;
-    closing.number = LastNumber(cashDesk) + 1;
-    closing.follows = LastNumber(cashDesk, date);
-    const QDateTime now = QDateTime::currentDateTime();
-    closing.recordedOn = now.date();
-    closing.recordedAt = QTime(now.time().hour(), now.time().minute(), now.time().second());
-    closing.workstation = QSysInfo::machineHostName();
-    closing.firstRegistration = day.firstNumber();
-    closing.lastRegistration = day.lastNumber();
-    closing.headSeal = day.head.seal;
-    closing.count = count;
-    closing.comparison = CountComparison::of(day, count);
-    closing.report = CountedReport(day, count, closing.recordText());
-    Write(closing);
-    SealClosing(cashDesk, closing.number);
-    transaction.commit();
+    try {
+        store::Transaction transaction(fondoDat());
+        LockAgencyRecord();
+        const DayClosing day = DayClosing::read(cashDesk, date);
+
+        closing.cashDesk = cashDesk;
+        closing.date = date;
+        closing.number = LastNumber(cashDesk) + 1;
+        closing.follows = LastNumber(cashDesk, date);
+        const QDateTime now = QDateTime::currentDateTime();
+        closing.recordedOn = now.date();
+        closing.recordedAt = QTime(now.time().hour(), now.time().minute(), now.time().second());
+        closing.workstation = QSysInfo::machineHostName();
+        closing.firstRegistration = day.firstNumber();
+        closing.lastRegistration = day.lastNumber();
+        closing.headSeal = day.head.seal;
+        closing.count = count;
+        closing.comparison = CountComparison::of(day, count);
+        closing.report = CountedReport(day, count, closing.recordText());
+        Write(closing);
+        SealClosing(cashDesk, closing.number);
+        transaction.commit();
+    } catch (const store::StoreError &e) {
+        if (e.kind() != store::StoreError::Kind::CommitUnknown)
+            throw;
+        // The commit lost its answer: the books are asked before anything is said.
+        bool recorded = false;
+        try {
+            recorded = isRecorded(closing);
+        } catch (const store::StoreError &) {
+            s_unconfirmed = closing;
+            throw e;
+        }
+        if (!recorded)
+            throw store::NothingWrittenError(fondoDat());
+    }
     return closing;
 }
 

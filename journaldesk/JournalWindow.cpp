@@ -238,11 +238,15 @@ void JournalWindow::ReverseSelected()
         suite::ShowWarning(refusal.message());
         return;
     }
-    if (!suite::AskConfirmation(
-            QStringLiteral("Stornare la registrazione n. %1 del %2 (%3, totale %4)?")
-                .arg(numberText(original->number), store::formatShortDate(original->date),
-                     original->description,
-                     store::formatNumber(original->total, QStringLiteral("#,##0.00")))))
+    QStringList about;
+    if (!original->description.isEmpty())
+        about << original->description;
+    about << QStringLiteral("totale ") +
+                 store::formatNumber(original->total, QStringLiteral("#,##0.00"));
+    if (!suite::AskConfirmation(QStringLiteral("Stornare la registrazione n. %1 del %2 (%3)?")
+                                    .arg(numberText(original->number),
+                                         store::formatShortDate(original->date),
+                                         about.join(QStringLiteral(", ")))))
         return;
     posting::PostedRegistration posted;
     try {

@@ -6,7 +6,9 @@
 #include "Reversal.h"
 
 #include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
 #include "runtime/store/PostingFunction.h"
+#include "runtime/store/Query.h"
 #include "runtime/store/Schema.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
@@ -21,7 +23,10 @@
 #include <QTime>
 
 #include <array>
+#include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace desk::posting {
 
@@ -188,6 +193,8 @@ public:
     // Writes the gathered rows by one call of the books' posting function, which takes the number
     // when asked, and seals them. Returns the number.
     int callPostingFunction(bool takeNumber);
+    // The text the posting function seals the gathered rows with, given the number they took.
+    std::function<QByteArray(int)> gatheredSealedText() const;
 
 private:
     const RegistrationKey m_key;
@@ -325,13 +332,33 @@ int BooksWriter::callPostingFunction(bool takeNumber)
     call.bindValue(4, QString::fromUtf8(QJsonDocument(sealLines).toJson(QJsonDocument::Compact)));
     db.beforeStatement();
     db.touch();
+    // Outside a transaction of the caller's the call is its own, and commits as it ends.
+    const bool commits = !db.inTransaction();
     const bool done = call.exec() && call.next();
     const QSqlError error = call.lastError();
     const int number = done ? call.value(0).toInt() : 0;
     call.finish();
-    if (!done)
+    if (commits)
+        db.commitAnswered(done, QLatin1String(store::PostingFunction), error);
+    else if (!done)
         db.fail(QLatin1String(store::PostingFunction), error);
     return number;
+}
+
+std::function<QByteArray(int)> BooksWriter::gatheredSealedText() const
+{
+    QJsonArray lines;
+    for (const BooksTable *table : tables())
+        for (const QJsonValue &line : table->gatheredSealLines())
+            lines.append(line);
+    // As the posting function makes it: each row's table and key, then its line past the key.
+    return [lines, desk = m_key.cassa, date = store::isoDateText(m_key.date)](int number) {
+        const QString key = QStringLiteral("|%1|%2|%3").arg(desk).arg(number).arg(date);
+        QString text;
+        for (const QJsonValue &line : lines)
+            text += line[0].toString() + key + line[1].toString() + QLatin1Char('\n');
+        return text.toUtf8();
+    };
 }
 
 void BooksWriter::returnedBill(const BillRow &row)
@@ -404,6 +431,102 @@ bool postsInOneCall(const Registration &registration)
            suite::IsCashDesk(registration.desk);
 }
 
+// What a posting whose commit lost its answer looks for in the books: the desk's seal of that
+// day whose value is the seal of the rows as written under its number (the one taken, when
+// known; else one not below the number shown, as the counter only grows). The seal chains the
+// desk's previous seal, so no other posting has it.
+class WrittenSeal
+{
+public:
+    WrittenSeal(const Registration &registration, std::optional<int> number,
+                std::function<QByteArray(int)> sealedText)
+        : m_desk(registration.desk), m_date(registration.date),
+          m_shownNumber(registration.shownNumber), m_number(number),
+          m_sealedText(std::move(sealedText))
+    {
+    }
+
+    // The number the books hold the registration under; none when they do not hold it. The
+    // books are reached again first: a StoreError when they cannot be.
+    std::optional<int> find() const
+    {
+        store::Database::of(FondoDat).reachAgain();
+        store::Query seals(FondoDat,
+                           QStringLiteral("SELECT NumeroRegistrazione, SigilloPrecedente, Sigillo "
+                                          "FROM SigilliRegistrazioni WHERE Cassa = :Cassa AND "
+                                          "DataRegistrazione = :Data ORDER BY Progressivo DESC"));
+        seals.bind(QStringLiteral("Cassa"), m_desk);
+        seals.bind(QStringLiteral("Data"), m_date);
+        for (seals.open(); seals.onRow(); seals.next()) {
+            const int number = seals.integer(QStringLiteral("NumeroRegistrazione"));
+            if (m_number ? number != *m_number : number < m_shownNumber)
+                continue;
+            if (SealOf(seals.text(QStringLiteral("SigilloPrecedente")), m_sealedText(number)) ==
+                seals.text(QStringLiteral("Sigillo")))
+                return number;
+        }
+        return std::nullopt;
+    }
+
+private:
+    int m_desk;
+    QDate m_date;
+    int m_shownNumber;
+    std::optional<int> m_number;
+    std::function<QByteArray(int)> m_sealedText;
+};
+
+// A registration whose posting could not be told written or not, the books out of reach: the
+// next posting of the same registration looks for it first, so a retry never writes it twice.
+struct Unconfirmed
+{
+    Registration registration;
+    WrittenSeal seal;
+};
+std::optional<Unconfirmed> s_unconfirmed;
+
+// The commit of a posting lost its answer: the books are asked. Written, it is posted; not
+// written, the operator is told so; out of reach, it stays unknown.
+PostedRegistration afterLostCommit(const Registration &registration, bool reversing,
+                                   const WrittenSeal &seal, const store::StoreError &lost)
+{
+    std::optional<int> number;
+    try {
+        number = seal.find();
+    } catch (const store::StoreError &) {
+        if (!reversing) // a reversal retried finds the original reversed and is refused
+            s_unconfirmed = Unconfirmed{registration, seal};
+        throw lost;
+    }
+    if (!number)
+        throw store::NothingWrittenError(QLatin1String(FondoDat));
+    return posted(registration, *number, reversing);
+}
+
+// The registration left unknown by an earlier posting, when it is this one and the books hold
+// it.
+std::optional<PostedRegistration> postedEarlier(const Registration &registration)
+{
+    if (!s_unconfirmed)
+        return std::nullopt;
+    const Unconfirmed earlier = *std::exchange(s_unconfirmed, std::nullopt);
+    // The number shown may have moved on meanwhile: the screen reads it again.
+    Registration retried = registration;
+    retried.shownNumber = earlier.registration.shownNumber;
+    if (!(earlier.registration == retried))
+        return std::nullopt;
+    std::optional<int> number;
+    try {
+        number = earlier.seal.find();
+    } catch (const store::StoreError &) {
+        s_unconfirmed = earlier;
+        throw;
+    }
+    if (!number)
+        return std::nullopt;
+    return posted(earlier.registration, *number, false);
+}
+
 // The one way a registration reaches the books. reversal: the parts a reversal writes beyond its
 // registration, written last under the same number and checked first against the books.
 PostedRegistration post(const Registration &registration, const Reversal *reversal = nullptr)
@@ -412,35 +535,53 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
         BooksWriter books({registration.desk, 0, registration.date, registration.reason},
                           Writing::OneCall);
         writeRegistration(books, registration, false);
-        return posted(registration, books.callPostingFunction(!registration.carryForward), false);
+        try {
+            return posted(registration, books.callPostingFunction(!registration.carryForward),
+                          false);
+        } catch (const store::StoreError &e) {
+            if (e.kind() != store::StoreError::Kind::CommitUnknown)
+                throw;
+            const WrittenSeal seal(registration,
+                                   registration.carryForward ? std::optional<int>(0) : std::nullopt,
+                                   books.gatheredSealedText());
+            return afterLostCommit(registration, false, seal, e);
+        }
     }
-    store::Transaction transaction(FondoDat);
-    const int number = suite::NumberRegistration(registration.desk, registration.carryForward);
-    const RegistrationKey key{registration.desk, number, registration.date, registration.reason};
-    BooksWriter books(key, Writing::Statements);
-    if (reversal)
-        CheckUnchanged(reversal->original);
-    writeRegistration(books, registration, reversal != nullptr);
-    if (reversal) {
-        for (const BillRow &bill : reversal->returnedBills)
-            books.returnedBill(bill);
-        for (const LedgerEntry &entry : reversal->ledgerEntries)
-            books.ledgerEntry(entry);
-        books.markReversed(reversal->original);
+    int number = 0;
+    QByteArray sealedText;
+    try {
+        store::Transaction transaction(FondoDat);
+        number = suite::NumberRegistration(registration.desk, registration.carryForward);
+        const RegistrationKey key{registration.desk, number, registration.date,
+                                  registration.reason};
+        BooksWriter books(key, Writing::Statements);
+        if (reversal)
+            CheckUnchanged(reversal->original);
+        writeRegistration(books, registration, reversal != nullptr);
+        if (reversal) {
+            for (const BillRow &bill : reversal->returnedBills)
+                books.returnedBill(bill);
+            for (const LedgerEntry &entry : reversal->ledgerEntries)
+                books.ledgerEntry(entry);
+            books.markReversed(reversal->original);
+        }
+        sealedText = books.sealedText();
+        // The ledger entries a reversal mirrors go through the ledger's cursor: read back.
+        if (reversal && !reversal->ledgerEntries.isEmpty())
+            sealedText += SealedRowsText(
+                QStringLiteral("Coge"),
+                QStringLiteral("Cassa = ? AND NumeroRegistrazione = ? AND DataRegistrazione = ?"),
+                {registration.desk, number,
+                 store::Database::of(FondoDat).toStored({QString(), store::FieldType::Date, 0},
+                                                        registration.date)});
+        SealWrittenRegistration({registration.desk, number, registration.date}, sealedText);
+        transaction.commit();
+    } catch (const store::StoreError &e) {
+        if (e.kind() != store::StoreError::Kind::CommitUnknown)
+            throw;
+        const WrittenSeal seal(registration, number, [sealedText](int) { return sealedText; });
+        return afterLostCommit(registration, reversal != nullptr, seal, e);
     }
-    const SealedRegistration sealed{registration.desk, number, registration.date};
-    QByteArray sealedText = books.sealedText();
-    // The ledger entries a reversal mirrors go through the ledger's cursor: read back.
-    if (reversal && !reversal->ledgerEntries.isEmpty())
-        sealedText += SealedRowsText(QStringLiteral("Coge"),
-                                     QStringLiteral("Cassa = ? AND NumeroRegistrazione = ? AND "
-                                                    "DataRegistrazione = ?"),
-                                     {registration.desk, number,
-                                      store::Database::of(FondoDat).toStored(
-                                          {QString(), store::FieldType::Date, 0},
-                                          registration.date)});
-    SealWrittenRegistration(sealed, sealedText);
-    transaction.commit();
     return posted(registration, number, reversal != nullptr);
 }
 
@@ -449,7 +590,16 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
 PostedRegistration PostRegistration(const Registration &registration)
 {
     CheckAgreement(registration);
+    if (const std::optional<PostedRegistration> earlier = postedEarlier(registration))
+        return *earlier;
     return post(registration);
+}
+
+QString PostedNotice(const Registration &registration, const PostedRegistration &posted)
+{
+    const int shown = posted.numberChanged ? registration.shownNumber : posted.number;
+    return suite::PostingNotice(store::formatNumber(shown, QStringLiteral("00000")), posted.number,
+                                posted.total);
 }
 
 PostedRegistration PostReversal(const Reversal &reversal)

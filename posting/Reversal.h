@@ -19,7 +19,7 @@ struct Reversal
     QList<LedgerEntry> ledgerEntries;
 };
 
-// "STORNO REG. N. 00042 DEL 14/12/2024", cut to the field when written.
+// "STORNO N.00042 DEL 14/12/2024": the number and the full date within the field.
 QString ReversalDescription(int number, const QDate &date);
 
 // The refusals that need no more than the registration as read and the desk the operator works

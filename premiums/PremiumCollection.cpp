@@ -88,14 +88,28 @@ PremiumCollectionData::PolicyBills PremiumCollectionData::PolicyBillSums(const Q
     return bills;
 }
 
-void PremiumCollectionData::RefreshBillTotals()
+namespace {
+
+qsizetype billCount(const posting::Registration &collection)
 {
-    const posting::Registration collection = ReadCollection();
     qsizetype count = 0;
     for (const posting::PolicyPayment &policy : collection.policies)
         count += policy.bills.size();
+    return count;
+}
+
+} // namespace
+
+void PremiumCollectionData::RefreshBillTotals()
+{
+    const posting::Registration collection = ReadCollection();
     RegistrationTotal = collection.total;
-    emit billTotalsChanged(count, RegistrationTotal);
+    emit billTotalsChanged(billCount(collection), RegistrationTotal);
+}
+
+qsizetype PremiumCollectionData::CollectedBills()
+{
+    return billCount(ReadCollection());
 }
 
 void PremiumCollectionData::StartRegistration(Table &header)

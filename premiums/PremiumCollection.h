@@ -59,6 +59,8 @@ public:
     };
     PolicyBills PolicyBillSums(const QString &policy);
     void RefreshBillTotals();
+    // How many bills the registration collects.
+    qsizetype CollectedBills();
 
     // Storing a policy row takes three steps, the middle one the screen's: the row is checked and
     // the bill table set on its policy (PolicyRowToStore), the operator types the policy's bills

@@ -1,8 +1,10 @@
 #include "PremiumCollectionFrame.h"
 
 #include "premiums/PremiumBillDialog.h"
+#include "premiums/PremiumBillRules.h"
 
 #include "posting/PostingRules.h"
+#include "posting/RegistrationPosting.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/ExitButton.h"
@@ -294,6 +296,12 @@ QString PremiumCollectionFrame::CompensationDescription(const posting::Registrat
         registration.policies.isEmpty() ? QString() : registration.policies.first().payer);
 }
 
+void PremiumCollectionFrame::ShowPostingNotice(const posting::Registration &registration,
+                                               const posting::PostedRegistration &posted)
+{
+    ShowNotice(posting::PostedNotice(registration, posted));
+}
+
 // --- header and policy list ------------------------------------------------------------------
 
 void PremiumCollectionFrame::onCausaleEnter()
@@ -319,6 +327,16 @@ void PremiumCollectionFrame::onPolicyGridEnter()
         policies.edit();
     if (QApplication::focusWidget() != payerBox)
         payerBox->setFocus(Qt::OtherFocusReason);
+}
+
+bool PremiumCollectionFrame::RefusedWithoutBills()
+{
+    if (m_data.CollectedBills() > 0)
+        return false;
+    suite::ShowWarning(QStringLiteral("Non è stato incassato nessun titolo!"));
+    EnterEntryMode();
+    causaleBox->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void PremiumCollectionFrame::ResetRegistration()

@@ -66,8 +66,9 @@ public:
     posting::SquaringChoice AskSquaring(double squaring) override;
     // The first policy's payer.
     QString CompensationDescription(const posting::Registration &registration) override;
-    // The status-bar notice of the last posting (empty clears it).
-    void ShowPostingNotice(const QString &text) override { ShowNotice(text); }
+    // The status-bar notice of the last posting.
+    void ShowPostingNotice(const posting::Registration &registration,
+                           const posting::PostedRegistration &posted) override;
     bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
 
     virtual void EnterEntryMode();
@@ -83,6 +84,8 @@ protected:
     void PlaceReasonHint(QLabel *hint);
     // The registration's tables emptied and a new header begun.
     void ResetRegistration();
+    // A collection without a bill is not posted: the operator is told so and goes on typing.
+    bool RefusedWithoutBills();
     // F3: the stored policy row is stored again, which reopens the window on its bills.
     void StorePolicyRowAgain();
     // A key typed in policyNumberBox: true when it is refused or already handled.

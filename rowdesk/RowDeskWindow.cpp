@@ -4,6 +4,7 @@
 
 #include "ledger/CausaleSearch.h"
 #include "posting/PostingRules.h"
+#include "posting/RegistrationPosting.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/ExitButton.h"
 #include "runtime/controls/FocusEvents.h"
@@ -323,11 +324,18 @@ QString RowDeskWindow::CompensationDescription(const posting::Registration &)
     return suite::FixedWidthDescription(operationDescriptionBox->text());
 }
 
-void RowDeskWindow::ShowPostingNotice(const QString &text)
+// What was posted in the status bar; another number than the one shown also beside the header.
+void RowDeskWindow::ShowPostingNotice(const posting::Registration &registration,
+                                      const posting::PostedRegistration &posted)
 {
-    ShowNotice(text);
-    postingNoticeLabel->setText(text);
-    postingNoticeLabel->setVisible(!text.isEmpty());
+    ShowNotice(posting::PostedNotice(registration, posted));
+    const QString overtaken =
+        posted.numberChanged
+            ? suite::PostedNumberNotice(
+                  formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number)
+            : QString();
+    postingNoticeLabel->setText(overtaken);
+    postingNoticeLabel->setVisible(!overtaken.isEmpty());
 }
 
 // Anything the operator typed into the registration being composed, stored or still in a box.

@@ -53,7 +53,9 @@ public:
     // PostingScreen
     posting::SquaringChoice AskSquaring(double squaring) override;
     QString CompensationDescription(const posting::Registration &registration) override;
-    void ShowPostingNotice(const QString &text) override;
+    // In the status bar; another number than the one shown also beside the header.
+    void ShowPostingNotice(const posting::Registration &registration,
+                           const posting::PostedRegistration &posted) override;
     bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
     void ClearDisplay() override;
 

@@ -561,13 +561,17 @@ void FinancialTransferDialog::BackToDrawer()
     cashEuroBox->setFocus(Qt::OtherFocusReason);
 }
 
-// ESC: the drawer and the transfers are emptied; the cheques stay for the next opening.
+// ESC: the whole settlement goes, the cheques with the drawer that counted them: cheques kept
+// without their totals would reach the books beside a settlement that does not count them.
 void FinancialTransferDialog::Abandon()
 {
     CanClose = true;
     Table &transfers = m_host.Tables().transfers;
     transfers.close();
     transfers.emptyTable();
+    Table &cheques = m_host.Tables().cheques;
+    cheques.close();
+    cheques.emptyTable();
     Table &drawer = m_host.Tables().drawer;
     drawer.close();
     drawer.emptyTable();

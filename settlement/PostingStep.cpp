@@ -3,8 +3,6 @@
 #include "ledger/RegistrationLedger.h"
 #include "posting/PostingRules.h"
 #include "posting/RegistrationPosting.h"
-#include "runtime/store/Formats.h"
-#include "runtime/suite/CashDesk.h"
 
 namespace desk::settlement {
 
@@ -27,10 +25,7 @@ std::optional<posting::PostedRegistration> PostAndShow(PostableRegistration &dat
     if (choice == SquaringChoice::Compensa) // a compensation row on the agents' column
         registration.compensationDescription = screen.CompensationDescription(registration);
     const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    // With several workstations on one cash desk this happens on most postings: the operator is
-    // told where the eye already is, and the work goes on.
-    screen.ShowPostingNotice(suite::PostedNumberNotice(
-        store::formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
+    screen.ShowPostingNotice(registration, posted);
     if (screen.AccountingLinkOn() && posted.number != 0)
         ledger::LinkRegistration(registration, posted.number, posting::Withholding(registration));
     data.OpenNextRegistration(posted, [&screen] { screen.ClearDisplay(); });

@@ -40,7 +40,8 @@ public:
     // The compensation row's description, for Compensa.
     virtual QString CompensationDescription(const posting::Registration &registration) = 0;
     // What became of the registration just posted, told without stopping the work.
-    virtual void ShowPostingNotice(const QString &text) = 0;
+    virtual void ShowPostingNotice(const posting::Registration &registration,
+                                   const posting::PostedRegistration &posted) = 0;
     // Whether a posted registration goes on to the ledger entries of the accounting link.
     virtual bool AccountingLinkOn() const = 0;
     // What the screen clears while the next registration is laid out.

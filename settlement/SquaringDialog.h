@@ -41,6 +41,7 @@ private:
     void Select(posting::SquaringChoice choice);
 
     QLabel *Legenda;
+    QLabel *amountLabel;
 };
 
 // The squaring question of a registration about to be posted that does not square.

@@ -306,6 +306,8 @@ void SlipDeskWindow::DropSettlementWhenNothingOwed()
 
 void SlipDeskWindow::RegisterOperation()
 {
+    if (RefusedWithoutBills())
+        return;
     DropSettlementWhenNothingOwed();
     // Gone back to the registration (Torna) or posted, the operator types from the reason on.
     settlement::PostAndShow(m_dm, *this);

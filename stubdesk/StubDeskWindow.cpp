@@ -177,6 +177,8 @@ void StubDeskWindow::ModifyPolicyRow()
 // less the advances; then the registration is posted.
 void StubDeskWindow::RegisterPostalSlip()
 {
+    if (RefusedWithoutBills())
+        return;
     if (!m_dm.PostalAccountNumber()) {
         suite::ShowWarning(QStringLiteral("Non risulta nessun C/C Postale nell'archivio Banche!!!\n"
                                           "Operazione abortita!!!"));

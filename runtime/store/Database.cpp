@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -168,6 +169,11 @@ AliasSettings AliasSettings::read(const QString &alias)
         s.driver == Driver::Sqlite ? s.path : QFileInfo(file).absolutePath();
     s.backupFolder =
         keys.value(QStringLiteral("BACKUP"), QDir(besideBooks).filePath(QStringLiteral("copie")));
+    s.backupTo = keys.value(QStringLiteral("BACKUP_TO"));
+    s.backupPasswordFile = keys.value(QStringLiteral("BACKUP_PASSWORD_FILE"));
+    s.backupRecipient = keys.value(QStringLiteral("BACKUP_RECIPIENT"));
+    s.backupIdentityFile = keys.value(QStringLiteral("BACKUP_IDENTITY_FILE"));
+    s.backupPasswordWritten = keys.contains(QStringLiteral("BACKUP_PASSWORD"));
     return s;
 }
 
@@ -621,6 +627,47 @@ void Database::fail(const QString &what, const QSqlError &error) const
     }
 }
 
+StoreError Database::lostCommit(const QString &detail) const
+{
+    m_reopenWanted = true;
+    return StoreError(QStringLiteral("Collegamento con l'archivio %1 perso mentre la registrazione "
+                                     "veniva scritta: non è stato possibile sapere se è stata "
+                                     "scritta. Riprovare tra poco: se è stata scritta non lo sarà "
+                                     "una seconda volta.\n(%2)")
+                          .arg(m_settings.name, detail),
+                      StoreError::Kind::CommitUnknown);
+}
+
+void Database::reachAgain()
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            openConnection();
+            return;
+        } catch (const StoreError &e) {
+            if (e.kind() != StoreError::Kind::ConnectionLost || attempt == 10)
+                throw;
+            QThread::msleep(500);
+        }
+    }
+}
+
+void Database::commitAnswered(bool done, const QString &what, const QSqlError &error)
+{
+    if (done) {
+        if (s_commitHook && s_commitHook(*this))
+            throw lostCommit(QStringLiteral("risposta persa"));
+        return;
+    }
+    try {
+        fail(what, error);
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::ConnectionLost)
+            throw;
+        throw lostCommit(error.text().trimmed());
+    }
+}
+
 // A connection the server dropped while it sat idle (a restart) tells so only at its next
 // statement. When that is the BEGIN, nothing of the transaction is written yet: the connection is
 // opened again and the transaction begun on the new one.
@@ -663,8 +710,17 @@ void Transaction::commit()
 {
     if (m_done)
         return;
-    if (m_outer)
-        m_db.execOften(QStringLiteral("COMMIT"));
+    if (m_outer) {
+        const QString sql = QStringLiteral("COMMIT");
+        try {
+            m_db.execOften(sql);
+        } catch (const StoreError &e) {
+            if (e.kind() != StoreError::Kind::ConnectionLost)
+                throw;
+            throw m_db.lostCommit(e.message());
+        }
+        m_db.commitAnswered(true, sql, QSqlError());
+    }
     m_done = true;
     --m_db.m_transactionDepth;
 }

@@ -17,6 +17,8 @@ class QSqlQuery;
 
 namespace desk::store {
 
+class StoreError;
+
 inline constexpr auto FondoDat = "FondoDat";
 inline constexpr auto FondoDatLocale = "FondoDatLocale";
 
@@ -34,6 +36,15 @@ struct AliasSettings
     QString user;
     int lockTimeoutMs = 5000; // how long a write waits for a record held by another workstation
     QString backupFolder;     // where the copies of the books go (BACKUP): beside the books
+    // Copies away from the office (BackupDestination): where the daily copy goes too
+    // (BACKUP_TO), the file holding a restic repository's password (BACKUP_PASSWORD_FILE), the
+    // age public key copies to a folder are encrypted to (BACKUP_RECIPIENT) and the private key
+    // that reads them (BACKUP_IDENTITY_FILE).
+    QString backupTo;
+    QString backupPasswordFile;
+    QString backupRecipient;
+    QString backupIdentityFile;
+    bool backupPasswordWritten = false; // a BACKUP_PASSWORD key: the password itself, refused
 
     // The file named by DESK_ALIASES, else aliases.ini in the per-user configuration folder.
     static QString aliasFile();
@@ -119,6 +130,22 @@ public:
     // opened again by the next action.
     [[noreturn]] void fail(const QString &what, const QSqlError &error) const;
 
+    // The answer to a statement that commits (COMMIT, or a writing statement run outside any
+    // transaction): done, or the error it failed with. A connection lost on the way is a
+    // StoreError of kind CommitUnknown, since the engine may have committed before the answer
+    // was lost. Throws StoreError.
+    void commitAnswered(bool done, const QString &what, const QSqlError &error);
+
+    // After a commit whose answer was lost: the connection opened again, waiting a little for a
+    // server that restarts. Throws StoreError when the books stay out of reach.
+    void reachAgain();
+
+    // Called once the engine has answered a statement that commits, before the answer is taken:
+    // a test that returns true has dropped the connection meanwhile, and the answer is lost with
+    // it. Unset in the programs.
+    using CommitHook = bool (*)(Database &db);
+    static void setCommitHook(CommitHook hook) { s_commitHook = hook; }
+
     // Called before every statement that writes or ends a transaction, so a crash test can stop
     // a process at any point of a posting. Unset in the programs.
     using StatementHook = void (*)(const Database &db);
@@ -144,11 +171,13 @@ private:
              const QString &what); // write() without touch()
     void configure();
     bool isBooks() const; // the shared books (FondoDat), not a workstation's own tables
+    StoreError lostCommit(const QString &detail) const; // and the connection to open again
     // The connection as it is, never opened again here (errors, rollback).
     QSqlDatabase handle() const;
     sqlite3 *sqliteHandle() const; // the engine's own connection under the driver
 
     static inline StatementHook s_statementHook = nullptr;
+    static inline CommitHook s_commitHook = nullptr;
     static inline quint64 s_connectionsOpened = 0;
 
     AliasSettings m_settings;
@@ -163,7 +192,7 @@ private:
     std::map<QString, bool> m_knownFunctions;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     SqliteStatements m_direct; // SQLite: what write() and execOften() run
-    BooksInUse::Hold m_inUse; // SQLite: held while the connection lives
+    BooksInUse::Hold m_inUse;  // SQLite: held while the connection lives
 };
 
 // A write transaction: rolled back when destroyed uncommitted. Nesting joins the outer one.

@@ -138,13 +138,37 @@ QDate WorkingDate(int cashDesk)
         .toDate();
 }
 
+namespace {
+
+bool overtaken(const QString &shownNumber, int postedNumber)
+{
+    return postedNumber != 0 && postedNumber != shownNumber.toInt();
+}
+
+QString overtakenText(const QString &shownNumber, int postedNumber)
+{
+    return QStringLiteral("Il numero %1 è stato usato nel frattempo da un'altra postazione: "
+                          "la registrazione è stata registrata con il numero %2")
+        .arg(shownNumber, store::formatNumber(postedNumber, QStringLiteral("00000")));
+}
+
+} // namespace
+
 QString PostedNumberNotice(const QString &shownNumber, int postedNumber)
 {
-    if (postedNumber == 0 || postedNumber == shownNumber.toInt())
+    if (!overtaken(shownNumber, postedNumber))
         return {};
-    return QStringLiteral("Il numero %1 è stato usato nel frattempo da un'altra postazione: "
-                          "la registrazione è stata registrata con il numero %2.")
-        .arg(shownNumber, store::formatNumber(postedNumber, QStringLiteral("00000")));
+    return overtakenText(shownNumber, postedNumber) + QLatin1Char('.');
+}
+
+QString PostingNotice(const QString &shownNumber, int postedNumber, double total)
+{
+    const QString amount = store::formatNumber(total, QStringLiteral("#,##0.00"));
+    if (overtaken(shownNumber, postedNumber))
+        return overtakenText(shownNumber, postedNumber) +
+               QStringLiteral(", totale %1.").arg(amount);
+    return QStringLiteral("Registrazione n. %1 registrata, totale %2")
+        .arg(store::formatNumber(postedNumber, QStringLiteral("00000")), amount);
 }
 
 } // namespace desk::suite

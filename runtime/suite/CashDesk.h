@@ -30,6 +30,9 @@ int NumberRegistration(int cashDesk, bool carryForward = false);
 // What the operator is told when a registration was posted under another number than the one
 // shown (another workstation posted in between); empty otherwise.
 QString PostedNumberNotice(const QString &shownNumber, int postedNumber);
+// What the status bar says once a registration is posted: its number and total ("Registrazione
+// n. 00045 registrata, totale 215,60"), or the other number it took.
+QString PostingNotice(const QString &shownNumber, int postedNumber, double total);
 
 // Moves the desk's counter on by one and returns the new value, in one statement that locks the
 // agency record until the caller's transaction ends: the number a posting takes inside it. A

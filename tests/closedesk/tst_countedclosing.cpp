@@ -15,6 +15,7 @@
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
 #include "tests/settlement/DeskTestMain.h"
+#include "tests/support/EngineOutage.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -366,6 +367,57 @@ private Q_SLOTS:
                                             QStringLiteral("--date"), QStringLiteral("2024-12-13"),
                                             QStringLiteral("--counted"), QStringLiteral("1")});
         QCOMPARE(otherDay.exitCode, 3);
+    }
+
+    // The connection goes as the closing's commit answers (PostgreSQL). With the server up the
+    // closing is found in the books under its number and told as recorded; with the server gone
+    // it is told as not known, and recording the same count again once the server is back finds
+    // it rather than recording a second closing.
+    void commitLostInFlight_data()
+    {
+        QTest::addColumn<bool>("serverGone");
+        QTest::newRow("answer lost, server up") << false;
+        QTest::newRow("server gone until the retry") << true;
+    }
+    void commitLostInFlight()
+    {
+        QFETCH(bool, serverGone);
+        DESK_SKIP_WITHOUT_SERVER(TempAliases::Engine::Postgres);
+        TempAliases aliases(TempAliases::Engine::Postgres);
+        desk::test::EngineOutage outage(aliases);
+        DESK_SKIP_WITHOUT_OUTAGE(outage);
+        aliases.addAgency();
+        ClosingFixture::addDay(aliases);
+        const QDate day = ClosingFixture::day();
+
+        outage.dropAfterNextCommit(serverGone);
+        RecordedClosing closing;
+        QString told;
+        try {
+            closing = RecordedClosing::Record(1, day, countOf(96050));
+        } catch (const desk::store::StoreError &error) {
+            QCOMPARE(error.kind(), desk::store::StoreError::Kind::CommitUnknown);
+            told = error.message();
+        }
+        if (serverGone) {
+            QVERIFY2(told.startsWith(QStringLiteral(
+                         "Collegamento con l'archivio FondoDat perso mentre la registrazione "
+                         "veniva scritta: non è stato possibile sapere se è stata scritta.")),
+                     qPrintable(told));
+            outage.end();
+            closing = RecordedClosing::Record(1, day, countOf(96050));
+        } else {
+            QCOMPARE(told, QString());
+        }
+        QCOMPARE(closing.number, 1);
+        QCOMPARE(closingsRows(), 1);
+        QCOMPARE(RecordedClosing::NextNumber(1), 2);
+        QVERIFY(RecordedClosing::Read(1, 1).has_value());
+
+        // A count of its own afterwards is a closing of its own.
+        const RecordedClosing next = RecordedClosing::Record(1, day, countOf(96050));
+        QCOMPARE(next.number, 2);
+        QCOMPARE(next.follows, 1);
     }
 
     // The table refusing the row: the error reaches the caller, no row is there, the next number

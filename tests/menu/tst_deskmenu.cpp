@@ -4,6 +4,8 @@
 #include "menu/MenuWindow.h"
 
 #include "runtime/frame/DeskApplication.h"
+#include "runtime/store/CopyRecord.h"
+#include "runtime/store/DailyBackup.h"
 #include "runtime/store/Database.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
@@ -43,6 +45,17 @@ private:
 QString labelText(const MenuWindow &menu, const char *name)
 {
     return menu.findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
+// The menu back in front, after another window was.
+void comeBackTo(MenuWindow &menu)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    menu.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&menu));
 }
 
 } // namespace
@@ -89,6 +102,52 @@ private Q_SLOTS:
         menu.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
         QCOMPARE(labelText(menu, "LbCassa"), QString("Cassa 1 - 16/12/2024"));
+    }
+
+    // The status bar says whether the latest copy was proved to restore; a daily copy that
+    // failed is warned of at every return until a copy is taken again.
+    void statusBarTellsWhatBecameOfTheCopies()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const auto books = desk::store::AliasSettings::read(desk::store::FondoDat);
+        desk::store::CopyRecord record(books);
+        const ProgramFolder programs({});
+        MenuWindow menu(programs.path());
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QCOMPARE(labelText(menu, "LbCopie"),
+                 QString("Attenzione: l'ultima copia non è stata verificata"));
+
+        QVERIFY(desk::store::DailyBackup(books).takeFor(QDate::currentDate()));
+        const QFileInfo copy(desk::store::CopyRecord::latestCopy(books));
+        record.verified(copy.fileName(), copy.lastModified(), true, QString());
+        comeBackTo(menu);
+        const QString verified = QStringLiteral("Ultima copia verificata: ") +
+                                 QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm");
+        QCOMPARE(labelText(menu, "LbCopie").left(35), verified.left(35));
+
+        record.copyFailed("Impossibile creare la cartella delle copie");
+        for (int back = 0; back < 2; ++back) {
+            comeBackTo(menu);
+            QVERIFY2(
+                labelText(menu, "LbCopie").startsWith("Attenzione: la copia giornaliera del ") &&
+                    labelText(menu, "LbCopie")
+                        .endsWith("non è riuscita: Impossibile creare la cartella delle "
+                                  "copie"),
+                qPrintable(labelText(menu, "LbCopie")));
+        }
+        record.copyTaken();
+        comeBackTo(menu);
+        QVERIFY(labelText(menu, "LbCopie").startsWith("Ultima copia verificata: "));
+
+        record.verified(copy.fileName(), copy.lastModified(), false, "la copia è danneggiata");
+        comeBackTo(menu);
+        QVERIFY2(
+            labelText(menu, "LbCopie")
+                    .startsWith("Attenzione: l'ultima copia non si ripristina (verificata il ") &&
+                labelText(menu, "LbCopie").endsWith("): la copia è danneggiata"),
+            qPrintable(labelText(menu, "LbCopie")));
     }
 
     void withoutTablesTheMenuSaysWhatToDo()

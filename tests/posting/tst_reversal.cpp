@@ -11,6 +11,7 @@
 #include "posting/Reversal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
+#include "tests/support/EngineOutage.h"
 #include "tests/support/TempAliases.h"
 
 #include <QProcess>
@@ -24,6 +25,7 @@ using desk::closing::DayClosing;
 using desk::store::Database;
 using desk::store::FondoDat;
 using desk::store::Query;
+using desk::test::EngineOutage;
 using desk::test::TempAliases;
 
 Q_DECLARE_METATYPE(desk::posting::Registration)
@@ -162,8 +164,9 @@ BooksRegistration read(int number, int desk = 1, const QDate &date = WorkingDay)
     return *found;
 }
 
-// The ledger entry the accounting link writes for a movement of the agents' column, sealed as
-// the link seals it.
+// The ledger entry the accounting link writes for a movement of the agents' column, every field
+// filled as the accounting screen fills them (the document dated the registration's day), sealed
+// as the link seals it.
 void addLedgerEntry(TempAliases &aliases, int number, double entry, double exit, int line)
 {
     aliases.insert(QStringLiteral("Coge"), {{"Cassa", 1},
@@ -171,13 +174,20 @@ void addLedgerEntry(TempAliases &aliases, int number, double entry, double exit,
                                             {"DataRegistrazione", WorkingDay},
                                             {"Riga", line},
                                             {"Conto", "20010012"},
+                                            {"NumeroDocumento", "F-118"},
+                                            {"DataDocumento", WorkingDay},
+                                            {"Riferimento", "RIF-7"},
+                                            {"Anno", "2024"},
                                             {"Causale", "VAG"},
                                             {"DescrizioneCausale", "VERSAMENTO AGENTE"},
+                                            {"DescrizioneAggiuntiva", "DICEMBRE"},
                                             {"DaAvConto", "A"},
                                             {"DaAvContropartita", "D"},
                                             {"ImportoEntrata", entry},
                                             {"ImportoUscita", exit},
                                             {"Contropartita", "10010001"},
+                                            {"Abbuono", "s"},
+                                            {"Varie", 2.5},
                                             {"Flag", 0}});
     desk::posting::SealLedgerEntry({1, number, WorkingDay});
 }
@@ -363,7 +373,7 @@ private Q_SLOTS:
         const BooksRegistration storno = read(44);
         QVERIFY(storno.reversing);
         QVERIFY(!storno.reversed);
-        QCOMPARE(storno.description, QStringLiteral("STORNO REG. N. 00043 DEL 14/12"));
+        QCOMPARE(storno.description, QStringLiteral("STORNO N.00043 DEL 14/12/2024"));
         QCOMPARE(ReversingNumber(marked), 44);
         QCOMPARE(ReversedNumber(storno), 43);
         // Both sealed, and the mark on the original leaves its seal holding.
@@ -412,8 +422,12 @@ private Q_SLOTS:
                      was.value("ImportoUscita").toDouble());
             QCOMPARE(back.value("ImportoUscita").toDouble(),
                      was.value("ImportoEntrata").toDouble());
-            QCOMPARE(back.value("Conto"), was.value("Conto"));
-            QCOMPARE(back.value("Causale"), was.value("Causale"));
+            // Every other field as it was, read back typed.
+            for (const QString &field : LedgerEntryFields()) {
+                if (!field.startsWith(QLatin1String("Importo")))
+                    QCOMPARE(back.value(field), was.value(field));
+            }
+            QCOMPARE(back.value("DataDocumento"), QVariant(WorkingDay));
         }
 
         // The closing shows both and squares: every figure as with the registration that stays
@@ -421,6 +435,58 @@ private Q_SLOTS:
         const DayClosing day = DayClosing::read(1, WorkingDay);
         QCOMPARE(day.registrations.size(), 3);
         QCOMPARE(closingFigures(day), keptClosing);
+    }
+
+    // A reversal names the registration it cancels in its description, whole within the field;
+    // those posted before the full date was written name it too.
+    void namesTheOriginal_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("named");
+        QTest::newRow("posted now") << ReversalDescription(45, QDate(2027, 1, 1)) << 45;
+        QTest::newRow("posted earlier") << "STORNO REG. N. 00045 DEL 01/01" << 45;
+        QTest::newRow("any other text") << "STORNO DI CORTESIA" << 0;
+    }
+    void namesTheOriginal()
+    {
+        QFETCH(QString, description);
+        QFETCH(int, named);
+        QCOMPARE(ReversalDescription(45, QDate(2027, 1, 1)),
+                 QStringLiteral("STORNO N.00045 DEL 01/01/2027"));
+        QVERIFY(ReversalDescription(99999, QDate(2027, 12, 31)).size() <= 30);
+        BooksRegistration reversal;
+        reversal.reversing = true;
+        reversal.description = description;
+        QCOMPARE(ReversedNumber(reversal), named);
+    }
+
+    // The connection goes as the reversal's commit answers (PostgreSQL): the books, reached
+    // again, hold it under its seal, so it is told as written; a second try is refused, the
+    // original being reversed already.
+    void commitLostInFlight()
+    {
+        DESK_SKIP_WITHOUT_SERVER(Engine::Postgres);
+        const auto aliases = books(Engine::Postgres, "SI");
+        EngineOutage outage(*aliases);
+        DESK_SKIP_WITHOUT_OUTAGE(outage);
+        Registration cash = header(QStringLiteral("VS01"), 70.0);
+        cash.columnRows = {column(QStringLiteral("AGEN"), 70.0, 0.0)};
+        cash.settlement.drawer.cashEuro = 70.0;
+        QCOMPARE(PostRegistration(cash).number, 42);
+        addLedgerEntry(*aliases, 42, 70.0, 0.0, 1);
+        const BooksRegistration original = read(42);
+
+        outage.dropAfterNextCommit();
+        QCOMPARE(PostReversal(ReversalOf(original, 1)).number, 43);
+        QVERIFY(read(42).reversed);
+        QVERIFY(read(43).reversing);
+        QCOMPARE(read(43).ledger.size(), 1);
+        QCOMPARE(counter(), 43);
+        QCOMPARE(refusal(original),
+                 QStringLiteral("Lo storno non è stato registrato: la registrazione n. 00042 è "
+                                "stata cambiata da un'altra postazione dopo che è stata letta; "
+                                "rileggerla e decidere di nuovo."));
+        QCOMPARE(count(QStringLiteral("Movimenti")), 2);
     }
 
     // Every refusal names its reason and writes nothing.
@@ -470,7 +536,9 @@ private Q_SLOTS:
             PostRegistration(carried);
             chosen = read(0);
         } else if (situation == QLatin1String("another desk")) {
-            PostRegistration(header(QStringLiteral("VS01"), 0.0, 2));
+            Registration elsewhere = cash;
+            elsewhere.desk = 2;
+            PostRegistration(elsewhere);
             chosen = read(42, 2);
         } else if (situation == QLatin1String("another day")) {
             Registration yesterday = cash;

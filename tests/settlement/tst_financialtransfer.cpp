@@ -43,8 +43,8 @@ private Q_SLOTS:
     void chequeListLeftEmptyTurnsFlagOff();
     void flagOffDeletesCheques_data();
     void flagOffDeletesCheques();
-    void escEmptiesDrawerAndTransfersKeepsCheques_data();
-    void escEmptiesDrawerAndTransfersKeepsCheques();
+    void escEmptiesTheWholeSettlement_data();
+    void escEmptiesTheWholeSettlement();
     void accountMatchAndF2SavesTheRow_data();
     void accountMatchAndF2SavesTheRow();
     void lookupPicksAccount_data();
@@ -350,14 +350,14 @@ void TestFinancialTransfer::flagOffDeletesCheques()
     QCOMPARE(m_host->SquaringText, QString("125,50"));
 }
 
-void TestFinancialTransfer::escEmptiesDrawerAndTransfersKeepsCheques_data()
+void TestFinancialTransfer::escEmptiesTheWholeSettlement_data()
 {
     QTest::addColumn<bool>("inBankGrid");
     QTest::newRow("ESC in the cash box") << false;
     QTest::newRow("ESC in the bank grid") << true;
 }
 
-void TestFinancialTransfer::escEmptiesDrawerAndTransfersKeepsCheques()
+void TestFinancialTransfer::escEmptiesTheWholeSettlement()
 {
     QFETCH(bool, inBankGrid);
     m_aliases->insert("AssegniTmp", {{"ABI", "3069"}, {"CAB", "01600"}, {"ImportoEuro", 50.0}});
@@ -375,7 +375,7 @@ void TestFinancialTransfer::escEmptiesDrawerAndTransfersKeepsCheques()
 
     QCOMPARE(rowsOf("CassettoTmp").size(), 0);
     QCOMPARE(rowsOf("FinanziarioTmp").size(), 0);
-    QCOMPARE(rowsOf("AssegniTmp").size(), 1);
+    QCOMPARE(rowsOf("AssegniTmp").size(), 0); // no cheque left that the drawer does not count
     QCOMPARE(m_host->ConfirmModeCalls, 0);
     QCOMPARE(rowsOf("MovimentiTmp").size(), 1);
 }

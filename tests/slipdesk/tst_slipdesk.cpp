@@ -4,6 +4,7 @@
 #include "SlipDeskFixture.h"
 
 #include "runtime/frame/DeskApplication.h"
+#include "runtime/frame/StatusBar.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/Values.h"
@@ -250,6 +251,43 @@ private Q_SLOTS:
             (QList<QVariantList>{{"ASSI", "00001111", "ROSSI MARIO", 50.0},
                                  {"IORD", "00002222", "BIANCHI LUCA", 70.0}}));
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 120.0);
+        QCOMPARE(answers.seen().size(), 3); // the two bill windows and the settlement
+        QCOMPARE(f.screen().deskStatusBar()->notice(),
+                 QString("Registrazione n. 00042 registrata, totale 120,00"));
+    }
+
+    // A collection without a bill is refused at F9 with a word, as rowdesk refuses a registration
+    // that moves no column; nothing is written and the number stays.
+    void emptyCollectionIsRefused_data()
+    {
+        QTest::addColumn<bool>("abandonedFirst");
+        QTest::newRow("fresh screen") << false;
+        QTest::newRow("after ESC while confirming") << true;
+    }
+    void emptyCollectionIsRefused()
+    {
+        QFETCH(bool, abandonedFirst);
+        SlipDeskFixture f;
+        ModalAnswerer answers;
+        const auto toConfirm = [&f] {
+            f.key(Qt::Key_Return);
+            f.key(Qt::Key_Return);
+            f.key(Qt::Key_F2);
+        };
+        toConfirm();
+        if (abandonedFirst) {
+            QCOMPARE(f.text("Legenda"), ConfirmLegend);
+            f.key(Qt::Key_Escape);
+            toConfirm();
+        }
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.texts(), QStringList{"Non è stato incassato nessun titolo!"});
+        QCOMPARE(answers.titles(), QStringList{"Attenzione"});
+        QCOMPARE(f.count("Movimenti"), 0);
+        QCOMPARE(f.count("Finanziario"), 0);
+        QCOMPARE(f.counter(), 41);
+        QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
+        QCOMPARE(f.focused(), f.box("causaleBox"));
     }
 
     // The answers of the squaring dialog: Torna posts nothing, Resto gives change in cash,

@@ -5,6 +5,8 @@
 #include "runtime/frame/StartSequence.h"
 #include "runtime/frame/StatusBar.h"
 #include "runtime/platform/WindowTitleRegistry.h"
+#include "runtime/store/CopyRecord.h"
+#include "runtime/store/Scratch.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/ProgramCaption.h"
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -268,6 +271,52 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("copia-del-giorno"));
     }
 
+    // After the day's copy the program has deskadmin prove it restores, while the operator
+    // works; the record says so, for the menu. What a killed restore left beside the books goes
+    // at the start, what a restore at work holds stays.
+    void firstStartOfTheDayProvesItsCopy()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const RunningPrograms programs({Menu});
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 gone = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const QString host = desk::store::ScratchMark().section(QLatin1Char('-'), 1);
+        const QDir books(aliases.folder());
+        const QString left = QStringLiteral(".ripristino-%1-%2-abcdef").arg(gone).arg(host);
+        const QString working =
+            QStringLiteral(".ripristino-%1-abcdef").arg(desk::store::ScratchMark());
+        QVERIFY(books.mkdir(left) && books.mkdir(working));
+        const desk::store::CopyRecord record(
+            desk::store::AliasSettings::read(desk::store::FondoDat));
+        const int code = RunProgram(SlipDesk, [&] {
+            ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
+            QWidget *shown = parts.mainForm.get();
+            auto *poll = new QTimer(shown);
+            QObject::connect(poll, &QTimer::timeout, shown, [&record, shown] {
+                if (record.read().verifiedAt.isValid())
+                    shown->close();
+            });
+            poll->start(20);
+            QTimer::singleShot(120000, shown, &QWidget::close);
+            return parts;
+        });
+        QCOMPARE(code, 0);
+        const desk::store::CopyRecord::State state = record.read();
+        QVERIFY(state.verifiedAt.isValid());
+        QVERIFY2(state.restores, qPrintable(state.verifyFailure));
+        QCOMPARE(
+            state.verifiedCopy,
+            QStringLiteral("FondoDat-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate)));
+        QVERIFY2(record.statusLine().startsWith(QLatin1String("Ultima copia verificata: ")),
+                 qPrintable(record.statusLine()));
+        QVERIFY(!books.exists(left));
+        QVERIFY(books.exists(working));
+    }
+
     // A daily copy that cannot be written does not stop the program: the status bar says so.
     void failedDailyCopyIsShownInTheStatusBar()
     {
@@ -295,6 +344,13 @@ private Q_SLOTS:
                                                  "cartella delle copie")),
                  qPrintable(notice));
         QVERIFY(notice.endsWith(QLatin1String("Avvisare l'amministratore.")));
+        // The menu's status bar keeps saying it until a copy is taken.
+        const QString kept =
+            desk::store::CopyRecord(desk::store::AliasSettings::read(desk::store::FondoDat))
+                .statusLine();
+        QVERIFY2(kept.startsWith(QLatin1String("Attenzione: la copia giornaliera del ")) &&
+                     kept.contains(QLatin1String("Impossibile creare la cartella delle copie")),
+                 qPrintable(kept));
     }
 
     void errorWhileStartingIsShown()

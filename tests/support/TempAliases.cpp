@@ -133,6 +133,13 @@ QString TempAliases::workstationAliases(const QString &workFolder, int lockTimeo
     return file;
 }
 
+void TempAliases::setBooksSetting(const QString &key, const QString &value) const
+{
+    QSettings ini(m_dir.filePath(QStringLiteral("aliases.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("FondoDat/") + key, value);
+    ini.sync();
+}
+
 void TempAliases::exec(const QString &alias, const QString &sql)
 {
     Database::of(alias).exec(sql);

@@ -29,6 +29,8 @@ public:
     // An alias file for another workstation on these books: its own work folder, a lock wait of
     // its own. Returns the file's path, inside the work folder.
     QString workstationAliases(const QString &workFolder, int lockTimeoutMs) const;
+    // Sets one key of the books' group (FondoDat) of the alias file.
+    void setBooksSetting(const QString &key, const QString &value) const;
     // Runs one SQL statement on an alias (fixtures only).
     void exec(const QString &alias, const QString &sql);
     // Appends one row to a table: field -> value.

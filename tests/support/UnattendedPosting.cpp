@@ -19,7 +19,10 @@ public:
     {
         return m_compensationDescription;
     }
-    void ShowPostingNotice(const QString &) override {}
+    void ShowPostingNotice(const posting::Registration &,
+                           const posting::PostedRegistration &) override
+    {
+    }
     bool AccountingLinkOn() const override { return false; }
     void ClearDisplay() override {}
 
