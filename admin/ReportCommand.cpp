@@ -18,7 +18,7 @@ constexpr int ExitUsage = 2;
 constexpr int ExitNoClosing = 3;
 
 const QString Usage =
-    QStringLiteral("uso: deskadmin report --desk N --date AAAA-MM-GG [--pdf FILE]\n"
+    QStringLiteral("uso: deskadmin report --desk N [--date AAAA-MM-GG] [--pdf FILE]\n"
                    "     deskadmin report --desk N --counted K [--date AAAA-MM-GG] [--pdf FILE]\n"
                    "     deskadmin report --desk N --list [--date AAAA-MM-GG]\n");
 
@@ -62,10 +62,9 @@ ReportArguments parse(const QStringList &args)
     }
     if (parsed.list && (parser.isSet(counted) || parser.isSet(pdf)))
         parsed.error = QStringLiteral("--list non va con --counted o --pdf");
-    // A recorded closing is found by its number and a list may take all days: the date is then
-    // optional.
-    const bool dateNeeded = !parsed.list && parsed.counted == 0;
-    if (parser.isSet(date) || dateNeeded) {
+    // Without a date a day's closing is the desk's working day (runReport), a recorded closing
+    // is found by its number and a list takes all days.
+    if (parser.isSet(date)) {
         parsed.date = QDate::fromString(parser.value(date), Qt::ISODate);
         if (!parsed.date.isValid())
             parsed.error = QStringLiteral("--date vuole una data nella forma AAAA-MM-GG");
@@ -123,7 +122,7 @@ bool reportWritesPdf(const QStringList &args)
 
 int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const ReportArguments parsed = parse(args);
+    ReportArguments parsed = parse(args);
     if (!parsed.error.isEmpty()) {
         err << QStringLiteral("deskadmin report: %1\n").arg(parsed.error) << Usage;
         return ExitUsage;
@@ -139,6 +138,9 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
         listClosings(parsed, out);
         return 0;
     }
+    // As closedesk proposes it.
+    if (parsed.counted == 0 && !parsed.date.isValid())
+        parsed.date = suite::WorkingDate(parsed.cashDesk);
     closing::ClosingReport report;
     if (parsed.counted > 0) {
         const std::optional<closing::RecordedClosing> recorded =

@@ -121,7 +121,8 @@ Table settlementTable(const DayClosing &closing)
         const QString bank = transfer.description.isEmpty()
                                  ? QStringLiteral("ABI/CAB %1").arg(transfer.abiCab)
                                  : transfer.description;
-        t.rows.append({{QStringLiteral("Bonifico su %1 c/c %2").arg(bank, transfer.account),
+        // The account first: where the line must end short, the bank's name gives way.
+        t.rows.append({{QStringLiteral("Bonifico su c/c %1 (%2)").arg(transfer.account, bank),
                         count(transfer.count), QString(), FormatAmount(transfer.amount)}});
     }
     if (s.bankTransfers.isEmpty())
@@ -252,19 +253,44 @@ QString rangeText(const DayClosing &closing)
              carried ? QStringLiteral(", con riporto saldi") : QString());
 }
 
-QString cell(const QString &text, const ClosingReport::Column &column)
+QString cell(const QString &text, const ClosingReport::Column &column, int width)
 {
-    const QString fitted = text.left(column.width);
-    return column.number ? fitted.rightJustified(column.width) : fitted.leftJustified(column.width);
+    return column.number ? text.rightJustified(width) : text.leftJustified(width);
+}
+
+// The text's width of each column: as designed, widened to its caption and to every value in
+// it, so that the text shows each whole; a cell that runs over several columns widens the first
+// of them by what it lacks.
+QList<int> textWidths(const Table &table)
+{
+    QList<int> widths;
+    for (const ClosingReport::Column &c : table.columns)
+        widths << int(qMax<qsizetype>(c.width, c.caption.size()));
+    for (const bool spanning : {false, true}) {
+        for (const Row &row : table.rows) {
+            for (int i = 0; i < table.columns.size();) {
+                const int end = table.cellEnd(row, i);
+                if ((end - i > 1) == spanning) {
+                    int room = -1;
+                    for (int c = i; c < end; ++c)
+                        room += widths[c] + 1;
+                    widths[i] += int(qMax<qsizetype>(0, row.cells.value(i).size() - room));
+                }
+                i = end;
+            }
+        }
+    }
+    return widths;
 }
 
 void appendText(QString &out, const Table &table)
 {
+    const QList<int> widths = textWidths(table);
     int width = 0;
     QStringList captions;
-    for (const ClosingReport::Column &c : table.columns) {
-        captions << cell(c.caption, c);
-        width += c.width + 1;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        captions << cell(table.columns[i].caption, table.columns[i], widths[i]);
+        width += widths[i] + 1;
     }
     out += QStringLiteral("\n%1\n%2\n")
                .arg(table.title, QString(table.title.size(), QLatin1Char('=')));
@@ -278,14 +304,11 @@ void appendText(QString &out, const Table &table)
         QStringList cells;
         for (int i = 0; i < table.columns.size();) {
             const int end = table.cellEnd(row, i);
-            if (end - i == 1) {
-                cells << cell(row.cells.value(i), table.columns[i]);
-            } else {
-                int span = -1;
-                for (int c = i; c < end; ++c)
-                    span += table.columns[c].width + 1;
-                cells << row.cells.value(i).left(span).leftJustified(span);
-            }
+            int span = -1;
+            for (int c = i; c < end; ++c)
+                span += widths[c] + 1;
+            cells << (end - i == 1 ? cell(row.cells.value(i), table.columns[i], span)
+                                   : row.cells.value(i).leftJustified(span));
             i = end;
         }
         out += cells.join(QLatin1Char(' ')).trimmed() + QLatin1Char('\n');

@@ -23,8 +23,8 @@ struct DayClosing
         QString reasonDescription;
         QString description;
         QString agent;
-        double total = 0;  // as posted
-        QString agentName; // from the agents' table, empty when it has none for the code
+        double total = 0;       // as posted
+        QString agentName = {}; // from the agents' table, empty when it has none for the code
         bool isCarryForward() const { return number == 0; }
     };
 

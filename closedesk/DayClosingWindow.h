@@ -63,7 +63,8 @@ private:
     controls::Edit *edCassa;
     controls::DateEdit *edData;
     QLabel *lbLegenda;
-    static constexpr QSize PreviewMinimumSize{760, 600};
+    // The whole window, title bar and a desktop panel included, within a 1024 by 768 screen.
+    static constexpr QSize PreviewMinimumSize{760, 540};
     QWidget *m_previewPlace = nullptr; // the empty page area, until the preview is made
     QPrintPreviewWidget *m_preview = nullptr;
     std::unique_ptr<QPrinter> m_previewPrinter;

@@ -67,12 +67,13 @@ bool addSearch(const JournalFilter &filter, QString &from, QString &where, QVari
     }
     case JournalFilter::Search::PayerOrDescription: {
         const store::Database &db = store::Database::of(QString::fromLatin1(FondoDat));
-        const QString pattern = containsPattern(store::Schema::foldedText(db, typed));
-        where +=
-            QStringLiteral(" AND (lower(DescrizioneOperazione) LIKE :Descrizione ESCAPE '!' "
-                           "OR EXISTS (SELECT 1 FROM Titoli WHERE %1 AND lower(Titoli.Cognome) "
-                           "LIKE :Pagante ESCAPE '!'))")
-                .arg(sameRegistration(QStringLiteral("Titoli")));
+        const QString pattern = containsPattern(store::Schema::lettersFoldedText(typed));
+        where += QStringLiteral(" AND (%1 LIKE :Descrizione ESCAPE '!' OR EXISTS (SELECT 1 FROM "
+                                "Titoli WHERE %2 AND %3 LIKE :Pagante ESCAPE '!'))")
+                     .arg(store::Schema::lettersFoldedColumn(
+                              db, QStringLiteral("DescrizioneOperazione")),
+                          sameRegistration(QStringLiteral("Titoli")),
+                          store::Schema::lettersFoldedColumn(db, QStringLiteral("Titoli.Cognome")));
         values.insert(QStringLiteral("Descrizione"), pattern);
         values.insert(QStringLiteral("Pagante"), pattern);
         return !typed.isEmpty();

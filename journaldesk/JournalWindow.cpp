@@ -129,8 +129,13 @@ void JournalWindow::BuildWindow()
     lbLegenda->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
     bottom->addWidget(lbLegenda);
     bottom->addStretch();
-    bottom->addWidget(new controls::ExitButton(central));
+    auto *exit = new controls::ExitButton(central);
+    bottom->addWidget(exit);
     layout->addLayout(bottom);
+    // From the list, Tab goes to the search boxes in the order they are read, then to Uscita.
+    const QList<QWidget *> tabOrder{m_list, edCassa, edDal, edAl, cbRicerca, edRicerca, exit};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     const auto key = [this](int k, auto handler) {
         auto *shortcut = new QShortcut(QKeySequence(k), this);

@@ -3,6 +3,7 @@
 #include "runtime/frame/MessageBoxes.h"
 #include "runtime/frame/StartGuard.h"
 #include "runtime/store/CopyRecord.h"
+#include "runtime/platform/HelpOpener.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/AgencyHeader.h"
 
@@ -57,6 +58,7 @@ MenuWindow::MenuWindow(const QString &programDir, Launcher launch, QWidget *pare
     m_copies->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_copies->setWordWrap(true);
     layout->addWidget(m_copies);
+    platform::addHelpKey(this, QStringLiteral("menu.html"));
     showAgency();
 }
 

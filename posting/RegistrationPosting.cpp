@@ -452,16 +452,21 @@ public:
     {
         store::Database::of(FondoDat).reachAgain();
         store::Query seals(FondoDat,
-                           QStringLiteral("SELECT NumeroRegistrazione, SigilloPrecedente, Sigillo "
-                                          "FROM SigilliRegistrazioni WHERE Cassa = :Cassa AND "
-                                          "DataRegistrazione = :Data ORDER BY Progressivo DESC"));
+                           QStringLiteral("SELECT NumeroRegistrazione, Progressivo, "
+                                          "SigilloPrecedente, Sigillo FROM SigilliRegistrazioni "
+                                          "WHERE Cassa = :Cassa AND DataRegistrazione = :Data "
+                                          "ORDER BY Progressivo DESC"));
         seals.bind(QStringLiteral("Cassa"), m_desk);
         seals.bind(QStringLiteral("Data"), m_date);
         for (seals.open(); seals.onRow(); seals.next()) {
             const int number = seals.integer(QStringLiteral("NumeroRegistrazione"));
             if (m_number ? number != *m_number : number < m_shownNumber)
                 continue;
-            if (SealOf(seals.text(QStringLiteral("SigilloPrecedente")), m_sealedText(number)) ==
+            // A posting's seal opens with its place in the chain, as it was written.
+            const QByteArray text =
+                SealHeader(seals.integer(QStringLiteral("Progressivo")), false) +
+                m_sealedText(number);
+            if (SealOf(seals.text(QStringLiteral("SigilloPrecedente")), text) ==
                 seals.text(QStringLiteral("Sigillo")))
                 return number;
         }

@@ -11,6 +11,7 @@
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/frame/DateCompletion.h"
 #include "runtime/frame/MessageBoxes.h"
+#include "runtime/platform/HelpOpener.h"
 #include "runtime/store/Database.h"
 #include "runtime/suite/Values.h"
 
@@ -62,6 +63,7 @@ ChequeListDialog::ChequeListDialog(SettlementHost &host, FinancialTransferDialog
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(transfer.width(), 385);
     move(0, transfer.y() + transfer.TotalLabelTop() + 10);
+    platform::addHelpKey(this, QStringLiteral("assegni.html"));
 
     buildGrid();
 

@@ -10,6 +10,7 @@
 #include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/frame/DateCompletion.h"
+#include "runtime/platform/HelpOpener.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/Values.h"
@@ -68,6 +69,7 @@ FinancialTransferDialog::FinancialTransferDialog(SettlementHost &host, QWidget *
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(802, 440);
     move(0, host.SettlementTop());
+    platform::addHelpKey(this, QStringLiteral("giroconto.html"));
 
     auto *title = label(QStringLiteral("GIRO/CONTO\nFINANZIARIO"), this, {8, 8, 160, 44});
     QFont bold = title->font();

@@ -17,6 +17,8 @@
 
 #include <sqlite3.h>
 
+#include <sqlite3.h>
+
 #include <limits>
 #include <memory>
 
@@ -33,6 +35,22 @@ std::map<QString, std::unique_ptr<Database>> &openDatabases()
         return new std::map<QString, std::unique_ptr<Database>>;
     }();
     return *databases;
+}
+
+// desk_lower(text): every letter in lower case, as Qt folds it. SQLite's own lower() leaves all
+// but the ASCII letters as they are.
+void lowerLetters(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const void *text = sqlite3_value_text16(arguments[0]);
+    const int bytes = sqlite3_value_bytes16(arguments[0]);
+    const QString lowered =
+        QString(static_cast<const QChar *>(text), bytes / int(sizeof(QChar))).toLower();
+    sqlite3_result_text16(context, lowered.utf16(), int(lowered.size() * sizeof(QChar)),
+                          SQLITE_TRANSIENT);
 }
 
 // SQLite's extended result code: the primary code is its low byte.
@@ -327,6 +345,13 @@ void Database::configure()
         exec(isBooks() ? QStringLiteral("PRAGMA synchronous=FULL")
                        : QStringLiteral("PRAGMA synchronous=OFF"));
         exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(m_settings.lockTimeoutMs));
+        if (sqlite3_create_function_v2(sqliteHandle(), "desk_lower", 1,
+                                       SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                       nullptr, lowerLetters, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            throw StoreError(
+                QStringLiteral("Impossibile preparare l'alias %1: %2")
+                    .arg(m_settings.name, QString::fromUtf8(sqlite3_errmsg(sqliteHandle()))));
     } else {
         exec(QStringLiteral("SET lock_timeout = %1").arg(m_settings.lockTimeoutMs));
         exec(QStringLiteral("SET client_min_messages = warning"));

@@ -414,6 +414,20 @@ QString foldedText(const Database &db, const QString &text)
     return folded;
 }
 
+QString lettersFoldedColumn(const Database &db, const QString &column)
+{
+    // The books' connection on SQLite has desk_lower (Database.cpp); PostgreSQL's lower() follows
+    // the books' locale.
+    return (db.driver() == Driver::Postgres ? QStringLiteral("lower(%1)")
+                                            : QStringLiteral("desk_lower(%1)"))
+        .arg(column);
+}
+
+QString lettersFoldedText(const QString &text)
+{
+    return text.toLower();
+}
+
 void createMissing(Database &db, AliasKind kind)
 {
     for (const TableDef &def : kind == AliasKind::Shared ? sharedTables() : workTables()) {

@@ -143,6 +143,58 @@ class TestCountedClosing : public QObject
 private Q_SLOTS:
     void cleanup() { desk::store::Database::closeAll(); }
 
+    // Every value of the text reads whole, in columns as wide as it needs; on the pages a value
+    // wider than its column ends visibly ("…"), and an account number is never cut.
+    void valuesReadWholeOrEndVisibly()
+    {
+        DayClosing day;
+        day.agencyName = QStringLiteral("AGENZIA GENERALE DI PROVA");
+        day.cashDesk = 1;
+        day.date = ClosingFixture::day();
+        day.euroRate = Rate;
+        const QString account = QStringLiteral("00001000123456789012");
+        day.registrations = {{7, QStringLiteral("MO10"),
+                              QStringLiteral("VERSAMENTO DELL'AGENTE SUL CONTO DI CASSA"),
+                              QStringLiteral("SALDO PROVVIGIONI DI NOVEMBRE"), QStringLiteral("12"),
+                              1234.5, QStringLiteral("ROSSI MARIO GIOVANNI BATTISTA")}};
+        day.registrationsTotal = 1234.5;
+        day.settlement.bankTransfers = {
+            {QStringLiteral("030690100"), account,
+             QStringLiteral("BANCA POPOLARE DELL'ALTO ADIGE E DEL TRENTINO"), 1, 1234.5}};
+        const desk::closing::ClosingReport report =
+            desk::closing::CountedReport(day, countOf(123450), QString());
+
+        const QString text = report.toText();
+        const QString pdfPath = QDir::temp().filePath(QStringLiteral("valori-interi.pdf"));
+        QVERIFY(
+            desk::closing::ReportPages(report).WritePdf(pdfPath, QStringLiteral("test")).written());
+        const QString pages = pdfText(pdfPath);
+        QFile::remove(pdfPath);
+        const QChar ellipsis(0x2026);
+        int ended = 0;
+        for (const auto &table : report.tables) {
+            for (const auto &row : table.rows) {
+                for (const QString &value : row.cells) {
+                    if (value.trimmed().isEmpty())
+                        continue;
+                    QVERIFY2(text.contains(value), qPrintable(value));
+                    if (pages.contains(value.trimmed()))
+                        continue;
+                    bool endsVisibly = false;
+                    for (qsizetype k = value.trimmed().size() - 1; k > 0 && !endsVisibly; --k)
+                        endsVisibly = pages.contains(value.trimmed().left(k) + ellipsis);
+                    QVERIFY2(endsVisibly, qPrintable(value));
+                    ++ended;
+                }
+            }
+        }
+        QVERIFY(ended > 0); // the bank's long name on the pages
+        QVERIFY(text.contains(QStringLiteral("Bonifico su c/c ") + account));
+        QVERIFY(pages.contains(QStringLiteral("Bonifico su c/c ") + account));
+        QVERIFY(text.contains(QStringLiteral("Totale contanti in Euro")));
+        QVERIFY(text.contains(QStringLiteral("VERSAMENTO DELL'AGENTE SUL CONTO DI CASSA")));
+    }
+
     // What the drawer must hold: the cash as the drawer rows hold it after the change given
     // back, never what was owed; the Lire apart with their Euro value; the cheques of the list.
     void expectedDrawer_data()

@@ -262,8 +262,8 @@ private Q_SLOTS:
                  QStringLiteral("AGEN AGENTI 500,00 1.200,00 90,00 1.610,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Contanti in Lire")),
                  QStringLiteral("Contanti in Lire 1 96.814 50,00"));
-        QCOMPARE(lineWith(text, QStringLiteral("Bonifico su BANCA UNO")),
-                 QStringLiteral("Bonifico su BANCA UNO - SEDE c/c 000000012345 2 800,00"));
+        QCOMPARE(lineWith(text, QStringLiteral("Bonifico su c/c 000000012345")),
+                 QStringLiteral("Bonifico su c/c 000000012345 (BANCA UNO - SEDE) 2 800,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Versamenti su c/c postale")),
                  QStringLiteral("Versamenti su c/c postale 1 80,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Totale distinta")),
@@ -317,14 +317,22 @@ private Q_SLOTS:
                      "Cassa inesistente: 5 (le casse dell'agenzia sono 1, 2, 3, 4 e 9)")),
                  qPrintable(noDesk.err));
 
-        // Arguments that do not name a day are refused with the usage.
-        for (const QStringList &wrong :
-             {QStringList{"--desk", "1"}, QStringList{"--desk", "x", "--date", "2024-12-14"},
-              QStringList{"--desk", "1", "--date", "14/12/2024"}}) {
+        // Arguments that do not name a desk, or a day in its form, are refused with the usage.
+        for (const QStringList &wrong : {QStringList{"--desk", "x", "--date", "2024-12-14"},
+                                         QStringList{"--desk", "1", "--date", "14/12/2024"}}) {
             const Outcome refused = deskadmin(wrong);
             QCOMPARE(refused.exitCode, 2);
             QVERIFY(refused.err.contains(QStringLiteral("uso: deskadmin report")));
         }
+
+        // Without a date, the desk's working date, as closedesk proposes it.
+        const Outcome workingDay = deskadmin({QStringLiteral("--desk"), QStringLiteral("1")});
+        QCOMPARE(workingDay.exitCode, 0);
+        QCOMPARE(workingDay.out, deskadmin(dayArgs).out);
+        const Outcome deskFour = deskadmin({QStringLiteral("--desk"), QStringLiteral("4")});
+        QCOMPARE(deskFour.exitCode, 0);
+        QVERIFY2(deskFour.out.contains(QStringLiteral("Cassa 4 - Giornata del 04/12/2024")),
+                 qPrintable(deskFour.out));
     }
 
     // The PDF holds the heading and the figures, read back as text.

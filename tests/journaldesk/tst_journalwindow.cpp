@@ -226,7 +226,14 @@ class TestJournalWindow : public QObject
         target->setFocus();
         QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(target, Qt::Key_Delete);
-        QTest::keyClicks(target, text);
+        // Letters beyond ASCII arrive as the keyboard sends them: a key with its text.
+        for (const QChar c : text) {
+            if (c.unicode() < 128)
+                QTest::keyClick(target, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
     }
     // Offscreen, nothing activates the window again once a modal window closes.
     void backToWindow()
@@ -331,6 +338,22 @@ private Q_SLOTS:
                 QStringLiteral("%1 < %2").arg(list->columnWidth(JournalModel::Total)).arg(needed)));
     }
 
+    // Tab from the list goes to the boxes as the help reads them, then to Uscita and back.
+    void tabGoesFromTheListToTheSearch()
+    {
+        QCOMPARE(QApplication::focusWidget(), m_window->list());
+        QStringList visited;
+        for (int i = 0; i < 7; ++i) {
+            press(Qt::Key_Tab);
+            const QWidget *focused = QApplication::focusWidget();
+            visited << (qobject_cast<const QPushButton *>(focused)
+                            ? qobject_cast<const QPushButton *>(focused)->text()
+                            : focused->objectName());
+        }
+        QCOMPARE(visited, (QStringList{"edCassa", "edDal", "edAl", "cbRicerca", "edRicerca",
+                                       "&Uscita", "giornale"}));
+    }
+
     void findsWhatIsSearched_data()
     {
         QTest::addColumn<int>("kind"); // the line of "Cerca per", moved to with the arrow keys
@@ -363,6 +386,37 @@ private Q_SLOTS:
         press(Qt::Key_Return); // Enter on the searched text shows what it finds
         QCOMPARE(shown(), found);
         QCOMPARE(QApplication::focusWidget(), m_window->list());
+    }
+
+    // Every letter is found in either case as the operator reads it, typed through the box that
+    // raises it; the characters of LIKE typed stand for themselves.
+    void foldsEveryLetter_data()
+    {
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("accented, lower case") << "città" << QStringList{"00044"};
+        QTest::newRow("accented, upper case") << "CITTÀ DI" << QStringList{"00044"};
+        QTest::newRow("accented, as stored") << "Müller" << QStringList{"00044"};
+        QTest::newRow("payer, accented first letter") << "élise" << QStringList{"00043"};
+        QTest::newRow("underscore") << "citt_" << QStringList{};
+        QTest::newRow("percent sign") << "citt%" << QStringList{};
+    }
+    void foldsEveryLetter()
+    {
+        QFETCH(QString, searched);
+        QFETCH(QStringList, found);
+        m_aliases->exec(FondoDat, QStringLiteral("UPDATE Movimenti SET DescrizioneOperazione = "
+                                                 "'Città di Müller' WHERE Cassa = 1 AND "
+                                                 "NumeroRegistrazione = 44"));
+        m_aliases->exec(FondoDat, QStringLiteral("UPDATE Titoli SET Cognome = 'ÉLISE BIANCHI'"));
+        auto *kinds = box<QComboBox>("cbRicerca");
+        kinds->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(kinds, Qt::Key_Down);
+        QCOMPARE(kinds->currentText(), QStringLiteral("Nominativo o descrizione"));
+        typeInto(box<QLineEdit>("edRicerca"), searched);
+        press(Qt::Key_Return);
+        QCOMPARE(shown(), found);
     }
 
     // A page is read at a time: the list opens with the first one and reads the next ones as the

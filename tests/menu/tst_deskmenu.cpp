@@ -6,6 +6,7 @@
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/CopyRecord.h"
 #include "runtime/store/DailyBackup.h"
+#include "runtime/platform/HelpWindow.h"
 #include "runtime/store/Database.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 using desk::menu::MenuWindow;
@@ -83,6 +85,28 @@ private Q_SLOTS:
         QCOMPARE(menu.windowTitle(), QString("MiraBorsa - Menu Generale"));
         QCOMPARE(labelText(menu, "LbAgenzia"), QString("AGENZIA DI PROVA"));
         QCOMPARE(labelText(menu, "LbCassa"), cashDesk);
+    }
+
+    // F1 opens the menu's own page, which leads to each program's.
+    void f1OpensTheMenusHelp()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const ProgramFolder programs({});
+        MenuWindow menu(programs.path());
+        menu.show();
+        menu.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&menu));
+        QTest::keyClick(&menu, Qt::Key_F1);
+        auto *help = menu.findChild<desk::platform::HelpWindow *>();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->browser()->source(), desk::platform::HelpWindow::namedPage("menu.html"));
+        QCOMPARE(help->windowTitle(), QString("Guida in linea - Menu Generale"));
+        for (const desk::suite::ProgramInfo &program : desk::suite::SuitePrograms)
+            QVERIFY2(help->browser()->toHtml().contains(
+                         QStringLiteral("%1.html").arg(program.helpTopic)),
+                     program.name);
     }
 
     void workingDateIsReadAgainOnReturn()

@@ -563,14 +563,8 @@ private Q_SLOTS:
         const QStringList before = booksState();
         // A refusal found in the registration as read comes before the reversal is built; one
         // found under the lock after.
-        QString refused;
-        try {
-            const Reversal reversal = ReversalOf(chosen, 1);
-            PostReversal(reversal);
-        } catch (const RegistrationRefused &error) {
-            refused = error.message();
-        }
-        QCOMPARE(refused, QStringLiteral("Lo storno non è stato registrato: %1.").arg(message));
+        QCOMPARE(refusal(chosen),
+                 QStringLiteral("Lo storno non è stato registrato: %1.").arg(message));
         QCOMPARE(booksState(), before);
     }
 };

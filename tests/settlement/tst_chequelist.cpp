@@ -109,6 +109,7 @@ private Q_SLOTS:
     void escCancelsReading();
     void readerDropsWhatCannotBeARecord();
     void portThatCannotBeOpened();
+    void f1OpensTheListsHelp();
 
 private:
     void useReader(int port);
@@ -500,6 +501,22 @@ void TestChequeList::escDeletesEveryCheque()
     QCOMPARE(rowsOf("CassettoTmp")[0]["AssegnoEuro"].toDouble(), 0.0);
 }
 
+// F1 opens the list's own page, not the transfer window's under it.
+void TestChequeList::f1OpensTheListsHelp()
+{
+    QUrl page;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *list) {
+        page = helpPageOf(list);
+        press(Qt::Key_Escape);
+    });
+    script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QCOMPARE(page, desk::platform::HelpWindow::namedPage("assegni.html"));
+}
+
 void TestChequeList::readerFillsAndStoresTheCheque_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -595,13 +612,13 @@ void TestChequeList::readerDropsWhatCannotBeARecord()
 {
     useReader(1);
     QString told, warningAfter;
-    bool stored = false, hiddenAfter = false;
+    bool warned = false, stored = false, hiddenAfter = false;
     ModalScript script;
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         typeChequeHead("100");
         m_line->write(QByteArray(300, '7'));
-        QTest::qWaitFor([&] { return warning(list)->text() != ReaderPrompt; }, 5000);
+        warned = QTest::qWaitFor([&] { return warning(list)->text() != ReaderPrompt; }, 5000);
         told = warning(list)->text();
         m_line->write("E10123456789XY306901600E");
         stored = QTest::qWaitFor([&] { return rowsOf("AssegniTmp").size() == 1; }, 5000);
@@ -613,6 +630,7 @@ void TestChequeList::readerDropsWhatCannotBeARecord()
     m_host->Settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
+    QVERIFY(warned);
     QCOMPARE(told, QString("Lettura non riuscita: reinserire il documento nel Lettore!"));
     QVERIFY(stored);
     QCOMPARE(rowsOf("AssegniTmp")[0]["NumeroAssegno"].toString(), QString("0123456789"));

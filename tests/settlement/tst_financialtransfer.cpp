@@ -54,6 +54,8 @@ private Q_SLOTS:
     void everyWayIntoTheBankGridFindsItReady_data();
     void everyWayIntoTheBankGridFindsItReady();
     void reopeningShowsWhatWasEntered();
+    void f1OpensTheTransfersHelp_data();
+    void f1OpensTheTransfersHelp();
 
 private:
     std::unique_ptr<TempAliases> m_aliases;
@@ -633,6 +635,30 @@ void TestFinancialTransfer::reopeningShowsWhatWasEntered()
     QVERIFY(!transfersOpenBeforeGrid);
     QCOMPARE(account, Account1);
     QCOMPARE(rowsOf("FinanziarioTmp").size(), 1);
+}
+
+void TestFinancialTransfer::f1OpensTheTransfersHelp_data()
+{
+    QTest::addColumn<bool>("inBankGrid");
+    QTest::newRow("cash drawer") << false;
+    QTest::newRow("bank grid") << true;
+}
+
+// F1 opens the window's own page, in the drawer and in the bank grid alike.
+void TestFinancialTransfer::f1OpensTheTransfersHelp()
+{
+    QFETCH(bool, inBankGrid);
+    QUrl page;
+    ModalScript script;
+    script.on(TransferWindow, [&](QWidget *window) {
+        if (inBankGrid)
+            press(Qt::Key_F2);
+        page = helpPageOf(window);
+        press(Qt::Key_Escape);
+    });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QCOMPARE(page, desk::platform::HelpWindow::namedPage("giroconto.html"));
 }
 
 DESK_TEST_MAIN(TestFinancialTransfer)

@@ -5,9 +5,11 @@
 
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/frame/StatusBar.h"
+#include "runtime/platform/HelpWindow.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/Values.h"
+#include "tests/support/HelpPages.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -16,6 +18,8 @@
 
 using namespace desk::store;
 using desk::test::Bill;
+using desk::test::FieldsNotOnWindow;
+using desk::test::HelpPageText;
 using desk::test::ModalAnswerer;
 using desk::test::SlipDeskFixture;
 
@@ -53,6 +57,15 @@ private Q_SLOTS:
         QCOMPARE(f.text("causaleDescriptionBox"), QString("INCASSO QUIETANZE"));
         QCOMPARE(f.text("collectionDateBox"), QString("14/12/2024"));
         QCOMPARE(f.focused(), f.box("payerBox"));
+    }
+
+    // The help names each field as the screen does.
+    void helpNamesTheScreensFields()
+    {
+        SlipDeskFixture f;
+        QVERIFY(desk::platform::HelpWindow::hasTopic(7));
+        QCOMPARE(FieldsNotOnWindow(HelpPageText(QStringLiteral("7.html")), f.screen()),
+                 QStringList{});
     }
 
     void carryForwardIsRefused()

@@ -4,8 +4,10 @@
 #include "StubDeskFixture.h"
 
 #include "runtime/frame/StatusBar.h"
+#include "runtime/platform/HelpWindow.h"
 #include "runtime/store/Database.h"
 #include "tests/settlement/DeskTestMain.h"
+#include "tests/support/HelpPages.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SharedTables.h"
 
@@ -17,7 +19,9 @@ using namespace desk::store;
 using desk::test::Bill;
 using desk::test::CountRows;
 using desk::test::DeskOneCounter;
+using desk::test::FieldsNotOnWindow;
 using desk::test::FirstValue;
+using desk::test::HelpPageText;
 using desk::test::ModalAnswerer;
 using desk::test::StubDeskFixture;
 using desk::test::TempAliases;
@@ -197,6 +201,15 @@ private Q_SLOTS:
         QCOMPARE(DeskOneCounter(), 41);
         QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
         QCOMPARE(f.screen().deskStatusBar()->notice(), QString());
+    }
+
+    // The help names each field as the screen does.
+    void helpNamesTheScreensFields()
+    {
+        StubDeskFixture f;
+        QVERIFY(desk::platform::HelpWindow::hasTopic(4));
+        QCOMPARE(FieldsNotOnWindow(HelpPageText(QStringLiteral("4.html")), f.screen()),
+                 QStringList{});
     }
 
     void altUEndsTheProgram()

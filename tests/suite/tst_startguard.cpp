@@ -141,6 +141,70 @@ private Q_SLOTS:
             QCOMPARE(title, QString("Errore apertura programma"));
     }
 
+    // Which program opens beside which: the desk programs, which compose in the work tables,
+    // exclude each other; the journal and the closing open beside any, and any beside them; a
+    // second copy of any is refused.
+    void opensBesideWhich_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QStringList>("boxes");
+        const ProgramInfo programs[] = {RowDesk, SlipDesk, StubDesk, CloseDesk, JournalDesk};
+        // One line per program started, one letter per program running, in the same order:
+        // C a second copy, X refused beside it, . opens.
+        const char *beside[] = {
+            "CXX..", // rowdesk
+            "XCX..", // slipdesk
+            "XXC..", // stubdesk
+            "...C.", // closedesk
+            "....C", // journaldesk
+        };
+        for (int start = 0; start < 5; ++start) {
+            for (int open = 0; open < 5; ++open) {
+                const QString caption = QString::fromUtf8(programs[start].caption);
+                const QString running = QString::fromUtf8(programs[open].caption);
+                QStringList boxes;
+                if (beside[start][open] == 'C')
+                    boxes << QStringLiteral("Programma già esistente in memoria");
+                else if (beside[start][open] == 'X')
+                    boxes << refusal(caption, running);
+                QTest::addRow("%s beside %s", programs[start].name, programs[open].name)
+                    << caption << running << boxes;
+            }
+        }
+    }
+    void opensBesideWhich()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, running);
+        QFETCH(QStringList, boxes);
+        const RunningPrograms programs({Menu, running});
+        ModalAnswerer answers;
+        QCOMPARE(StartBlocked(caption), !boxes.isEmpty());
+        QCOMPARE(answers.texts(), boxes);
+    }
+
+    // The journal opens in the middle of a registration, every desk program open at once.
+    void journalOpensBesideEveryDeskProgram()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const RunningPrograms programs({Menu, QString::fromUtf8(RowDesk.caption),
+                                        QString::fromUtf8(SlipDesk.caption),
+                                        QString::fromUtf8(StubDesk.caption)});
+        ModalAnswerer answers;
+        bool created = false;
+        const int code = RunProgram(JournalDesk, [&] {
+            created = true;
+            ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
+            QTimer::singleShot(0, parts.mainForm.get(), &QWidget::close);
+            return parts;
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(created);
+        QCOMPARE(answers.texts(), QStringList{});
+    }
+
     void refusedStartCreatesNothing_data()
     {
         QTest::addColumn<QStringList>("running");
