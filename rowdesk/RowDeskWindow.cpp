@@ -3,7 +3,6 @@
 #include "AgentSearch.h"
 
 #include "ledger/CausaleSearch.h"
-#include "ledger/RegistrationLedger.h"
 #include "posting/PostingRules.h"
 #include "posting/RegistrationPosting.h"
 #include "runtime/controls/DbEdit.h"
@@ -17,7 +16,6 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/Values.h"
-#include "settlement/DrawerTable.h"
 #include "settlement/FinancialTransferDialog.h"
 #include "settlement/SquaringDialog.h"
 
@@ -31,7 +29,6 @@ using namespace desk::store;
 using desk::controls::DbEdit;
 using desk::controls::Edit;
 using desk::controls::FocusEvents;
-using desk::posting::SquaringChoice;
 
 namespace desk::rowdesk {
 
@@ -79,11 +76,7 @@ DbEdit *box(Table &table, const QString &field, QWidget *parent, bool upperCase 
 } // namespace
 
 RowDeskWindow::RowDeskWindow(RowDeskData &dm, QWidget *parent)
-    : suite::MainFrame(suite::RowDesk, parent), m_dm(dm),
-      squaringQuery(
-          FondoDatLocale,
-          QStringLiteral("Select Sum(ColonnaEntrata) as TotEntrate, Sum(ColonnaUscita) as "
-                         "TotUscite  from ColonneTmp"))
+    : suite::MainFrame(suite::RowDesk, parent), m_dm(dm)
 {
     m_dm.SetScreen(this);
     BuildWindow();
@@ -321,6 +314,16 @@ QString RowDeskWindow::ReasonText() const
     return causaleBox->text();
 }
 
+posting::SquaringChoice RowDeskWindow::AskSquaring(double squaring)
+{
+    return settlement::AskSquaringChoice(squaring, this);
+}
+
+QString RowDeskWindow::CompensationDescription(const posting::Registration &)
+{
+    return suite::FixedWidthDescription(operationDescriptionBox->text());
+}
+
 // What was posted in the status bar; another number than the one shown also beside the header.
 void RowDeskWindow::ShowPostingNotice(const posting::Registration &registration,
                                       const posting::PostedRegistration &posted)
@@ -358,12 +361,9 @@ void RowDeskWindow::ClearDisplay()
 
 double RowDeskWindow::ComputeSquaring()
 {
-    squaringQuery.open();
-    const double in = squaringQuery.number(QStringLiteral("TotEntrate"));
-    const double out = squaringQuery.number(QStringLiteral("TotUscite"));
-    squaringQuery.close();
-    m_operationTotal = in - out;
-    return m_settled.Squaring(in - out, EuroRate());
+    const posting::Registration moved = m_dm.ReadMovements();
+    m_operationTotal = moved.total;
+    return posting::Squaring(moved);
 }
 
 void RowDeskWindow::ShowSquaring()
@@ -532,28 +532,8 @@ bool RowDeskWindow::agentKeyDown(QKeyEvent *key)
 void RowDeskWindow::onAgentExit()
 {
     agentSearchHint->hide();
-    Table &header = m_dm.headerWork;
-    const QString text = agentBox->text().trimmed();
-    if (text.isEmpty()) {
-        agentNameBox->setText(UnknownAgent);
-        header.setValue(QStringLiteral("Agente"), QString());
-        return;
-    }
-    Table &agents = m_dm.produttoriTable;
-    agents.open();
-    // A code that is no whole number was refused when the box stored it.
-    if (agents.findKey({text.toInt()})) {
-        header.setValue(QStringLiteral("Agente"),
-                        agents.fieldByName(QStringLiteral("Codice")).asString());
-        agentNameBox->setText(agents.fieldByName(QStringLiteral("Nominativo")).asString());
-        header.setValue(QStringLiteral("AliR"), QStringLiteral("10"));
-        header.setValue(QStringLiteral("ImpR"),
-                        numberToText(agents.fieldByName(QStringLiteral("Ritenuta")).asFloat()));
-    } else {
-        agentNameBox->setText(UnknownAgent);
-        header.setValue(QStringLiteral("Agente"), QString());
-    }
-    agents.close();
+    const std::optional<QString> name = m_dm.SetAgent(agentBox->text().trimmed());
+    agentNameBox->setText(name ? *name : UnknownAgent);
 }
 
 // --- column grid -----------------------------------------------------------------------------
@@ -655,38 +635,14 @@ void RowDeskWindow::AbandonRegistration()
 
 void RowDeskWindow::RegisterOperation()
 {
-    squaringQuery.open();
-    const bool nothingMoved = squaringQuery.number(QStringLiteral("TotEntrate")) == 0.0 &&
-                              squaringQuery.number(QStringLiteral("TotUscite")) == 0.0;
-    squaringQuery.close();
-    if (nothingMoved) {
+    if (!m_dm.ColumnsMoved()) {
         suite::ShowWarning(QStringLiteral("Non è stata movimentata nessuna colonna!"));
         EnterEntryMode();
         entryAmountBox->setFocus(Qt::OtherFocusReason);
         return;
     }
-    Squaring = ComputeSquaring();
-    const double total = m_operationTotal;
-    const std::optional<SquaringChoice> choice =
-        settlement::AskSquaringChoice(Squaring, m_dm.drawerWork, this);
-    if (choice == SquaringChoice::Torna) {
-        EnterEntryMode();
-        causaleBox->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QString compensationDescription; // a compensation row on the agents' column
-    if (choice == SquaringChoice::Compensa)
-        compensationDescription = suite::FixedWidthDescription(operationDescriptionBox->text());
-    posting::Registration registration = m_dm.ComposeRegistration(total);
-    registration.squaring = choice;
-    registration.compensationDescription = compensationDescription;
-    const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    // With several workstations on one cash desk this happens on most postings: the operator is
-    // told where the eye already is, and the work goes on.
-    ShowPostingNotice(registration, posted);
-    if (agency().accountingLinkOn && posted.number != 0)
-        ledger::LinkRegistration(registration, posted.number, posting::Withholding(registration));
-    m_dm.OpenNextRegistration(posted, [this] { ClearDisplay(); });
+    // Gone back to the registration (Torna) or posted, the operator types from the reason on.
+    settlement::PostAndShow(m_dm, *this);
     EnterEntryMode();
     causaleBox->setFocus(Qt::OtherFocusReason);
 }

@@ -1,14 +1,15 @@
 #include "Workstation.h"
 
-#include "rowdesk/RowDeskData.h"
-#include "rowdesk/RowDeskWindow.h"
 #include "posting/RegistrationPosting.h"
 #include "posting/Reversal.h"
+#include "rowdesk/RowDeskData.h"
+#include "rowdesk/RowDeskWindow.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
+#include "tests/support/UnattendedPosting.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -185,7 +186,7 @@ int Workstation::run(int argc, char **argv)
                 statementsLeft = killAt;
                 Database::setStatementHook(&countDown);
             }
-            const int number = dm.PostRegistration(screen.OperationTotal());
+            const int number = PostUnattended(dm);
             Database::setStatementHook(nullptr);
             QList<int> posted{number};
             if (reverseEvery > 0 && (i + 1) % reverseEvery == 0) {

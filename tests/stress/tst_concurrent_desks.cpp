@@ -15,6 +15,7 @@
 #include "tests/rowdesk/RowDeskFixture.h"
 #include "tests/support/BooksInvariants.h"
 #include "tests/support/TempAliases.h"
+#include "tests/support/UnattendedPosting.h"
 
 #include <QSet>
 #include <QtTest>
@@ -157,7 +158,7 @@ private Q_SLOTS:
         AgencyLock lock;
         StoreError::Kind kind = StoreError::Kind::Generic;
         try {
-            f.dm().PostRegistration(f.screen().OperationTotal());
+            desk::test::PostUnattended(f.dm());
         } catch (const StoreError &error) {
             kind = error.kind();
         }
@@ -170,7 +171,7 @@ private Q_SLOTS:
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 
         // The retry posts it whole under the next number.
-        QCOMPARE(f.dm().PostRegistration(f.screen().OperationTotal()), 42);
+        QCOMPARE(desk::test::PostUnattended(f.dm()), 42);
         broken = BooksInvariants(1, 41).expectShape({2, 0, 0}).expectPosted({42}).violations();
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
         QCOMPARE(f.counter(), 42);
