@@ -4,6 +4,7 @@
 #include "closedesk/DayClosing.h"
 #include "closedesk/RecordedClosing.h"
 #include "closedesk/ReportPages.h"
+#include "runtime/suite/AgencyHeader.h"
 #include "runtime/suite/CashDesk.h"
 
 #include <QCommandLineParser>
@@ -18,9 +19,11 @@ constexpr int ExitUsage = 2;
 constexpr int ExitNoClosing = 3;
 
 const QString Usage =
-    QStringLiteral("uso: deskadmin report --desk N [--date AAAA-MM-GG] [--pdf FILE]\n"
-                   "     deskadmin report --desk N --counted K [--date AAAA-MM-GG] [--pdf FILE]\n"
-                   "     deskadmin report --desk N --list [--date AAAA-MM-GG]\n");
+    QStringLiteral("uso: deskadmin report [--desk N] [--date AAAA-MM-GG] [--pdf FILE]\n"
+                   "     deskadmin report [--desk N] --counted K [--date AAAA-MM-GG] [--pdf FILE]\n"
+                   "     deskadmin report [--desk N] --list [--date AAAA-MM-GG]\n"
+                   "senza --desk, la cassa di questa postazione; senza --date, la sua data di "
+                   "lavoro\n");
 
 struct ReportArguments
 {
@@ -51,9 +54,12 @@ ReportArguments parse(const QStringList &args)
         return parsed;
     }
     bool ok = false;
-    parsed.cashDesk = parser.value(desk).toInt(&ok);
-    if (!ok || parsed.cashDesk <= 0)
-        parsed.error = QStringLiteral("--desk vuole il numero della cassa");
+    // Without --desk, the desk this workstation operates.
+    if (parser.isSet(desk)) {
+        parsed.cashDesk = parser.value(desk).toInt(&ok);
+        if (!ok || parsed.cashDesk <= 0)
+            parsed.error = QStringLiteral("--desk vuole il numero della cassa");
+    }
     parsed.list = parser.isSet(list);
     if (parser.isSet(counted)) {
         parsed.counted = parser.value(counted).toInt(&ok);
@@ -126,6 +132,14 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
     if (!parsed.error.isEmpty()) {
         err << QStringLiteral("deskadmin report: %1\n").arg(parsed.error) << Usage;
         return ExitUsage;
+    }
+    if (parsed.cashDesk == 0) {
+        const suite::AgencyHeader agency = suite::AgencyHeader::read();
+        if (!agency.deskRefusal.isEmpty()) {
+            err << QStringLiteral("deskadmin report: %1\n").arg(agency.deskRefusal);
+            return ExitUsage;
+        }
+        parsed.cashDesk = agency.cashDesk;
     }
     if (!suite::IsCashDesk(parsed.cashDesk)) {
         err << QStringLiteral("deskadmin report: Cassa inesistente: %1 (le casse dell'agenzia "

@@ -14,6 +14,7 @@
 #include "runtime/store/StoreError.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
+#include "tests/support/UnattendedPosting.h"
 
 #include "PairedRun.h"
 #include "RowDeskWork.h"
@@ -63,7 +64,7 @@ int workstation(int seconds)
         while (run.elapsed().wall < seconds) {
             desk::bench::Stopwatch watch;
             desk::bench::composeRegistration(dm, screen);
-            dm.PostRegistration(500.0);
+            desk::test::PostUnattended(dm);
             inside += watch.elapsed().wall;
             ++posted;
         }

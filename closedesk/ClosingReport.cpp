@@ -99,6 +99,24 @@ Table columnsTable(const DayClosing &closing)
     return t;
 }
 
+// Shown only when the carry-forward does not take over what the previous closing left.
+Table carryForwardTable(const DayClosing &closing)
+{
+    Table t{QStringLiteral("Riporto diverso dai saldi della chiusura n. %1 del %2")
+                .arg(QString::number(closing.previousClosing), date(closing.previousDay)),
+            {{QStringLiteral("Colonna"), 8},
+             {QStringLiteral("Descrizione"), 24},
+             {QStringLiteral("Riportato"), 14, true},
+             {QStringLiteral("Saldo chiusura"), 14, true},
+             {QStringLiteral("Differenza"), 14, true}},
+            {},
+            {}};
+    for (const DayClosing::CarryDifference &d : closing.carryDifferences)
+        t.rows.append({{d.code, d.description, FormatAmount(d.carried), FormatAmount(d.closed),
+                        FormatAmount(d.carried - d.closed)}});
+    return t;
+}
+
 Table settlementTable(const DayClosing &closing)
 {
     const DayClosing::Settlement &s = closing.settlement;
@@ -346,9 +364,11 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
                 .arg(QString::number(closing.cashDesk), closing.head.text(),
                      QString::number(closing.head.number),
                      closing.head.seal.left(posting::ShortSealDigits));
-    report.tables = {registrationsTable(closing),  columnsTable(closing),
-                     settlementTable(closing),     chequesTable(closing),
-                     reconciliationTable(closing), differencesTable(closing)};
+    report.tables = {registrationsTable(closing), columnsTable(closing)};
+    if (!closing.carryDifferences.isEmpty())
+        report.tables.append(carryForwardTable(closing));
+    report.tables += {settlementTable(closing), chequesTable(closing), reconciliationTable(closing),
+                      differencesTable(closing)};
     return report;
 }
 

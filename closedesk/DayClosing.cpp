@@ -8,11 +8,13 @@
 #include "runtime/store/Query.h"
 #include "runtime/suite/AgencyHeader.h"
 #include "runtime/suite/Values.h"
+#include "runtime/suite/WorkingDay.h"
 
 #include <QMap>
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace desk::closing {
@@ -418,6 +420,30 @@ void readSeals(DayClosing &day)
         day.head = posting::HeadAfter(day.cashDesk, day.lastNumber(), day.date);
 }
 
+// The carry-forward against the balances the desk's last closing before the day recorded, column
+// by column: a column the one has and the other not counts as 0 there.
+void CompareCarryForward(DayClosing &day)
+{
+    const std::optional<suite::CarriedBalances> previous =
+        suite::LastClosingBalances(day.cashDesk, day.date);
+    if (!previous)
+        return;
+    day.previousClosing = previous->closing;
+    day.previousDay = previous->day;
+    QMap<QString, DayClosing::CarryDifference> compared;
+    for (auto closed = previous->balances.cbegin(); closed != previous->balances.cend(); ++closed)
+        compared[closed.key()] = {closed.key(), QString(), 0, closed.value()};
+    for (const DayClosing::Column &c : std::as_const(day.columns)) {
+        DayClosing::CarryDifference &d = compared[c.code];
+        d.code = c.code;
+        d.description = c.description;
+        d.carried = c.carriedForward;
+    }
+    for (const DayClosing::CarryDifference &d : std::as_const(compared))
+        if (std::llround(d.carried * 100) != std::llround(d.closed * 100))
+            day.carryDifferences.append(d);
+}
+
 } // namespace
 
 DayClosing DayClosing::read(int cashDesk, const QDate &date, std::optional<int> upTo)
@@ -482,6 +508,8 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date, std::optional<int> 
     day.chequesNotListed = RoundAmount(whole.chequesEuro - listedEuro +
                                        (whole.chequesLire - listedLire) / day.euroRate);
     RoundForShowing(day);
+    if (!day.isEmpty() && day.registrations.first().isCarryForward())
+        CompareCarryForward(day);
     return day;
 }
 

@@ -97,6 +97,15 @@ struct DayClosing
         double difference = 0;
     };
 
+    // A column whose carry-forward is not the balance the desk's previous closing recorded.
+    struct CarryDifference
+    {
+        QString code;
+        QString description;
+        double carried = 0; // the day's carry-forward
+        double closed = 0;  // the balance of the previous closing
+    };
+
     QString agencyName;
     int cashDesk = 0;
     // The registrations of the day whose seal does not hold (deskadmin check names the fault).
@@ -122,6 +131,11 @@ struct DayClosing
     double owed = 0;               // what the columns moved, all registrations
     double difference = 0;         // owed less settled
     QList<Difference> differences;
+    // With a carry-forward registration: the desk's last closing before the day, and the columns
+    // the carry-forward does not take over as that closing left them.
+    int previousClosing = 0; // 0: none
+    QDate previousDay;
+    QList<CarryDifference> carryDifferences;
 
     bool isEmpty() const { return registrations.isEmpty(); }
     // The numbered registrations' lowest and highest numbers; 0 when there is none.

@@ -8,6 +8,7 @@
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
+#include "runtime/suite/CashDesk.h"
 
 #include <QSysInfo>
 
@@ -26,20 +27,6 @@ constexpr auto ClosingsTable = "Chiusure";
 QString fondoDat()
 {
     return QString::fromLatin1(FondoDat);
-}
-
-// The agency record, where the postings take their numbers: holding it until the commit makes
-// the closings of every desk wait for one another and for the postings, so no registration slips
-// in between the books read and the closing written. On SQLite the transaction holds the whole
-// file already.
-void LockAgencyRecord()
-{
-    if (store::Database::of(fondoDat()).driver() != store::Driver::Postgres)
-        return;
-    Query lock(fondoDat(), QStringLiteral("SELECT RecId FROM IntestazioneAgenzia ORDER BY RecId "
-                                          "LIMIT 1 FOR UPDATE"));
-    lock.open();
-    lock.close();
 }
 
 int LastNumber(int cashDesk, const QDate &date = QDate())
@@ -225,7 +212,9 @@ RecordedClosing RecordedClosing::Record(int cashDesk, const QDate &date, const D
     RecordedClosing closing;
     try {
         store::Transaction transaction(fondoDat());
-        LockAgencyRecord();
+        // Held until the commit: no registration slips in between the books read and the
+        // closing written, and the closings of every desk wait for one another.
+        suite::LockAgencyRecord();
         const DayClosing day = DayClosing::read(cashDesk, date);
 
         closing.cashDesk = cashDesk;

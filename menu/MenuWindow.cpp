@@ -94,7 +94,7 @@ void MenuWindow::showAgency()
     m_agency->setText(
         header.found ? header.agencyName
                      : QStringLiteral("Agenzia non configurata: eseguire \"deskadmin setup\""));
-    m_cashDesk->setText(header.cashDeskText);
+    m_cashDesk->setText(header.deskRefusal.isEmpty() ? header.cashDeskText : header.deskRefusal);
     showCopies();
 }
 

@@ -186,10 +186,11 @@ public:
         return text.toUtf8();
     }
     // Writes the gathered rows by one call of the books' posting function, which takes the number
-    // when asked, and seals them. Returns the number.
-    int callPostingFunction(bool takeNumber);
-    // The text the posting function seals the gathered rows with, given the number they took.
-    std::function<QByteArray(int)> gatheredSealedText() const;
+    // when asked and the desk's working date, and seals them. Returns the number and date.
+    suite::PostingKey callPostingFunction(bool takeNumber);
+    // The text the posting function seals the gathered rows with, given the number and the date
+    // they took.
+    std::function<QByteArray(int, const QDate &)> gatheredSealedText() const;
 
 private:
     const RegistrationKey m_key;
@@ -307,7 +308,7 @@ void BooksWriter::settlement(const Settlement &settlement)
     }
 }
 
-int BooksWriter::callPostingFunction(bool takeNumber)
+suite::PostingKey BooksWriter::callPostingFunction(bool takeNumber)
 {
     QJsonObject rows;
     QJsonArray sealLines;
@@ -317,27 +318,29 @@ int BooksWriter::callPostingFunction(bool takeNumber)
         for (const QJsonValue &line : table->gatheredSealLines())
             sealLines.append(line);
     }
-    int number = 0;
+    suite::PostingKey key;
     // Outside a transaction of the caller's the call is its own, and commits as it ends.
     store::Database::of(FondoDat).writeCommitting(
-        QStringLiteral("SELECT %1(?, ?, ?, ?, ?)").arg(QLatin1String(store::PostingFunction)),
-        {m_key.cassa, m_key.date, takeNumber,
+        QStringLiteral("SELECT * FROM %1(?, ?, ?, ?)").arg(QLatin1String(store::PostingFunction)),
+        {m_key.cassa, takeNumber,
          QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)),
          QString::fromUtf8(QJsonDocument(sealLines).toJson(QJsonDocument::Compact))},
-        QLatin1String(store::PostingFunction),
-        [&](const QVariantList &row) { number = row[0].toInt(); });
-    return number;
+        QLatin1String(store::PostingFunction), [&](const QVariantList &row) {
+            key = suite::PostingKey{row[0].toInt(), row[1].toDate()};
+        });
+    return key;
 }
 
-std::function<QByteArray(int)> BooksWriter::gatheredSealedText() const
+std::function<QByteArray(int, const QDate &)> BooksWriter::gatheredSealedText() const
 {
     QJsonArray lines;
     for (const BooksTable *table : tables())
         for (const QJsonValue &line : table->gatheredSealLines())
             lines.append(line);
     // As the posting function makes it: each row's table and key, then its line past the key.
-    return [lines, desk = m_key.cassa, date = store::isoDateText(m_key.date)](int number) {
-        const QString key = QStringLiteral("|%1|%2|%3").arg(desk).arg(number).arg(date);
+    return [lines, desk = m_key.cassa](int number, const QDate &date) {
+        const QString key =
+            QStringLiteral("|%1|%2|%3").arg(desk).arg(number).arg(store::isoDateText(date));
         QString text;
         for (const QJsonValue &line : lines)
             text += line[0].toString() + key + line[1].toString() + QLatin1Char('\n');
@@ -391,10 +394,11 @@ void writeRegistration(BooksWriter &books, const Registration &registration, boo
     books.settlement(registration.settlement);
 }
 
-PostedRegistration posted(const Registration &registration, int number, bool reversing)
+PostedRegistration posted(const Registration &registration, const suite::PostingKey &key,
+                          bool reversing)
 {
-    return {number, registration.date, registration.total,
-            !reversing && !registration.carryForward && number != registration.shownNumber};
+    return {key.number, key.date, registration.total,
+            !reversing && !registration.carryForward && key.number != registration.shownNumber};
 }
 
 // PostgreSQL books with the posting function: the whole posting in one statement, its own
@@ -406,33 +410,47 @@ bool postsInOneCall(const Registration &registration)
            suite::IsCashDesk(registration.desk);
 }
 
-// What a posting whose commit lost its answer looks for in the books: the desk's seal of that
-// day whose value is the seal of the rows as written under its number (the one taken, when
-// known; else one not below the number shown, as the counter only grows). The seal chains the
-// desk's previous seal, so no other posting has it.
+// What a posting whose commit lost its answer looks for in the books: the desk's seal whose value
+// is the seal of the rows as written under its number and date (the ones taken, when known; else
+// a number not below the one shown, as the counter only grows, on the day shown or the desk's
+// working day, should it have moved on meanwhile). The seal chains the desk's previous seal, so
+// no other posting has it.
 class WrittenSeal
 {
 public:
     WrittenSeal(const Registration &registration, std::optional<int> number,
-                std::function<QByteArray(int)> sealedText)
-        : m_desk(registration.desk), m_date(registration.date),
-          m_shownNumber(registration.shownNumber), m_number(number),
+                std::function<QByteArray(int, const QDate &)> sealedText,
+                std::optional<QDate> date = std::nullopt)
+        : m_desk(registration.desk), m_shownDate(registration.date),
+          m_shownNumber(registration.shownNumber), m_number(number), m_date(date),
           m_sealedText(std::move(sealedText))
     {
     }
 
-    // The number the books hold the registration under; none when they do not hold it. The
-    // books are reached again first: a StoreError when they cannot be.
-    std::optional<int> find() const
+    // The number and date the books hold the registration under; none when they do not hold
+    // it. The books are reached again first: a StoreError when they cannot be.
+    std::optional<suite::PostingKey> find() const
     {
         store::Database::of(FondoDat).reachAgain();
+        QList<QDate> days{m_date.value_or(m_shownDate)};
+        if (!m_date && suite::WorkingDate(m_desk) != m_shownDate)
+            days << suite::WorkingDate(m_desk);
+        for (const QDate &day : days)
+            if (const std::optional<int> number = findOn(day))
+                return suite::PostingKey{*number, day};
+        return std::nullopt;
+    }
+
+private:
+    std::optional<int> findOn(const QDate &day) const
+    {
         store::Query seals(FondoDat,
                            QStringLiteral("SELECT NumeroRegistrazione, Progressivo, "
                                           "SigilloPrecedente, Sigillo FROM SigilliRegistrazioni "
                                           "WHERE Cassa = :Cassa AND DataRegistrazione = :Data "
                                           "ORDER BY Progressivo DESC"));
         seals.bind(QStringLiteral("Cassa"), m_desk);
-        seals.bind(QStringLiteral("Data"), m_date);
+        seals.bind(QStringLiteral("Data"), day);
         for (seals.open(); seals.onRow(); seals.next()) {
             const int number = seals.integer(QStringLiteral("NumeroRegistrazione"));
             if (m_number ? number != *m_number : number < m_shownNumber)
@@ -440,7 +458,7 @@ public:
             // A posting's seal opens with its place in the chain, as it was written.
             const QByteArray text =
                 SealHeader(seals.integer(QStringLiteral("Progressivo")), false) +
-                m_sealedText(number);
+                m_sealedText(number, day);
             if (SealOf(seals.text(QStringLiteral("SigilloPrecedente")), text) ==
                 seals.text(QStringLiteral("Sigillo")))
                 return number;
@@ -448,12 +466,12 @@ public:
         return std::nullopt;
     }
 
-private:
     int m_desk;
-    QDate m_date;
+    QDate m_shownDate;
     int m_shownNumber;
     std::optional<int> m_number;
-    std::function<QByteArray(int)> m_sealedText;
+    std::optional<QDate> m_date;
+    std::function<QByteArray(int, const QDate &)> m_sealedText;
 };
 
 // A registration whose posting could not be told written or not, the books out of reach: the
@@ -470,17 +488,17 @@ std::optional<Unconfirmed> s_unconfirmed;
 PostedRegistration afterLostCommit(const Registration &registration, bool reversing,
                                    const WrittenSeal &seal, const store::StoreError &lost)
 {
-    std::optional<int> number;
+    std::optional<suite::PostingKey> key;
     try {
-        number = seal.find();
+        key = seal.find();
     } catch (const store::StoreError &) {
         if (!reversing) // a reversal retried finds the original reversed and is refused
             s_unconfirmed = Unconfirmed{registration, seal};
         throw lost;
     }
-    if (!number)
+    if (!key)
         throw store::NothingWrittenError(QLatin1String(FondoDat));
-    return posted(registration, *number, reversing);
+    return posted(registration, *key, reversing);
 }
 
 // The registration left unknown by an earlier posting, when it is this one and the books hold
@@ -495,16 +513,16 @@ std::optional<PostedRegistration> postedEarlier(const Registration &registration
     retried.shownNumber = earlier.registration.shownNumber;
     if (!(earlier.registration == retried))
         return std::nullopt;
-    std::optional<int> number;
+    std::optional<suite::PostingKey> key;
     try {
-        number = earlier.seal.find();
+        key = earlier.seal.find();
     } catch (const store::StoreError &) {
         s_unconfirmed = earlier;
         throw;
     }
-    if (!number)
+    if (!key)
         return std::nullopt;
-    return posted(earlier.registration, *number, false);
+    return posted(earlier.registration, *key, false);
 }
 
 // The one way a registration reaches the books. reversal: the parts a reversal writes beyond its
@@ -527,16 +545,19 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
             return afterLostCommit(registration, false, seal, e);
         }
     }
-    int number = 0;
+    suite::PostingKey taken;
     QByteArray sealedText;
     try {
         store::Transaction transaction(FondoDat);
-        number = suite::NumberRegistration(registration.desk, registration.carryForward);
-        const RegistrationKey key{registration.desk, number, registration.date,
-                                  registration.reason};
+        taken = suite::TakePostingKey(registration.desk, registration.carryForward);
+        const int number = taken.number;
+        const RegistrationKey key{registration.desk, number, taken.date, registration.reason};
         BooksWriter books(key, Writing::Statements);
-        if (reversal)
+        if (reversal) {
+            // The day may have moved on since the original was read: a reversal stays on its day.
+            CheckReversible(reversal->original, registration.desk);
             CheckUnchanged(reversal->original);
+        }
         writeRegistration(books, registration, reversal != nullptr);
         if (reversal) {
             for (const BillRow &bill : reversal->returnedBills)
@@ -553,16 +574,18 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
                 QStringLiteral("Cassa = ? AND NumeroRegistrazione = ? AND DataRegistrazione = ?"),
                 {registration.desk, number,
                  store::Database::of(FondoDat).toStored({QString(), store::FieldType::Date, 0},
-                                                        registration.date)});
-        SealWrittenRegistration({registration.desk, number, registration.date}, sealedText);
+                                                        taken.date)});
+        SealWrittenRegistration({registration.desk, number, taken.date}, sealedText);
         transaction.commit();
     } catch (const store::StoreError &e) {
         if (e.kind() != store::StoreError::Kind::CommitUnknown)
             throw;
-        const WrittenSeal seal(registration, number, [sealedText](int) { return sealedText; });
+        const WrittenSeal seal(
+            registration, taken.number, [sealedText](int, const QDate &) { return sealedText; },
+            taken.date);
         return afterLostCommit(registration, reversal != nullptr, seal, e);
     }
-    return posted(registration, number, reversal != nullptr);
+    return posted(registration, taken, reversal != nullptr);
 }
 
 } // namespace
@@ -579,7 +602,7 @@ QString PostedNotice(const Registration &registration, const PostedRegistration 
 {
     const int shown = posted.numberChanged ? registration.shownNumber : posted.number;
     return suite::PostingNotice(store::formatNumber(shown, QStringLiteral("00000")), posted.number,
-                                posted.total);
+                                posted.total, registration.date, posted.date);
 }
 
 PostedRegistration PostReversal(const Reversal &reversal)

@@ -1,7 +1,5 @@
 #include "SquaringDialog.h"
 
-#include "DrawerTable.h"
-
 #include "runtime/controls/FocusPanel.h"
 #include "runtime/store/Formats.h"
 
@@ -143,15 +141,10 @@ void SquaringDialog::Select(SquaringChoice choice)
     accept();
 }
 
-std::optional<posting::SquaringChoice> AskSquaringChoice(double squaring, store::Table &drawer,
-                                                         QWidget *parent)
+posting::SquaringChoice AskSquaringChoice(double squaring, QWidget *parent)
 {
-    if (squaring == 0.0)
-        return std::nullopt;
     SquaringDialog dialog(parent);
     dialog.AskSquaring(store::numberToText(squaring));
-    if (dialog.Choice == posting::SquaringChoice::Resto)
-        GiveSquaringAsChange(drawer, squaring);
     return dialog.Choice;
 }
 

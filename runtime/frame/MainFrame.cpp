@@ -89,6 +89,13 @@ void MainFrame::ShowNotice(const QString &text)
     m_statusBar->setNotice(text);
 }
 
+void MainFrame::RefreshCashDesk()
+{
+    m_agency.cashDeskText = AgencyHeader::CashDeskText(m_agency.cashDesk);
+    m_statusBar->panel(1)->setText(m_agency.cashDeskText);
+    FitStatusPanels(*m_statusBar);
+}
+
 void MainFrame::SetLeaveCheck(std::function<bool()> anythingTyped)
 {
     m_anythingTyped = std::move(anythingTyped);

@@ -37,6 +37,9 @@ public:
     // agency, desk and clock in the status bar for a few seconds (StatusBar::setNotice); an
     // empty text clears it.
     void ShowNotice(const QString &text);
+    // Shows the desk's working date again as the agency record holds it now: the day may have
+    // moved on since the screen was made.
+    void RefreshCashDesk();
     // Whether the screen holds anything typed that leaving would lose.
     void SetLeaveCheck(std::function<bool()> anythingTyped);
 

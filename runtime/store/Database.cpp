@@ -193,6 +193,19 @@ AliasSettings AliasSettings::read(const QString &alias)
     return s;
 }
 
+int AliasSettings::workstationDesk()
+{
+    const QString file = aliasFile();
+    if (!QFileInfo::exists(file))
+        return 0;
+    QSettings ini(file, QSettings::IniFormat);
+    for (const QString &group : ini.childGroups())
+        if (group.compare(QLatin1String(FondoDatLocale), Qt::CaseInsensitive) == 0)
+            return numberSetting(aliasKeys(ini, group), QStringLiteral("CASSA"), 0, 1,
+                                 std::numeric_limits<int>::max(), group, file);
+    return 0;
+}
+
 QString AliasSettings::sqliteFile() const
 {
     return QDir(path).filePath(name + QLatin1String(".sqlite"));

@@ -51,6 +51,10 @@ struct AliasSettings
     // Reads the alias, its keys without regard to case; throws StoreError when the file or the
     // alias is missing, or a setting is wrong (naming the setting).
     static AliasSettings read(const QString &alias);
+    // The desk this workstation operates: CASSA in the FondoDatLocale group of the alias file, 0
+    // when the file names none (the agency record's desk holds). A CASSA that is no whole number
+    // throws StoreError naming the setting; whether the agency has that desk is not looked at here.
+    static int workstationDesk();
     // The database file of a SQLite alias: <PATH>/<alias>.sqlite.
     QString sqliteFile() const;
     // The name of the books for the operator: the SQLite file, or the PostgreSQL database.

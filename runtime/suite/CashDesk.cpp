@@ -27,6 +27,13 @@ QString counterField(int cashDesk)
     return CounterPrefix + QString::number(cashDesk);
 }
 
+QString workingDateField(int cashDesk)
+{
+    return cashDesk == 4   ? QStringLiteral("DataCassa4")
+           : cashDesk == 9 ? QStringLiteral("DataCassa9")
+                           : QStringLiteral("DataDiLavoro");
+}
+
 const store::FieldDef &agencyField(const QString &field)
 {
     const store::FieldDef *def = store::Schema::find(QString::fromLatin1(AgencyTable))->field(field);
@@ -71,8 +78,13 @@ bool IsCashDesk(int cashDesk)
 
 QString CashDesksText()
 {
+    return DesksText(CashDesks());
+}
+
+QString DesksText(const QList<int> &desks)
+{
     QStringList numbers;
-    for (const int desk : CashDesks())
+    for (const int desk : desks)
         numbers << QString::number(desk);
     const QString last = numbers.takeLast();
     return numbers.isEmpty() ? last
@@ -116,17 +128,53 @@ int TakeRegistrationNumber(int cashDesk)
     return *number;
 }
 
-int NumberRegistration(int cashDesk, bool carryForward)
+void LockAgencyRecord()
 {
-    return carryForward ? 0 : TakeRegistrationNumber(cashDesk);
+    // On SQLite the caller's transaction holds the whole file already.
+    store::Database &db = store::Database::of(FondoDat);
+    if (db.driver() != store::Driver::Postgres)
+        return;
+    db.read(
+        QStringLiteral("SELECT RecId FROM %1 ORDER BY RecId LIMIT 1 FOR UPDATE").arg(AgencyTable),
+        {}, [](const QVariantList &) {}, QStringLiteral("SELECT %1").arg(AgencyTable));
+}
+
+PostingKey TakePostingKey(int cashDesk, bool carryForward)
+{
+    PostingKey key;
+    if (carryForward)
+        LockAgencyRecord();
+    else
+        key.number = TakeRegistrationNumber(cashDesk);
+    // Read under the lock just taken: a move of the day waits for this posting, or it for the move.
+    key.date = WorkingDate(cashDesk);
+    if (!key.date.isValid())
+        throw store::StoreError(
+            QStringLiteral("La cassa %1 non ha una data di lavoro (campo %2 della tabella %3).")
+                .arg(QString::number(cashDesk), workingDateField(cashDesk), AgencyTable));
+    return key;
 }
 
 QDate WorkingDate(int cashDesk)
 {
-    return agencyValue(cashDesk == 4   ? QStringLiteral("DataCassa4")
-                       : cashDesk == 9 ? QStringLiteral("DataCassa9")
-                                       : QStringLiteral("DataDiLavoro"))
-        .toDate();
+    return agencyValue(workingDateField(cashDesk)).toDate();
+}
+
+QList<int> DesksSharingWorkingDate(int cashDesk)
+{
+    QList<int> desks;
+    for (const int desk : CashDesks())
+        if (workingDateField(desk) == workingDateField(cashDesk))
+            desks.append(desk);
+    return desks;
+}
+
+void SetWorkingDate(int cashDesk, const QDate &date)
+{
+    const QString field = workingDateField(cashDesk);
+    store::Database &db = store::Database::of(FondoDat);
+    db.write(QStringLiteral("UPDATE %1 SET %2 = ?").arg(AgencyTable, field),
+             {db.toStored(agencyField(field), date)}, QStringLiteral("UPDATE %1").arg(AgencyTable));
 }
 
 namespace {
@@ -143,23 +191,43 @@ QString overtakenText(const QString &shownNumber, int postedNumber)
         .arg(shownNumber, store::formatNumber(postedNumber, QStringLiteral("00000")));
 }
 
-} // namespace
-
-QString PostedNumberNotice(const QString &shownNumber, int postedNumber)
+bool dayMoved(const QDate &shownDate, const QDate &postedDate)
 {
-    if (!overtaken(shownNumber, postedNumber))
-        return {};
-    return overtakenText(shownNumber, postedNumber) + QLatin1Char('.');
+    return postedDate.isValid() && postedDate != shownDate;
 }
 
-QString PostingNotice(const QString &shownNumber, int postedNumber, double total)
+QString dayMovedText(const QDate &shownDate, const QDate &postedDate)
+{
+    return QStringLiteral("La giornata della cassa è passata nel frattempo al %1: la registrazione "
+                          "è stata registrata con la data %1, non del %2.")
+        .arg(store::formatShortDate(postedDate), store::formatShortDate(shownDate));
+}
+
+} // namespace
+
+QString PostedNumberNotice(const QString &shownNumber, int postedNumber, const QDate &shownDate,
+                           const QDate &postedDate)
+{
+    QStringList notice;
+    if (overtaken(shownNumber, postedNumber))
+        notice << overtakenText(shownNumber, postedNumber) + QLatin1Char('.');
+    if (dayMoved(shownDate, postedDate))
+        notice << dayMovedText(shownDate, postedDate);
+    return notice.join(QLatin1Char(' '));
+}
+
+QString PostingNotice(const QString &shownNumber, int postedNumber, double total,
+                      const QDate &shownDate, const QDate &postedDate)
 {
     const QString amount = store::formatNumber(total, QStringLiteral("#,##0.00"));
-    if (overtaken(shownNumber, postedNumber))
-        return overtakenText(shownNumber, postedNumber) +
-               QStringLiteral(", totale %1.").arg(amount);
-    return QStringLiteral("Registrazione n. %1 registrata, totale %2")
-        .arg(store::formatNumber(postedNumber, QStringLiteral("00000")), amount);
+    QString notice =
+        overtaken(shownNumber, postedNumber)
+            ? overtakenText(shownNumber, postedNumber) + QStringLiteral(", totale %1").arg(amount)
+            : QStringLiteral("Registrazione n. %1 registrata, totale %2")
+                  .arg(store::formatNumber(postedNumber, QStringLiteral("00000")), amount);
+    if (dayMoved(shownDate, postedDate))
+        return notice + QStringLiteral(". ") + dayMovedText(shownDate, postedDate);
+    return overtaken(shownNumber, postedNumber) ? notice + QLatin1Char('.') : notice;
 }
 
 } // namespace desk::suite

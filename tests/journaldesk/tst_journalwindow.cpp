@@ -17,6 +17,7 @@
 #include "tests/support/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/Registrations.h"
+#include "tests/support/SharedTables.h"
 #include "tests/support/TempAliases.h"
 
 #include <QComboBox>
@@ -114,7 +115,10 @@ void postBooks(TempAliases &aliases)
                                        QDate(2024, 12, 12), QDate(2024, 12, 13), 100.0}};
     PostRegistration(transfers);
 
-    PostRegistration(cash(70.0, 1, DayBefore));
+    {
+        const desk::test::WorkingDayAs dayBefore(1, DayBefore);
+        PostRegistration(cash(70.0, 1, DayBefore));
+    }
     PostRegistration(cash(80.0, 2));
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/store/Query.h"
 #include "tests/support/EngineOutage.h"
 #include "tests/support/Registrations.h"
+#include "tests/support/SharedTables.h"
 #include "tests/support/TempAliases.h"
 
 #include <QProcess>
@@ -477,6 +478,7 @@ private Q_SLOTS:
         } else if (situation == QLatin1String("another day")) {
             Registration yesterday = cash;
             yesterday.date = WorkingDay.addDays(-1);
+            const desk::test::WorkingDayAs dayBefore(1, yesterday.date);
             PostRegistration(yesterday);
             chosen = read(42, 1, yesterday.date);
         } else {

@@ -368,6 +368,67 @@ private Q_SLOTS:
         QCOMPARE(f.count("Movimenti"), 1);
     }
 
+    // The carry-forward proposes what the desk's last closing before the day left on each
+    // column, not what was posted on that day after it, nor an older closing's, nor another
+    // desk's; the operator types over what differs.
+    void carryForwardProposesTheLastClosingsBalances()
+    {
+        RowDeskFixture f;
+        const QDate before(2024, 12, 13);
+        const auto row = [&](int desk, int number, const QDate &day, const char *column,
+                             double entry, double exit) {
+            f.aliases().insert("Colonne", {{"Cassa", desk},
+                                           {"NumeroRegistrazione", number},
+                                           {"DataRegistrazione", day},
+                                           {"Colonna", column},
+                                           {"ColonnaEntrata", entry},
+                                           {"ColonnaUscita", exit}});
+        };
+        const auto closing = [&](int desk, int number, const QDate &day, int last) {
+            f.aliases().insert("Chiusure", {{"Cassa", desk},
+                                            {"NumeroChiusura", number},
+                                            {"DataRegistrazione", day},
+                                            {"ARegistrazione", last}});
+        };
+        closing(1, 2, before.addDays(-1), 3);
+        row(1, 3, before.addDays(-1), "VARI", 70.0, 0.0);
+        row(1, 0, before, "AGEN", 1000.0, 0.0);
+        row(1, 5, before, "AGEN", 250.0, 50.0);
+        row(1, 5, before, "RITA", 0.0, 30.0);
+        row(1, 6, before, "IORD", 10.0, 10.0); // nets to nothing
+        closing(1, 3, before, 6);
+        row(1, 7, before, "AGEN", 999.0, 0.0); // after the closing
+        row(2, 9, before, "ASSI", 400.0, 0.0);
+        closing(2, 1, before, 9);
+
+        f.typeHeader("MO01", "RIPORTO", "");
+        QCOMPARE(f.text("entryAmountBox"), QString("1.200,00"));
+        QCOMPARE(labelText(f, "operationTotalLabel"), QString("1.170,00"));
+        Table rows(FondoDatLocale, "ColonneTmp.DB");
+        rows.open();
+        for (const char *column : {"IORD", "ASSI", "VARI"}) {
+            QVERIFY(rows.locate("Colonna", column));
+            QCOMPARE(rows.fieldByName("ColonnaEntrata").asFloat(), 0.0);
+            QCOMPARE(rows.fieldByName("ColonnaUscita").asFloat(), 0.0);
+        }
+        rows.close();
+        f.typeAmounts({{"1100", ""}}); // AGEN changed; RITA's exit kept
+        ModalAnswerer answers;
+        answers.then(settleInCash("1070"));
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Movimenti", 0), 1);
+        QCOMPARE(f.count("Colonne", 0), 3); // with the day before's carry-forward
+        QCOMPARE(f.value("Colonne", "ColonnaEntrata", 0,
+                         "Colonna = 'AGEN' AND DataRegistrazione = '2024-12-14'")
+                     .toDouble(),
+                 1100.0);
+        QCOMPARE(f.value("Colonne", "ColonnaUscita", 0,
+                         "Colonna = 'RITA' AND DataRegistrazione = '2024-12-14'")
+                     .toDouble(),
+                 30.0);
+    }
+
     void replacingTheCarryForwardRestoresTheNumber()
     {
         RowDeskFixture f;
