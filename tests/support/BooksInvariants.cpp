@@ -70,10 +70,12 @@ double number(const QSqlQuery &q, int column)
     return q.value(column).isNull() ? 0.0 : q.value(column).toDouble();
 }
 
-// Every registration of the books, headers and rows alike, by key.
+// Every registration of the books, headers and rows alike, by key, the tables read as of one
+// moment: other workstations may be posting meanwhile.
 std::map<Key, Written> readBooks(QStringList &out)
 {
     std::map<Key, Written> books;
+    const ReadSnapshot snapshot(FondoDat);
     QSqlQuery q(Database::of(FondoDat).connection());
     q.setForwardOnly(true);
     const QString key = QStringLiteral("Cassa, NumeroRegistrazione, DataRegistrazione");
