@@ -1,11 +1,12 @@
 // The journal window driven with the keys on each engine: the day's registrations newest first
 // with their marks, each search, the pages after the first read as the list moves down, the detail
-// of a registration, F8 answered No and Sì (from the list and from the detail), and each refusal
-// shown with nothing written.
+// of a registration, F8 answered No and Sì (from the list and from the detail), each refusal
+// shown with nothing written, and F6's list of the changes to the agency's tables.
 
 #include "journaldesk/JournalModel.h"
 #include "journaldesk/JournalWindow.h"
 #include "journaldesk/RegistrationDetailDialog.h"
+#include "journaldesk/TableChangesDialog.h"
 #include "posting/PostingRules.h"
 #include "posting/RegistrationPosting.h"
 #include "posting/Reversal.h"
@@ -14,6 +15,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Query.h"
+#include "tabledesk/TableChanges.h"
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SharedTables.h"
@@ -30,6 +32,8 @@ using namespace desk::posting;
 using desk::journaldesk::JournalModel;
 using desk::journaldesk::JournalWindow;
 using desk::journaldesk::RegistrationDetailDialog;
+using desk::journaldesk::TableChangesDialog;
+using desk::journaldesk::TableChangesModel;
 using desk::store::FondoDat;
 using desk::store::Query;
 using desk::test::ModalAnswerer;
@@ -199,6 +203,18 @@ QStringList booksState()
 void reverseElsewhere(int number)
 {
     PostReversal(ReversalOf(*ReadBooksRegistration(1, number, WorkingDay), 1));
+}
+
+// Records changes to the agency's tables as tabledesk does: Zone Z1 to Zn, one after the other.
+void recordZoneChanges(int count)
+{
+    desk::store::Transaction transaction(QString::fromLatin1(FondoDat));
+    for (int i = 1; i <= count; ++i)
+        desk::tabledesk::RecordChange({QStringLiteral("Zone"), QStringLiteral("modifica"),
+                                       QStringLiteral("Z%1").arg(i),
+                                       QStringLiteral("Descrizione=PRIMA %1").arg(i),
+                                       QStringLiteral("Descrizione=DOPO %1").arg(i)});
+    transaction.commit();
 }
 
 // Answers the question with Sì: the Sì button pressed with the space bar.
@@ -597,6 +613,79 @@ private Q_SLOTS:
 
     // Each refusal in the posting's words, nothing written. The change made by another
     // workstation after the detail was read is found at posting time, after the question.
+    // F6 opens the recorded changes to the agency's tables, newest first, read only and a page
+    // at a time as the cursor goes down with the keys; the chosen change's values are shown
+    // whole; ESC closes it and writes nothing.
+    void f6ListsTheTableChanges_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one page") << 3;
+        QTest::newRow("three pages") << 250;
+    }
+
+    void f6ListsTheTableChanges()
+    {
+        QFETCH(int, count);
+        QVERIFY(
+            box<QLabel>("lbLegenda")->text().contains(QStringLiteral("F6 = Modifiche archivi")));
+        recordZoneChanges(count);
+        QStringList keys;
+        QStringList shownKeys;
+        for (int i = count; i >= 1; --i)
+            keys << QStringLiteral("Z%1").arg(i);
+        int firstPage = -1;
+        QString values;
+        QString who;
+        bool escapeClosed = false;
+        ModalAnswerer answers;
+        answers.then([&](QWidget *window) {
+            auto *dialog = qobject_cast<TableChangesDialog *>(window);
+            QVERIFY(dialog);
+            const TableChangesModel &model = dialog->changes();
+            firstPage = model.rowCount();
+            QTableView *list = dialog->list();
+            QCOMPARE(QApplication::focusWidget(), list);
+            who = model.data(model.index(0, TableChangesModel::Who), Qt::DisplayRole).toString();
+            values = dialog->findChild<QLabel *>(QStringLiteral("lbValori"))->text();
+            for (int i = 0; i < 10 && model.canFetchMore(QModelIndex()); ++i) {
+                QCoreApplication::processEvents(); // the list laid out for the changes it has
+                QTest::keyClick(list, Qt::Key_PageDown);
+                QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+            }
+            for (int row = 0; row < model.rowCount(); ++row)
+                shownKeys << model.data(model.index(row, TableChangesModel::Key), Qt::DisplayRole)
+                                 .toString();
+            if (count > 1) {
+                QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
+                QTest::keyClick(list, Qt::Key_Down);
+                QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lbValori"))->text(),
+                         QStringLiteral("Zone Z%1 di %2\nPrima: Descrizione=PRIMA %1\n"
+                                        "Dopo: Descrizione=DOPO %1")
+                             .arg(count - 1)
+                             .arg(who));
+            }
+            QTest::keyClick(list, Qt::Key_Escape);
+            escapeClosed = !dialog->isVisible();
+        });
+        const QStringList before = booksState();
+        press(Qt::Key_F6);
+        QVERIFY(answers.waitForCount(1));
+        QCOMPARE(firstPage, qMin(count, 100));
+        QCOMPARE(shownKeys, keys);
+        QVERIFY(escapeClosed);
+        if (count == 0) {
+            QCOMPARE(values, QStringLiteral("Nessuna modifica registrata agli archivi."));
+        } else {
+            QVERIFY(who.endsWith(QLatin1Char('@') + QSysInfo::machineHostName()));
+            QCOMPARE(values, QStringLiteral("Zone Z%1 di %2\nPrima: Descrizione=PRIMA %1\n"
+                                            "Dopo: Descrizione=DOPO %1")
+                                 .arg(count)
+                                 .arg(who));
+        }
+        QCOMPARE(booksState(), before);
+    }
+
     void refusalsAreShown_data()
     {
         QTest::addColumn<QString>("setup");
