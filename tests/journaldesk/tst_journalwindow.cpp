@@ -34,6 +34,7 @@ using desk::journaldesk::JournalWindow;
 using desk::journaldesk::RegistrationDetailDialog;
 using desk::journaldesk::TableChangesDialog;
 using desk::journaldesk::TableChangesModel;
+using desk::store::Database;
 using desk::store::FondoDat;
 using desk::store::Query;
 using desk::test::ModalAnswerer;
@@ -716,14 +717,23 @@ private Q_SLOTS:
             << "read, then reversed elsewhere" << 42
             << "Lo storno non è stato registrato: la registrazione n. 00042 è stata cambiata da "
                "un'altra postazione dopo che è stata letta; rileggerla e decidere di nuovo.";
+        QTest::newRow("reversal mark cleared by hand")
+            << "reversed 42, mark cleared" << 42
+            << "Lo storno non è stato registrato: la registrazione n. 00042 è già stata stornata "
+               "dalla n. 00046, anche se non ne porta più il segno; non si storna una seconda "
+               "volta.";
     }
     void refusalsAreShown()
     {
         QFETCH(QString, setup);
         QFETCH(int, number);
         QFETCH(QString, message);
-        if (setup == QLatin1String("reversed 42")) {
+        if (setup.startsWith(QLatin1String("reversed 42"))) {
             reverseElsewhere(42);
+            if (setup.endsWith(QLatin1String("mark cleared")))
+                Database::of(FondoDat).exec(
+                    QStringLiteral("UPDATE Movimenti SET Stornato = (1 = 0) WHERE Cassa = 1 AND "
+                                   "NumeroRegistrazione = 42"));
             press(Qt::Key_F2);
         } else if (setup == QLatin1String("desk 2")) {
             typeInto(box<QLineEdit>("edCassa"), QStringLiteral("2"));
@@ -740,12 +750,14 @@ private Q_SLOTS:
             backToWindow();
             reverseElsewhere(number);
         }
+        // Refusals found only under the lock come after the question.
+        const bool asked = changed || setup.endsWith(QLatin1String("mark cleared"));
         const QStringList before = booksState();
         ModalAnswerer answers(Qt::Key_Return);
-        if (changed)
+        if (asked)
             answers.then(yes());
         press(Qt::Key_F8);
-        QVERIFY(answers.waitForCount(changed ? 2 : 1));
+        QVERIFY(answers.waitForCount(asked ? 2 : 1));
         QCOMPARE(answers.texts().constLast(), message);
         QCOMPARE(answers.seen().constLast().icon, QMessageBox::Warning);
         QCOMPARE(booksState(), before);
