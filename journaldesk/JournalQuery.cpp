@@ -87,27 +87,27 @@ bool addSearch(const JournalFilter &filter, QString &from, QString &where, QVari
             db, QStringLiteral("Movimenti.DescrizioneOperazione"));
         const QString payer =
             store::Schema::lettersFoldedColumn(db, QStringLiteral("Titoli.Cognome"));
-        // The registrations the trigram index finds, each tested again as the scan would: a row
-        // of the index left from rows since replaced never shows a registration that lacks the
-        // text. Trigrams cannot find fewer than three letters: those scan the desk's days.
+        // Trigrams cannot find fewer than three letters: those scan the desk's days.
         if (typed.size() >= 3 && store::Schema::hasTextIndex(db)) {
-            if (db.driver() == store::Driver::Sqlite) {
-                from = foundFirst(QStringLiteral("SELECT DISTINCT Cassa, DataRegistrazione, "
-                                                 "NumeroRegistrazione FROM %1 WHERE %1 MATCH "
-                                                 ":Frase")
-                                      .arg(QLatin1String(store::Schema::TextIndex)));
-                values.insert(QStringLiteral("Frase"), quotedPhrase(typed));
-            } else {
+            if (db.driver() == store::Driver::Postgres) {
+                // The conditions the trigram indexes answer; the rows they find are those sought.
                 from = foundFirst(QStringLiteral("SELECT Cassa, DataRegistrazione, "
                                                  "NumeroRegistrazione FROM Movimenti WHERE %1 "
-                                                 "LIKE :DescrizioneIndice ESCAPE '!' UNION "
-                                                 "SELECT Cassa, DataRegistrazione, "
-                                                 "NumeroRegistrazione FROM Titoli WHERE %2 LIKE "
-                                                 ":PaganteIndice ESCAPE '!'")
+                                                 "LIKE :Descrizione ESCAPE '!' UNION SELECT "
+                                                 "Cassa, DataRegistrazione, NumeroRegistrazione "
+                                                 "FROM Titoli WHERE %2 LIKE :Pagante ESCAPE '!'")
                                       .arg(description, payer));
-                values.insert(QStringLiteral("DescrizioneIndice"), pattern);
-                values.insert(QStringLiteral("PaganteIndice"), pattern);
+                values.insert(QStringLiteral("Descrizione"), pattern);
+                values.insert(QStringLiteral("Pagante"), pattern);
+                return true;
             }
+            // The registrations the full-text index finds, each then tested as the scan tests
+            // it: a row of the index left from rows since replaced never shows a registration
+            // that lacks the text.
+            from = foundFirst(QStringLiteral("SELECT DISTINCT Cassa, DataRegistrazione, "
+                                             "NumeroRegistrazione FROM %1 WHERE %1 MATCH :Frase")
+                                  .arg(QLatin1String(store::Schema::TextIndex)));
+            values.insert(QStringLiteral("Frase"), quotedPhrase(typed));
         }
         where += QStringLiteral(" AND (%1 LIKE :Descrizione ESCAPE '!' OR EXISTS (SELECT "
                                 "1 FROM Titoli WHERE %2 AND %3 LIKE :Pagante ESCAPE '!'))")
