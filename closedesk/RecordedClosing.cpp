@@ -4,6 +4,7 @@
 #include "CountTables.h"
 #include "DayClosing.h"
 
+#include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
@@ -233,6 +234,7 @@ RecordedClosing RecordedClosing::Record(int cashDesk, const QDate &date, const D
         closing.report = CountedReport(day, count, closing.recordText());
         Write(closing);
         SealClosing(cashDesk, closing.number);
+        posting::SealClosingTaken(cashDesk, closing.number, date);
         transaction.commit();
     } catch (const store::StoreError &e) {
         if (e.kind() != store::StoreError::Kind::CommitUnknown)

@@ -1,11 +1,12 @@
 // The journal window driven with the keys on each engine: the day's registrations newest first
 // with their marks, each search, the pages after the first read as the list moves down, the detail
-// of a registration, F8 answered No and Sì (from the list and from the detail), and each refusal
-// shown with nothing written.
+// of a registration, F8 answered No and Sì (from the list and from the detail), each refusal
+// shown with nothing written, and F6's list of the changes to the agency's tables.
 
 #include "journaldesk/JournalModel.h"
 #include "journaldesk/JournalWindow.h"
 #include "journaldesk/RegistrationDetailDialog.h"
+#include "journaldesk/TableChangesDialog.h"
 #include "posting/PostingRules.h"
 #include "posting/RegistrationPosting.h"
 #include "posting/Reversal.h"
@@ -14,6 +15,8 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Query.h"
+#include "tabledesk/TableChanges.h"
+#include "runtime/store/Schema.h"
 #include "tests/support/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/Registrations.h"
@@ -31,6 +34,9 @@ using namespace desk::posting;
 using desk::journaldesk::JournalModel;
 using desk::journaldesk::JournalWindow;
 using desk::journaldesk::RegistrationDetailDialog;
+using desk::journaldesk::TableChangesDialog;
+using desk::journaldesk::TableChangesModel;
+using desk::store::Database;
 using desk::store::FondoDat;
 using desk::store::Query;
 using desk::test::ModalAnswerer;
@@ -49,6 +55,28 @@ Registration cash(double amount, int desk = 1, const QDate &date = WorkingDay)
     r.columnRows = {column(QStringLiteral("AGEN"), amount, 0.0)};
     r.settlement.drawer.cashEuro = amount;
     return r;
+}
+
+// A premium bill of policy 00005678 collected by postal transfer, paid by the payer given.
+Registration collection(const QString &payer)
+{
+    PremiumBill bill;
+    bill.policy = QStringLiteral("00005678");
+    bill.bill = QStringLiteral("0000000009");
+    bill.branch = QStringLiteral("01");
+    bill.due = QDate(2024, 12, 1);
+    bill.premium = 60.0;
+    bill.lateFee = 1.5;
+    bill.outcome = QStringLiteral("I");
+    bill.column = QStringLiteral("IORD");
+    Registration postal = header(QStringLiteral("MO32"), 60.0);
+    postal.agent.clear();
+    postal.policies = {{bill.policy, payer, {bill}}};
+    postal.description = CollectionDescription(payer);
+    postal.collectionDate = DayBefore;
+    postal.settlement.transfers = {
+        PostalTransfer(QStringLiteral("000011112222"), 60.0, WorkingDay)};
+    return postal;
 }
 
 // The books of the tests, desk 1 counting from 41: the day's carry-forward (0, cash 70), 42
@@ -88,23 +116,7 @@ void postBooks(TempAliases &aliases)
                                             {"Varie", 2.5},
                                             {"Flag", 0}});
 
-    PremiumBill bill;
-    bill.policy = QStringLiteral("00005678");
-    bill.bill = QStringLiteral("0000000009");
-    bill.branch = QStringLiteral("01");
-    bill.due = QDate(2024, 12, 1);
-    bill.premium = 60.0;
-    bill.lateFee = 1.5;
-    bill.outcome = QStringLiteral("I");
-    bill.column = QStringLiteral("IORD");
-    Registration postal = header(QStringLiteral("MO32"), 60.0);
-    postal.agent.clear();
-    postal.policies = {{bill.policy, QStringLiteral("BIANCHI ANNA"), {bill}}};
-    postal.description = CollectionDescription(QStringLiteral("BIANCHI ANNA"));
-    postal.collectionDate = DayBefore;
-    postal.settlement.transfers = {
-        PostalTransfer(QStringLiteral("000011112222"), 60.0, WorkingDay)};
-    PostRegistration(postal);
+    PostRegistration(collection(QStringLiteral("BIANCHI ANNA")));
 
     Registration transfers = header(QStringLiteral("VS01"), 120.0);
     transfers.description = QStringLiteral("GIROCONTO BANCA");
@@ -160,6 +172,18 @@ QStringList booksState()
 void reverseElsewhere(int number)
 {
     PostReversal(ReversalOf(*ReadBooksRegistration(1, number, WorkingDay), 1));
+}
+
+// Records changes to the agency's tables as tabledesk does: Zone Z1 to Zn, one after the other.
+void recordZoneChanges(int count)
+{
+    desk::store::Transaction transaction(QString::fromLatin1(FondoDat));
+    for (int i = 1; i <= count; ++i)
+        desk::tabledesk::RecordChange({QStringLiteral("Zone"), QStringLiteral("modifica"),
+                                       QStringLiteral("Z%1").arg(i),
+                                       QStringLiteral("Descrizione=PRIMA %1").arg(i),
+                                       QStringLiteral("Descrizione=DOPO %1").arg(i)});
+    transaction.commit();
 }
 
 // Answers the question with Sì: the Sì button pressed with the space bar.
@@ -374,11 +398,49 @@ private Q_SLOTS:
                                                  "'Città di Müller' WHERE Cassa = 1 AND "
                                                  "NumeroRegistrazione = 44"));
         m_aliases->exec(FondoDat, QStringLiteral("UPDATE Titoli SET Cognome = 'ÉLISE BIANCHI'"));
+        // Rows changed by hand, as the programs never do: their texts are indexed again, as an
+        // import that replaces the tables does.
+        desk::store::Schema::rebuildTextIndex(desk::store::Database::of(FondoDat));
         auto *kinds = box<QComboBox>("cbRicerca");
         kinds->setFocus();
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(kinds, Qt::Key_Down);
         QCOMPARE(kinds->currentText(), QStringLiteral("Nominativo o descrizione"));
+        typeInto(box<QLineEdit>("edRicerca"), searched);
+        press(Qt::Key_Return);
+        QCOMPARE(shown(), found);
+    }
+
+    // A registration posted after the books' index of texts was made is found by its description
+    // and its payer in either case; LIKE's characters and the quote typed stand for themselves;
+    // one or two letters, which the index cannot find, are still found.
+    void findsTextsPostedLater_data()
+    {
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("description, accented") << "città" << QStringList{"00046"};
+        QTest::newRow("description and payer, lower case") << "müller" << QStringList{"00046"};
+        QTest::newRow("payer only, lower case") << "müller spa" << QStringList{"00046"};
+        QTest::newRow("percent sign, space and quote") << "5% \"a" << QStringList{"00046"};
+        QTest::newRow("quotes and underscore") << "\"a_b\"" << QStringList{"00046"};
+        QTest::newRow("percent sign is no wildcard") << "a%b" << QStringList{};
+        QTest::newRow("underscore is no wildcard") << "ller_" << QStringList{};
+        QTest::newRow("two characters") << "5%" << QStringList{"00046"};
+        QTest::newRow("two letters, accented") << "TÀ" << QStringList{"00046"};
+        QTest::newRow("one letter, accented") << "ü" << QStringList{"00046"};
+        QTest::newRow("two characters, none") << "zq" << QStringList{};
+    }
+    void findsTextsPostedLater()
+    {
+        QFETCH(QString, searched);
+        QFETCH(QStringList, found);
+        Registration later = collection(QStringLiteral("MÜLLER SPA"));
+        later.description = QStringLiteral("Città di Müller 5% \"A_B\"");
+        QCOMPARE(PostRegistration(later).number, 46);
+        auto *kinds = box<QComboBox>("cbRicerca");
+        kinds->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(kinds, Qt::Key_Down);
         typeInto(box<QLineEdit>("edRicerca"), searched);
         press(Qt::Key_Return);
         QCOMPARE(shown(), found);
@@ -558,6 +620,79 @@ private Q_SLOTS:
 
     // Each refusal in the posting's words, nothing written. The change made by another
     // workstation after the detail was read is found at posting time, after the question.
+    // F6 opens the recorded changes to the agency's tables, newest first, read only and a page
+    // at a time as the cursor goes down with the keys; the chosen change's values are shown
+    // whole; ESC closes it and writes nothing.
+    void f6ListsTheTableChanges_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one page") << 3;
+        QTest::newRow("three pages") << 250;
+    }
+
+    void f6ListsTheTableChanges()
+    {
+        QFETCH(int, count);
+        QVERIFY(
+            box<QLabel>("lbLegenda")->text().contains(QStringLiteral("F6 = Modifiche archivi")));
+        recordZoneChanges(count);
+        QStringList keys;
+        QStringList shownKeys;
+        for (int i = count; i >= 1; --i)
+            keys << QStringLiteral("Z%1").arg(i);
+        int firstPage = -1;
+        QString values;
+        QString who;
+        bool escapeClosed = false;
+        ModalAnswerer answers;
+        answers.then([&](QWidget *window) {
+            auto *dialog = qobject_cast<TableChangesDialog *>(window);
+            QVERIFY(dialog);
+            const TableChangesModel &model = dialog->changes();
+            firstPage = model.rowCount();
+            QTableView *list = dialog->list();
+            QCOMPARE(QApplication::focusWidget(), list);
+            who = model.data(model.index(0, TableChangesModel::Who), Qt::DisplayRole).toString();
+            values = dialog->findChild<QLabel *>(QStringLiteral("lbValori"))->text();
+            for (int i = 0; i < 10 && model.canFetchMore(QModelIndex()); ++i) {
+                QCoreApplication::processEvents(); // the list laid out for the changes it has
+                QTest::keyClick(list, Qt::Key_PageDown);
+                QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+            }
+            for (int row = 0; row < model.rowCount(); ++row)
+                shownKeys << model.data(model.index(row, TableChangesModel::Key), Qt::DisplayRole)
+                                 .toString();
+            if (count > 1) {
+                QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
+                QTest::keyClick(list, Qt::Key_Down);
+                QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lbValori"))->text(),
+                         QStringLiteral("Zone Z%1 di %2\nPrima: Descrizione=PRIMA %1\n"
+                                        "Dopo: Descrizione=DOPO %1")
+                             .arg(count - 1)
+                             .arg(who));
+            }
+            QTest::keyClick(list, Qt::Key_Escape);
+            escapeClosed = !dialog->isVisible();
+        });
+        const QStringList before = booksState();
+        press(Qt::Key_F6);
+        QVERIFY(answers.waitForCount(1));
+        QCOMPARE(firstPage, qMin(count, 100));
+        QCOMPARE(shownKeys, keys);
+        QVERIFY(escapeClosed);
+        if (count == 0) {
+            QCOMPARE(values, QStringLiteral("Nessuna modifica registrata agli archivi."));
+        } else {
+            QVERIFY(who.endsWith(QLatin1Char('@') + QSysInfo::machineHostName()));
+            QCOMPARE(values, QStringLiteral("Zone Z%1 di %2\nPrima: Descrizione=PRIMA %1\n"
+                                            "Dopo: Descrizione=DOPO %1")
+                                 .arg(count)
+                                 .arg(who));
+        }
+        QCOMPARE(booksState(), before);
+    }
+
     void refusalsAreShown_data()
     {
         QTest::addColumn<QString>("setup");
@@ -588,14 +723,23 @@ private Q_SLOTS:
             << "read, then reversed elsewhere" << 42
             << "Lo storno non è stato registrato: la registrazione n. 00042 è stata cambiata da "
                "un'altra postazione dopo che è stata letta; rileggerla e decidere di nuovo.";
+        QTest::newRow("reversal mark cleared by hand")
+            << "reversed 42, mark cleared" << 42
+            << "Lo storno non è stato registrato: la registrazione n. 00042 è già stata stornata "
+               "dalla n. 00046, anche se non ne porta più il segno; non si storna una seconda "
+               "volta.";
     }
     void refusalsAreShown()
     {
         QFETCH(QString, setup);
         QFETCH(int, number);
         QFETCH(QString, message);
-        if (setup == QLatin1String("reversed 42")) {
+        if (setup.startsWith(QLatin1String("reversed 42"))) {
             reverseElsewhere(42);
+            if (setup.endsWith(QLatin1String("mark cleared")))
+                Database::of(FondoDat).exec(
+                    QStringLiteral("UPDATE Movimenti SET Stornato = (1 = 0) WHERE Cassa = 1 AND "
+                                   "NumeroRegistrazione = 42"));
             press(Qt::Key_F2);
         } else if (setup == QLatin1String("desk 2")) {
             typeInto(box<QLineEdit>("edCassa"), QStringLiteral("2"));
@@ -612,12 +756,14 @@ private Q_SLOTS:
             backToWindow();
             reverseElsewhere(number);
         }
+        // Refusals found only under the lock come after the question.
+        const bool asked = changed || setup.endsWith(QLatin1String("mark cleared"));
         const QStringList before = booksState();
         ModalAnswerer answers(Qt::Key_Return);
-        if (changed)
+        if (asked)
             answers.then(yes());
         press(Qt::Key_F8);
-        QVERIFY(answers.waitForCount(changed ? 2 : 1));
+        QVERIFY(answers.waitForCount(asked ? 2 : 1));
         QCOMPARE(answers.texts().constLast(), message);
         QCOMPARE(answers.seen().constLast().icon, QMessageBox::Warning);
         QCOMPARE(booksState(), before);
