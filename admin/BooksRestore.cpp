@@ -2,6 +2,7 @@
 
 #include "runtime/store/BooksBackup.h"
 #include "runtime/store/BooksInUse.h"
+#include "runtime/store/Checkpoints.h"
 #include "runtime/store/DiskSync.h"
 #include "runtime/store/Schema.h"
 #include "runtime/store/StoreError.h"
@@ -74,7 +75,12 @@ void withSqliteFile(const QString &file, const std::function<void(QSqlDatabase &
             if (readOnly)
                 db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         },
-        use);
+        [&](QSqlDatabase &db) {
+            const QString refused = store::TurnOffAutomaticCheckpoints(db);
+            if (!refused.isEmpty())
+                throw StoreError(refused);
+            use(db);
+        });
 }
 
 // One database of the books' PostgreSQL server; the password comes from libpq's own files.

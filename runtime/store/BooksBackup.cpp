@@ -1,5 +1,6 @@
 #include "BooksBackup.h"
 
+#include "Checkpoints.h"
 #include "DiskSync.h"
 #include "StoreError.h"
 
@@ -99,10 +100,11 @@ void BooksBackup::copySqlite(const QString &temporary) const
         else if (!db.open())
             why = db.lastError().text();
         else {
+            why = TurnOffAutomaticCheckpoints(db);
             QSqlQuery q(db);
             q.prepare(QStringLiteral("VACUUM INTO ?"));
             q.addBindValue(temporary);
-            if (!q.exec())
+            if (why.isEmpty() && !q.exec())
                 why = q.lastError().databaseText();
             q.finish();
             db.close();

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "Checkpoints.h"
 #include "Formats.h"
 #include "StoreError.h"
 
@@ -202,6 +203,9 @@ Database &Database::of(const QString &alias, Opening opening)
 
 void Database::closeAll()
 {
+    // A program's end: the log it leaves is emptied while the other workstations may still work.
+    for (auto &[alias, db] : openDatabases())
+        db->checkpoint(0);
     openDatabases().clear();
 }
 
@@ -312,6 +316,13 @@ void Database::reopenIfLost()
 void Database::configure()
 {
     if (m_settings.driver == Driver::Sqlite) {
+        if (isBooks()) {
+            QSqlDatabase db = handle();
+            const QString refused = TurnOffAutomaticCheckpoints(db);
+            if (!refused.isEmpty())
+                throw StoreError(QStringLiteral("Impossibile aprire l'alias %1: %2")
+                                     .arg(m_settings.name, refused));
+        }
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         // The books need every commit on disk; the work tables are scratch rebuilt at start.
         exec(isBooks() ? QStringLiteral("PRAGMA synchronous=FULL")
@@ -321,6 +332,16 @@ void Database::configure()
         exec(QStringLiteral("SET lock_timeout = %1").arg(m_settings.lockTimeoutMs));
         exec(QStringLiteral("SET client_min_messages = warning"));
     }
+}
+
+void Database::checkpoint(qint64 atLeast)
+{
+    if (m_settings.driver != Driver::Sqlite || !isBooks() || m_transactionDepth > 0 ||
+        !handle().isOpen())
+        return;
+    const QFileInfo log(m_settings.sqliteFile() + QStringLiteral("-wal"));
+    if (log.size() > 0 && log.size() >= atLeast)
+        CheckpointLog(sqliteHandle());
 }
 
 bool Database::isBooks() const
@@ -663,6 +684,8 @@ void Transaction::commit()
         m_db.execOften(QStringLiteral("COMMIT"));
     m_done = true;
     --m_db.m_transactionDepth;
+    if (m_outer)
+        m_db.checkpoint(CheckpointLogBytes);
 }
 
 ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)

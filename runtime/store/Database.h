@@ -104,6 +104,10 @@ public:
     // before the next statement on a PostgreSQL connection. Throws StoreError.
     QSqlQuery select(const QString &sql, const QVariantList &values = {});
     bool inTransaction() const { return m_transactionDepth > 0; }
+    // SQLite books: empties the write-ahead log in the mode that holds the writer lock
+    // (Checkpoints.h) when it has grown to atLeast bytes (0: whatever it holds), outside a
+    // transaction; a log the other connections keep busy is left for the next time.
+    void checkpoint(qint64 atLeast);
     // Bumped by every write through this connection, so cursors know when cached counts are stale.
     quint64 generation() const { return m_generation; }
     void touch() { ++m_generation; }
