@@ -1,5 +1,7 @@
 #include "BooksCheck.h"
 
+#include "PostgresBooksCheck.h"
+
 #include "closedesk/ClosingSeal.h"
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
@@ -102,6 +104,11 @@ bool BooksCheck::run()
                       .arg(fault.cashDesk)
                       .arg(fault.number)
                       .arg(fault.what));
+    for (const BooksCheckPart &part : PostgresBooksChecks()) {
+        section(part.what);
+        for (const QString &fault : part.errors)
+            error(fault);
+    }
     if (m_errors == 0)
         m_out << QStringLiteral("Esito: l'archivio è integro");
     else

@@ -1,7 +1,10 @@
 #include "LedgerEntryData.h"
 
 #include "runtime/store/Database.h"
+#include "runtime/store/PostingFunction.h"
+#include "runtime/store/Schema.h"
 
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
@@ -116,6 +119,18 @@ void LedgerEntryData::PostLedgerEntry()
     entryWork.post();
     // The registration is already committed: the entry is a unit of its own, and a failure
     // leaves the ledger as it was.
+    store::Database &db = store::Database::of(FondoDat);
+    if (db.functionExists(QLatin1String(store::LedgerFunction))) {
+        // The workstations add a ledger entry only through the books' function.
+        const store::TableDef &def = *store::Schema::find(QStringLiteral("Coge"));
+        QVariantList stored(def.fields.size());
+        for (int i = 0; i < def.fields.size(); ++i)
+            stored[i] = db.toStored(def.fields[i], entryWork.valueAt(i));
+        store::CallBooksFunction(db, store::LedgerFunction,
+                                 {QString::fromUtf8(QJsonDocument(store::StoredRowJson(def, stored, 0))
+                                                        .toJson(QJsonDocument::Compact))});
+        return;
+    }
     store::Transaction transaction(FondoDat);
     ledgerTable.open();
     const auto closeLedger = qScopeGuard([this] { ledgerTable.close(); });

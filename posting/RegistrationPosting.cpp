@@ -22,6 +22,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 
 namespace desk::posting {
 
@@ -35,21 +36,6 @@ namespace {
 QVariant dateOrEmpty(const QDate &date)
 {
     return date.isValid() ? QVariant(date) : QVariant();
-}
-
-// A stored value in the posting function's rows: dates ISO, times to the millisecond.
-QJsonValue jsonOf(const QVariant &stored)
-{
-    if (!stored.isValid() || stored.isNull())
-        return QJsonValue::Null;
-    switch (stored.typeId()) {
-    case QMetaType::QDate:
-        return stored.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime:
-        return stored.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    default:
-        return QJsonValue::fromVariant(stored);
-    }
 }
 
 // The insert of every field of a table, in its order; made once, as the layouts never change.
@@ -101,9 +87,10 @@ public:
         set("DataRegistrazione", key.date);
     }
     // A text longer than its field is cut to it; an empty one is stored empty (NULL).
-    void set(const char *field, const QVariant &value)
+    void set(const char *field, const QVariant &value) { set(QString::fromLatin1(field), value); }
+    void set(const QString &field, const QVariant &value)
     {
-        const int i = m_def.indexOf(QString::fromLatin1(field));
+        const int i = m_def.indexOf(field);
         const store::FieldDef &def = m_def.fields[i];
         if (def.type == store::FieldType::Text && def.size > 0)
             m_row[i] = m_db.toStored(def, value.toString().left(def.size));
@@ -131,10 +118,7 @@ private:
     // Every field but the key, which the function adds once it has the number.
     void gather()
     {
-        QJsonObject row;
-        for (int i = 3; i < m_row.size(); ++i)
-            row.insert(m_def.fields[i].name.toLower(), jsonOf(m_row[i]));
-        m_gatheredRows.append(row);
+        m_gatheredRows.append(store::StoredRowJson(m_def, m_row, 3));
         m_gatheredSealLines.append(QJsonArray{m_def.name, SealedLineAfterKey(m_def, m_row)});
     }
 
@@ -155,7 +139,7 @@ public:
     // Every table of the books must be there, whatever this registration writes: books missing
     // one are refused before a row is written.
     BooksWriter(const RegistrationKey &key, Writing writing)
-        : m_key(key), m_movimenti(QStringLiteral("Movimenti"), writing),
+        : m_key(key), m_writing(writing), m_movimenti(QStringLiteral("Movimenti"), writing),
           m_colonne(QStringLiteral("Colonne"), writing),
           m_titoli(QStringLiteral("Titoli"), writing),
           m_finanziario(QStringLiteral("Finanziario"), writing),
@@ -185,12 +169,14 @@ public:
             text += table->sealedText();
         return text.toUtf8();
     }
-    // Writes the gathered rows by one call of the books' posting function, which takes the number
-    // when asked, and seals them. Returns the number.
-    int callPostingFunction(bool takeNumber);
+    // Writes the gathered rows by one call of a function of the books (the posting, which takes
+    // the number when asked; the reversal, given the number of its original), which seals them.
+    // Returns the number.
+    int callFunction(const char *function, const QVariant &takeNumberOrOriginal);
 
 private:
     const RegistrationKey m_key;
+    const Writing m_writing;
     // In the seal's order.
     std::array<const BooksTable *, 5> tables() const
     {
@@ -204,6 +190,8 @@ private:
     BooksTable m_assegni;
     // Opened by the first ledger entry: a registration without any needs no ledger.
     Table m_coge{FondoDat, QStringLiteral("Coge.DB")};
+    // The ledger entries gathered for the reversal's function; not sealed.
+    std::optional<BooksTable> m_ledger;
 };
 
 void BooksWriter::header(const Registration &r, bool reversing)
@@ -305,7 +293,7 @@ void BooksWriter::settlement(const Settlement &settlement)
     }
 }
 
-int BooksWriter::callPostingFunction(bool takeNumber)
+int BooksWriter::callFunction(const char *function, const QVariant &takeNumberOrOriginal)
 {
     QJsonObject rows;
     QJsonArray sealLines;
@@ -315,23 +303,15 @@ int BooksWriter::callPostingFunction(bool takeNumber)
         for (const QJsonValue &line : table->gatheredSealLines())
             sealLines.append(line);
     }
-    store::Database &db = store::Database::of(FondoDat);
-    QSqlQuery &call = db.kept(
-        QStringLiteral("SELECT %1(?, ?, ?, ?, ?)").arg(QLatin1String(store::PostingFunction)));
-    call.bindValue(0, m_key.cassa);
-    call.bindValue(1, m_key.date);
-    call.bindValue(2, takeNumber);
-    call.bindValue(3, QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
-    call.bindValue(4, QString::fromUtf8(QJsonDocument(sealLines).toJson(QJsonDocument::Compact)));
-    db.beforeStatement();
-    db.touch();
-    const bool done = call.exec() && call.next();
-    const QSqlError error = call.lastError();
-    const int number = done ? call.value(0).toInt() : 0;
-    call.finish();
-    if (!done)
-        db.fail(QLatin1String(store::PostingFunction), error);
-    return number;
+    if (m_ledger)
+        rows.insert(m_ledger->name().toLower(), m_ledger->gatheredRows());
+    const auto json = [](const auto &value) {
+        return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+    };
+    return store::CallBooksFunction(store::Database::of(FondoDat), function,
+                                    {m_key.cassa, m_key.date, takeNumberOrOriginal, json(rows),
+                                     json(sealLines)})
+        .toInt();
 }
 
 void BooksWriter::returnedBill(const BillRow &row)
@@ -341,6 +321,15 @@ void BooksWriter::returnedBill(const BillRow &row)
 
 void BooksWriter::ledgerEntry(const LedgerEntry &entry)
 {
+    if (m_writing == Writing::OneCall) {
+        if (!m_ledger)
+            m_ledger.emplace(QStringLiteral("Coge"), m_writing);
+        m_ledger->start(m_key);
+        for (auto field = entry.fields.cbegin(); field != entry.fields.cend(); ++field)
+            m_ledger->set(field.key(), field.value());
+        m_ledger->write();
+        return;
+    }
     if (!m_coge.isOpen())
         m_coge.openForAppend();
     m_coge.append();
@@ -395,24 +384,52 @@ PostedRegistration posted(const Registration &registration, int number, bool rev
             !reversing && !registration.carryForward && number != registration.shownNumber};
 }
 
-// PostgreSQL books with the posting function: the whole posting in one statement, its own
-// transaction unless the caller holds one.
-bool postsInOneCall(const Registration &registration)
+// PostgreSQL books with the function: the whole posting (or reversal) in one statement.
+bool postsInOneCall(const Registration &registration, const char *function)
 {
     store::Database &db = store::Database::of(FondoDat);
-    return db.functionExists(QLatin1String(store::PostingFunction)) &&
-           suite::IsCashDesk(registration.desk);
+    return db.functionExists(QLatin1String(function)) && suite::IsCashDesk(registration.desk);
+}
+
+// A reversal's parts beyond its registration, written last under the same number.
+void writeReturned(BooksWriter &books, const Reversal &reversal)
+{
+    for (const BillRow &bill : reversal.returnedBills)
+        books.returnedBill(bill);
+    for (const LedgerEntry &entry : reversal.ledgerEntries)
+        books.ledgerEntry(entry);
+}
+
+// A reversal through the books' function: the books locked first, the original checked against
+// them under the lock, then the function takes the number, writes, marks and seals.
+PostedRegistration postReversalInOneCall(const Reversal &reversal)
+{
+    const Registration &registration = reversal.registration;
+    store::Transaction transaction(FondoDat);
+    store::CallBooksFunction(store::Database::of(FondoDat), store::LockFunction, {});
+    CheckUnchanged(reversal.original);
+    BooksWriter books({registration.desk, 0, registration.date, registration.reason},
+                      Writing::OneCall);
+    writeRegistration(books, registration, true);
+    writeReturned(books, reversal);
+    const int number = books.callFunction(store::ReversalFunction, reversal.original.number);
+    transaction.commit();
+    return posted(registration, number, true);
 }
 
 // The one way a registration reaches the books. reversal: the parts a reversal writes beyond its
 // registration, written last under the same number and checked first against the books.
 PostedRegistration post(const Registration &registration, const Reversal *reversal = nullptr)
 {
-    if (!reversal && postsInOneCall(registration)) {
+    if (reversal && postsInOneCall(registration, store::ReversalFunction))
+        return postReversalInOneCall(*reversal);
+    if (!reversal && postsInOneCall(registration, store::PostingFunction)) {
         BooksWriter books({registration.desk, 0, registration.date, registration.reason},
                           Writing::OneCall);
         writeRegistration(books, registration, false);
-        return posted(registration, books.callPostingFunction(!registration.carryForward), false);
+        return posted(registration,
+                      books.callFunction(store::PostingFunction, !registration.carryForward),
+                      false);
     }
     store::Transaction transaction(FondoDat);
     const int number = suite::NumberRegistration(registration.desk, registration.carryForward);
@@ -422,10 +439,7 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
         CheckUnchanged(reversal->original);
     writeRegistration(books, registration, reversal != nullptr);
     if (reversal) {
-        for (const BillRow &bill : reversal->returnedBills)
-            books.returnedBill(bill);
-        for (const LedgerEntry &entry : reversal->ledgerEntries)
-            books.ledgerEntry(entry);
+        writeReturned(books, *reversal);
         books.markReversed(reversal->original);
     }
     SealWrittenRegistration({registration.desk, number, registration.date}, books.sealedText());

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -158,6 +159,13 @@ AliasSettings AliasSettings::read(const QString &alias)
     s.user = keys.value(QStringLiteral("USER"));
     s.lockTimeoutMs = numberSetting(keys, QStringLiteral("LOCKTIMEOUT"), s.lockTimeoutMs, 0,
                                     std::numeric_limits<int>::max(), alias, file);
+    // A role name goes into the grants as it is: a plain name only, as the server folds it.
+    s.workstationRole = keys.value(QStringLiteral("WORKSTATION_ROLE")).toLower();
+    static const QRegularExpression plainName(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    if (!s.workstationRole.isEmpty() && !plainName.match(s.workstationRole).hasMatch())
+        throw StoreError(QStringLiteral("Alias %1 in %2: il nome \"%3\" di WORKSTATION_ROLE non è "
+                                        "valido (lettere senza accenti, cifre e _).")
+                             .arg(alias, file, s.workstationRole));
     if (s.driver == Driver::Sqlite && s.path.isEmpty())
         throw StoreError(QStringLiteral("Alias %1: manca la cartella (PATH)").arg(alias));
     // Beside the books: in their folder, or beside the alias file for books on a server.

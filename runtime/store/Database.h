@@ -34,6 +34,9 @@ struct AliasSettings
     QString user;
     int lockTimeoutMs = 5000; // how long a write waits for a record held by another workstation
     QString backupFolder;     // where the copies of the books go (BACKUP): beside the books
+    // PostgreSQL: the role the workstations' programs log in as (WORKSTATION_ROLE), which
+    // deskadmin init lets read the books and post through their functions only; lower case.
+    QString workstationRole;
 
     // The file named by DESK_ALIASES, else aliases.ini in the per-user configuration folder.
     static QString aliasFile();

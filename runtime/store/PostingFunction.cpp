@@ -3,26 +3,99 @@
 #include "Database.h"
 #include "Schema.h"
 
+#include <QJsonValue>
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace desk::store {
 
 namespace {
 
-// The key comes from the function's own arguments; every other field from the row's object.
-QString insertFromRows(const TableDef &def)
+// The insert of a table's rows from a jsonb array of objects, in their order: the key's fields
+// from the function's own values, every other field from the row's object.
+QString insertFromRows(const TableDef &def, const QStringList &keyValues, const QString &rows)
 {
-    QStringList fields, values;
-    for (int i = 3; i < def.fields.size(); ++i) {
-        fields << def.fields[i].name;
+    QStringList fields, values = keyValues;
+    for (const FieldDef &field : def.fields)
+        fields << field.name;
+    for (qsizetype i = keyValues.size(); i < def.fields.size(); ++i)
         values << QStringLiteral("r.") + def.fields[i].name;
+    return QStringLiteral("  INSERT INTO %1 (%2) SELECT %3 FROM jsonb_array_elements(%4) WITH "
+                          "ORDINALITY AS e(doc, n) CROSS JOIN LATERAL "
+                          "jsonb_populate_record(NULL::%1, e.doc) AS r ORDER BY e.n;\n")
+        .arg(def.name, fields.join(QLatin1String(", ")), values.join(QLatin1String(", ")), rows);
+}
+
+// A registration's rows of one table, under the key the function holds.
+QString registrationInsert(const QString &table)
+{
+    return insertFromRows(
+        *Schema::find(table), {"p_desk", "v_number", "p_date"},
+        QStringLiteral("COALESCE(p_rows -> '%1', '[]'::jsonb)").arg(table.toLower()));
+}
+
+// The desks' counters of the agency record: NumRegCassa1 is desk 1's.
+QList<int> counterDesks()
+{
+    QList<int> desks;
+    for (const FieldDef &field : Schema::find(QStringLiteral("IntestazioneAgenzia"))->fields) {
+        bool isNumber = false;
+        const int desk = field.name.mid(11).toInt(&isNumber);
+        if (field.name.startsWith(QLatin1String("NumRegCassa")) && isNumber)
+            desks << desk;
+    }
+    return desks;
+}
+
+// One static statement for every desk, so the server plans it once per connection: each counter
+// set to itself but the desk's own, moved on by one.
+QString takeNumberSql()
+{
+    QStringList sets, returned, desks;
+    for (int desk : counterDesks()) {
+        const QString counter = QStringLiteral("NumRegCassa%1").arg(desk);
+        sets << QStringLiteral("%1 = CASE WHEN p_desk = %2 THEN COALESCE(%1, 0) + 1 ELSE %1 END")
+                    .arg(counter)
+                    .arg(desk);
+        returned << QStringLiteral("WHEN %1 THEN %2").arg(desk).arg(counter);
+        desks << QString::number(desk);
     }
     return QStringLiteral(
-               "INSERT INTO %1 (Cassa, NumeroRegistrazione, DataRegistrazione, %2) "
-               "SELECT p_desk, v_number, p_date, %3 FROM jsonb_array_elements(COALESCE(p_rows "
-               "-> '%4', '[]'::jsonb)) WITH ORDINALITY AS e(doc, n) CROSS JOIN LATERAL "
-               "jsonb_populate_record(NULL::%1, e.doc) AS r ORDER BY e.n;\n")
-        .arg(def.name, fields.join(QLatin1String(", ")), values.join(QLatin1String(", ")),
-             def.name.toLower());
+               "  IF p_desk IS NULL OR p_desk NOT IN (%3) THEN\n"
+               "    RAISE EXCEPTION 'La cassa % non ha un contatore delle registrazioni.', "
+               "p_desk;\n"
+               "  END IF;\n"
+               "  UPDATE IntestazioneAgenzia SET %1 RETURNING CASE p_desk %2 END INTO v_number;\n"
+               "  IF v_number IS NULL THEN\n"
+               "    RAISE EXCEPTION 'Manca l''intestazione dell''agenzia (tabella "
+               "IntestazioneAgenzia).';\n"
+               "  END IF;\n")
+        .arg(sets.join(QLatin1String(", ")), returned.join(QLatin1Char(' ')),
+             desks.join(QLatin1String(", ")));
 }
+
+QString selectText(Database &db, const QString &sql)
+{
+    QSqlQuery q = db.select(sql);
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+// A function of the books: the owner's rights (definer) only for those the workstations run; the
+// search path fixed for all, so nothing the caller put on its own path runs in their place; run
+// by nobody but the owner until granted.
+void createFunction(Database &db, const QString &signature, const QString &returns,
+                    const QString &language, bool definer, const QString &searchPath,
+                    const QString &body)
+{
+    db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION %1 RETURNS %2 LANGUAGE %3 %4SET "
+                           "search_path = %5 AS $body$\n%6$body$")
+                .arg(signature, returns, language,
+                     definer ? QStringLiteral("SECURITY DEFINER ") : QString(), searchPath, body));
+    db.exec(QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(signature));
+}
+
+const QString SealRegistration = QStringLiteral("desk_seal_registration");
+const QString TakeNumber = QStringLiteral("desk_take_number");
 
 } // namespace
 
@@ -34,48 +107,262 @@ const QStringList &PostedTables()
     return tables;
 }
 
+const QStringList &WorkstationFunctions()
+{
+    static const QStringList functions{
+        QStringLiteral("%1(p_desk integer, p_date date, p_take_number boolean, p_rows jsonb, "
+                       "p_seal jsonb)")
+            .arg(PostingFunction),
+        QStringLiteral("%1(p_desk integer, p_date date, p_original integer, p_rows jsonb, p_seal "
+                       "jsonb)")
+            .arg(ReversalFunction),
+        QStringLiteral("%1(p_desk integer, p_number integer, p_row jsonb, p_seal text)")
+            .arg(ClosingFunction),
+        QStringLiteral("%1(p_row jsonb)").arg(LedgerFunction),
+        QStringLiteral("%1()").arg(LockFunction)};
+    return functions;
+}
+
+const QStringList &OwnerFunctions()
+{
+    static const QStringList functions{
+        QStringLiteral("%1(p_seal text, p_version integer)").arg(SignatureFunction),
+        TakeNumber + QStringLiteral("(p_desk integer)"),
+        SealRegistration +
+            QStringLiteral("(p_desk integer, p_number integer, p_date date, p_seal jsonb)")};
+    return functions;
+}
+
 void InstallPostingFunction(Database &db)
 {
     if (db.driver() != Driver::Postgres)
         return;
+    // pgcrypto (a trusted extension, shipped with the server) gives the HMAC and the key's bytes.
+    db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pgcrypto"));
+    const QString crypto = selectText(
+        db, QStringLiteral("SELECT quote_ident(n.nspname) FROM pg_extension e JOIN pg_namespace "
+                           "n ON n.oid = e.extnamespace WHERE e.extname = 'pgcrypto'"));
+    const QString books = selectText(db, QStringLiteral("SELECT quote_ident(current_schema())"));
+    const QString searchPath = books + QStringLiteral(", pg_temp");
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Versione integer PRIMARY KEY, Chiave "
+                           "bytea NOT NULL)")
+                .arg(SignatureKeyTable));
+    db.exec(QStringLiteral("REVOKE ALL ON TABLE %1 FROM PUBLIC").arg(SignatureKeyTable));
+    db.exec(QStringLiteral("INSERT INTO %1 (Versione, Chiave) SELECT %2, %3.gen_random_bytes(32) "
+                           "WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE Versione = %2)")
+                .arg(SignatureKeyTable)
+                .arg(SignatureVersion)
+                .arg(crypto));
+    for (const char *seals : {"SigilliRegistrazioni", "SigilliChiusure"})
+        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS Firma varchar(64), ADD "
+                               "COLUMN IF NOT EXISTS VersioneFirma integer")
+                    .arg(QLatin1String(seals)));
+
+    createFunction(db, OwnerFunctions()[0], QStringLiteral("text"), QStringLiteral("sql"), false,
+                   searchPath,
+                   QStringLiteral("SELECT CASE p_version WHEN 1 THEN encode(%1.hmac(convert_to("
+                                  "p_seal, 'UTF8'), k.Chiave, 'sha256'), 'hex') END FROM %2 k "
+                                  "WHERE k.Versione = p_version\n")
+                       .arg(crypto, QLatin1String(SignatureKeyTable)));
+    createFunction(db, OwnerFunctions()[1], QStringLiteral("integer"), QStringLiteral("plpgsql"),
+                   false, searchPath,
+                   QStringLiteral("DECLARE\n  v_number integer;\nBEGIN\n%1  RETURN v_number;\nEND\n")
+                       .arg(takeNumberSql()));
+    // The seal is the one RegistrationSeal computes: SHA-256 over the previous seal, a line
+    // break, and each row's line (table, key, the line's text past the key, a line break); its
+    // signature is written with it.
+    createFunction(
+        db, OwnerFunctions()[2], QStringLiteral("void"), QStringLiteral("plpgsql"), false,
+        searchPath,
+        QStringLiteral(
+            "DECLARE\n"
+            "  v_sequence integer;\n"
+            "  v_previous text;\n"
+            "  v_text text;\n"
+            "  v_seal text;\n"
+            "BEGIN\n"
+            "  SELECT Progressivo, Sigillo INTO v_sequence, v_previous FROM "
+            "SigilliRegistrazioni WHERE Cassa = p_desk ORDER BY Progressivo DESC LIMIT 1;\n"
+            "  SELECT string_agg((s.line ->> 0) || '|' || p_desk || '|' || p_number || '|' || "
+            "to_char(p_date, 'YYYY-MM-DD') || (s.line ->> 1) || E'\\n', '' ORDER BY s.n) INTO "
+            "v_text FROM jsonb_array_elements(p_seal) WITH ORDINALITY AS s(line, n);\n"
+            "  v_seal := encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || "
+            "COALESCE(v_text, ''), 'UTF8')), 'hex');\n"
+            "  INSERT INTO SigilliRegistrazioni (Cassa, Progressivo, NumeroRegistrazione, "
+            "DataRegistrazione, SigilloPrecedente, Sigillo, SigillatoDopo, Firma, VersioneFirma) "
+            "VALUES (p_desk, COALESCE(v_sequence, 0) + 1, p_number, p_date, v_previous, v_seal, "
+            "false, %1(v_seal, %2), %2);\n"
+            "END\n")
+            .arg(QLatin1String(SignatureFunction))
+            .arg(SignatureVersion));
+
     QString inserts;
     for (const QString &table : PostedTables())
-        inserts += insertFromRows(*Schema::find(table));
-    // The seal is the one RegistrationSeal computes: SHA-256 over the previous seal, a line
-    // break, and each row's line (table, key, the line's text past the key, a line break).
-    db.exec(QStringLiteral(
-                "CREATE OR REPLACE FUNCTION %1(p_desk integer, p_date date, p_take_number "
-                "boolean, p_rows jsonb, p_seal jsonb) RETURNS integer LANGUAGE plpgsql AS $body$\n"
-                "DECLARE\n"
-                "  v_counter text := 'numregcassa' || p_desk;\n"
-                "  v_number integer := 0;\n"
-                "  v_sequence integer;\n"
-                "  v_previous text;\n"
-                "  v_text text;\n"
-                "BEGIN\n"
-                "  IF p_take_number THEN\n"
-                "    EXECUTE format('UPDATE IntestazioneAgenzia SET %I = COALESCE(%I, 0) + 1 "
-                "RETURNING %I', v_counter, v_counter, v_counter) INTO v_number;\n"
-                "    IF v_number IS NULL THEN\n"
-                "      RAISE EXCEPTION 'Manca l''intestazione dell''agenzia (tabella "
-                "IntestazioneAgenzia).';\n"
-                "    END IF;\n"
-                "  END IF;\n"
-                "%2"
-                "  SELECT Progressivo, Sigillo INTO v_sequence, v_previous FROM "
-                "SigilliRegistrazioni WHERE Cassa = p_desk ORDER BY Progressivo DESC LIMIT 1;\n"
-                "  SELECT string_agg((s.line ->> 0) || '|' || p_desk || '|' || v_number || '|' "
-                "|| to_char(p_date, 'YYYY-MM-DD') || (s.line ->> 1) || E'\\n', '' ORDER BY s.n) "
-                "INTO v_text FROM jsonb_array_elements(p_seal) WITH ORDINALITY AS s(line, n);\n"
-                "  INSERT INTO SigilliRegistrazioni (Cassa, Progressivo, NumeroRegistrazione, "
-                "DataRegistrazione, SigilloPrecedente, Sigillo, SigillatoDopo) VALUES (p_desk, "
-                "COALESCE(v_sequence, 0) + 1, v_number, p_date, v_previous, "
-                "encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || COALESCE(v_text, "
-                "''), 'UTF8')), 'hex'), false);\n"
-                "  RETURN v_number;\n"
-                "END\n"
-                "$body$")
-                .arg(QLatin1String(PostingFunction), inserts));
+        inserts += registrationInsert(table);
+    createFunction(db, WorkstationFunctions()[0], QStringLiteral("integer"),
+                   QStringLiteral("plpgsql"), true, searchPath,
+                   QStringLiteral("DECLARE\n"
+                                  "  v_number integer := 0;\n"
+                                  "BEGIN\n"
+                                  "  IF p_take_number THEN\n"
+                                  "    v_number := %1(p_desk);\n"
+                                  "  END IF;\n"
+                                  "%2"
+                                  "  PERFORM %3(p_desk, v_number, p_date, p_seal);\n"
+                                  "  RETURN v_number;\n"
+                                  "END\n")
+                       .arg(TakeNumber, inserts, SealRegistration));
+    createFunction(
+        db, WorkstationFunctions()[1], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
+        searchPath,
+        QStringLiteral("DECLARE\n"
+                       "  v_number integer;\n"
+                       "  v_marked integer;\n"
+                       "BEGIN\n"
+                       "  v_number := %1(p_desk);\n"
+                       "%2"
+                       "  IF NOT EXISTS (SELECT 1 FROM Movimenti WHERE Cassa = p_desk AND "
+                       "NumeroRegistrazione = v_number AND DataRegistrazione = p_date AND "
+                       "Storno) THEN\n"
+                       "    RAISE EXCEPTION 'Lo storno non ha la testata di uno storno.';\n"
+                       "  END IF;\n"
+                       "  UPDATE Movimenti SET Stornato = true WHERE Cassa = p_desk AND "
+                       "NumeroRegistrazione = p_original AND DataRegistrazione = p_date AND "
+                       "p_original <> 0 AND NOT COALESCE(Storno, false) AND NOT "
+                       "COALESCE(Stornato, false);\n"
+                       "  GET DIAGNOSTICS v_marked = ROW_COUNT;\n"
+                       "  IF v_marked <> 1 THEN\n"
+                       "    RAISE EXCEPTION 'La registrazione n. % non è più nei movimenti.', "
+                       "p_original;\n"
+                       "  END IF;\n"
+                       "  PERFORM %3(p_desk, v_number, p_date, p_seal);\n"
+                       "  RETURN v_number;\n"
+                       "END\n")
+            .arg(TakeNumber, inserts + registrationInsert(QStringLiteral("Coge")),
+                 SealRegistration));
+    createFunction(db, WorkstationFunctions()[4], QStringLiteral("void"),
+                   QStringLiteral("plpgsql"), true, searchPath,
+                   QStringLiteral("BEGIN\n"
+                                  "  PERFORM 1 FROM IntestazioneAgenzia ORDER BY RecId LIMIT 1 "
+                                  "FOR UPDATE;\n"
+                                  "END\n"));
+    // A closing's seal as ClosingSeal computes it: over the previous closing's seal and the row's
+    // line.
+    createFunction(
+        db, WorkstationFunctions()[2], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
+        searchPath,
+        QStringLiteral(
+            "DECLARE\n"
+            "  v_previous text;\n"
+            "  v_seal text;\n"
+            "BEGIN\n"
+            "  PERFORM %1();\n"
+            "  IF p_number IS DISTINCT FROM (SELECT COALESCE(MAX(NumeroChiusura), 0) + 1 FROM "
+            "Chiusure WHERE Cassa = p_desk) THEN\n"
+            "    RAISE EXCEPTION 'La chiusura n. % non è la prossima della cassa %.', p_number, "
+            "p_desk;\n"
+            "  END IF;\n"
+            "%2"
+            "  SELECT Sigillo INTO v_previous FROM SigilliChiusure WHERE Cassa = p_desk AND "
+            "NumeroChiusura < p_number ORDER BY NumeroChiusura DESC LIMIT 1;\n"
+            "  v_seal := encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || p_seal, "
+            "'UTF8')), 'hex');\n"
+            "  INSERT INTO SigilliChiusure (Cassa, NumeroChiusura, SigilloPrecedente, Sigillo, "
+            "SigillatoDopo, Firma, VersioneFirma) VALUES (p_desk, p_number, v_previous, v_seal, "
+            "false, %3(v_seal, %4), %4);\n"
+            "  RETURN p_number;\n"
+            "END\n")
+            .arg(QLatin1String(LockFunction),
+                 insertFromRows(*Schema::find(QStringLiteral("Chiusure")), {"p_desk", "p_number"},
+                                QStringLiteral("jsonb_build_array(p_row)")),
+                 QLatin1String(SignatureFunction))
+            .arg(SignatureVersion));
+    createFunction(db, WorkstationFunctions()[3], QStringLiteral("void"),
+                   QStringLiteral("plpgsql"), true, searchPath,
+                   QStringLiteral("BEGIN\n"
+                                  "  IF NOT EXISTS (SELECT 1 FROM jsonb_populate_record(NULL::Coge, "
+                                  "p_row) AS r JOIN Movimenti m ON m.Cassa = r.Cassa AND "
+                                  "m.NumeroRegistrazione = r.NumeroRegistrazione AND "
+                                  "m.DataRegistrazione = r.DataRegistrazione) THEN\n"
+                                  "    RAISE EXCEPTION 'La scrittura contabile non è di una "
+                                  "registrazione dei movimenti.';\n"
+                                  "  END IF;\n"
+                                  "%1"
+                                  "END\n")
+                       .arg(insertFromRows(*Schema::find(QStringLiteral("Coge")), {},
+                                           QStringLiteral("jsonb_build_array(p_row)"))));
+    SignUnsignedSeals(db);
+}
+
+int SignUnsignedSeals(Database &db)
+{
+    if (db.driver() != Driver::Postgres)
+        return 0;
+    int signed_ = 0;
+    for (const char *seals : {"SigilliRegistrazioni", "SigilliChiusure"}) {
+        QSqlQuery q = db.select(QStringLiteral("UPDATE %1 SET Firma = %2(Sigillo, %3), "
+                                               "VersioneFirma = %3 WHERE Firma IS NULL")
+                                    .arg(QLatin1String(seals), QLatin1String(SignatureFunction))
+                                    .arg(SignatureVersion));
+        signed_ += q.numRowsAffected();
+    }
+    return signed_;
+}
+
+void GrantWorkstationRole(Database &db, const QString &role)
+{
+    Transaction transaction(db);
+    const QString books = selectText(db, QStringLiteral("SELECT quote_ident(current_schema())"));
+    db.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(books, role));
+    for (const TableDef &def : Schema::sharedTables()) {
+        db.exec(QStringLiteral("REVOKE ALL ON TABLE %1 FROM PUBLIC, %2").arg(def.name, role));
+        db.exec(QStringLiteral("GRANT SELECT ON TABLE %1 TO %2").arg(def.name, role));
+    }
+    db.exec(QStringLiteral("REVOKE ALL ON TABLE %1 FROM PUBLIC, %2").arg(SignatureKeyTable, role));
+    for (const QString &function : OwnerFunctions())
+        db.exec(QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC, %2").arg(function, role));
+    for (const QString &function : WorkstationFunctions())
+        db.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(function, role));
+    transaction.commit();
+}
+
+QJsonObject StoredRowJson(const TableDef &def, const QVariantList &storedRow, int first)
+{
+    QJsonObject row;
+    for (int i = first; i < storedRow.size(); ++i) {
+        const QVariant &stored = storedRow[i];
+        QJsonValue value;
+        if (stored.isNull() || !stored.isValid())
+            value = QJsonValue::Null;
+        else if (stored.typeId() == QMetaType::QDate)
+            value = stored.toDate().toString(Qt::ISODate);
+        else if (stored.typeId() == QMetaType::QTime)
+            value = stored.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+        else
+            value = QJsonValue::fromVariant(stored);
+        row.insert(def.fields[i].name.toLower(), value);
+    }
+    return row;
+}
+
+QVariant CallBooksFunction(Database &db, const char *function, const QVariantList &arguments)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery &call = db.kept(
+        QStringLiteral("SELECT %1(%2)").arg(QLatin1String(function), marks.join(QLatin1String(", "))));
+    for (int i = 0; i < arguments.size(); ++i)
+        call.bindValue(i, arguments[i]);
+    db.beforeStatement();
+    db.touch();
+    const bool done = call.exec() && call.next();
+    const QSqlError error = call.lastError();
+    const QVariant value = done ? call.value(0) : QVariant();
+    call.finish();
+    if (!done)
+        db.fail(QLatin1String(function), error);
+    return value;
 }
 
 } // namespace desk::store

@@ -793,7 +793,11 @@ private Q_SLOTS:
                 << QStringList{"UPDATE SigilliRegistrazioni SET Sigillo = '" +
                                QString(64, QLatin1Char('0')) + "'" + ofThird}
                 << QStringList{sealBroken, "cassa 1 n. 4 del 14/12/2024: catena dei sigilli "
-                                           "interrotta"}
+                                           "interrotta"} +
+                       // PostgreSQL signs each seal with a key the books' writers lack.
+                       (engine == Engine::Postgres
+                            ? QStringList{third + "la firma del sigillo non è valida"}
+                            : QStringList())
                 << 0;
             *row("chiusura modificata")
                 << engine
