@@ -118,8 +118,8 @@ BooksCheckPart workstationRights()
     part.what += QStringLiteral(" %1: nessuna tabella dei libri cambiata direttamente, chiave "
                                 "delle firme non leggibile")
                      .arg(role);
-    QSqlQuery found = db.select(
-        QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = ?"), {role});
+    QSqlQuery found =
+        db.select(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = ?"), {role});
     if (!found.next()) {
         part.errors << QStringLiteral("il ruolo delle postazioni %1 non esiste").arg(role);
         return part;
@@ -152,8 +152,8 @@ BooksCheckPart workstationRights()
         const QString name = function.section(QLatin1Char('('), 0, 0);
         if (!db.functionExists(name))
             continue;
-        QSqlQuery runs = db.select(
-            QStringLiteral("SELECT has_function_privilege(?, ?, 'EXECUTE')"), {role, function});
+        QSqlQuery runs = db.select(QStringLiteral("SELECT has_function_privilege(?, ?, 'EXECUTE')"),
+                                   {role, function});
         if (runs.next() && runs.value(0).toBool())
             part.errors << QStringLiteral("funzione %1: il ruolo delle postazioni %2 può "
                                           "eseguirla")

@@ -164,10 +164,11 @@ void InstallPostingFunction(Database &db)
                                   "p_seal, 'UTF8'), k.Chiave, 'sha256'), 'hex') END FROM %2 k "
                                   "WHERE k.Versione = p_version\n")
                        .arg(crypto, QLatin1String(SignatureKeyTable)));
-    createFunction(db, OwnerFunctions()[1], QStringLiteral("integer"), QStringLiteral("plpgsql"),
-                   false, searchPath,
-                   QStringLiteral("DECLARE\n  v_number integer;\nBEGIN\n%1  RETURN v_number;\nEND\n")
-                       .arg(takeNumberSql()));
+    createFunction(
+        db, OwnerFunctions()[1], QStringLiteral("integer"), QStringLiteral("plpgsql"), false,
+        searchPath,
+        QStringLiteral("DECLARE\n  v_number integer;\nBEGIN\n%1  RETURN v_number;\nEND\n")
+            .arg(takeNumberSql()));
     // The seal is the one RegistrationSeal computes: SHA-256 over the previous seal, a line
     // break, and each row's line (table, key, the line's text past the key, a line break); its
     // signature is written with it.
@@ -240,8 +241,8 @@ void InstallPostingFunction(Database &db)
                        "END\n")
             .arg(TakeNumber, inserts + registrationInsert(QStringLiteral("Coge")),
                  SealRegistration));
-    createFunction(db, WorkstationFunctions()[4], QStringLiteral("void"),
-                   QStringLiteral("plpgsql"), true, searchPath,
+    createFunction(db, WorkstationFunctions()[4], QStringLiteral("void"), QStringLiteral("plpgsql"),
+                   true, searchPath,
                    QStringLiteral("BEGIN\n"
                                   "  PERFORM 1 FROM IntestazioneAgenzia ORDER BY RecId LIMIT 1 "
                                   "FOR UPDATE;\n"
@@ -277,20 +278,21 @@ void InstallPostingFunction(Database &db)
                                 QStringLiteral("jsonb_build_array(p_row)")),
                  QLatin1String(SignatureFunction))
             .arg(SignatureVersion));
-    createFunction(db, WorkstationFunctions()[3], QStringLiteral("void"),
-                   QStringLiteral("plpgsql"), true, searchPath,
-                   QStringLiteral("BEGIN\n"
-                                  "  IF NOT EXISTS (SELECT 1 FROM jsonb_populate_record(NULL::Coge, "
-                                  "p_row) AS r JOIN Movimenti m ON m.Cassa = r.Cassa AND "
-                                  "m.NumeroRegistrazione = r.NumeroRegistrazione AND "
-                                  "m.DataRegistrazione = r.DataRegistrazione) THEN\n"
-                                  "    RAISE EXCEPTION 'La scrittura contabile non è di una "
-                                  "registrazione dei movimenti.';\n"
-                                  "  END IF;\n"
-                                  "%1"
-                                  "END\n")
-                       .arg(insertFromRows(*Schema::find(QStringLiteral("Coge")), {},
-                                           QStringLiteral("jsonb_build_array(p_row)"))));
+    createFunction(
+        db, WorkstationFunctions()[3], QStringLiteral("void"), QStringLiteral("plpgsql"), true,
+        searchPath,
+        QStringLiteral("BEGIN\n"
+                       "  IF NOT EXISTS (SELECT 1 FROM jsonb_populate_record(NULL::Coge, "
+                       "p_row) AS r JOIN Movimenti m ON m.Cassa = r.Cassa AND "
+                       "m.NumeroRegistrazione = r.NumeroRegistrazione AND "
+                       "m.DataRegistrazione = r.DataRegistrazione) THEN\n"
+                       "    RAISE EXCEPTION 'La scrittura contabile non è di una "
+                       "registrazione dei movimenti.';\n"
+                       "  END IF;\n"
+                       "%1"
+                       "END\n")
+            .arg(insertFromRows(*Schema::find(QStringLiteral("Coge")), {},
+                                QStringLiteral("jsonb_build_array(p_row)"))));
     SignUnsignedSeals(db);
 }
 
@@ -350,8 +352,8 @@ QVariant CallBooksFunction(Database &db, const char *function, const QVariantLis
     QStringList marks;
     for (qsizetype i = 0; i < arguments.size(); ++i)
         marks << QStringLiteral("?");
-    QSqlQuery &call = db.kept(
-        QStringLiteral("SELECT %1(%2)").arg(QLatin1String(function), marks.join(QLatin1String(", "))));
+    QSqlQuery &call = db.kept(QStringLiteral("SELECT %1(%2)")
+                                  .arg(QLatin1String(function), marks.join(QLatin1String(", "))));
     for (int i = 0; i < arguments.size(); ++i)
         call.bindValue(i, arguments[i]);
     db.beforeStatement();
