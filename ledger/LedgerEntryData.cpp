@@ -126,9 +126,10 @@ void LedgerEntryData::PostLedgerEntry()
         QVariantList stored(def.fields.size());
         for (int i = 0; i < def.fields.size(); ++i)
             stored[i] = db.toStored(def.fields[i], entryWork.valueAt(i));
-        store::CallBooksFunction(db, store::LedgerFunction,
-                                 {QString::fromUtf8(QJsonDocument(store::StoredRowJson(def, stored, 0))
-                                                        .toJson(QJsonDocument::Compact))});
+        store::CallBooksFunction(
+            db, store::LedgerFunction,
+            {QString::fromUtf8(QJsonDocument(store::StoredRowJson(def, stored, 0))
+                                   .toJson(QJsonDocument::Compact))});
         return;
     }
     store::Transaction transaction(FondoDat);

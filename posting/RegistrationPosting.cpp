@@ -308,9 +308,9 @@ int BooksWriter::callFunction(const char *function, const QVariant &takeNumberOr
     const auto json = [](const auto &value) {
         return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
     };
-    return store::CallBooksFunction(store::Database::of(FondoDat), function,
-                                    {m_key.cassa, m_key.date, takeNumberOrOriginal, json(rows),
-                                     json(sealLines)})
+    return store::CallBooksFunction(
+               store::Database::of(FondoDat), function,
+               {m_key.cassa, m_key.date, takeNumberOrOriginal, json(rows), json(sealLines)})
         .toInt();
 }
 
