@@ -6,14 +6,23 @@
 
 #include "closedesk/ClosingSeal.h"
 #include "posting/RegistrationSeal.h"
+#include "runtime/store/BackupDestination.h"
 #include "runtime/store/BooksBackup.h"
+#include "runtime/store/CopyRecord.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/PostingFunction.h"
+#include "runtime/store/Scratch.h"
+#include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
+
+#include <functional>
+#include <memory>
+#include <unistd.h>
 
 namespace desk::admin {
 
@@ -70,8 +79,8 @@ void runInit(QTextStream &out)
     if (books.driver() == Driver::Postgres && !role.isEmpty()) {
         GrantWorkstationRole(books, role);
         out << QStringLiteral("FondoDat: il ruolo delle postazioni %1 legge i libri e vi scrive "
-                              "solo con le funzioni di registrazione, storno, chiusura e "
-                              "contabilità")
+                              "solo con le funzioni di registrazione, storno, chiusura, "
+                              "contabilità e giorno successivo")
                    .arg(role)
             << Qt::endl;
     }
@@ -106,19 +115,94 @@ void runSetup(QTextStream &out)
 
 void runBackup(const QString &target, QTextStream &out)
 {
-    const BooksBackup backup(AliasSettings::read(QString::fromLatin1(FondoDat)));
+    const AliasSettings books = AliasSettings::read(QString::fromLatin1(FondoDat));
+    const BooksBackup backup(books);
     QString file = target;
     if (file.isEmpty()) {
         backup.makeFolder();
-        file = backup.datedFile(QDateTime::currentDateTime());
+        file = backup.writeNew(QDateTime::currentDateTime());
+    } else {
+        backup.writeTo(file);
     }
-    backup.writeTo(file);
+    CopyRecord(books).copyTaken();
     out << QStringLiteral("Copia dell'archivio FondoDat scritta in %1").arg(file) << Qt::endl;
+}
+
+// The copy is taken into a scratch folder of the backup folder, then sent.
+void runBackupTo(const QString &destination, QTextStream &out)
+{
+    const AliasSettings books = AliasSettings::read(QString::fromLatin1(FondoDat));
+    const BooksBackup backup(books);
+    backup.makeFolder();
+    RemoveStaleScratch(books.backupFolder);
+    const std::unique_ptr<QTemporaryDir> scratch = MakeScratchFolder(books.backupFolder);
+    if (!scratch->isValid())
+        throw StoreError(QStringLiteral("Impossibile scrivere nella cartella %1 (%2).")
+                             .arg(books.backupFolder, scratch->errorString()));
+    const QString name = QFileInfo(backup.datedFile(QDateTime::currentDateTime())).fileName();
+    const QString file = scratch->filePath(name);
+    backup.writeTo(file);
+    QString sent;
+    try {
+        sent = BackupDestination(books, destination).send(file, name);
+    } catch (const StoreError &e) {
+        throw StoreError(QStringLiteral("Invio della copia dell'archivio FondoDat a %1 non "
+                                        "riuscito: %2")
+                             .arg(destination, e.message()));
+    }
+    CopyRecord(books).copyTaken();
+    out << QStringLiteral("Copia dell'archivio FondoDat scritta in %1").arg(sent) << Qt::endl;
 }
 
 void runRestore(const QString &file, QTextStream &out)
 {
     BooksRestore(AliasSettings::read(QString::fromLatin1(FondoDat)), out).from(file);
+}
+
+void runRestoreFrom(const QString &destination, const QString &copy, QTextStream &out)
+{
+    const AliasSettings books = AliasSettings::read(QString::fromLatin1(FondoDat));
+    BooksRestore(books, out).from(BackupDestination(books, destination), copy);
+}
+
+int runVerifyBackup(const QString &destination, const QString &copy, QTextStream &out)
+{
+    // It runs after each day's copy, beside the operator's work: it gives way to it.
+    [[maybe_unused]] const int gentle = ::nice(10);
+    const AliasSettings books = AliasSettings::read(QString::fromLatin1(FondoDat));
+    BooksRestore verifier(books, out);
+    CopyRecord record(books);
+    QString verified;
+    QDateTime taken;
+    QString failure;
+    const auto check = [&](const std::function<void()> &verify) {
+        try {
+            verify();
+        } catch (const StoreError &e) {
+            out << e.message() << Qt::endl;
+            if (failure.isEmpty())
+                failure = e.message().section(QLatin1Char('\n'), 0, 0);
+        }
+    };
+    if (!destination.isEmpty()) {
+        verified = destination + (copy.isEmpty() ? QString() : QLatin1Char(' ') + copy);
+        taken = QDateTime::currentDateTime();
+        check([&] { verifier.verify(BackupDestination(books, destination), copy); });
+    } else {
+        const QString latest = CopyRecord::latestCopy(books);
+        if (latest.isEmpty())
+            throw StoreError(QStringLiteral("Nessuna copia dell'archivio FondoDat nella cartella "
+                                            "delle copie %1.")
+                                 .arg(books.backupFolder));
+        verified = QFileInfo(latest).fileName();
+        taken = QFileInfo(latest).lastModified();
+        check([&] { verifier.verify(latest); });
+        const BackupDestination away(books, books.backupTo);
+        if (!books.backupTo.isEmpty() && away.readable())
+            check([&] { verifier.verify(away, QString()); });
+    }
+    record.verified(verified, taken, failure.isEmpty(), failure);
+    return failure.isEmpty() ? 0 : 1;
 }
 
 void runSeal(QTextStream &out)

@@ -1,16 +1,28 @@
 #include "BooksCheck.h"
 
 #include "PostgresBooksCheck.h"
+#include "TablesCommands.h"
 
+#include "closedesk/ClosingReport.h"
 #include "closedesk/ClosingSeal.h"
+#include "closedesk/DayClosing.h"
+#include "closedesk/DrawerCount.h"
+#include "closedesk/RecordedClosing.h"
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Schema.h"
+#include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace desk::admin {
 
@@ -82,6 +94,9 @@ bool BooksCheck::run()
 {
     const AliasSettings &books = Database::of(FondoDat).settings();
     m_out << QStringLiteral("Archivio FondoDat: %1").arg(books.where()) << Qt::endl;
+    // Every table at one moment of the books, while the desks go on posting: a registration
+    // committed meanwhile is either wholly in what is read or not at all.
+    const ReadSnapshot snapshot(FondoDat);
     checkEngine();
     const QList<int> desks = suite::CashDesks();
     section(QStringLiteral("numeri delle registrazioni unici e senza salti per cassa, contatore "
@@ -94,21 +109,43 @@ bool BooksCheck::run()
     section(QStringLiteral("totale di ogni registrazione uguale alle sue righe di colonna (righe "
                            "di compensazione escluse), regolamento in quadratura"));
     checkAgreement();
+    section(QStringLiteral("assegni di ogni registrazione uguali agli assegni del suo regolato, "
+                           "in Euro e in Lire"));
+    checkCheques();
     section(QStringLiteral("catena dei sigilli di ogni cassa (ogni sigillo ricalcolato)"));
     for (int desk : desks)
         checkSeals(desk);
     section(QStringLiteral("catena dei sigilli delle chiusure registrate di ogni cassa"));
-    for (int desk : desks)
-        for (const closing::ClosingSealFault &fault : closing::VerifyClosingSeals(desk))
+    std::map<int, QList<int>> closingsSealedLater;
+    for (int desk : desks) {
+        const closing::ClosingSealCheck closings = closing::VerifyClosingSeals(desk);
+        for (const closing::ClosingSealFault &fault : closings.faults)
             error(QStringLiteral("cassa %1 chiusura n. %2: %3")
                       .arg(fault.cashDesk)
                       .arg(fault.number)
                       .arg(fault.what));
+        closingsSealedLater[desk] = closings.sealedLater;
+    }
+    section(QStringLiteral("chiusure registrate confrontate con i libri: registrazioni coperte, "
+                           "importi attesi, testa della catena dei sigilli"));
+    for (int desk : desks)
+        checkClosings(desk);
+    section(QStringLiteral("sigilli fatti dopo (\"deskadmin seal\"): garantiscono le righe solo "
+                           "da quando furono sigillate"));
+    for (int desk : desks) {
+        sealedLater(desk, QStringLiteral("registrazioni"), m_seals[desk].sealedLater);
+        sealedLater(desk, QStringLiteral("chiusure"), closingsSealedLater[desk]);
+    }
+    if (!m_head.isEmpty())
+        checkHead();
+    if (!m_against.isEmpty())
+        checkAgainst();
     for (const BooksCheckPart &part : PostgresBooksChecks()) {
         section(part.what);
         for (const QString &fault : part.errors)
             error(fault);
     }
+    m_out << ChangesSummary() << Qt::endl;
     if (m_errors == 0)
         m_out << QStringLiteral("Esito: l'archivio è integro");
     else
@@ -190,11 +227,21 @@ void BooksCheck::checkNumbers(int desk)
         error(QStringLiteral("manca il record dell'agenzia (IntestazioneAgenzia)"));
         return;
     }
-    if (counter.value(0).toInt() < highest)
+    const int taken = counter.value(0).toInt();
+    if (taken < highest)
         error(QStringLiteral("cassa %1: contatore delle registrazioni a %2, inferiore al numero "
                              "più alto registrato (%3)")
                   .arg(desk)
-                  .arg(counter.value(0).toInt())
+                  .arg(taken)
+                  .arg(highest));
+    // Every number the counter gave is in the books: one ahead tells of the last registrations
+    // deleted, seals and all.
+    else if (taken > highest)
+        error(QStringLiteral("cassa %1: contatore delle registrazioni a %2, oltre il numero più "
+                             "alto registrato (%3): le registrazioni dopo il n. %3 mancano dai "
+                             "libri")
+                  .arg(desk)
+                  .arg(taken)
                   .arg(highest));
 }
 
@@ -259,10 +306,379 @@ void BooksCheck::checkAgreement()
     }
 }
 
+// The cheques a registration lists (Assegni) are those its drawer counts (Finanziario): the
+// closing puts the list on the bank deposit and counts the drawer, so a difference shows there as
+// cheques settled without their list or listed without being settled.
+void BooksCheck::checkCheques()
+{
+    QSqlQuery q =
+        select(QStringLiteral(
+                   "SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, "
+                   "(SELECT COALESCE(SUM(r.ImportoEuro), 0) FROM Assegni r WHERE %1), "
+                   "(SELECT COALESCE(SUM(r.ImportoLire), 0) FROM Assegni r WHERE %1), "
+                   "(SELECT COALESCE(SUM(r.AssegnoEuro), 0) FROM Finanziario r WHERE %1), "
+                   "(SELECT COALESCE(SUM(r.AssegnoLire), 0) FROM Finanziario r WHERE %1) "
+                   "FROM Movimenti m ORDER BY m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione")
+                   .arg(SameRegistration));
+    while (q.next()) {
+        const double listedEuro = q.value(3).toDouble();
+        const double listedLire = q.value(4).toDouble();
+        const double drawerEuro = q.value(5).toDouble();
+        const double drawerLire = q.value(6).toDouble();
+        if (cents(listedEuro) != cents(drawerEuro) || qRound64(listedLire) != qRound64(drawerLire))
+            error(q.value(0).toInt(), q.value(1).toInt(), storedDate(q.value(2)),
+                  QStringLiteral("assegni in distinta %1 Euro e %2 Lire, assegni del regolato %3 "
+                                 "Euro e %4 Lire")
+                      .arg(amount(listedEuro))
+                      .arg(qRound64(listedLire))
+                      .arg(amount(drawerEuro))
+                      .arg(qRound64(drawerLire)));
+    }
+}
+
 void BooksCheck::checkSeals(int desk)
 {
-    for (const posting::SealFault &fault : posting::VerifySeals(desk))
+    const auto progress = [&](int done) {
+        if (m_progress)
+            *m_progress
+                << QStringLiteral("cassa %1: %2 registrazioni controllate").arg(desk).arg(done)
+                << Qt::endl;
+    };
+    const posting::SealCheck &check = m_seals[desk] = posting::VerifySeals(desk, {}, progress);
+    for (const posting::SealFault &fault : check.faults)
         error(fault.desk, fault.number, fault.date, fault.what);
+}
+
+namespace {
+
+QString day(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString figure(const closing::CountComparison::Line &line)
+{
+    using Unit = closing::CountComparison::Unit;
+    switch (line.unit) {
+    case Unit::Cents:
+        return closing::FormatAmount(double(line.expected) / 100);
+    case Unit::Lire:
+        return QString::number(line.expected);
+    case Unit::Pieces:
+        break;
+    }
+    return QString::number(line.expected);
+}
+
+} // namespace
+
+// A recorded closing is never changed, and neither are the registrations it covered: recomputed
+// from the books up to its last registration, it must cover the same ones with the same expected
+// figures, and the desk's chain must still lead to the head it recorded.
+void BooksCheck::checkClosings(int desk)
+{
+    using closing::CountComparison;
+    for (const closing::RecordedClosing &recorded : closing::RecordedClosing::List(desk)) {
+        const QString which = QStringLiteral("cassa %1 chiusura n. %2 del %3: ")
+                                  .arg(desk)
+                                  .arg(recorded.number)
+                                  .arg(day(recorded.date));
+        const closing::DayClosing books =
+            closing::DayClosing::read(desk, recorded.date, recorded.lastRegistration);
+        if (books.firstNumber() != recorded.firstRegistration ||
+            books.lastNumber() != recorded.lastRegistration)
+            error(which + QStringLiteral("copriva le registrazioni dal n. %1 al n. %2, i libri "
+                                         "ne hanno dal n. %3 al n. %4")
+                              .arg(recorded.firstRegistration)
+                              .arg(recorded.lastRegistration)
+                              .arg(books.firstNumber())
+                              .arg(books.lastNumber()));
+        const CountComparison now = CountComparison::of(books, closing::DrawerCount());
+        const QList<const CountComparison::Line *> was = recorded.comparison.lines();
+        const QList<const CountComparison::Line *> is = now.lines();
+        for (int i = 0; i < was.size() && i < is.size(); ++i)
+            if (was[i]->expected != is[i]->expected)
+                error(which + QStringLiteral("%1: attesi %2 quando fu registrata, %3 nei libri")
+                                  .arg(was[i]->caption, figure(*was[i]), figure(*is[i])));
+        if (recorded.headSeal.isEmpty())
+            continue;
+        const posting::ChainHead head =
+            posting::HeadAfter(desk, recorded.lastRegistration, recorded.date);
+        if (head.seal != recorded.headSeal)
+            error(which + QStringLiteral("la catena dei sigilli non porta più alla testa "
+                                         "registrata con la chiusura (n. %1, sigillo %2): "
+                                         "registrazioni cancellate, cambiate o sigillate di "
+                                         "nuovo")
+                              .arg(recorded.lastRegistration, 5, 10, QLatin1Char('0'))
+                              .arg(recorded.headSeal.left(posting::ShortSealDigits)));
+    }
+}
+
+namespace {
+
+// "1-3, 7, 9-12": numbers in order, runs joined.
+QString runsOf(QList<int> numbers)
+{
+    std::sort(numbers.begin(), numbers.end());
+    constexpr int Named = 10;
+    QStringList runs;
+    for (qsizetype i = 0; i < numbers.size();) {
+        qsizetype end = i;
+        while (end + 1 < numbers.size() && numbers[end + 1] <= numbers[end] + 1)
+            ++end;
+        if (runs.size() == Named) {
+            runs << QStringLiteral("...");
+            break;
+        }
+        runs << (numbers[end] == numbers[i]
+                     ? QString::number(numbers[i])
+                     : QStringLiteral("%1-%2").arg(numbers[i]).arg(numbers[end]));
+        i = end + 1;
+    }
+    return runs.join(QLatin1String(", "));
+}
+
+} // namespace
+
+void BooksCheck::sealedLater(int desk, const QString &what, QList<int> numbers)
+{
+    if (numbers.isEmpty())
+        return;
+    ++m_warnings;
+    m_out << QStringLiteral("  AVVISO cassa %1: %2 %3 sigillate dopo (\"deskadmin seal\"), "
+                            "non alla registrazione: n. %4")
+                 .arg(desk)
+                 .arg(numbers.size())
+                 .arg(what, runsOf(numbers))
+          << Qt::endl;
+}
+
+// A head printed on a closing's pages: the books lead to it when the desk's chain still holds
+// the link with that seal for that registration, and nothing is wrong with it or before it.
+void BooksCheck::checkHead()
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(?:(\\d+)/)?(\\d+):([0-9a-fA-F]{6,64})$"));
+    const QRegularExpressionMatch given = form.match(m_head.trimmed());
+    const int desk =
+        given.hasMatch() && !given.captured(1).isEmpty() ? given.captured(1).toInt() : m_headDesk;
+    section(QStringLiteral("i libri portano alla testa della catena %1").arg(m_head));
+    if (!given.hasMatch() || !m_seals.count(desk)) {
+        error(QStringLiteral("testa \"%1\" non valida: si indica come N:SIGILLO con --desk, o "
+                             "CASSA/N:SIGILLO, come la stampa la chiusura")
+                  .arg(m_head));
+        return;
+    }
+    const int number = given.captured(2).toInt();
+    const QString hash = given.captured(3).toLower();
+    QSqlQuery q = select(QStringLiteral("SELECT Progressivo, DataRegistrazione, Sigillo FROM "
+                                        "SigilliRegistrazioni WHERE Cassa = ? AND "
+                                        "NumeroRegistrazione = ? ORDER BY Progressivo"),
+                         {desk, number});
+    int sequence = 0;
+    QDate date;
+    while (q.next())
+        if (q.value(2).toString().startsWith(hash)) {
+            sequence = q.value(0).toInt();
+            date = storedDate(q.value(1));
+        }
+    if (sequence == 0) {
+        error(QStringLiteral("cassa %1: i libri non portano più alla testa n. %2, sigillo %3: "
+                             "la registrazione n. %2 o una che la precede è stata cambiata, "
+                             "cancellata o sigillata di nuovo")
+                  .arg(desk)
+                  .arg(number)
+                  .arg(hash));
+        return;
+    }
+    int before = 0;
+    for (const posting::SealFault &fault : m_seals[desk].faults)
+        if ((fault.sequence > 0 && fault.sequence <= sequence) ||
+            (fault.sequence == 0 && fault.number > 0 && fault.number <= number))
+            ++before;
+    if (before > 0)
+        error(QStringLiteral("cassa %1: la testa n. %2, sigillo %3 è nei libri, ma %4 errori "
+                             "dei sigilli sopra sono di registrazioni fino a essa")
+                  .arg(desk)
+                  .arg(number)
+                  .arg(hash)
+                  .arg(before));
+    else
+        m_out << QStringLiteral("  cassa %1: i libri portano alla testa n. %2 del %3, sigillo %4 "
+                                "(sigillo n. %5 della catena)")
+                     .arg(desk)
+                     .arg(number)
+                     .arg(day(date), hash)
+                     .arg(sequence)
+              << Qt::endl;
+}
+
+namespace {
+
+// One link of a desk's chain as a copy of the books holds it.
+struct CopiedLink
+{
+    int desk = 0;
+    int sequence = 0;
+    int number = 0;
+    QString date; // ISO
+    QString seal;
+};
+
+bool isSqliteFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+QList<CopiedLink> sqliteCopyLinks(const QString &path)
+{
+    const QString name = QStringLiteral("deskadmin-copia");
+    QList<CopiedLink> links;
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        copy.setDatabaseName(path);
+        copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery q(copy);
+        q.setForwardOnly(true);
+        if (!copy.open() ||
+            !q.exec(QStringLiteral("SELECT Cassa, Progressivo, NumeroRegistrazione, "
+                                   "DataRegistrazione, Sigillo FROM SigilliRegistrazioni ORDER BY "
+                                   "Cassa, Progressivo")))
+            throw StoreError(QStringLiteral("La copia %1 non si legge come archivio SQLite con i "
+                                            "sigilli: %2")
+                                 .arg(path, q.lastError().text()));
+        while (q.next())
+            links << CopiedLink{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(),
+                                q.value(3).toString(), q.value(4).toString()};
+    }
+    QSqlDatabase::removeDatabase(name);
+    return links;
+}
+
+// A dump of PostgreSQL books as deskadmin backup writes it: the seals' rows as pg_restore gives
+// them back in COPY text, read without a database to restore them into.
+QList<CopiedLink> dumpCopyLinks(const QString &path)
+{
+    QProcess restore;
+    restore.start(QStringLiteral("pg_restore"),
+                  {QStringLiteral("--data-only"), QStringLiteral("--table=sigilliregistrazioni"),
+                   QStringLiteral("--file=-"), path});
+    if (!restore.waitForFinished(-1) || restore.exitCode() != 0)
+        throw StoreError(
+            QStringLiteral("La copia %1 non si legge né come archivio SQLite né come "
+                           "copia di PostgreSQL (pg_restore): %2")
+                .arg(path, QString::fromLocal8Bit(restore.readAllStandardError()).trimmed()));
+    const QList<QByteArray> lines = restore.readAllStandardOutput().split('\n');
+    QList<CopiedLink> links;
+    QStringList columns;
+    bool rows = false; // between the COPY line and its end mark
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("COPY ")) {
+            const qsizetype open = line.indexOf('('), close = line.indexOf(')');
+            for (const QByteArray &column : line.mid(open + 1, close - open - 1).split(','))
+                columns << QString::fromUtf8(column.trimmed()).toLower();
+            rows = true;
+            continue;
+        }
+        if (line == "\\.")
+            rows = false;
+        if (!rows)
+            continue;
+        const QList<QByteArray> values = line.split('\t');
+        const auto value = [&](const char *name) {
+            return QString::fromUtf8(values.value(columns.indexOf(QLatin1String(name))));
+        };
+        links << CopiedLink{value("cassa").toInt(), value("progressivo").toInt(),
+                            value("numeroregistrazione").toInt(), value("dataregistrazione"),
+                            value("sigillo")};
+    }
+    std::sort(links.begin(), links.end(), [](const CopiedLink &a, const CopiedLink &b) {
+        return std::pair(a.desk, a.sequence) < std::pair(b.desk, b.sequence);
+    });
+    return links;
+}
+
+} // namespace
+
+// An earlier copy of the books: every seal it holds is still in the books, at the same place of
+// the same desk's chain, for the same registration, unchanged. A registration changed and its
+// chain computed again from there shows at the first link that differs.
+void BooksCheck::checkAgainst()
+{
+    section(
+        QStringLiteral("la catena di ogni cassa prosegue quella della copia %1").arg(m_against));
+    const QList<CopiedLink> copied =
+        isSqliteFile(m_against) ? sqliteCopyLinks(m_against) : dumpCopyLinks(m_against);
+    Database &db = Database::of(FondoDat);
+    for (qsizetype first = 0; first < copied.size();) {
+        const int desk = copied[first].desk;
+        qsizetype end = first;
+        while (end < copied.size() && copied[end].desk == desk)
+            ++end;
+        RowStream books(db,
+                        QStringLiteral("SELECT Progressivo, NumeroRegistrazione, "
+                                       "DataRegistrazione, Sigillo FROM SigilliRegistrazioni "
+                                       "WHERE Cassa = ? ORDER BY Progressivo"),
+                        {desk}, QStringLiteral("Lettura dei sigilli"));
+        qsizetype i = first;
+        for (; i < end; ++i) {
+            const CopiedLink &link = copied[i];
+            const bool there = books.next();
+            const QDate date = QDate::fromString(link.date, Qt::ISODate);
+            if (!there || books.value(0).toInt() != link.sequence) {
+                error(desk, link.number, date,
+                      QStringLiteral("il sigillo n. %1 della catena, nella copia, manca dai "
+                                     "libri (registrazioni o sigilli cancellati dopo la copia)")
+                          .arg(link.sequence));
+                break;
+            }
+            if (books.value(1).toInt() != link.number || storedDate(books.value(2)) != date ||
+                books.value(3).toString() != link.seal) {
+                error(desk, link.number, date,
+                      QStringLiteral("primo sigillo che differisce dalla copia (n. %1 della "
+                                     "catena): la registrazione è stata cambiata, cancellata o "
+                                     "sigillata di nuovo dopo la copia")
+                          .arg(link.sequence));
+                break;
+            }
+        }
+        if (i == end)
+            m_out << QStringLiteral("  cassa %1: i %2 sigilli della copia sono nei libri, "
+                                    "invariati")
+                         .arg(desk)
+                         .arg(end - first)
+                  << Qt::endl;
+        first = end;
+    }
+}
+
+int BooksCheck::command(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    int desk = 0;
+    QString head, against;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &option = args[i];
+        const bool valued = i + 1 < args.size();
+        if (option == QLatin1String("--desk") && valued)
+            desk = args[++i].toInt();
+        else if (option == QLatin1String("--head") && valued)
+            head = args[++i];
+        else if (option == QLatin1String("--against") && valued)
+            against = args[++i];
+        else {
+            err << QStringLiteral("uso: deskadmin check [--desk N] [--head [CASSA/]N:SIGILLO] "
+                                  "[--against COPIA]")
+                << Qt::endl;
+            return 2;
+        }
+    }
+    BooksCheck check(out, &err);
+    if (!head.isEmpty())
+        check.setHead(desk, head);
+    if (!against.isEmpty())
+        check.setAgainst(against);
+    return check.run() ? 0 : 1;
 }
 
 } // namespace desk::admin

@@ -1,22 +1,45 @@
 #pragma once
 
+#include "posting/RegistrationSeal.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <map>
 
 class QTextStream;
 
 namespace desk::admin {
 
-// deskadmin check: the engine's own integrity check, the books' invariants and the seal chain of
-// every desk. Prints what it checked and each fault with its desk, number and what is wrong.
+// deskadmin check: the engine's own integrity check, the books' invariants, the seal chain of
+// every desk and the recorded closings against the books they cover, all read in one snapshot
+// of the books. Prints what it checked and each fault with its desk, number and what is wrong;
+// progress, on long books, to the second stream when given.
 class BooksCheck
 {
 public:
-    explicit BooksCheck(QTextStream &out) : m_out(out) {}
+    explicit BooksCheck(QTextStream &out, QTextStream *progress = nullptr)
+        : m_out(out), m_progress(progress)
+    {
+    }
+
+    // Also: whether the desk's books still lead to a chain head printed on a closing's pages
+    // ("N:HASH", or "D/N:HASH" naming the desk).
+    void setHead(int desk, const QString &head)
+    {
+        m_headDesk = desk;
+        m_head = head;
+    }
+    // Also: whether the books still extend the chains of an earlier copy of them (a SQLite copy,
+    // or the dump deskadmin backup writes of PostgreSQL books).
+    void setAgainst(const QString &copy) { m_against = copy; }
 
     // Runs every check; true when the books hold (warnings allowed).
     bool run();
+
+    // deskadmin check [--desk N] [--head [D/]N:HASH] [--against COPY]: the exit status.
+    static int command(const QStringList &args, QTextStream &out, QTextStream &err);
 
 private:
     void checkEngine();
@@ -25,13 +48,23 @@ private:
     void checkNumbers(int desk);
     void checkOrphans();
     void checkAgreement();
+    void checkCheques();
     void checkSeals(int desk);
+    void checkClosings(int desk);
+    void checkHead();
+    void checkAgainst();
+    void sealedLater(int desk, const QString &what, QList<int> numbers);
     void section(const QString &what);
     void error(int desk, int number, const QDate &date, const QString &what);
     void error(const QString &what);
     void warning(int desk, int number, const QDate &date, const QString &what);
 
     QTextStream &m_out;
+    QTextStream *m_progress;
+    int m_headDesk = 0;
+    QString m_head;
+    QString m_against;
+    std::map<int, posting::SealCheck> m_seals; // by desk
     int m_errors = 0;
     int m_warnings = 0;
 };

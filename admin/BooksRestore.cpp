@@ -1,11 +1,14 @@
 #include "BooksRestore.h"
 
+#include "runtime/store/BackupDestination.h"
 #include "runtime/store/BooksBackup.h"
 #include "runtime/store/BooksInUse.h"
 #include "runtime/store/Checkpoints.h"
 #include "runtime/store/DiskSync.h"
 #include "runtime/store/Schema.h"
+#include "runtime/store/Scratch.h"
 #include "runtime/store/StoreError.h"
+#include "runtime/store/ToolRun.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,10 +22,11 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -106,35 +110,85 @@ QSqlQuery run(QSqlDatabase &db, const QString &sql)
     return q;
 }
 
-// What tells one agency's books from another's: its VAT number, else its tax code, else its name,
-// whichever both books hold. Empty when either has no agency record.
+// The tables an older copy may lack, made later than the others: created on the copy, whose
+// registrations and closings then get their seals, marked as sealed later.
+const QStringList AddedLater{QStringLiteral("Chiusure"), QStringLiteral("SigilliRegistrazioni"),
+                             QStringLiteral("SigilliChiusure")};
+
+// The tables of the books missing from those present (lower-case names); those an older copy
+// may lack go to later.
+QStringList missingTables(const QStringList &present, QStringList *later)
+{
+    QStringList missing;
+    for (const store::TableDef &def : store::Schema::sharedTables())
+        if (!present.contains(def.name.toLower()))
+            (AddedLater.contains(def.name) ? *later : missing) << def.name;
+    return missing;
+}
+
+// What tells one agency's books from another's: its whole identity in the agency record, every
+// field of it, never one alone. Blank when the record is missing or holds none of them.
 struct AgencyIdentity
 {
-    QStringList values; // PIva, CodFisc, DescrizioneAG
+    static inline const QStringList Fields{QStringLiteral("CodiceAgente"),
+                                           QStringLiteral("DescrizioneAG"),
+                                           QStringLiteral("CodFisc"), QStringLiteral("PIva")};
+    bool found = false;
+    QStringList values;
 
     static AgencyIdentity of(QSqlDatabase &db)
     {
-        QSqlQuery q = run(db, QStringLiteral("SELECT PIva, CodFisc, DescrizioneAG FROM "
-                                             "IntestazioneAgenzia ORDER BY RecId LIMIT 1"));
+        QSqlQuery q = run(db, QStringLiteral("SELECT %1 FROM IntestazioneAgenzia ORDER BY RecId "
+                                             "LIMIT 1")
+                                  .arg(Fields.join(QLatin1String(", "))));
         AgencyIdentity identity;
-        if (q.next())
-            for (int i = 0; i < 3; ++i)
-                identity.values << q.value(i).toString().trimmed();
+        identity.found = q.next();
+        for (int i = 0; i < Fields.size(); ++i)
+            identity.values << (identity.found ? q.value(i).toString().simplified() : QString());
         return identity;
+    }
+
+    bool blank() const
+    {
+        return std::all_of(values.cbegin(), values.cend(),
+                           [](const QString &value) { return value.isEmpty(); });
     }
 
     bool sameAgencyAs(const AgencyIdentity &other) const
     {
-        if (values.isEmpty() || other.values.isEmpty())
-            return true;
-        for (int i = 0; i < values.size(); ++i)
-            if (!values[i].isEmpty() && !other.values[i].isEmpty())
-                return values[i] == other.values[i];
+        for (int i = 0; i < Fields.size(); ++i)
+            if (values.value(i).compare(other.values.value(i), Qt::CaseInsensitive) != 0)
+                return false;
         return true;
     }
 
-    QString name() const { return values.value(2); }
+    QString name() const
+    {
+        return values.value(1).isEmpty() ? QStringLiteral("senza nome") : values.value(1);
+    }
 };
+
+// The agency of the copy against that of the books in place; books without an agency record
+// (new, or unreadable) have nothing to compare with. Throws StoreError with the reason.
+void compareAgencies(const AgencyIdentity &copy, const AgencyIdentity &books)
+{
+    const QString fields = QStringLiteral("codice dell'agente, nome, codice fiscale, partita IVA");
+    if (copy.blank())
+        throw StoreError(QStringLiteral("i dati dell'agenzia nella copia sono vuoti (%1): non si "
+                                        "può sapere di quale agenzia sia.")
+                             .arg(fields));
+    if (!books.found)
+        return;
+    if (books.blank())
+        throw StoreError(QStringLiteral("i dati dell'agenzia nell'archivio attuale sono vuoti "
+                                        "(%1): compilarli prima, perché la copia si possa "
+                                        "confrontare.")
+                             .arg(fields));
+    if (!copy.sameAgencyAs(books))
+        throw StoreError(QStringLiteral("è la copia dei libri di un'altra agenzia (%1), non di "
+                                        "%2.")
+                             .arg(copy.name(), books.name()));
+}
 
 // Empties the write-ahead log into the database file, so that the file alone holds the books:
 // a log left beside a file it does not belong to would be played into it at the next opening.
@@ -180,23 +234,136 @@ BooksRestore::BooksRestore(const store::AliasSettings &books, QTextStream &out)
 
 void BooksRestore::refuse(const QString &why) const
 {
+    if (m_purpose == Purpose::Verify)
+        throw StoreError(QStringLiteral("La copia %1 non si ripristina: %2").arg(m_copyShown, why));
     throw StoreError(QStringLiteral("Ripristino dalla copia %1 rifiutato: %2\nL'archivio %3 è "
                                     "rimasto com'era.")
-                         .arg(m_copy, why, m_books.name));
+                         .arg(m_copyShown, why, m_books.name));
 }
 
 void BooksRestore::from(const QString &copy)
 {
+    m_copyShown = copy;
+    restoreOrVerify(copy, Purpose::Restore);
+}
+
+void BooksRestore::verify(const QString &copy)
+{
+    m_copyShown = copy;
+    restoreOrVerify(copy, Purpose::Verify);
+}
+
+void BooksRestore::from(const store::BackupDestination &place, const QString &copy)
+{
+    fromDestination(place, copy, Purpose::Restore);
+}
+
+void BooksRestore::verify(const store::BackupDestination &place, const QString &copy)
+{
+    fromDestination(place, copy, Purpose::Verify);
+}
+
+// The copy is brought from there into a scratch folder, then taken as a copy given by its file.
+void BooksRestore::fromDestination(const store::BackupDestination &place, const QString &copy,
+                                   Purpose purpose)
+{
+    m_purpose = purpose;
+    m_copyShown = copy.isEmpty() ? QStringLiteral("più recente di %1").arg(place.where())
+                                 : QStringLiteral("%1 di %2").arg(copy, place.where());
+    const QString near = scratchPlace();
+    const std::unique_ptr<QTemporaryDir> fetched = store::MakeScratchFolder(near);
+    if (!fetched->isValid())
+        refuse(QStringLiteral("impossibile scrivere nella cartella %1 (%2).")
+                   .arg(near, fetched->errorString()));
+    QString local;
+    QDateTime taken;
+    try {
+        local = place.fetch(copy, fetched->path(), &taken);
+    } catch (const StoreError &e) {
+        refuse(QStringLiteral("impossibile prenderla: %1").arg(e.message()));
+    }
+    m_out << QStringLiteral("Copia presa da %1 (fatta il %2).")
+                 .arg(place.where(), taken.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+          << Qt::endl;
+    restoreOrVerify(local, purpose);
+}
+
+void BooksRestore::restoreOrVerify(const QString &copy, Purpose purpose)
+{
     m_copy = copy;
+    m_purpose = purpose;
     if (!QFileInfo(copy).isFile())
         refuse(QStringLiteral("il file non esiste o non è un file normale."));
+    removeStaleScratch();
     const QString kept = m_books.driver == store::Driver::Sqlite ? fromSqlite() : fromPostgres();
-    m_out << QStringLiteral("Archivio %1 ripristinato dalla copia %2.").arg(m_books.name, copy)
-          << Qt::endl;
+    if (purpose == Purpose::Verify) {
+        m_out << QStringLiteral("La copia %1 si ripristina: ha superato i controlli del "
+                                "ripristino.")
+                     .arg(m_copyShown)
+              << Qt::endl;
+        return;
+    }
+    m_out
+        << QStringLiteral("Archivio %1 ripristinato dalla copia %2.").arg(m_books.name, m_copyShown)
+        << Qt::endl;
     if (kept.isEmpty())
         m_out << QStringLiteral("Al suo posto non c'era un archivio da conservare.") << Qt::endl;
     else
         m_out << QStringLiteral("L'archivio sostituito è conservato in %1").arg(kept) << Qt::endl;
+}
+
+// Beside SQLite books, so that the checked copy takes their place by a rename on the same disk;
+// the temporary folder for books on a server.
+QString BooksRestore::scratchPlace() const
+{
+    return m_books.driver == store::Driver::Sqlite ? m_books.path : QDir::tempPath();
+}
+
+void BooksRestore::removeStaleScratch()
+{
+    for (const QString &folder : {scratchPlace(), m_books.backupFolder})
+        for (const QString &left : store::RemoveStaleScratch(folder))
+            m_out << QStringLiteral("Rimosso %1 in %2, lasciato da un ripristino o da una copia "
+                                    "interrotti.")
+                         .arg(left, folder)
+                  << Qt::endl;
+    if (m_books.driver == store::Driver::Postgres)
+        removeStaleDatabases();
+}
+
+// A scratch database carries the mark of the deskadmin that made it as its comment.
+void BooksRestore::removeStaleDatabases()
+{
+    QStringList stale;
+    try {
+        withPostgres(m_books, m_books.database, [&](QSqlDatabase &db) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT datname, shobj_description(oid, 'pg_database') FROM "
+                                     "pg_database WHERE datname LIKE ?"));
+            q.addBindValue(m_books.database.toLower() + QStringLiteral("\\_ripristino\\_%"));
+            if (!q.exec())
+                throw StoreError(q.lastError().databaseText());
+            while (q.next()) {
+                const QString mark = q.value(1).toString().section(QLatin1Char(' '), 1);
+                if (store::ScratchMakerGone(mark))
+                    stale << q.value(0).toString();
+            }
+            q.finish();
+            for (const QString &database : stale) {
+                QSqlQuery drop(db);
+                if (drop.exec(QStringLiteral("DROP DATABASE IF EXISTS ") +
+                              quotedName(db, database)))
+                    m_out << QStringLiteral("Rimosso il database di prova %1, lasciato da un "
+                                            "ripristino interrotto.")
+                                 .arg(database)
+                          << Qt::endl;
+            }
+        });
+    } catch (const StoreError &e) {
+        m_out << QStringLiteral("Attenzione: database di prova rimasti non controllati (%1)")
+                     .arg(e.message())
+              << Qt::endl;
+    }
 }
 
 QString BooksRestore::fromSqlite()
@@ -212,19 +379,23 @@ QString BooksRestore::fromSqlite()
         refuse(QStringLiteral("è l'archivio stesso."));
 
     store::BooksInUse::Hold alone;
-    try {
-        alone = store::BooksInUse::takeAlone(books);
-    } catch (const StoreError &e) {
-        refuse(e.message());
-    }
-    // Beside the books, so that the checked copy takes their place by a rename on the same disk.
-    QTemporaryDir staging(QDir(m_books.path).filePath(QStringLiteral(".ripristino-XXXXXX")));
-    if (!staging.isValid())
+    if (m_purpose == Purpose::Restore)
+        try {
+            alone = store::BooksInUse::takeAlone(books);
+        } catch (const StoreError &e) {
+            refuse(e.message());
+        }
+    const std::unique_ptr<QTemporaryDir> staging = store::MakeScratchFolder(scratchPlace());
+    if (!staging->isValid())
         refuse(QStringLiteral("impossibile scrivere nella cartella %1 (%2).")
-                   .arg(m_books.path, staging.errorString()));
-    const QString staged = stage(copy, staging);
-    checkCopy(staged);
-    checkWithDeskAdmin(staging, QStringLiteral("DRIVER=sqlite\nPATH=") + staging.path());
+                   .arg(m_books.path, staging->errorString()));
+    const QString staged = stage(copy, *staging);
+    const QStringList later = checkCopy(staged);
+    writeAliases(*staging, QStringLiteral("DRIVER=sqlite\nPATH=") + staging->path());
+    upgrade(*staging, later);
+    checkWithDeskAdmin(*staging);
+    if (m_purpose == Purpose::Verify)
+        return {};
     settle(staged);
     const QString kept = keepCurrentBooks();
     putInPlace(staged);
@@ -233,7 +404,9 @@ QString BooksRestore::fromSqlite()
 
 // The copy goes first into a scratch database of the same server, where it is checked as the
 // SQLite copy is; the books in place are dumped to the backup folder; then pg_restore replaces
-// their tables in one transaction, so a failure half-way leaves them as they were.
+// their tables in one transaction, so a failure half-way leaves them as they were. A copy that
+// had to be brought up to date is dumped again from the scratch database, so that what replaces
+// the books is what was checked.
 QString BooksRestore::fromPostgres()
 {
     const QString scratch = QStringLiteral("%1_ripristino_%2")
@@ -247,15 +420,20 @@ QString BooksRestore::fromPostgres()
                                  .arg(m_books.name));
     };
     try {
-        pgRestore({QStringLiteral("--list"), QStringLiteral("--file=/dev/null")}, QString());
+        pgRestore({QStringLiteral("--list"), QStringLiteral("--file=/dev/null")}, QString(),
+                  m_copy);
     } catch (const StoreError &e) {
         refuse(
             QStringLiteral("non è una copia dell'archivio fatta da pg_dump: %1").arg(e.message()));
     }
     try {
         withPostgres(m_books, m_books.database, [&](QSqlDatabase &db) {
-            sessionsCheck(db);
+            if (m_purpose == Purpose::Restore)
+                sessionsCheck(db);
             run(db, QStringLiteral("CREATE DATABASE ") + quotedName(db, scratch));
+            // Told by the next start from one in use: the mark of the process it belongs to.
+            run(db, QStringLiteral("COMMENT ON DATABASE %1 IS 'deskadmin %2'")
+                        .arg(quotedName(db, scratch), store::ScratchMark()));
         });
     } catch (const StoreError &e) {
         refuse(e.message());
@@ -272,19 +450,17 @@ QString BooksRestore::fromPostgres()
         }
     });
     try {
-        pgRestore({QStringLiteral("--no-owner"), QStringLiteral("--no-privileges")}, scratch);
+        pgRestore({QStringLiteral("--no-owner"), QStringLiteral("--no-privileges")}, scratch,
+                  m_copy);
     } catch (const StoreError &e) {
         refuse(QStringLiteral("la copia è danneggiata: %1").arg(e.message()));
     }
+    QStringList later;
     AgencyIdentity copyAgency;
     AgencyIdentity booksAgency;
     try {
         withPostgres(m_books, scratch, [&](QSqlDatabase &db) {
-            QStringList missing;
-            const QStringList present = db.tables();
-            for (const store::TableDef &def : store::Schema::sharedTables())
-                if (!present.contains(def.name.toLower()))
-                    missing << def.name;
+            const QStringList missing = missingTables(db.tables(), &later);
             if (!missing.isEmpty())
                 throw StoreError(QStringLiteral("mancano le tabelle %1: non è una copia "
                                                 "dell'archivio %2.")
@@ -293,40 +469,52 @@ QString BooksRestore::fromPostgres()
         });
         withPostgres(m_books, m_books.database,
                      [&](QSqlDatabase &db) { booksAgency = AgencyIdentity::of(db); });
+        compareAgencies(copyAgency, booksAgency);
     } catch (const StoreError &e) {
         refuse(e.message());
     }
-    if (!copyAgency.sameAgencyAs(booksAgency))
-        refuse(QStringLiteral("è la copia dei libri di un'altra agenzia (%1), non di %2.")
-                   .arg(copyAgency.name(), booksAgency.name()));
-    const QTemporaryDir staging;
-    checkWithDeskAdmin(staging, QStringLiteral("DRIVER=postgresql\nHOST=%1\nPORT=%2\nDATABASE="
-                                               "%3\nUSER=%4")
-                                    .arg(m_books.host)
-                                    .arg(m_books.port)
-                                    .arg(scratch, m_books.user));
+    const std::unique_ptr<QTemporaryDir> staging = store::MakeScratchFolder(scratchPlace());
+    if (!staging->isValid())
+        refuse(QStringLiteral("impossibile scrivere nella cartella %1 (%2).")
+                   .arg(scratchPlace(), staging->errorString()));
+    writeAliases(*staging,
+                 QStringLiteral("DRIVER=postgresql\nHOST=%1\nPORT=%2\nDATABASE=%3\nUSER=%4")
+                     .arg(m_books.host)
+                     .arg(m_books.port)
+                     .arg(scratch, m_books.user));
+    upgrade(*staging, later);
+    checkWithDeskAdmin(*staging);
+    if (m_purpose == Purpose::Verify)
+        return {};
+    QString checked = m_copy;
+    if (!later.isEmpty()) {
+        store::AliasSettings scratchBooks = m_books;
+        scratchBooks.database = scratch;
+        checked = staging->filePath(QStringLiteral("aggiornata.dump"));
+        try {
+            store::BooksBackup(scratchBooks).writeTo(checked);
+        } catch (const StoreError &e) {
+            refuse(e.message());
+        }
+    }
     const QString kept = keepCurrentBooks();
     try {
         withPostgres(m_books, m_books.database, sessionsCheck);
         pgRestore({QStringLiteral("--clean"), QStringLiteral("--if-exists"),
                    QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
                    QStringLiteral("--no-privileges")},
-                  m_books.database);
+                  m_books.database, checked);
     } catch (const StoreError &e) {
         refuse(e.message());
     }
     return kept;
 }
 
-// pg_restore from the PATH on the copy, into database (none: it only reads the copy), with the
-// alias's connection and never a password on the command line. Throws StoreError with what it
-// said when it fails.
-void BooksRestore::pgRestore(QStringList args, const QString &database) const
+// pg_restore from the PATH on file, into database (none: it only reads the file), with the
+// alias's connection and never a password on the command line; it dies with deskadmin, so a
+// killed restore never goes on by itself. Throws StoreError with what it said when it fails.
+void BooksRestore::pgRestore(QStringList args, const QString &database, const QString &file) const
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
-    if (program.isEmpty())
-        throw StoreError(QStringLiteral("pg_restore non trovato nel PATH (pacchetto "
-                                        "postgresql-client)."));
     args << QStringLiteral("--exit-on-error") << QStringLiteral("--no-password");
     if (!database.isEmpty()) {
         args << QStringLiteral("--host") << m_books.host << QStringLiteral("--port")
@@ -334,17 +522,8 @@ void BooksRestore::pgRestore(QStringList args, const QString &database) const
         if (!m_books.user.isEmpty())
             args << QStringLiteral("--username") << m_books.user;
     }
-    args << m_copy;
-    QProcess restore;
-    restore.start(program, args);
-    if (!restore.waitForStarted())
-        throw StoreError(QStringLiteral("pg_restore non avviato (%1).").arg(restore.errorString()));
-    restore.closeWriteChannel();
-    restore.waitForFinished(-1);
-    if (restore.exitStatus() != QProcess::NormalExit || restore.exitCode() != 0)
-        throw StoreError(
-            QStringLiteral("pg_restore: %1")
-                .arg(QString::fromLocal8Bit(restore.readAllStandardError()).trimmed()));
+    args << file;
+    store::RunTool({QStringLiteral("pg_restore"), QStringLiteral("postgresql-client"), args});
 }
 
 // The copy is read from a private copy of its own: the file given is never written, and the
@@ -357,6 +536,14 @@ QString BooksRestore::stage(const QString &copy, const QTemporaryDir &staging) c
     if (source.read(SqliteMagic.size()) != SqliteMagic)
         refuse(QStringLiteral("non è una copia dell'archivio (non è un database SQLite)."));
     source.close();
+    // A file copied while the books were open: its last transactions are in the log beside it,
+    // which a copy of the file alone would lose.
+    const QFileInfo log(copy + QStringLiteral("-wal"));
+    if (log.exists() && log.size() > 0)
+        refuse(QStringLiteral("accanto alla copia c'è %1, il giornale con le sue ultime "
+                              "transazioni: è la copia del file di un archivio aperto, che da "
+                              "sola le perderebbe. Fare le copie con \"deskadmin backup\".")
+                   .arg(log.fileName()));
     const QString staged = staging.filePath(m_books.name + QStringLiteral(".sqlite"));
     if (!copyFile(copy, staged))
         refuse(QStringLiteral("impossibile copiarla nella cartella %1: disco pieno?")
@@ -364,9 +551,11 @@ QString BooksRestore::stage(const QString &copy, const QTemporaryDir &staging) c
     return staged;
 }
 
-void BooksRestore::checkCopy(const QString &staged) const
+// Returns the tables the copy lacks that an older copy may lack.
+QStringList BooksRestore::checkCopy(const QString &staged) const
 {
     AgencyIdentity copyAgency;
+    QStringList later;
     try {
         withSqliteFile(staged, [&](QSqlDatabase &db) {
             QSqlQuery integrity = run(db, QStringLiteral("PRAGMA integrity_check"));
@@ -380,10 +569,7 @@ void BooksRestore::checkCopy(const QString &staged) const
             QStringList present;
             while (tables.next())
                 present << tables.value(0).toString();
-            QStringList missing;
-            for (const store::TableDef &def : store::Schema::sharedTables())
-                if (!present.contains(def.name.toLower()))
-                    missing << def.name;
+            const QStringList missing = missingTables(present, &later);
             if (!missing.isEmpty())
                 throw StoreError(QStringLiteral("mancano le tabelle %1: non è una copia "
                                                 "dell'archivio %2.")
@@ -403,42 +589,86 @@ void BooksRestore::checkCopy(const QString &staged) const
     } catch (const StoreError &) {
         // Books that cannot be read are what a restore is for: nothing to compare with.
     }
-    if (!copyAgency.sameAgencyAs(booksAgency))
-        refuse(QStringLiteral("è la copia dei libri di un'altra agenzia (%1), non di %2.")
-                   .arg(copyAgency.name(), booksAgency.name()));
-}
-
-// The copy must pass the same check the administrator runs on the books: deskadmin check, run on
-// the private copy through an alias file of its own.
-void BooksRestore::checkWithDeskAdmin(const QTemporaryDir &staging,
-                                      const QString &aliasSettings) const
-{
-    const QString aliases = staging.filePath(QStringLiteral("aliases.ini"));
-    {
-        QSaveFile file(aliases);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-            refuse(file.errorString());
-        QTextStream text(&file);
-        text << '[' << m_books.name << "]\n" << aliasSettings << '\n';
-        text.flush();
-        if (!file.commit())
-            refuse(file.errorString());
+    try {
+        compareAgencies(copyAgency, booksAgency);
+    } catch (const StoreError &e) {
+        refuse(e.message());
     }
-    QProcess check;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DESK_ALIASES"), aliases);
-    check.setProcessEnvironment(environment);
-    check.start(QCoreApplication::applicationFilePath(), {QStringLiteral("check")});
-    check.waitForFinished(-1);
-    const QString report = QString::fromLocal8Bit(check.readAllStandardOutput()) +
-                           QString::fromLocal8Bit(check.readAllStandardError());
-    m_out << QStringLiteral("Controllo della copia:") << Qt::endl << report;
-    if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
-        refuse(QStringLiteral("la copia non supera il controllo (vedi sopra)."));
+    return later;
 }
 
-// The books in place go to the backup folder first: copied by the engine when it can read them,
-// byte for byte (with their log) when it cannot.
+// The alias file deskadmin runs on the private copy with: the copy as the books, the scratch
+// folder for the work tables.
+void BooksRestore::writeAliases(const QTemporaryDir &staging, const QString &aliasSettings) const
+{
+    QSaveFile file(staging.filePath(QStringLiteral("aliases.ini")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        refuse(file.errorString());
+    QTextStream text(&file);
+    text << '[' << m_books.name << "]\n"
+         << aliasSettings << "\n[" << store::FondoDatLocale
+         << "]\nDRIVER=sqlite\nPATH=" << staging.path() << '\n';
+    text.flush();
+    if (!file.commit())
+        refuse(file.errorString());
+}
+
+// A copy taken before the later tables existed gets them, as deskadmin init makes them, and its
+// registrations and closings their seals, as deskadmin seal gives them: marked as sealed later.
+void BooksRestore::upgrade(const QTemporaryDir &staging, const QStringList &missing) const
+{
+    if (missing.isEmpty())
+        return;
+    m_out << QStringLiteral("La copia è di una versione precedente (senza le tabelle %1): la "
+                            "porto alla versione attuale.")
+                 .arg(missing.join(QLatin1String(", ")))
+          << Qt::endl;
+    for (const QString &command : {QStringLiteral("init"), QStringLiteral("seal")}) {
+        QString report;
+        try {
+            report = runOnCopy(staging, command);
+        } catch (const StoreError &e) {
+            refuse(QStringLiteral("impossibile portarla alla versione attuale (deskadmin %1): %2")
+                       .arg(command, e.message()));
+        }
+        m_out << report;
+    }
+}
+
+// deskadmin itself on the private copy; returns what it said, throws StoreError with it when it
+// fails. It dies with this one.
+QString BooksRestore::runOnCopy(const QTemporaryDir &staging, const QString &command) const
+{
+    QProcess child;
+    store::DieWithParent(child);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DESK_ALIASES"),
+                       staging.filePath(QStringLiteral("aliases.ini")));
+    child.setProcessEnvironment(environment);
+    child.setStandardInputFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {command});
+    child.waitForFinished(-1);
+    const QString report = QString::fromLocal8Bit(child.readAllStandardOutput()) +
+                           QString::fromLocal8Bit(child.readAllStandardError());
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw StoreError(report);
+    return report;
+}
+
+// The copy must pass the same check the administrator runs on the books.
+void BooksRestore::checkWithDeskAdmin(const QTemporaryDir &staging) const
+{
+    m_out << QStringLiteral("Controllo della copia:") << Qt::endl;
+    try {
+        m_out << runOnCopy(staging, QStringLiteral("check"));
+    } catch (const StoreError &e) {
+        m_out << e.message();
+        refuse(QStringLiteral("la copia non supera il controllo (vedi sopra)."));
+    }
+}
+
+// The books in place go to the backup folder first, under a name no other file has: copied by
+// the engine when it can read them, byte for byte (with their log) when it cannot.
 QString BooksRestore::keepCurrentBooks() const
 {
     const QString books = m_books.sqliteFile();
@@ -447,15 +677,13 @@ QString BooksRestore::keepCurrentBooks() const
         return {};
     const store::BooksBackup backup(m_books);
     const QDateTime now = QDateTime::currentDateTime();
-    QString kept = backup.datedFile(now, QStringLiteral("prima-del-ripristino"));
     try {
         backup.makeFolder();
     } catch (const StoreError &e) {
         refuse(QStringLiteral("impossibile conservare l'archivio attuale: %1").arg(e.message()));
     }
     try {
-        backup.writeTo(kept);
-        return kept;
+        return backup.writeNew(now, QStringLiteral("prima-del-ripristino"));
     } catch (const StoreError &e) {
         if (!sqlite)
             refuse(
@@ -465,9 +693,14 @@ QString BooksRestore::keepCurrentBooks() const
                                 "i file così come sono.")
               << Qt::endl;
     }
-    kept = backup.datedFile(now, QStringLiteral("prima-del-ripristino-grezzo"));
+    QTemporaryFile raw(store::PartialFileTemplate(backup.datedFile(now)));
+    const bool copied = raw.open() && store::CopyIntoFile(books, raw);
+    raw.close();
+    QString kept;
     const QString log = books + QStringLiteral("-wal");
-    if (!copyFile(books, kept) ||
+    if (!copied ||
+        !backup.placeNew(raw.fileName(), now, QStringLiteral("prima-del-ripristino-grezzo"),
+                         &kept) ||
         (QFileInfo::exists(log) && !copyFile(log, kept + QStringLiteral("-wal"))))
         refuse(QStringLiteral("impossibile conservare l'archivio attuale in %1.")
                    .arg(m_books.backupFolder));

@@ -4,6 +4,7 @@
 #include "closedesk/DayClosing.h"
 #include "closedesk/RecordedClosing.h"
 #include "closedesk/ReportPages.h"
+#include "runtime/suite/AgencyHeader.h"
 #include "runtime/suite/CashDesk.h"
 
 #include <QCommandLineParser>
@@ -18,9 +19,11 @@ constexpr int ExitUsage = 2;
 constexpr int ExitNoClosing = 3;
 
 const QString Usage =
-    QStringLiteral("uso: deskadmin report --desk N --date AAAA-MM-GG [--pdf FILE]\n"
-                   "     deskadmin report --desk N --counted K [--date AAAA-MM-GG] [--pdf FILE]\n"
-                   "     deskadmin report --desk N --list [--date AAAA-MM-GG]\n");
+    QStringLiteral("uso: deskadmin report [--desk N] [--date AAAA-MM-GG] [--pdf FILE]\n"
+                   "     deskadmin report [--desk N] --counted K [--date AAAA-MM-GG] [--pdf FILE]\n"
+                   "     deskadmin report [--desk N] --list [--date AAAA-MM-GG]\n"
+                   "senza --desk, la cassa di questa postazione; senza --date, la sua data di "
+                   "lavoro\n");
 
 struct ReportArguments
 {
@@ -51,9 +54,12 @@ ReportArguments parse(const QStringList &args)
         return parsed;
     }
     bool ok = false;
-    parsed.cashDesk = parser.value(desk).toInt(&ok);
-    if (!ok || parsed.cashDesk <= 0)
-        parsed.error = QStringLiteral("--desk vuole il numero della cassa");
+    // Without --desk, the desk this workstation operates.
+    if (parser.isSet(desk)) {
+        parsed.cashDesk = parser.value(desk).toInt(&ok);
+        if (!ok || parsed.cashDesk <= 0)
+            parsed.error = QStringLiteral("--desk vuole il numero della cassa");
+    }
     parsed.list = parser.isSet(list);
     if (parser.isSet(counted)) {
         parsed.counted = parser.value(counted).toInt(&ok);
@@ -62,10 +68,9 @@ ReportArguments parse(const QStringList &args)
     }
     if (parsed.list && (parser.isSet(counted) || parser.isSet(pdf)))
         parsed.error = QStringLiteral("--list non va con --counted o --pdf");
-    // A recorded closing is found by its number and a list may take all days: the date is then
-    // optional.
-    const bool dateNeeded = !parsed.list && parsed.counted == 0;
-    if (parser.isSet(date) || dateNeeded) {
+    // Without a date a day's closing is the desk's working day (runReport), a recorded closing
+    // is found by its number and a list takes all days.
+    if (parser.isSet(date)) {
         parsed.date = QDate::fromString(parser.value(date), Qt::ISODate);
         if (!parsed.date.isValid())
             parsed.error = QStringLiteral("--date vuole una data nella forma AAAA-MM-GG");
@@ -123,10 +128,18 @@ bool reportWritesPdf(const QStringList &args)
 
 int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const ReportArguments parsed = parse(args);
+    ReportArguments parsed = parse(args);
     if (!parsed.error.isEmpty()) {
         err << QStringLiteral("deskadmin report: %1\n").arg(parsed.error) << Usage;
         return ExitUsage;
+    }
+    if (parsed.cashDesk == 0) {
+        const suite::AgencyHeader agency = suite::AgencyHeader::read();
+        if (!agency.deskRefusal.isEmpty()) {
+            err << QStringLiteral("deskadmin report: %1\n").arg(agency.deskRefusal);
+            return ExitUsage;
+        }
+        parsed.cashDesk = agency.cashDesk;
     }
     if (!suite::IsCashDesk(parsed.cashDesk)) {
         err << QStringLiteral("deskadmin report: Cassa inesistente: %1 (le casse dell'agenzia "
@@ -139,6 +152,9 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
         listClosings(parsed, out);
         return 0;
     }
+    // As closedesk proposes it.
+    if (parsed.counted == 0 && !parsed.date.isValid())
+        parsed.date = suite::WorkingDate(parsed.cashDesk);
     closing::ClosingReport report;
     if (parsed.counted > 0) {
         const std::optional<closing::RecordedClosing> recorded =

@@ -1,15 +1,16 @@
 // The journal of a cash desk: its first page (the newest 100 registrations of a month) and a
-// search by policy, read the way journaldesk reads them, against the bare indexed queries with
-// the same predicates in the same run (prepared once with QSqlQuery, every value bound, the rows
-// read and nothing built from them). The books are SQLite with a million registrations over four
-// desks and many days, one column row each; DESK_BENCH_JOURNAL_ROWS sets another number of
-// registrations for a quick run.
+// search by policy, read the way journaldesk reads them, against the indexed queries an engineer
+// would write for the same rows, in the same run (prepared once with QSqlQuery, every value bound,
+// the rows read and nothing built from them). The books are SQLite with a million registrations
+// over four desks and many days, one column row each; DESK_BENCH_JOURNAL_ROWS sets another number
+// of registrations for a quick run.
 
 #include "journaldesk/JournalQuery.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 #include "tests/support/TempAliases.h"
 
+#include "PairedRun.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -103,9 +104,8 @@ Books &books()
                 day = day.addDays(1);
             }
         }
+        // No ANALYZE: the suite never runs it, so the planner sees the books as the programs do.
         connection.commit();
-        QSqlQuery analyze(connection);
-        analyze.exec(QStringLiteral("ANALYZE"));
         made.lastDay = day;
         made.count = total;
         return made;
@@ -179,16 +179,18 @@ void BM_BareFirstPage(benchmark::State &state)
 void BM_BarePolicySearch(benchmark::State &state)
 {
     QSqlQuery q(Database::of(FondoDat).connection());
-    q.prepare(QString::fromLatin1(BareColumns) +
-              "WHERE Cassa = ? AND DataRegistrazione BETWEEN ? AND ? AND (Cassa, "
-              "DataRegistrazione, NumeroRegistrazione) IN (SELECT Cassa, DataRegistrazione, "
-              "NumeroRegistrazione FROM Colonne WHERE Polizza = ? UNION SELECT Cassa, "
-              "DataRegistrazione, NumeroRegistrazione FROM Titoli WHERE Polizza = ?) ORDER BY "
-              "Cassa DESC, DataRegistrazione DESC, NumeroRegistrazione DESC LIMIT ?");
-    for (const QVariant &v :
-         {QVariant(1), QVariant(FirstDay.toString(Qt::ISODate)),
-          QVariant(books().lastDay.toString(Qt::ISODate)), QVariant(searchedPolicy()),
-          QVariant(searchedPolicy()), QVariant(PageRows)})
+    // The policy's rows found through its indexes, their registrations through the key.
+    q.prepare(QStringLiteral(
+        "SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, OraOperazione, "
+        "CausaleMastrino, DescrizioneOperazione, Agente, TotaleOperazione, Storno, Stornato FROM "
+        "(SELECT Cassa, DataRegistrazione, NumeroRegistrazione FROM Colonne WHERE Polizza = ? "
+        "UNION SELECT Cassa, DataRegistrazione, NumeroRegistrazione FROM Titoli WHERE Polizza = "
+        "?) AS p CROSS JOIN Movimenti AS m USING (Cassa, DataRegistrazione, NumeroRegistrazione) "
+        "WHERE m.Cassa = ? AND m.DataRegistrazione BETWEEN ? AND ? ORDER BY m.Cassa DESC, "
+        "m.DataRegistrazione DESC, m.NumeroRegistrazione DESC LIMIT ?"));
+    for (const QVariant &v : {QVariant(searchedPolicy()), QVariant(searchedPolicy()), QVariant(1),
+                              QVariant(FirstDay.toString(Qt::ISODate)),
+                              QVariant(books().lastDay.toString(Qt::ISODate)), QVariant(PageRows)})
         q.addBindValue(v);
     for (auto _ : state)
         benchmark::DoNotOptimize(readAll(q));
@@ -224,6 +226,15 @@ int main(int argc, char **argv)
                         "BM_JournalFirstPage", "BM_BareFirstPage");
     reporter.printRatio("journal policy search / bare indexed query (aim: 1.3 or less)",
                         "BM_JournalPolicySearch", "BM_BarePolicySearch");
+    // The policy search must not grow with the books: the same time at 10k as at 1M.
+    desk::bench::Stopwatch watch;
+    constexpr int Searches = 200;
+    for (int i = 0; i < Searches; ++i)
+        benchmark::DoNotOptimize(ReadJournalPage(policy, std::nullopt, PageRows).size());
+    desk::bench::printAim(QStringLiteral("journal search by policy at %1 registrations, ms")
+                              .arg(b.count)
+                              .toStdString(),
+                          1, true, watch.elapsed().wall * 1e3 / Searches);
     benchmark::Shutdown();
     books().aliases.reset(); // the connections go before the application object
     return 0;

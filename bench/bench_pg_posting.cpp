@@ -2,8 +2,10 @@
 // posting on the same cash desk, beside pgbench's simple-update run on the same server in the same
 // run, and beside pgbench running the posting's own rows in one transaction (so the driver's share
 // and the shape's share can be told apart). Needs the throw-away server of scripts/test-postgres.sh
-// (DESK_TEST_PG_*); each workstation is a process of its own with its own work tables. Arguments:
-// [seconds per run].
+// (DESK_TEST_PG_*), which runs with fsync off: the benchmark turns it on for its runs, as an
+// agency's server has it, and back off at the end. Each workstation is a process of its own with
+// its own work tables; a posting is timed whole, composing included, as pgbench times its
+// transaction. Arguments: [seconds per run].
 
 #include "rowdesk/RowDeskData.h"
 #include "rowdesk/RowDeskWindow.h"
@@ -12,6 +14,7 @@
 #include "runtime/store/StoreError.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
+#include "tests/support/UnattendedPosting.h"
 
 #include "PairedRun.h"
 #include "RowDeskWork.h"
@@ -22,6 +25,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,14 +62,16 @@ int workstation(int seconds)
         desk::rowdesk::RowDeskWindow screen(dm);
         desk::bench::Stopwatch run;
         while (run.elapsed().wall < seconds) {
-            desk::bench::composeRegistration(dm, screen);
             desk::bench::Stopwatch watch;
-            dm.PostRegistration(500.0);
+            desk::bench::composeRegistration(dm, screen);
+            desk::test::PostUnattended(dm);
             inside += watch.elapsed().wall;
             ++posted;
         }
     }
-    std::printf("%d %f\n", posted, inside);
+    // The application set the locale from the environment: print without it, so that the parent
+    // reads the figure back whatever LANG says.
+    std::printf("%d %lld\n", posted, static_cast<long long>(inside * 1e9));
     return 0;
 }
 
@@ -86,7 +92,7 @@ double postingsPerSecond(int n, int seconds)
             QString::fromLatin1(desk->readAllStandardOutput()).split(QLatin1Char(' '));
         if (desk->exitCode() != 0 || out.size() < 2)
             qFatal("a workstation failed");
-        perSecond += out[0].toDouble() / out[1].toDouble();
+        perSecond += out[0].toDouble() / (out[1].toDouble() * 1e-9);
     }
     return perSecond;
 }
@@ -150,12 +156,21 @@ QString writePostingScript(const QString &folder)
                               "ABI, CAB, FlagDistinta, ImportoLire, ImportoEuro) VALUES (%1, "
                               "'0306', '01600', '0', 0, 50);")
                    .arg(key);
-    sql << QStringLiteral("SELECT Progressivo, Sigillo FROM SigilliRegistrazioni WHERE Cassa = 2 "
-                          "ORDER BY Progressivo DESC LIMIT 1;")
+    // The seal as the posting function makes it: SHA-256 over the chain's previous seal and the
+    // registration's lines, chained on the desk's last seal.
+    sql << QStringLiteral("SELECT Progressivo AS sequence, Sigillo AS previous FROM "
+                          "SigilliRegistrazioni WHERE Cassa = 2 ORDER BY Progressivo DESC "
+                          "LIMIT 1 \\gset")
         << QStringLiteral("INSERT INTO SigilliRegistrazioni (Cassa, Progressivo, "
-                          "NumeroRegistrazione, DataRegistrazione, Sigillo, SigillatoDopo) "
-                          "VALUES (2, :number, :number, DATE '2024-12-14', "
-                          "repeat('0', 64), false);")
+                          "NumeroRegistrazione, DataRegistrazione, SigilloPrecedente, Sigillo, "
+                          "SigillatoDopo) VALUES (2, :sequence + 1, :number, DATE '2024-12-14', "
+                          ":previous, encode(sha256(convert_to(:previous || E'\\n' || "
+                          "'Movimenti|2|' || :number || '|2024-12-14|VS01|500|BENCH' || E'\\n' "
+                          "|| repeat('Colonne|2|' || :number || '|2024-12-14|C0|100|0' || "
+                          "E'\\n', 5) || repeat('Finanziario|2|' || :number || "
+                          "'|2024-12-14|000000001|0|50|0|150' || E'\\n', 3) || "
+                          "repeat('Assegni|2|' || :number || '|2024-12-14|0306|01600|50' || "
+                          "E'\\n', 3), 'UTF8')), 'hex'), false);")
         << QStringLiteral("COMMIT;");
     const QString path = QDir(folder).filePath(QStringLiteral("posting.sql"));
     QFile file(path);
@@ -196,6 +211,31 @@ int main(int argc, char **argv)
     if (QProcess::execute(QStringLiteral("pgbench"),
                           {QStringLiteral("-i"), QStringLiteral("-q"), pgbenchDb}) != 0)
         qFatal("pgbench -i failed");
+    // The chain's start on the script's desk, so that every transaction reads a previous seal.
+    aliases.insert("SigilliRegistrazioni", {{"Cassa", 2},
+                                            {"Progressivo", 0},
+                                            {"NumeroRegistrazione", 0},
+                                            {"DataRegistrazione", QDate(2024, 12, 14)},
+                                            {"Sigillo", QString(64, QLatin1Char('0'))},
+                                            {"SigillatoDopo", false}});
+    const auto setFsync = [](const char *value) {
+        Database::of(FondoDat).exec(
+            QStringLiteral("ALTER SYSTEM SET fsync = %1").arg(QLatin1String(value)));
+        Database::of(FondoDat).exec(QStringLiteral("SELECT pg_reload_conf()"));
+    };
+    setFsync("on");
+    // The reload reaches the sessions asynchronously: wait until this one sees it.
+    QString fsync;
+    for (int tries = 0; tries < 50 && fsync != QLatin1String("on"); ++tries) {
+        QThread::msleep(100);
+        QSqlQuery shown(Database::of(FondoDat).connection());
+        if (!shown.exec(QStringLiteral("SHOW fsync")) || !shown.next())
+            qFatal("SHOW fsync failed");
+        fsync = shown.value(0).toString();
+    }
+    if (fsync != QLatin1String("on"))
+        qFatal("the server did not turn fsync on");
+    std::printf("  server fsync: on\n");
     Database::closeAll(); // the workstations hold their own connections
     const QStringList simpleUpdate{QStringLiteral("-b"), QStringLiteral("simple-update")};
     const QStringList postingShape{QStringLiteral("-M"), QStringLiteral("prepared"),
@@ -214,11 +254,12 @@ int main(int argc, char **argv)
     desk::bench::printAim("1 workstation postings per second / pgbench simple-update tps, 1 client",
                           0.7, false, one / pgOne);
     desk::bench::printAim(
-        "1 workstation postings per second / pgbench running the posting's rows, 1 client", 0.7,
+        "1 workstation postings per second / pgbench running the posting's rows, 1 client", 0.95,
         false, one / shapeOne);
     desk::bench::printAim("4 workstations / 1 workstation, postings per second", 1, false,
                           four / one);
     Database::of(FondoDat).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(pgbenchDb));
+    setFsync("off");
     Database::closeAll();
     return 0;
 }

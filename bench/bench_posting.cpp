@@ -11,6 +11,7 @@
 #include "runtime/store/Table.h"
 #include "runtime/suite/CashDesk.h"
 #include "tests/support/TempAliases.h"
+#include "tests/support/UnattendedPosting.h"
 
 #include "BareSqlite.h"
 #include "BareWorkTables.h"
@@ -184,12 +185,12 @@ int main(int argc, char **argv)
         BarePosting bare;
         for (int i = 0; i < 5; ++i) { // statements prepared and pages warm on both sides
             desk::bench::composeRegistration(*b.dm, *b.screen);
-            b.dm->PostRegistration(500.0);
+            desk::test::PostUnattended(*b.dm);
             bare.post();
         }
         const desk::bench::PairTimes times = desk::bench::runPairs(
             pairs, [&] { desk::bench::composeRegistration(*b.dm, *b.screen); },
-            [&] { b.dm->PostRegistration(500.0); }, [&] { bare.post(); });
+            [&] { desk::test::PostUnattended(*b.dm); }, [&] { bare.post(); });
         std::printf("%d column rows in the books, %d pairs\n", HistoryRows, pairs);
         desk::bench::printTimes("posting", times.measured);
         desk::bench::printTimes("bare sqlite3", times.baseline);

@@ -10,6 +10,7 @@
 #include "slipdesk/SlipDeskData.h"
 #include "slipdesk/SlipDeskWindow.h"
 #include "tests/support/TempAliases.h"
+#include "tests/support/UnattendedPosting.h"
 
 #include "BareSqlite.h"
 #include "BareWorkTables.h"
@@ -211,10 +212,7 @@ int main(int argc, char **argv)
     Books &b = books();
     {
         BareSlipPosting bare;
-        const auto posting = [&] {
-            b.dm->PostRegistration(desk::posting::SquaringChoice::Forza, QString(),
-                                   b.dm->RegistrationTotal);
-        };
+        const auto posting = [&] { desk::test::PostUnattended(*b.dm); };
         for (int i = 0; i < 3; ++i) { // statements prepared and pages warm on both sides
             composeRegistration(*b.dm);
             posting();

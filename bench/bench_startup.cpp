@@ -1,8 +1,10 @@
 // Start-up: each desk program built beside this benchmark, run to its first paint and ended there
-// (DESK_EXIT_AFTER_PAINT), against a plain one-window Qt program, whole processes, in pairs within
-// one run. The programs open a demo agency in a temporary folder; the benchmark holds the suite
-// menu's title so the start guard lets them in, and lets it go for the menu itself, which refuses
-// to open twice. Arguments: [pairs].
+// (DESK_EXIT_AFTER_PAINT), whole processes, in pairs within one run, against two baselines: a plain
+// one-window Qt program, and a program that does the same work the direct way (the same Qt
+// modules, the translation, the books opened, a form of a desk screen's size). The programs open a
+// demo agency in a temporary folder; the benchmark holds the suite menu's title so the start guard
+// lets them in, and lets it go for the menu itself, which refuses to open twice. Arguments:
+// [pairs].
 
 #include "runtime/frame/StartGuard.h"
 #include "runtime/platform/WindowTitleRegistry.h"
@@ -74,34 +76,42 @@ int main(int argc, char **argv)
     menu.emplace(QString::fromUtf8(desk::suite::MenuTitle));
     qputenv("DESK_EXIT_AFTER_PAINT", "1");
 
-    const QString baseline = bin.filePath(QStringLiteral("one_window"));
+    struct Baseline
+    {
+        const char *program;
+        const char *label;
+    };
+    const Baseline baselines[] = {{"one_window", "one-window Qt program"},
+                                  {"form_window", "plain Qt program with books and form"}};
     for (const char *name : {"rowdesk", "slipdesk", "stubdesk", "closedesk", "deskmenu"}) {
         const QString program = bin.filePath(QString::fromLatin1(name));
         if (!QFileInfo(program).isExecutable())
             continue;
         if (qstrcmp(name, "deskmenu") == 0)
             menu.reset();
-        runProcess(program); // files in the page cache for both sides
-        runProcess(baseline);
-        const desk::bench::PairTimes times = desk::bench::runSampledPairs(
-            pairs, [] { QCoreApplication::processEvents(); }, [&] { return runProcess(program); },
-            [&] { return runProcess(baseline); });
-        std::printf("%s, %d pairs\n", name, pairs);
-        desk::bench::printTimes(name, times.measured);
-        desk::bench::printTimes("one-window Qt program", times.baseline);
-        desk::bench::printAim(std::string(name) +
-                                  " start to first paint / one-window Qt program, wall",
-                              1.15, true, times.ratio(&desk::bench::Sample::wall));
-        desk::bench::printAim(std::string(name) +
-                                  " start to first paint / one-window Qt program, CPU",
-                              1.15, true, times.ratio(&desk::bench::Sample::cpu));
-        const double memory = desk::bench::median(peakMemory[program]);
-        const double baselineMemory = desk::bench::median(peakMemory[baseline]);
-        std::printf("  peak memory: %s %.1f MiB, one-window Qt program %.1f MiB\n", name,
-                    memory / 1024, baselineMemory / 1024);
-        desk::bench::printAim(std::string(name) +
-                                  " peak memory at first paint / one-window Qt program",
-                              1.2, true, memory / baselineMemory);
+        for (const Baseline &against : baselines) {
+            const QString baseline = bin.filePath(QString::fromLatin1(against.program));
+            const std::string label = against.label;
+            peakMemory.clear();
+            runProcess(program); // files in the page cache for both sides
+            runProcess(baseline);
+            const desk::bench::PairTimes times = desk::bench::runSampledPairs(
+                pairs, [] { QCoreApplication::processEvents(); },
+                [&] { return runProcess(program); }, [&] { return runProcess(baseline); });
+            std::printf("%s against the %s, %d pairs\n", name, label.c_str(), pairs);
+            desk::bench::printTimes(name, times.measured);
+            desk::bench::printTimes(label, times.baseline);
+            desk::bench::printAim(std::string(name) + " start to first paint / " + label + ", wall",
+                                  1.15, true, times.ratio(&desk::bench::Sample::wall));
+            desk::bench::printAim(std::string(name) + " start to first paint / " + label + ", CPU",
+                                  1.15, true, times.ratio(&desk::bench::Sample::cpu));
+            const double memory = desk::bench::median(peakMemory[program]);
+            const double baselineMemory = desk::bench::median(peakMemory[baseline]);
+            std::printf("  peak memory: %s %.1f MiB, %s %.1f MiB\n", name, memory / 1024,
+                        label.c_str(), baselineMemory / 1024);
+            desk::bench::printAim(std::string(name) + " peak memory at first paint / " + label, 1.2,
+                                  true, memory / baselineMemory);
+        }
     }
     return 0;
 }

@@ -99,6 +99,24 @@ Table columnsTable(const DayClosing &closing)
     return t;
 }
 
+// Shown only when the carry-forward does not take over what the previous closing left.
+Table carryForwardTable(const DayClosing &closing)
+{
+    Table t{QStringLiteral("Riporto diverso dai saldi della chiusura n. %1 del %2")
+                .arg(QString::number(closing.previousClosing), date(closing.previousDay)),
+            {{QStringLiteral("Colonna"), 8},
+             {QStringLiteral("Descrizione"), 24},
+             {QStringLiteral("Riportato"), 14, true},
+             {QStringLiteral("Saldo chiusura"), 14, true},
+             {QStringLiteral("Differenza"), 14, true}},
+            {},
+            {}};
+    for (const DayClosing::CarryDifference &d : closing.carryDifferences)
+        t.rows.append({{d.code, d.description, FormatAmount(d.carried), FormatAmount(d.closed),
+                        FormatAmount(d.carried - d.closed)}});
+    return t;
+}
+
 Table settlementTable(const DayClosing &closing)
 {
     const DayClosing::Settlement &s = closing.settlement;
@@ -121,7 +139,8 @@ Table settlementTable(const DayClosing &closing)
         const QString bank = transfer.description.isEmpty()
                                  ? QStringLiteral("ABI/CAB %1").arg(transfer.abiCab)
                                  : transfer.description;
-        t.rows.append({{QStringLiteral("Bonifico su %1 c/c %2").arg(bank, transfer.account),
+        // The account first: where the line must end short, the bank's name gives way.
+        t.rows.append({{QStringLiteral("Bonifico su c/c %1 (%2)").arg(transfer.account, bank),
                         count(transfer.count), QString(), FormatAmount(transfer.amount)}});
     }
     if (s.bankTransfers.isEmpty())
@@ -205,10 +224,26 @@ Table differencesTable(const DayClosing &closing)
     return t;
 }
 
+// The registrations sealed later, named when few: their seal vouches only for the rows as they
+// were when "deskadmin seal" ran.
+QString sealedLaterText(const DayClosing &closing)
+{
+    if (closing.sealedLater.isEmpty())
+        return {};
+    constexpr int Named = 5;
+    QStringList numbers;
+    for (int number : closing.sealedLater.mid(0, Named))
+        numbers << QString::number(number);
+    return QStringLiteral(" (%1 sigillate dopo la registrazione: n. %2%3)")
+        .arg(closing.sealedLater.size())
+        .arg(numbers.join(QLatin1String(", ")),
+             closing.sealedLater.size() > Named ? QStringLiteral(" e altre") : QString());
+}
+
 QString sealsText(const DayClosing &closing)
 {
     if (closing.sealFaults == 0)
-        return QStringLiteral("Sigilli della giornata: integri");
+        return QStringLiteral("Sigilli della giornata: integri") + sealedLaterText(closing);
     // A few numbers are enough to start from: deskadmin check names them all.
     constexpr int Named = 5;
     QStringList numbers;
@@ -220,8 +255,8 @@ QString sealsText(const DayClosing &closing)
                     .arg(numbers.join(QLatin1String(", ")), closing.unsealedNumbers.size() > Named
                                                                 ? QStringLiteral(" e altre")
                                                                 : QString());
-    return QStringLiteral("Sigilli della giornata: NON integri%1 - avvisare l'amministratore")
-        .arg(which);
+    return QStringLiteral("Sigilli della giornata: NON integri%1 - avvisare l'amministratore%2")
+        .arg(which, sealedLaterText(closing));
 }
 
 QString rangeText(const DayClosing &closing)
@@ -236,19 +271,44 @@ QString rangeText(const DayClosing &closing)
              carried ? QStringLiteral(", con riporto saldi") : QString());
 }
 
-QString cell(const QString &text, const ClosingReport::Column &column)
+QString cell(const QString &text, const ClosingReport::Column &column, int width)
 {
-    const QString fitted = text.left(column.width);
-    return column.number ? fitted.rightJustified(column.width) : fitted.leftJustified(column.width);
+    return column.number ? text.rightJustified(width) : text.leftJustified(width);
+}
+
+// The text's width of each column: as designed, widened to its caption and to every value in
+// it, so that the text shows each whole; a cell that runs over several columns widens the first
+// of them by what it lacks.
+QList<int> textWidths(const Table &table)
+{
+    QList<int> widths;
+    for (const ClosingReport::Column &c : table.columns)
+        widths << int(qMax<qsizetype>(c.width, c.caption.size()));
+    for (const bool spanning : {false, true}) {
+        for (const Row &row : table.rows) {
+            for (int i = 0; i < table.columns.size();) {
+                const int end = table.cellEnd(row, i);
+                if ((end - i > 1) == spanning) {
+                    int room = -1;
+                    for (int c = i; c < end; ++c)
+                        room += widths[c] + 1;
+                    widths[i] += int(qMax<qsizetype>(0, row.cells.value(i).size() - room));
+                }
+                i = end;
+            }
+        }
+    }
+    return widths;
 }
 
 void appendText(QString &out, const Table &table)
 {
+    const QList<int> widths = textWidths(table);
     int width = 0;
     QStringList captions;
-    for (const ClosingReport::Column &c : table.columns) {
-        captions << cell(c.caption, c);
-        width += c.width + 1;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        captions << cell(table.columns[i].caption, table.columns[i], widths[i]);
+        width += widths[i] + 1;
     }
     out += QStringLiteral("\n%1\n%2\n")
                .arg(table.title, QString(table.title.size(), QLatin1Char('=')));
@@ -262,14 +322,11 @@ void appendText(QString &out, const Table &table)
         QStringList cells;
         for (int i = 0; i < table.columns.size();) {
             const int end = table.cellEnd(row, i);
-            if (end - i == 1) {
-                cells << cell(row.cells.value(i), table.columns[i]);
-            } else {
-                int span = -1;
-                for (int c = i; c < end; ++c)
-                    span += table.columns[c].width + 1;
-                cells << row.cells.value(i).left(span).leftJustified(span);
-            }
+            int span = -1;
+            for (int c = i; c < end; ++c)
+                span += widths[c] + 1;
+            cells << (end - i == 1 ? cell(row.cells.value(i), table.columns[i], span)
+                                   : row.cells.value(i).leftJustified(span));
             i = end;
         }
         out += cells.join(QLatin1Char(' ')).trimmed() + QLatin1Char('\n');
@@ -300,9 +357,18 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
                      .arg(QString::number(closing.cashDesk), date(closing.date));
     report.range = rangeText(closing);
     report.seals = sealsText(closing);
-    report.tables = {registrationsTable(closing),  columnsTable(closing),
-                     settlementTable(closing),     chequesTable(closing),
-                     reconciliationTable(closing), differencesTable(closing)};
+    if (!closing.head.isEmpty())
+        report.head =
+            QStringLiteral("Testa della catena dei sigilli della cassa %1: %2 (deskadmin check "
+                           "--head %1/%3:%4)")
+                .arg(QString::number(closing.cashDesk), closing.head.text(),
+                     QString::number(closing.head.number),
+                     closing.head.seal.left(posting::ShortSealDigits));
+    report.tables = {registrationsTable(closing), columnsTable(closing)};
+    if (!closing.carryDifferences.isEmpty())
+        report.tables.append(carryForwardTable(closing));
+    report.tables += {settlementTable(closing), chequesTable(closing), reconciliationTable(closing),
+                      differencesTable(closing)};
     return report;
 }
 
@@ -313,6 +379,8 @@ QString ClosingReport::toText() const
         out += record + QLatin1Char('\n');
     if (!seals.isEmpty())
         out += seals + QLatin1Char('\n');
+    if (!head.isEmpty())
+        out += head + QLatin1Char('\n');
     for (const Table &table : tables)
         appendText(out, table);
     return out;
@@ -357,6 +425,7 @@ QByteArray ClosingReport::toStored() const
                                      {"range", range},
                                      {"record", record},
                                      {"seals", seals},
+                                     {"head", head},
                                      {"tables", storedTables}})
         .toJson(QJsonDocument::Compact);
 }
@@ -371,6 +440,7 @@ ClosingReport ClosingReport::fromStored(const QByteArray &stored)
     report.range = object.value(QLatin1String("range")).toString();
     report.record = object.value(QLatin1String("record")).toString();
     report.seals = object.value(QLatin1String("seals")).toString();
+    report.head = object.value(QLatin1String("head")).toString();
     for (const QJsonValue &storedTable : object.value(QLatin1String("tables")).toArray()) {
         const QJsonObject t = storedTable.toObject();
         Table table;

@@ -48,6 +48,7 @@ struct ClosingReport
     QString range;  // which registrations it covers
     QString record; // a counted closing: its number and when it was recorded, or that it is not
     QString seals;  // whether the seals of the day's registrations hold
+    QString head;   // the desk's chain of seals after the day's last registration
     QList<Table> tables;
 
     static ClosingReport of(const DayClosing &closing);

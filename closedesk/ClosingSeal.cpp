@@ -2,6 +2,7 @@
 
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/StoreError.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,11 +16,14 @@ using store::FondoDat;
 
 namespace {
 
-QByteArray closingText(int cashDesk, int number)
+// The text of a closing's seal by the rule of its version; from version 2 opened by the seal's
+// own line (its number and "sealed later" mark).
+QByteArray closingText(int cashDesk, int number, int version, bool later)
 {
-    return posting::SealedRowsText(QStringLiteral("Chiusure"),
-                                   QStringLiteral("Cassa = ? AND NumeroChiusura = ?"),
-                                   {cashDesk, number});
+    const QByteArray row = posting::SealedRowsText(
+        QStringLiteral("Chiusure"), QStringLiteral("Cassa = ? AND NumeroChiusura = ?"),
+        {cashDesk, number}, version);
+    return version >= 2 ? posting::SealHeader(number, later) + row : row;
 }
 
 void seal(int cashDesk, int number, bool later)
@@ -35,9 +39,10 @@ void seal(int cashDesk, int number, bool later)
     db.beforeStatement();
     db.select(
         QStringLiteral("INSERT INTO SigilliChiusure (Cassa, NumeroChiusura, SigilloPrecedente, "
-                       "Sigillo, SigillatoDopo) VALUES (?, ?, ?, ?, ?)"),
+                       "Sigillo, SigillatoDopo, Versione) VALUES (?, ?, ?, ?, ?, ?)"),
         {cashDesk, number, previous.isEmpty() ? QVariant() : QVariant(previous),
-         posting::SealOf(previous, closingText(cashDesk, number)), db.toStored(laterField, later)});
+         posting::SealOf(previous, closingText(cashDesk, number, posting::SealVersion, later)),
+         db.toStored(laterField, later), posting::SealVersion});
     db.touch();
 }
 
@@ -69,9 +74,11 @@ int SealUnsealedClosings()
     return int(unsealed.size());
 }
 
-QList<ClosingSealFault> VerifyClosingSeals(int cashDesk)
+ClosingSealCheck VerifyClosingSeals(int cashDesk)
 {
     Database &db = Database::of(FondoDat);
+    const store::ReadSnapshot snapshot(db);
+    ClosingSealCheck check;
     std::map<int, bool> closings; // number -> not yet matched by a seal
     {
         QSqlQuery q = db.select(
@@ -79,29 +86,33 @@ QList<ClosingSealFault> VerifyClosingSeals(int cashDesk)
         while (q.next())
             closings[q.value(0).toInt()] = true;
     }
-    QList<ClosingSealFault> faults;
     const auto fault = [&](int number, const QString &what) {
-        faults << ClosingSealFault{cashDesk, number, what};
+        check.faults << ClosingSealFault{cashDesk, number, what};
     };
     struct SealRow
     {
         int number;
         QString previous;
         QString sealed;
+        bool later;
+        int version;
     };
     // Read whole before the closings are read again: a forward-only result of PostgreSQL does
     // not outlive the next statement on the connection.
     QList<SealRow> seals;
     {
-        QSqlQuery q = db.select(QStringLiteral("SELECT NumeroChiusura, SigilloPrecedente, Sigillo "
-                                               "FROM SigilliChiusure WHERE Cassa = ? ORDER BY "
-                                               "NumeroChiusura"),
+        QSqlQuery q = db.select(QStringLiteral("SELECT NumeroChiusura, SigilloPrecedente, Sigillo, "
+                                               "SigillatoDopo, Versione FROM SigilliChiusure "
+                                               "WHERE Cassa = ? ORDER BY NumeroChiusura"),
                                 {cashDesk});
+        const store::FieldDef logical{QString(), store::FieldType::Logical, 0};
         while (q.next())
-            seals << SealRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()};
+            seals << SealRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                             db.fromStored(logical, q.value(3)).toBool(),
+                             q.value(4).isNull() ? 1 : q.value(4).toInt()};
     }
     QString before;
-    for (const auto &[number, previous, sealed] : seals) {
+    for (const auto &[number, previous, sealed, later, version] : seals) {
         if (previous != before)
             fault(number, QStringLiteral("catena dei sigilli delle chiusure interrotta: il "
                                          "sigillo precedente registrato non è quello della "
@@ -113,7 +124,16 @@ QList<ClosingSealFault> VerifyClosingSeals(int cashDesk)
             continue;
         }
         closing->second = false;
-        if (posting::SealOf(previous, closingText(cashDesk, number)) != sealed)
+        if (later)
+            check.sealedLater << number;
+        QByteArray text;
+        try {
+            text = closingText(cashDesk, number, version, later);
+        } catch (const store::StoreError &e) {
+            fault(number, e.message());
+            continue;
+        }
+        if (posting::SealOf(previous, text) != sealed)
             fault(number, QStringLiteral("la chiusura registrata non corrisponde al suo sigillo "
                                          "(modificata dopo la registrazione)"));
     }
@@ -121,7 +141,7 @@ QList<ClosingSealFault> VerifyClosingSeals(int cashDesk)
         if (unsealed)
             fault(number, QStringLiteral("chiusura senza sigillo (\"deskadmin seal\" sigilla "
                                          "quelle registrate prima dei sigilli)"));
-    return faults;
+    return check;
 }
 
 } // namespace desk::closing

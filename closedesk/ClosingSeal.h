@@ -23,8 +23,15 @@ struct ClosingSealFault
     QString what;
 };
 
-// Recomputes every closing seal of the desk; reports each closing that no longer matches its
-// seal or has none, each seal whose closing has gone, and where the chain is broken.
-QList<ClosingSealFault> VerifyClosingSeals(int cashDesk);
+struct ClosingSealCheck
+{
+    QList<ClosingSealFault> faults;
+    QList<int> sealedLater; // the closings whose seal was made later, by number
+};
+
+// Recomputes every closing seal of the desk, each by the rule of its version (as a
+// registration's); reports each closing that no longer matches its seal or has none, each seal
+// whose closing has gone, and where the chain is broken.
+ClosingSealCheck VerifyClosingSeals(int cashDesk);
 
 } // namespace desk::closing

@@ -1,15 +1,19 @@
 #include "DayClosing.h"
 
 #include "posting/RegistrationSeal.h"
+#include "posting/Reversal.h"
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
 #include "runtime/suite/AgencyHeader.h"
 #include "runtime/suite/Values.h"
+#include "runtime/suite/WorkingDay.h"
 
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace desk::closing {
@@ -26,43 +30,60 @@ const QString PostalAbiCab = QStringLiteral("000100001");
 // The rows of the day in a table, reached through the day's registrations. SQLite keeps the tables
 // of a CROSS JOIN in the order written; left to choose without statistics, it starts from the
 // other table and reads every row the desk ever posted there.
-QString dayRows(const char *table)
+// A desk's day, whole or up to a registration (what a recorded closing covered).
+struct Day
 {
-    return QStringLiteral(
-               " FROM Movimenti m CROSS JOIN %1 t WHERE t.Cassa = m.Cassa AND "
-               "t.NumeroRegistrazione = m.NumeroRegistrazione AND t.DataRegistrazione = "
-               "m.DataRegistrazione AND m.Cassa = :Cassa AND m.DataRegistrazione = :Data")
-        .arg(QLatin1String(table));
+    int cashDesk = 0;
+    QDate date;
+    std::optional<int> upTo;
+
+    // The condition on the day's headers (m).
+    QString where() const
+    {
+        return QStringLiteral("m.Cassa = :Cassa AND m.DataRegistrazione = :Data") +
+               (upTo ? QStringLiteral(" AND m.NumeroRegistrazione <= :Ultima") : QString());
+    }
+};
+
+QString dayRows(const Day &day, const char *table)
+{
+    return QStringLiteral(" FROM Movimenti m CROSS JOIN %1 t WHERE t.Cassa = m.Cassa AND "
+                          "t.NumeroRegistrazione = m.NumeroRegistrazione AND t.DataRegistrazione "
+                          "= m.DataRegistrazione AND ")
+               .arg(QLatin1String(table)) +
+           day.where();
 }
 
 const QString Net = QStringLiteral("COALESCE(t.ColonnaEntrata, 0) - COALESCE(t.ColonnaUscita, 0)");
 
-void bindDay(Query &query, int cashDesk, const QDate &date)
+void bindDay(Query &query, const Day &day)
 {
-    query.bind(QStringLiteral("Cassa"), cashDesk);
-    query.bind(QStringLiteral("Data"), date);
+    query.bind(QStringLiteral("Cassa"), day.cashDesk);
+    query.bind(QStringLiteral("Data"), day.date);
+    if (day.upTo)
+        query.bind(QStringLiteral("Ultima"), *day.upTo);
 }
 
 template <typename Each>
-void forEachRow(const QString &sql, int cashDesk, const QDate &date, Each each)
+void forEachRow(const QString &sql, const Day &day, Each each)
 {
     Query query(QString::fromLatin1(FondoDat), sql);
-    bindDay(query, cashDesk, date);
+    bindDay(query, day);
     for (query.open(); query.onRow(); query.next())
         each(query);
     query.close();
 }
 
-QList<DayClosing::Registration> readRegistrations(int cashDesk, const QDate &date)
+QList<DayClosing::Registration> readRegistrations(const Day &day)
 {
     QList<DayClosing::Registration> registrations;
     forEachRow(QStringLiteral("SELECT m.NumeroRegistrazione AS Numero, m.CausaleMastrino AS "
                               "Causale, c.Descrizione AS DsCausale, m.DescrizioneOperazione AS "
                               "Descrizione, m.Agente AS Agente, m.TotaleOperazione AS Totale "
                               "FROM Movimenti m LEFT JOIN CausaliMastrino c ON c.Causale = "
-                              "m.CausaleMastrino WHERE m.Cassa = :Cassa AND m.DataRegistrazione "
-                              "= :Data ORDER BY m.NumeroRegistrazione"),
-               cashDesk, date, [&](const Query &q) {
+                              "m.CausaleMastrino WHERE ") +
+                   day.where() + QStringLiteral(" ORDER BY m.NumeroRegistrazione"),
+               day, [&](const Query &q) {
                    registrations.append({q.integer(QStringLiteral("Numero")),
                                          q.text(QStringLiteral("Causale")).trimmed(),
                                          q.text(QStringLiteral("DsCausale")).trimmed(),
@@ -116,7 +137,7 @@ QMap<QString, CatalogueEntry> readCatalogue()
     return catalogue;
 }
 
-QList<DayClosing::Column> readColumns(int cashDesk, const QDate &date)
+QList<DayClosing::Column> readColumns(const Day &day)
 {
     QList<DayClosing::Column> columns;
     forEachRow(QStringLiteral("SELECT t.Colonna AS Colonna, SUM(CASE WHEN t.NumeroRegistrazione = "
@@ -126,8 +147,8 @@ QList<DayClosing::Column> readColumns(int cashDesk, const QDate &date)
                               "WHEN t.NumeroRegistrazione <> 0 THEN COALESCE(t.ColonnaUscita, 0) "
                               "ELSE 0 END) AS Uscite")
                        .arg(Net) +
-                   dayRows("Colonne") + QStringLiteral(" GROUP BY t.Colonna"),
-               cashDesk, date, [&](const Query &q) {
+                   dayRows(day, "Colonne") + QStringLiteral(" GROUP BY t.Colonna"),
+               day, [&](const Query &q) {
                    columns.append({q.text(QStringLiteral("Colonna")).trimmed(), QString(),
                                    q.number(QStringLiteral("Riporto")),
                                    q.number(QStringLiteral("Entrate")),
@@ -151,15 +172,15 @@ struct Owed
     double compensation = 0;
 };
 
-QMap<int, Owed> readOwed(int cashDesk, const QDate &date)
+QMap<int, Owed> readOwed(const Day &day)
 {
     QMap<int, Owed> owed;
     forEachRow(QStringLiteral("SELECT t.NumeroRegistrazione AS Numero, SUM(%1) AS Netto, "
                               "SUM(CASE WHEN t.Polizza = '99999999' AND t.Quietanza = "
                               "'9999999999' THEN %1 ELSE 0 END) AS Compensazione")
                        .arg(Net) +
-                   dayRows("Colonne") + QStringLiteral(" GROUP BY t.NumeroRegistrazione"),
-               cashDesk, date, [&](const Query &q) {
+                   dayRows(day, "Colonne") + QStringLiteral(" GROUP BY t.NumeroRegistrazione"),
+               day, [&](const Query &q) {
                    owed.insert(q.integer(QStringLiteral("Numero")),
                                {q.number(QStringLiteral("Netto")),
                                 q.number(QStringLiteral("Compensazione"))});
@@ -216,7 +237,7 @@ struct SettledDay
 };
 
 // Reads the settlement rows grouped by registration and account, and fills the day's lines.
-SettledDay readSettlement(int cashDesk, const QDate &date, DayClosing::Settlement &settlement)
+SettledDay readSettlement(const Day &day, DayClosing::Settlement &settlement)
 {
     SettledDay settled;
     QMap<std::pair<QString, QString>, DayClosing::Transfer> transfers;
@@ -226,9 +247,9 @@ SettledDay readSettlement(int cashDesk, const QDate &date, DayClosing::Settlemen
                        "AS NumeroCC, COUNT(*) AS Righe, SUM(COALESCE(t.ContanteEuro, 0)) AS CE, "
                        "SUM(COALESCE(t.ContanteLire, 0)) AS CL, SUM(COALESCE(t.AssegnoEuro, 0)) "
                        "AS AE, SUM(COALESCE(t.AssegnoLire, 0)) AS AL") +
-            dayRows("Finanziario") +
+            dayRows(day, "Finanziario") +
             QStringLiteral(" GROUP BY t.NumeroRegistrazione, t.ABICAB, t.NumeroCC"),
-        cashDesk, date, [&](const Query &q) {
+        day, [&](const Query &q) {
             const QString abiCab = q.text(QStringLiteral("ABICAB")).trimmed();
             const double euro = q.number(QStringLiteral("CE"));
             // Cheques and Lire only ever sit on the drawer's row; wherever they are, they count.
@@ -274,19 +295,36 @@ SettledDay readSettlement(int cashDesk, const QDate &date, DayClosing::Settlemen
 // A cheque of a reversed registration was given back, and its reversal's cheque row only says
 // so: neither goes to the bank. Their amounts cancel in the settlement, so the deposit list still
 // agrees with it. Rows brought over from the old books may hold neither flag.
-const QString NotReversal =
-    QStringLiteral("NOT COALESCE(m.Storno, FALSE) AND NOT COALESCE(m.Stornato, FALSE)");
+// Up to a registration, a registration counts as reversed when a reversal of the day up to there
+// names it, whatever the mark says now: a reversal posted after a recorded closing leaves the
+// list that closing had.
+const QString NotReversal = QStringLiteral("NOT COALESCE(m.Storno, FALSE)");
+const QString NotReversed = QStringLiteral(" AND NOT COALESCE(m.Stornato, FALSE)");
 
-QList<DayClosing::Bank> readCheques(int cashDesk, const QDate &date)
+QSet<int> reversedUpTo(const Day &day)
+{
+    QSet<int> reversed;
+    forEachRow(QStringLiteral("SELECT m.DescrizioneOperazione AS Descrizione FROM Movimenti m "
+                              "WHERE COALESCE(m.Storno, FALSE) AND ") +
+                   day.where(),
+               day, [&](const Query &q) {
+                   reversed.insert(posting::ReversedNumber(q.text(QStringLiteral("Descrizione"))));
+               });
+    return reversed;
+}
+
+QList<DayClosing::Bank> readCheques(const Day &day)
 {
     QList<DayClosing::Bank> banks;
+    const QSet<int> reversed = day.upTo ? reversedUpTo(day) : QSet<int>();
     forEachRow(QStringLiteral("SELECT t.ABI AS ABI, t.CAB AS CAB, t.Banca AS Banca, t.Filiale AS "
                               "Filiale, t.NumeroAssegno AS NumeroAssegno, t.TipoPagamento AS "
                               "Tipo, t.DataAssegno AS DataAssegno, t.ImportoEuro AS Euro, "
                               "t.ImportoLire AS Lire, t.NumeroRegistrazione AS Numero") +
-                   dayRows("Assegni") + QStringLiteral(" AND ") + NotReversal +
+                   dayRows(day, "Assegni") + QStringLiteral(" AND ") + NotReversal +
+                   (day.upTo ? QString() : NotReversed) +
                    QStringLiteral(" ORDER BY t.ABI, t.CAB, t.NumeroRegistrazione, t.RecId"),
-               cashDesk, date, [&](const Query &q) {
+               day, [&](const Query &q) {
                    DayClosing::Cheque cheque{q.text(QStringLiteral("ABI")).trimmed(),
                                              q.text(QStringLiteral("CAB")).trimmed(),
                                              q.text(QStringLiteral("Banca")).trimmed(),
@@ -297,6 +335,8 @@ QList<DayClosing::Bank> readCheques(int cashDesk, const QDate &date)
                                              q.number(QStringLiteral("Euro")),
                                              q.number(QStringLiteral("Lire")),
                                              q.integer(QStringLiteral("Numero"))};
+                   if (reversed.contains(cheque.registration))
+                       return;
                    if (banks.isEmpty() || banks.last().abi != cheque.abi)
                        banks.append({cheque.abi, cheque.bank, {}, 0, 0});
                    DayClosing::Bank &bank = banks.last();
@@ -364,10 +404,53 @@ void RoundForShowing(DayClosing &day)
     day.chequesListedLire = RoundAmount(day.chequesListedLire);
 }
 
+// Whether the seals of the day hold, and the desk's chain after the day's last registration.
+void readSeals(DayClosing &day)
+{
+    const posting::SealCheck seals = posting::VerifySeals(day.cashDesk, day.date);
+    day.sealFaults = int(seals.faults.size());
+    for (const posting::SealFault &fault : seals.faults)
+        if (fault.number > 0 && !day.unsealedNumbers.contains(fault.number))
+            day.unsealedNumbers << fault.number;
+    std::sort(day.unsealedNumbers.begin(), day.unsealedNumbers.end());
+    day.sealedLater = seals.sealedLater;
+    std::sort(day.sealedLater.begin(), day.sealedLater.end());
+    if (!day.registrations.isEmpty())
+        day.head = posting::HeadAfter(day.cashDesk, day.lastNumber(), day.date);
+}
+
+// The carry-forward against the balances the desk's last closing before the day recorded, column
+// by column: a column the one has and the other not counts as 0 there.
+void CompareCarryForward(DayClosing &day)
+{
+    const std::optional<suite::CarriedBalances> previous =
+        suite::LastClosingBalances(day.cashDesk, day.date);
+    if (!previous)
+        return;
+    day.previousClosing = previous->closing;
+    day.previousDay = previous->day;
+    QMap<QString, DayClosing::CarryDifference> compared;
+    for (auto closed = previous->balances.cbegin(); closed != previous->balances.cend(); ++closed)
+        compared[closed.key()] = {closed.key(), QString(), 0, closed.value()};
+    for (const DayClosing::Column &c : std::as_const(day.columns)) {
+        DayClosing::CarryDifference &d = compared[c.code];
+        d.code = c.code;
+        d.description = c.description;
+        d.carried = c.carriedForward;
+    }
+    for (const DayClosing::CarryDifference &d : std::as_const(compared))
+        if (std::llround(d.carried * 100) != std::llround(d.closed * 100))
+            day.carryDifferences.append(d);
+}
+
 } // namespace
 
-DayClosing DayClosing::read(int cashDesk, const QDate &date)
+DayClosing DayClosing::read(int cashDesk, const QDate &date, std::optional<int> upTo)
 {
+    // Every figure, the seals and the chain's head from one moment of the books, while the
+    // desks go on posting.
+    const store::ReadSnapshot snapshot(QString::fromLatin1(FondoDat));
+    const Day span{cashDesk, date, upTo};
     DayClosing day;
     const suite::AgencyHeader agency = suite::AgencyHeader::read();
     day.agencyName = agency.agencyName;
@@ -375,24 +458,21 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date)
     day.cashDesk = cashDesk;
     day.date = date;
 
-    day.registrations = readRegistrations(cashDesk, date);
-    const QList<posting::SealFault> faults = posting::VerifySeals(cashDesk, date);
-    day.sealFaults = int(faults.size());
-    for (const posting::SealFault &fault : faults)
-        if (fault.number > 0 && !day.unsealedNumbers.contains(fault.number))
-            day.unsealedNumbers << fault.number;
-    std::sort(day.unsealedNumbers.begin(), day.unsealedNumbers.end());
+    day.registrations = readRegistrations(span);
+    if (!upTo)
+        readSeals(day);
     readAgentNames(day.registrations);
+
     double posted = 0;
     for (Registration &r : day.registrations) {
         posted += r.total;
         r.total = RoundAmount(r.total);
     }
     day.registrationsTotal = RoundAmount(posted);
-    day.columns = readColumns(cashDesk, date);
+    day.columns = readColumns(span);
 
-    const QMap<int, Owed> owed = readOwed(cashDesk, date);
-    const SettledDay settled = readSettlement(cashDesk, date, day.settlement);
+    const QMap<int, Owed> owed = readOwed(span);
+    const SettledDay settled = readSettlement(span, day.settlement);
     const Settled &whole = settled.whole;
     Settlement &s = day.settlement;
     s.cashLireInEuro = RoundAmount(whole.cashLire / day.euroRate);
@@ -416,7 +496,7 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date)
     s.total = RoundAmount(whole.transfers + whole.cashEuro + whole.chequesEuro +
                           whole.cashLire / day.euroRate + whole.chequesLire / day.euroRate);
 
-    day.banks = readCheques(cashDesk, date);
+    day.banks = readCheques(span);
     double listedEuro = 0;
     double listedLire = 0;
     for (const Bank &bank : std::as_const(day.banks))
@@ -427,6 +507,8 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date)
     day.chequesNotListed = RoundAmount(whole.chequesEuro - listedEuro +
                                        (whole.chequesLire - listedLire) / day.euroRate);
     RoundForShowing(day);
+    if (!day.isEmpty() && day.registrations.first().isCarryForward())
+        CompareCarryForward(day);
     return day;
 }
 

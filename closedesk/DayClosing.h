@@ -1,8 +1,12 @@
 #pragma once
 
+#include "posting/RegistrationSeal.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace desk::closing {
 
@@ -19,8 +23,8 @@ struct DayClosing
         QString reasonDescription;
         QString description;
         QString agent;
-        double total = 0;  // as posted
-        QString agentName; // from the agents' table, empty when it has none for the code
+        double total = 0;       // as posted
+        QString agentName = {}; // from the agents' table, empty when it has none for the code
         bool isCarryForward() const { return number == 0; }
     };
 
@@ -93,11 +97,22 @@ struct DayClosing
         double difference = 0;
     };
 
+    // A column whose carry-forward is not the balance the desk's previous closing recorded.
+    struct CarryDifference
+    {
+        QString code;
+        QString description;
+        double carried = 0; // the day's carry-forward
+        double closed = 0;  // the balance of the previous closing
+    };
+
     QString agencyName;
     int cashDesk = 0;
     // The registrations of the day whose seal does not hold (deskadmin check names the fault).
     QList<int> unsealedNumbers;
     int sealFaults = 0;
+    QList<int> sealedLater; // the day's registrations sealed later ("deskadmin seal"), by number
+    posting::ChainHead head; // the desk's chain after the day's last registration
     QDate date;
     double euroRate = 0; // Lire per Euro
 
@@ -116,15 +131,22 @@ struct DayClosing
     double owed = 0;               // what the columns moved, all registrations
     double difference = 0;         // owed less settled
     QList<Difference> differences;
+    // With a carry-forward registration: the desk's last closing before the day, and the columns
+    // the carry-forward does not take over as that closing left them.
+    int previousClosing = 0; // 0: none
+    QDate previousDay;
+    QList<CarryDifference> carryDifferences;
 
     bool isEmpty() const { return registrations.isEmpty(); }
     // The numbered registrations' lowest and highest numbers; 0 when there is none.
     int firstNumber() const;
     int lastNumber() const;
 
-    // Reads the day of a cash desk from FondoDat. A day without registrations gives an empty
+    // Reads the day of a cash desk from FondoDat, in one snapshot of the books, with whether its
+    // seals hold; up to a registration when given (what a recorded closing covered: its figures
+    // only, the seals left to the books' check). A day without registrations gives an empty
     // closing with zero totals. Throws StoreError when the books cannot be read.
-    static DayClosing read(int cashDesk, const QDate &date);
+    static DayClosing read(int cashDesk, const QDate &date, std::optional<int> upTo = std::nullopt);
 };
 
 // "Bancario", "Circolare", "Vaglia" for the payment kinds of a cheque; the code itself otherwise.

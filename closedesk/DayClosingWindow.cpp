@@ -3,6 +3,7 @@
 #include "CountTables.h"
 #include "DayClosing.h"
 #include "DrawerCountDialog.h"
+#include "NextDayDialog.h"
 #include "RecordedClosing.h"
 #include "ReportPages.h"
 
@@ -14,10 +15,12 @@
 #include "runtime/controls/ScreenLabels.h"
 #include "runtime/frame/DateCompletion.h"
 #include "runtime/frame/MessageBoxes.h"
+#include "runtime/store/Formats.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/Programs.h"
 #include "runtime/suite/Values.h"
+#include "runtime/suite/WorkingDay.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -97,8 +100,8 @@ void DayClosingWindow::BuildWindow()
 
     auto *bottom = new QHBoxLayout;
     lbLegenda = new QLabel(QStringLiteral("F2 = Mostra - F3 = Conteggio - F9 = Registra chiusura - "
-                                          "F5 = Stampa - F6 = Salva PDF - PagSu/PagGiù = Scorre - "
-                                          "ESC = Esci"),
+                                          "F7 = Giorno successivo - F5 = Stampa - F6 = Salva PDF - "
+                                          "PagSu/PagGiù = Scorre - ESC = Esci"),
                            central);
     lbLegenda->setObjectName(QStringLiteral("lbLegenda"));
     lbLegenda->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
@@ -114,6 +117,7 @@ void DayClosingWindow::BuildWindow()
     key(Qt::Key_F2, [this] { ShowReport(); });
     key(Qt::Key_F3, [this] { CountDrawer(); });
     key(Qt::Key_F9, [this] { RecordClosing(); });
+    key(Qt::Key_F7, [this] { OpenNextDay(); });
     key(Qt::Key_F5, [this] { PrintReport(); });
     key(Qt::Key_F6, [this] { SaveReport(); });
     key(Qt::Key_Escape, [this] { close(); });
@@ -174,21 +178,29 @@ int DayClosingWindow::TypedCashDesk() const
     return ok && suite::IsCashDesk(cashDesk) ? cashDesk : 0;
 }
 
-bool DayClosingWindow::ReadReport()
+int DayClosingWindow::AskedCashDesk()
 {
-    CompleteTypedDate();
-    m_reportRecorded = false;
     const int cashDesk = TypedCashDesk();
     if (cashDesk == 0) {
-        // A report shown before is of another desk: nothing is printed or saved in this one's name.
-        m_report.reset();
-        if (m_preview)
-            m_preview->updatePreview();
         suite::ShowWarning(edCassa->text().toInt() > 0
                                ? QStringLiteral("Cassa inesistente: le casse dell'agenzia sono %1.")
                                      .arg(suite::CashDesksText())
                                : QStringLiteral("Indicare il numero della cassa."));
         edCassa->setFocus();
+    }
+    return cashDesk;
+}
+
+bool DayClosingWindow::ReadReport()
+{
+    CompleteTypedDate();
+    m_reportRecorded = false;
+    const int cashDesk = AskedCashDesk();
+    if (cashDesk == 0) {
+        // A report shown before is of another desk: nothing is printed or saved in this one's name.
+        m_report.reset();
+        if (m_preview)
+            m_preview->updatePreview();
         return false;
     }
     const DayClosing day = DayClosing::read(cashDesk, edData->date());
@@ -249,8 +261,12 @@ void DayClosingWindow::RecordClosing()
     try {
         closing = RecordedClosing::Record(cashDesk, m_count->date, m_count->count);
     } catch (const store::StoreError &error) {
-        suite::ShowWarning(
-            QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
+        // Not known to be unrecorded: said as it is, the count kept for the retry.
+        if (error.kind() == store::StoreError::Kind::CommitUnknown)
+            suite::ShowWarning(error.message());
+        else
+            suite::ShowWarning(
+                QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
         return;
     }
     // Each closing has a count of its own: a later one of the same day is counted again.
@@ -264,6 +280,35 @@ void DayClosingWindow::RecordClosing()
                          .arg(closing.number)
                          .arg(closing.follows)
                    : QStringLiteral("Chiusura n. %1 registrata.").arg(closing.number));
+}
+
+void DayClosingWindow::OpenNextDay()
+{
+    const int cashDesk = AskedCashDesk();
+    if (cashDesk == 0)
+        return;
+    NextDayDialog dialog(cashDesk, suite::WorkingDate(cashDesk), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    suite::WorkingDayMove move;
+    try {
+        move = suite::OpenNextWorkingDay(cashDesk, dialog.date());
+    } catch (const store::StoreError &error) {
+        suite::ShowWarning(
+            QStringLiteral("La giornata non è stata cambiata: %1").arg(error.message()));
+        return;
+    }
+    if (!move.moved()) {
+        suite::ShowWarning(move.refusal);
+        return;
+    }
+    edData->setDate(move.to);
+    RefreshCashDesk();
+    ShowReport();
+    ShowNotice(QStringLiteral("%1 %2: giornata di lavoro passata dal %3 al %4.")
+                   .arg(move.desks.size() == 1 ? QStringLiteral("Cassa") : QStringLiteral("Casse"),
+                        suite::DesksText(move.desks), store::formatShortDate(move.from),
+                        store::formatShortDate(move.to)));
 }
 
 void DayClosingWindow::PrintReport()

@@ -21,11 +21,12 @@ class Edit;
 
 namespace desk::closing {
 
-// The closing of a cash desk's day: the operator gives desk and date (the agency's operating desk
-// and its working date proposed), F2 shows the report's pages, F3 counts the drawer against the
-// books, F9 records the counted closing, F5 prints the pages, F6 saves them as a PDF file, ESC
-// closes. Every key reads the books afresh, so what is printed is what they hold; once a closing
-// is recorded, F5 and F6 print it as it was recorded until another key reads the books again.
+// The closing of a cash desk's day: the operator gives desk and date (the workstation's operating
+// desk and its working date proposed), F2 shows the report's pages, F3 counts the drawer against
+// the books, F9 records the counted closing, F7 opens the desk's next working day, F5 prints the
+// pages, F6 saves them as a PDF file, ESC closes. Every key reads the books afresh, so what is
+// printed is what they hold; once a closing is recorded, F5 and F6 print it as it was recorded
+// until another key reads the books again.
 class DayClosingWindow : public suite::MainFrame
 {
     Q_OBJECT
@@ -55,6 +56,10 @@ private:
     void RecordClosing();
     // The desk in the box, 0 when it names no desk of the agency.
     int TypedCashDesk() const;
+    // The desk in the box; 0, the operator told why, when it names none of the agency's.
+    int AskedCashDesk();
+    // Moves the desk's working date on to the day the operator confirms, once its day is closed.
+    void OpenNextDay();
     void PrintReport();
     void SaveReport();
     void CompleteTypedDate();
@@ -63,7 +68,8 @@ private:
     controls::Edit *edCassa;
     controls::DateEdit *edData;
     QLabel *lbLegenda;
-    static constexpr QSize PreviewMinimumSize{760, 600};
+    // The whole window, title bar and a desktop panel included, within a 1024 by 768 screen.
+    static constexpr QSize PreviewMinimumSize{760, 540};
     QWidget *m_previewPlace = nullptr; // the empty page area, until the preview is made
     QPrintPreviewWidget *m_preview = nullptr;
     std::unique_ptr<QPrinter> m_previewPrinter;

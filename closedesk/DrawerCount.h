@@ -15,6 +15,8 @@ struct DrawerCount
     // The Euro banknotes and coins, in cents, from 500 down to 0,01.
     static constexpr std::array<int, 15> Denominations{
         50000, 20000, 10000, 5000, 2000, 1000, 500, 200, 100, 50, 20, 10, 5, 2, 1};
+    // The most pieces of one denomination, and cheques, a count takes.
+    static constexpr qint64 MaxPieces = 999999;
     // "500", "0,50": a denomination as the operator reads it.
     static QString DenominationName(int cents);
 
@@ -29,6 +31,8 @@ struct DrawerCount
     // The pieces as stored with a recorded closing: "500=2;200=0;…;0,01=3".
     QString piecesText() const;
     bool readPieces(const QString &text);
+
+    bool operator==(const DrawerCount &) const = default;
 };
 
 // The books against the count: each line expected, counted and their difference (counted less

@@ -25,12 +25,13 @@ using Unit = CountComparison::Unit;
 
 namespace {
 
+// A figure in Euro or in Lire, wide enough for the largest either can be.
 QLabel *figure(QWidget *parent, const QString &name)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(95);
+    label->setMinimumWidth(controls::LargestAmountWidth(label->font(), true));
     return label;
 }
 
@@ -59,19 +60,27 @@ DrawerCountDialog::DrawerCountDialog(const DayClosing &day, const DrawerCount &s
     Recompute();
 }
 
-Edit *DrawerCountDialog::AddBox(const QString &name, const QString &text, bool amount)
+Edit *DrawerCountDialog::AddBox(const QString &name, const QString &text, Entry entry)
 {
     auto *box = new Edit(this);
     box->setObjectName(name);
     box->setAlignment(Qt::AlignRight);
-    box->setFixedWidth(amount ? 110 : 70);
-    box->setMaxLength(amount ? 15 : 6);
+    switch (entry) {
+    case Entry::Pieces:
+        box->setWholeEntry(DrawerCount::MaxPieces);
+        box->setFixedWidth(70);
+        box->setToolTip(
+            QStringLiteral("Al massimo %1")
+                .arg(store::formatNumber(double(DrawerCount::MaxPieces), QStringLiteral("#,###"))));
+        break;
+    case Entry::Euro:
+    case Entry::Lire:
+        box->setAmountEntry(entry == Entry::Lire ? store::LargestLireAmount : store::LargestAmount,
+                            entry == Entry::Euro);
+        box->setFixedWidth(controls::LargestAmountWidth(box->font(), entry == Entry::Lire));
+        break;
+    }
     box->setText(text);
-    if (amount)
-        KeyFilter::install(box,
-                           [box](QKeyEvent &key) { return controls::AmountKeyPress(*box, key); });
-    else
-        box->setIntegerEntry(true);
     connect(box, &Edit::textEdited, this, [this] { Recompute(); });
     return box;
 }
@@ -90,8 +99,9 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
     for (size_t i = 0; i < DrawerCount::Denominations.size(); ++i) {
         const int cents = DrawerCount::Denominations[i];
         const QString name = DrawerCount::DenominationName(cents);
-        Edit *box = AddBox(QStringLiteral("edPezzi%1").arg(cents),
-                           start.pieces[i] ? QString::number(start.pieces[i]) : QString(), false);
+        Edit *box =
+            AddBox(QStringLiteral("edPezzi%1").arg(cents),
+                   start.pieces[i] ? QString::number(start.pieces[i]) : QString(), Entry::Pieces);
         QLabel *caption = controls::FieldCaption(QStringLiteral("€ %1").arg(name), pieces);
         caption->setBuddy(box);
         QLabel *amount = figure(pieces, QStringLiteral("lbImporto%1").arg(cents));
@@ -120,14 +130,14 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
         othersGrid->addWidget(box, row, 1);
     };
     const auto lire = [](qint64 value) { return value ? FormatLire(double(value)) : QString(); };
-    cashLireBox = AddBox(QStringLiteral("edContanteLire"), lire(start.cashLire), false);
+    cashLireBox = AddBox(QStringLiteral("edContanteLire"), lire(start.cashLire), Entry::Lire);
     chequeCountBox =
         AddBox(QStringLiteral("edNumeroAssegni"),
-               start.chequeCount ? QString::number(start.chequeCount) : QString(), false);
-    chequesEuroBox =
-        AddBox(QStringLiteral("edAssegniEuro"),
-               start.chequesEuroCents ? FormatCents(start.chequesEuroCents) : QString(), true);
-    chequesLireBox = AddBox(QStringLiteral("edAssegniLire"), lire(start.chequesLire), false);
+               start.chequeCount ? QString::number(start.chequeCount) : QString(), Entry::Pieces);
+    chequesEuroBox = AddBox(
+        QStringLiteral("edAssegniEuro"),
+        start.chequesEuroCents ? FormatCents(start.chequesEuroCents) : QString(), Entry::Euro);
+    chequesLireBox = AddBox(QStringLiteral("edAssegniLire"), lire(start.chequesLire), Entry::Lire);
     other(QStringLiteral("Contanti in Lire"), cashLireBox);
     other(QStringLiteral("Numero degli assegni"), chequeCountBox);
     other(QStringLiteral("Totale assegni in Euro"), chequesEuroBox);
@@ -148,6 +158,11 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
                                 figure(comparison, QStringLiteral("lbDifferenza%1").arg(i)),
                                 new QLabel(comparison)};
         labels.outcome->setObjectName(QStringLiteral("lbEsito%1").arg(i));
+        // Room for the longest outcome, whichever the count gives.
+        for (const qint64 difference : {-1, 0, 1})
+            labels.outcome->setMinimumWidth(std::max(
+                labels.outcome->minimumWidth(),
+                labels.outcome->fontMetrics().horizontalAdvance(DifferenceName(difference))));
         comparisonGrid->addWidget(labels.expected, i + 1, 1);
         comparisonGrid->addWidget(labels.counted, i + 1, 2);
         comparisonGrid->addWidget(labels.difference, i + 1, 3);

@@ -36,7 +36,8 @@ private:
         QLabel *outcome;
     };
 
-    controls::Edit *AddBox(const QString &name, const QString &text, bool amount);
+    enum class Entry { Pieces, Euro, Lire };
+    controls::Edit *AddBox(const QString &name, const QString &text, Entry entry);
     void BuildWindow(const DrawerCount &start);
     // Reads the boxes into the count; the first box that holds no valid figure, else nullptr.
     controls::Edit *ReadBoxes();

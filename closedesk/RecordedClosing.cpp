@@ -9,12 +9,15 @@
 #include "runtime/store/PostingFunction.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Schema.h"
+#include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
+#include "runtime/suite/CashDesk.h"
 
 #include <QJsonDocument>
 #include <QSysInfo>
 
 #include <cmath>
+#include <utility>
 
 namespace desk::closing {
 
@@ -34,25 +37,6 @@ QString fondoDat()
 bool RecordsThroughFunction()
 {
     return store::Database::of(fondoDat()).functionExists(QLatin1String(store::ClosingFunction));
-}
-
-// The agency record, where the postings take their numbers: holding it until the commit makes
-// the closings of every desk wait for one another and for the postings, so no registration slips
-// in between the books read and the closing written. On SQLite the transaction holds the whole
-// file already.
-void LockAgencyRecord()
-{
-    store::Database &db = store::Database::of(fondoDat());
-    if (db.driver() != store::Driver::Postgres)
-        return;
-    if (RecordsThroughFunction()) {
-        store::CallBooksFunction(db, store::LockFunction, {});
-        return;
-    }
-    Query lock(fondoDat(), QStringLiteral("SELECT RecId FROM IntestazioneAgenzia ORDER BY RecId "
-                                          "LIMIT 1 FOR UPDATE"));
-    lock.open();
-    lock.close();
 }
 
 int LastNumber(int cashDesk, const QDate &date = QDate())
@@ -131,6 +115,7 @@ QList<std::pair<QString, QVariant>> RowOf(const RecordedClosing &closing)
     row.append({QStringLiteral("DifferenzaTotale"), euro(c.totalDifferenceCents())});
     row.append({QStringLiteral("Tagli"), closing.count.piecesText()});
     row.append({QStringLiteral("Prospetto"), QString::fromUtf8(closing.report.toStored())});
+    row.append({QStringLiteral("SigilloTesta"), closing.headSeal});
     return row;
 }
 
@@ -196,6 +181,7 @@ RecordedClosing FromRow(const Query &q)
     closing.count.chequesEuroCents = c.chequesEuro.counted;
     closing.count.chequesLire = c.chequesLire.counted;
     closing.report = ClosingReport::fromStored(q.text(QStringLiteral("Prospetto")).toUtf8());
+    closing.headSeal = q.text(QStringLiteral("SigilloTesta"));
     return closing;
 }
 
@@ -228,28 +214,78 @@ QString RecordedClosing::recordText() const
     return text;
 }
 
+namespace {
+
+// A closing whose commit could not be told written or not, the books out of reach: recording
+// the same count of the same day again looks for it first, so it is never recorded twice.
+std::optional<RecordedClosing> s_unconfirmed;
+
+// The books hold the closing as it was written: its number, when and where.
+bool isRecorded(const RecordedClosing &closing)
+{
+    store::Database::of(fondoDat()).reachAgain();
+    const std::optional<RecordedClosing> found =
+        RecordedClosing::Read(closing.cashDesk, closing.number);
+    return found && found->date == closing.date && found->recordedOn == closing.recordedOn &&
+           found->recordedAt == closing.recordedAt && found->workstation == closing.workstation;
+}
+
+} // namespace
+
 RecordedClosing RecordedClosing::Record(int cashDesk, const QDate &date, const DrawerCount &count)
 {
-    store::Transaction transaction(fondoDat());
-    LockAgencyRecord();
-    const DayClosing day = DayClosing::read(cashDesk, date);
-
+    if (s_unconfirmed) {
+        const RecordedClosing earlier = *std::exchange(s_unconfirmed, std::nullopt);
+        if (earlier.cashDesk == cashDesk && earlier.date == date && earlier.count == count) {
+            bool recorded = false;
+            try {
+                recorded = isRecorded(earlier);
+            } catch (const store::StoreError &) {
+                s_unconfirmed = earlier;
+                throw;
+            }
+            if (recorded)
+                return earlier;
+        }
+    }
     RecordedClosing closing;
-    closing.cashDesk = cashDesk;
-    closing.date = date;
-    closing.number = LastNumber(cashDesk) + 1;
-    closing.follows = LastNumber(cashDesk, date);
-    const QDateTime now = QDateTime::currentDateTime();
-    closing.recordedOn = now.date();
-    closing.recordedAt = QTime(now.time().hour(), now.time().minute(), now.time().second());
-    closing.workstation = QSysInfo::machineHostName();
-    closing.firstRegistration = day.firstNumber();
-    closing.lastRegistration = day.lastNumber();
-    closing.count = count;
-    closing.comparison = CountComparison::of(day, count);
-    closing.report = CountedReport(day, count, closing.recordText());
-    Write(closing);
-    transaction.commit();
+    try {
+        store::Transaction transaction(fondoDat());
+        // Held until the commit: no registration slips in between the books read and the
+        // closing written, and the closings of every desk wait for one another.
+        suite::LockAgencyRecord();
+        const DayClosing day = DayClosing::read(cashDesk, date);
+
+        closing.cashDesk = cashDesk;
+        closing.date = date;
+        closing.number = LastNumber(cashDesk) + 1;
+        closing.follows = LastNumber(cashDesk, date);
+        const QDateTime now = QDateTime::currentDateTime();
+        closing.recordedOn = now.date();
+        closing.recordedAt = QTime(now.time().hour(), now.time().minute(), now.time().second());
+        closing.workstation = QSysInfo::machineHostName();
+        closing.firstRegistration = day.firstNumber();
+        closing.lastRegistration = day.lastNumber();
+        closing.headSeal = day.head.seal;
+        closing.count = count;
+        closing.comparison = CountComparison::of(day, count);
+        closing.report = CountedReport(day, count, closing.recordText());
+        Write(closing);
+        transaction.commit();
+    } catch (const store::StoreError &e) {
+        if (e.kind() != store::StoreError::Kind::CommitUnknown)
+            throw;
+        // The commit lost its answer: the books are asked before anything is said.
+        bool recorded = false;
+        try {
+            recorded = isRecorded(closing);
+        } catch (const store::StoreError &) {
+            s_unconfirmed = closing;
+            throw e;
+        }
+        if (!recorded)
+            throw store::NothingWrittenError(fondoDat());
+    }
     return closing;
 }
 

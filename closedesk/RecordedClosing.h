@@ -25,6 +25,10 @@ struct RecordedClosing
     int follows = 0; // the closing of the same day recorded before this one, 0 for none
     int firstRegistration = 0;
     int lastRegistration = 0;
+    // The seal of the desk's chain after the day's last registration as it was when recorded,
+    // which the books must still lead to; empty for a day without registrations or a closing
+    // recorded before the heads were kept.
+    QString headSeal;
     DrawerCount count;
     CountComparison comparison;
     ClosingReport report; // the pages as they were laid out when it was recorded
@@ -35,7 +39,10 @@ struct RecordedClosing
 
     // Records the closing of the day with the count, in one transaction: the desk's closings
     // locked as the postings lock the counters, the books read under that lock, the next number
-    // taken, the row written. Throws StoreError, leaving nothing written, when it cannot.
+    // taken, the row written. Throws StoreError, leaving nothing written, when it cannot. A
+    // connection lost as the commit answers is answered from the books by the closing's number;
+    // out of reach, the same count of the same day recorded again finds it rather than recording
+    // it twice.
     static RecordedClosing Record(int cashDesk, const QDate &date, const DrawerCount &count);
 
     // The closing of the desk with that number, as recorded; none when there is no such closing.

@@ -100,6 +100,11 @@ private:
             Text({0, m_y, m_width, h}, reportFont(9, true), m_report.record, Qt::AlignLeft);
             m_y += h;
         }
+        // On paper, what the books must still lead to: deskadmin check --head is given it back.
+        if (!m_report.head.isEmpty()) {
+            Text({0, m_y, m_width, h}, normal, m_report.head, Qt::AlignLeft);
+            m_y += h;
+        }
         Rule(m_y + h * 0.2, 2);
         m_y += h * 0.6;
     }

@@ -31,8 +31,9 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-// The condition of a search and its values; false when the text typed cannot be found.
-bool addSearch(const JournalFilter &filter, QString &where, QVariantMap &values)
+// The condition of a search, the rows it starts from and its values; false when the text typed
+// cannot be found.
+bool addSearch(const JournalFilter &filter, QString &from, QString &where, QVariantMap &values)
 {
     const QString typed = filter.searched.trimmed();
     switch (filter.search) {
@@ -41,29 +42,38 @@ bool addSearch(const JournalFilter &filter, QString &where, QVariantMap &values)
     case JournalFilter::Search::Number: {
         bool ok = false;
         const int number = typed.toInt(&ok);
-        where += QStringLiteral(" AND NumeroRegistrazione = :Numero");
+        where += QStringLiteral(" AND Movimenti.NumeroRegistrazione = :Numero");
         values.insert(QStringLiteral("Numero"), number);
         return ok;
     }
-    case JournalFilter::Search::Policy:
-        // Driven by the policy's indexes: a policy has few registrations however many the desk
-        // has.
-        where += QStringLiteral(
-            " AND (Cassa, DataRegistrazione, NumeroRegistrazione) IN (SELECT Cassa, "
-            "DataRegistrazione, NumeroRegistrazione FROM Colonne WHERE Polizza = :PolizzaColonne "
-            "UNION SELECT Cassa, DataRegistrazione, NumeroRegistrazione FROM Titoli WHERE Polizza "
-            "= :PolizzaTitoli)");
+    case JournalFilter::Search::Policy: {
+        // Driven by the policy's indexes, the registrations then found by their key: a policy
+        // has few registrations however many the desk has. SQLite's CROSS JOIN keeps this order
+        // instead of scanning the desk's days and testing each against the policy's list;
+        // PostgreSQL's planner finds it from a plain join.
+        const bool sqlite =
+            store::Database::of(QString::fromLatin1(FondoDat)).driver() == store::Driver::Sqlite;
+        from = QStringLiteral(
+                   "(SELECT Cassa, DataRegistrazione, NumeroRegistrazione FROM Colonne WHERE "
+                   "Polizza = :PolizzaColonne UNION SELECT Cassa, DataRegistrazione, "
+                   "NumeroRegistrazione FROM Titoli WHERE Polizza = :PolizzaTitoli) AS "
+                   "DellaPolizza %1 Movimenti ON Movimenti.Cassa = DellaPolizza.Cassa AND "
+                   "Movimenti.NumeroRegistrazione = DellaPolizza.NumeroRegistrazione AND "
+                   "Movimenti.DataRegistrazione = DellaPolizza.DataRegistrazione")
+                   .arg(sqlite ? QLatin1String("CROSS JOIN") : QLatin1String("JOIN"));
         values.insert(QStringLiteral("PolizzaColonne"), typed.toUpper());
         values.insert(QStringLiteral("PolizzaTitoli"), typed.toUpper());
         return !typed.isEmpty();
+    }
     case JournalFilter::Search::PayerOrDescription: {
         const store::Database &db = store::Database::of(QString::fromLatin1(FondoDat));
-        const QString pattern = containsPattern(store::Schema::foldedText(db, typed));
-        where +=
-            QStringLiteral(" AND (lower(DescrizioneOperazione) LIKE :Descrizione ESCAPE '!' "
-                           "OR EXISTS (SELECT 1 FROM Titoli WHERE %1 AND lower(Titoli.Cognome) "
-                           "LIKE :Pagante ESCAPE '!'))")
-                .arg(sameRegistration(QStringLiteral("Titoli")));
+        const QString pattern = containsPattern(store::Schema::lettersFoldedText(typed));
+        where += QStringLiteral(" AND (%1 LIKE :Descrizione ESCAPE '!' OR EXISTS (SELECT 1 FROM "
+                                "Titoli WHERE %2 AND %3 LIKE :Pagante ESCAPE '!'))")
+                     .arg(store::Schema::lettersFoldedColumn(
+                              db, QStringLiteral("DescrizioneOperazione")),
+                          sameRegistration(QStringLiteral("Titoli")),
+                          store::Schema::lettersFoldedColumn(db, QStringLiteral("Titoli.Cognome")));
         values.insert(QStringLiteral("Descrizione"), pattern);
         values.insert(QStringLiteral("Pagante"), pattern);
         return !typed.isEmpty();
@@ -89,7 +99,10 @@ bool addSearch(const JournalFilter &filter, QString &where, QVariantMap &values)
 QList<JournalLine> ReadJournalPage(const JournalFilter &filter,
                                    const std::optional<JournalLine> &after, int rows)
 {
-    QString where = QStringLiteral("Cassa = :Cassa AND DataRegistrazione BETWEEN :Dal AND :Al");
+    // The key's fields named with their table: a search may join the registrations to another.
+    QString from = QStringLiteral("Movimenti");
+    QString where = QStringLiteral(
+        "Movimenti.Cassa = :Cassa AND Movimenti.DataRegistrazione BETWEEN :Dal AND :Al");
     QVariantMap values{{QStringLiteral("Cassa"), filter.desk},
                        {QStringLiteral("Dal"), filter.from},
                        {QStringLiteral("Al"), filter.to},
@@ -97,21 +110,22 @@ QList<JournalLine> ReadJournalPage(const JournalFilter &filter,
     if (after) {
         // Row values, so that the index starts right after the last line instead of counting
         // its way there.
-        where += QStringLiteral(" AND (DataRegistrazione, NumeroRegistrazione) < (:UltimaData, "
-                                ":UltimoNumero)");
+        where += QStringLiteral(" AND (Movimenti.DataRegistrazione, Movimenti.NumeroRegistrazione) "
+                                "< (:UltimaData, :UltimoNumero)");
         values.insert(QStringLiteral("UltimaData"), after->date);
         values.insert(QStringLiteral("UltimoNumero"), after->number);
     }
-    if (!addSearch(filter, where, values))
+    if (!addSearch(filter, from, where, values))
         return {};
 
     Query query(QString::fromLatin1(FondoDat),
-                QStringLiteral("SELECT Cassa, NumeroRegistrazione, DataRegistrazione, "
-                               "OraOperazione, CausaleMastrino, DescrizioneOperazione, Agente, "
-                               "TotaleOperazione, Storno, Stornato FROM Movimenti WHERE %1 "
-                               "ORDER BY Cassa DESC, DataRegistrazione DESC, NumeroRegistrazione "
+                QStringLiteral("SELECT Movimenti.Cassa, Movimenti.NumeroRegistrazione, "
+                               "Movimenti.DataRegistrazione, OraOperazione, CausaleMastrino, "
+                               "DescrizioneOperazione, Agente, TotaleOperazione, Storno, Stornato "
+                               "FROM %1 WHERE %2 ORDER BY Movimenti.Cassa DESC, "
+                               "Movimenti.DataRegistrazione DESC, Movimenti.NumeroRegistrazione "
                                "DESC LIMIT :Righe")
-                    .arg(where));
+                    .arg(from, where));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         query.bind(it.key(), it.value());
     QList<JournalLine> lines;

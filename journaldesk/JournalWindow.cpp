@@ -115,6 +115,8 @@ void JournalWindow::BuildWindow()
     m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setSectionResizeMode(JournalModel::Description,
                                                      QHeaderView::Stretch);
+    m_list->horizontalHeader()->resizeSection(JournalModel::Total,
+                                              controls::LargestAmountWidth(m_list->font()));
     m_list->setMinimumSize(860, 480);
     connect(m_list, &QTableView::activated, this, [this] { ShowDetail(); });
     layout->addWidget(m_list, 1);
@@ -127,8 +129,13 @@ void JournalWindow::BuildWindow()
     lbLegenda->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
     bottom->addWidget(lbLegenda);
     bottom->addStretch();
-    bottom->addWidget(new controls::ExitButton(central));
+    auto *exit = new controls::ExitButton(central);
+    bottom->addWidget(exit);
     layout->addLayout(bottom);
+    // From the list, Tab goes to the search boxes in the order they are read, then to Uscita.
+    const QList<QWidget *> tabOrder{m_list, edCassa, edDal, edAl, cbRicerca, edRicerca, exit};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     const auto key = [this](int k, auto handler) {
         auto *shortcut = new QShortcut(QKeySequence(k), this);
@@ -236,11 +243,15 @@ void JournalWindow::ReverseSelected()
         suite::ShowWarning(refusal.message());
         return;
     }
-    if (!suite::AskConfirmation(
-            QStringLiteral("Stornare la registrazione n. %1 del %2 (%3, totale %4)?")
-                .arg(numberText(original->number), store::formatShortDate(original->date),
-                     original->description,
-                     store::formatNumber(original->total, QStringLiteral("#,##0.00")))))
+    QStringList about;
+    if (!original->description.isEmpty())
+        about << original->description;
+    about << QStringLiteral("totale ") +
+                 store::formatNumber(original->total, QStringLiteral("#,##0.00"));
+    if (!suite::AskConfirmation(QStringLiteral("Stornare la registrazione n. %1 del %2 (%3)?")
+                                    .arg(numberText(original->number),
+                                         store::formatShortDate(original->date),
+                                         about.join(QStringLiteral(", ")))))
         return;
     posting::PostedRegistration posted;
     try {

@@ -1,5 +1,6 @@
 #include "LedgerEntryData.h"
 
+#include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/PostingFunction.h"
 #include "runtime/store/Schema.h"
@@ -121,7 +122,8 @@ void LedgerEntryData::PostLedgerEntry()
     // leaves the ledger as it was.
     store::Database &db = store::Database::of(FondoDat);
     if (db.functionExists(QLatin1String(store::LedgerFunction))) {
-        // The workstations add a ledger entry only through the books' function.
+        // The workstations add a ledger entry only through the books' function, which writes its
+        // link in the desk's chain as SealLedgerEntry does.
         const store::TableDef &def = *store::Schema::find(QStringLiteral("Coge"));
         QVariantList stored(def.fields.size());
         for (int i = 0; i < def.fields.size(); ++i)
@@ -129,7 +131,8 @@ void LedgerEntryData::PostLedgerEntry()
         store::CallBooksFunction(
             db, store::LedgerFunction,
             {QString::fromUtf8(QJsonDocument(store::StoredRowJson(def, stored, 0))
-                                   .toJson(QJsonDocument::Compact))});
+                                   .toJson(QJsonDocument::Compact)),
+             posting::SealedLineAfterKey(def, stored)});
         return;
     }
     store::Transaction transaction(FondoDat);
@@ -139,6 +142,9 @@ void LedgerEntryData::PostLedgerEntry()
     for (int i = 0; i < entryWork.fieldCount(); ++i)
         ledgerTable.setValueAt(i, entryWork.valueAt(i));
     ledgerTable.post();
+    posting::SealLedgerEntry({entryWork.value(QStringLiteral("Cassa")).toInt(),
+                              entryWork.value(QStringLiteral("NumeroRegistrazione")).toInt(),
+                              entryWork.value(QStringLiteral("DataRegistrazione")).toDate()});
     transaction.commit();
 }
 

@@ -178,11 +178,8 @@ void LedgerEntryDialog::buildControls()
                            label(QStringLiteral("Data")), documentDateBox,
                            label(QStringLiteral("N. Riferimento")), referenceBox,
                            label(QStringLiteral("Anno")), yearBox}));
-    layout->addWidget(legendLabel);
-    layout->addWidget(label(
-        QStringLiteral("FUNZIONI: <F2> Fine inserimento  <F5> Pulizia campi  <ESC> Abbandona")));
-
-    // The search hint floats over the window, below the box being entered.
+    // The search hint has its own place beside the legend, kept while hidden: it covers no box
+    // and nothing moves when it shows.
     causaleSearchHint = label(QStringLiteral("Digita F4 per attivare la ricerca"));
     causaleSearchHint->setObjectName(QStringLiteral("causaleSearchHint"));
     causaleSearchHint->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -190,8 +187,11 @@ void LedgerEntryDialog::buildControls()
     QPalette hintColours = causaleSearchHint->palette();
     hintColours.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
     causaleSearchHint->setPalette(hintColours);
-    causaleSearchHint->adjustSize();
+    causaleSearchHint->setSizePolicy(keepPlace);
     causaleSearchHint->hide();
+    layout->addLayout(row({legendLabel, causaleSearchHint}));
+    layout->addWidget(label(
+        QStringLiteral("FUNZIONI: <F2> Fine inserimento  <F5> Pulizia campi  <ESC> Abbandona")));
 
     const QList<QWidget *> entryOrder{causaleBox,
                                       causaleDescriptionBox,
@@ -230,7 +230,7 @@ void LedgerEntryDialog::buildControls()
 void LedgerEntryDialog::wireCodeBoxes(AccountBoxes &side)
 {
     for (Edit *box : {side.mastro, side.conto, side.sottoconto}) {
-        FocusEvents::onEnter(box, [this, box] { onAccountCodeEnter(box); });
+        FocusEvents::onEnter(box, [this] { onAccountCodeEnter(); });
         if (side.contropartita)
             FocusEvents::onExit(box, [this] { onContropartitaCodeExit(); });
         else
@@ -392,7 +392,7 @@ void LedgerEntryDialog::placeSearch(QDialog *search, int top, int height)
 
 void LedgerEntryDialog::onCausaleEnter()
 {
-    ShowSearchHint(causaleBox);
+    causaleSearchHint->show();
     ShowLegend(ReasonHelp);
 }
 
@@ -407,7 +407,8 @@ void LedgerEntryDialog::onCausaleExit()
             if (!isVisible())
                 return;
             LedgerReasonSearch search(m_dm, this);
-            placeSearch(&search, causaleSearchHint->mapToGlobal(QPoint(0, 0)).y(), search.height());
+            placeSearch(&search, causaleBox->mapToGlobal(QPoint(0, causaleBox->height())).y(),
+                        search.height());
             search.exec();
             causaleBox->setFocus();
         });
@@ -427,9 +428,9 @@ void LedgerEntryDialog::onCausaleExit()
                  entry.value(QStringLiteral("Contropartita")).toString());
 }
 
-void LedgerEntryDialog::onAccountCodeEnter(QWidget *box)
+void LedgerEntryDialog::onAccountCodeEnter()
 {
-    ShowSearchHint(box);
+    causaleSearchHint->show();
     ShowLegend(AccountHelp);
 }
 
@@ -455,13 +456,6 @@ void LedgerEntryDialog::onAllowanceEnter()
 }
 
 // --- display ---------------------------------------------------------------------------------
-
-void LedgerEntryDialog::ShowSearchHint(QWidget *box)
-{
-    causaleSearchHint->move(box->mapTo(this, QPoint(0, box->height())));
-    causaleSearchHint->raise();
-    causaleSearchHint->show();
-}
 
 void LedgerEntryDialog::ShowAccounts(const QString &conto, const QString &contropartita)
 {

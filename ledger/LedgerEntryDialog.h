@@ -64,7 +64,6 @@ private:
     void wireCodeBoxes(AccountBoxes &side);
     const AccountBoxes *sideOf(const QObject *box) const;
 
-    void ShowSearchHint(QWidget *box);
     void ShowAccounts(const QString &conto, const QString &contropartita);
     void RefreshAccountDescriptions();
     void ShowLegend(const QString &text);
@@ -75,7 +74,7 @@ private:
     void onCausaleEnter();
     void onCausaleExit();
     void causaleKeyDown();
-    void onAccountCodeEnter(QWidget *box);
+    void onAccountCodeEnter();
     void onPartitaCodeExit();       // the three partita boxes
     void onContropartitaCodeExit(); // the three contropartita boxes
     // F4 in any of the six code boxes: the account search from the codes typed on that side.

@@ -2,6 +2,8 @@
 
 #include "runtime/frame/MessageBoxes.h"
 #include "runtime/frame/StartGuard.h"
+#include "runtime/store/CopyRecord.h"
+#include "runtime/platform/HelpOpener.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/AgencyHeader.h"
 
@@ -51,6 +53,12 @@ MenuWindow::MenuWindow(const QString &programDir, Launcher launch, QWidget *pare
     auto *quit = new QPushButton(QStringLiteral("&Uscita"), this);
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(quit);
+    m_copies = new QLabel(this);
+    m_copies->setObjectName(QStringLiteral("LbCopie"));
+    m_copies->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_copies->setWordWrap(true);
+    layout->addWidget(m_copies);
+    platform::addHelpKey(this, QStringLiteral("menu.html"));
     showAgency();
 }
 
@@ -86,7 +94,24 @@ void MenuWindow::showAgency()
     m_agency->setText(
         header.found ? header.agencyName
                      : QStringLiteral("Agenzia non configurata: eseguire \"deskadmin setup\""));
-    m_cashDesk->setText(header.cashDeskText);
+    m_cashDesk->setText(header.deskRefusal.isEmpty() ? header.cashDeskText : header.deskRefusal);
+    showCopies();
+}
+
+// A warning stays until what it warns of is over: read afresh each time the menu is back.
+void MenuWindow::showCopies()
+{
+    QString line;
+    try {
+        line = store::CopyRecord(store::AliasSettings::read(QString::fromLatin1(store::FondoDat)))
+                   .statusLine();
+    } catch (const store::StoreError &) {
+        // No alias file yet: the agency line already says what to do.
+    }
+    m_copies->setText(line);
+    m_copies->setStyleSheet(line.startsWith(QLatin1String("Attenzione"))
+                                ? QStringLiteral("color: maroon; font-weight: bold;")
+                                : QString());
 }
 
 void MenuWindow::start(const suite::ProgramInfo &program)

@@ -11,8 +11,9 @@ class QLabel;
 namespace desk::menu {
 
 // The suite menu: the agency, its cash desk and working date, and one button per program (keys
-// 1 to 5 as well), each started as a separate process. While the menu is open its title tells
-// the programs that they run inside the suite.
+// 1 to 6 as well), each started as a separate process; its status bar says whether the latest
+// copy of the books was proved to restore, or warns. While the menu is open its title tells the
+// programs that they run inside the suite.
 class MenuWindow : public QWidget
 {
     Q_OBJECT
@@ -35,12 +36,14 @@ protected:
 
 private:
     void showAgency();
+    void showCopies();
     void start(const suite::ProgramInfo &program);
 
     QString m_programDir;
     Launcher m_launch;
     QLabel *m_agency;
     QLabel *m_cashDesk;
+    QLabel *m_copies;
 };
 
 } // namespace desk::menu

@@ -2,6 +2,7 @@
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
+#include "runtime/store/Schema.h"
 
 namespace desk::posting {
 
@@ -150,11 +151,16 @@ std::optional<BooksRegistration> ReadBooksRegistration(int desk, int number, con
                               textOf(q, "Banca"), textOf(q, "Filiale"), amountOf(q, "ImportoLire"),
                               amountOf(q, "ImportoEuro")});
         });
+    // Typed as the fields are, whatever form the engine keeps them in: a reversal writes them
+    // again as values, not as the engine's text.
+    const store::Database &books = store::Database::of(FondoDat);
+    const store::TableDef &coge = *store::Schema::find(QStringLiteral("Coge"));
     KeyedRows(QStringLiteral("Coge"), LedgerEntryFields(), desk, number, day)
         .forEach([&](const Query &q) {
             LedgerEntry entry;
             for (const QString &field : LedgerEntryFields())
-                entry.fields.insert(field, q.value(field));
+                entry.fields.insert(
+                    field, books.fromStored(coge.fields[coge.indexOf(field)], q.value(field)));
             r.ledger.append(entry);
         });
     return r;

@@ -56,16 +56,22 @@ BankTransfer PostalTransfer(const QString &account, double amount, const QDate &
 
 double ColumnsBalance(const Registration &registration)
 {
-    double balance = 0.0;
+    // Entries and exits summed apart, then one from the other, as the screens always showed it.
+    double entries = 0.0;
+    double exits = 0.0;
+    const auto add = [&](const ColumnRow &row) {
+        entries += row.entry;
+        exits += row.exit;
+    };
     for (const ColumnRow &row : registration.columnRows)
-        balance += row.entry - row.exit;
+        add(row);
     for (const PolicyPayment &policy : registration.policies) {
         for (const PremiumBill &bill : policy.bills) {
             for (const ColumnRow &row : BillColumnRows(bill, policy.payer, registration.reason))
-                balance += row.entry - row.exit;
+                add(row);
         }
     }
-    return balance;
+    return entries - exits;
 }
 
 double Squaring(const Registration &registration)

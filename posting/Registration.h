@@ -48,6 +48,8 @@ struct PolicyPayment
     QString policy;
     QString payer; // the policy row's Descrizione
     QList<PremiumBill> bills;
+
+    bool operator==(const PolicyPayment &) const = default;
 };
 
 // The cash drawer: cash and cheque totals, in Lire and in Euro.
@@ -62,6 +64,8 @@ struct Drawer
     {
         return cashLire == 0.0 && cashEuro == 0.0 && chequesLire == 0.0 && chequesEuro == 0.0;
     }
+
+    bool operator==(const Drawer &) const = default;
 };
 
 // A transfer onto one of the agency's bank (or postal) accounts, in Euro.
@@ -72,6 +76,8 @@ struct BankTransfer
     QDate valueDate;     // DataValuta
     QDate statementDate; // DataEC
     double amountEuro = 0.0;
+
+    bool operator==(const BankTransfer &) const = default;
 };
 
 struct Cheque
@@ -94,6 +100,8 @@ struct Settlement
     Drawer drawer;
     QList<BankTransfer> transfers;
     QList<Cheque> cheques;
+
+    bool operator==(const Settlement &) const = default;
 };
 
 // A registration of a cash desk as the operator composed and confirmed it: what one posting
@@ -128,6 +136,8 @@ struct Registration
     std::optional<SquaringChoice> squaring;
     // The description of the compensation row (Compensa only).
     QString compensationDescription;
+
+    bool operator==(const Registration &) const = default;
 };
 
 // What a posting wrote.

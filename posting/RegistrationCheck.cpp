@@ -5,6 +5,8 @@
 #include "runtime/store/Formats.h"
 #include "runtime/suite/Values.h"
 
+#include <algorithm>
+
 namespace desk::posting {
 
 namespace {
@@ -14,6 +16,11 @@ QString amountText(double amount)
     return store::formatNumber(amount, QStringLiteral("#,##0.00"));
 }
 
+QString lireText(double lire)
+{
+    return store::formatNumber(lire, QStringLiteral("#,##0"));
+}
+
 void refuse(const QString &reason)
 {
     throw RegistrationRefused(QStringLiteral("La registrazione non è stata scritta: %1.\n"
@@ -21,15 +28,41 @@ void refuse(const QString &reason)
                                   .arg(reason));
 }
 
+// The cheques listed are those the drawer counts, in Euro and in Lire: a list left behind by an
+// abandoned settlement would otherwise reach the books beside a settlement that ignores it.
+void checkCheques(const Registration &registration)
+{
+    const Drawer &drawer = registration.settlement.drawer;
+    double euro = 0.0;
+    double lire = 0.0;
+    for (const Cheque &cheque : registration.settlement.cheques) {
+        euro += cheque.amountEuro;
+        lire += cheque.amountLire;
+    }
+    if (suite::RoundAmount(euro - drawer.chequesEuro) != 0.0 ||
+        suite::RoundAmount(lire - drawer.chequesLire) != 0.0)
+        refuse(QStringLiteral("gli assegni della distinta (%1 Euro, %2 Lire) non corrispondono "
+                              "agli assegni del regolato (%3 Euro, %4 Lire)")
+                   .arg(amountText(euro), lireText(lire), amountText(drawer.chequesEuro),
+                        lireText(drawer.chequesLire)));
+}
+
 } // namespace
 
 void CheckAgreement(const Registration &registration)
 {
+    const bool anyBill = std::any_of(registration.policies.cbegin(), registration.policies.cend(),
+                                     [](const PolicyPayment &p) { return !p.bills.isEmpty(); });
+    if (registration.columnRows.isEmpty() && !anyBill)
+        refuse(QStringLiteral("non muove nessuna colonna e non incassa nessun titolo"));
+
     const double balance = ColumnsBalance(registration);
     if (suite::RoundAmount(registration.total - balance) != 0.0)
         refuse(QStringLiteral("il totale dell'operazione (%1) non corrisponde ai movimenti delle "
                               "colonne (%2)")
                    .arg(amountText(registration.total), amountText(balance)));
+
+    checkCheques(registration);
 
     const double squaring = Squaring(registration);
     const double settled = registration.total - squaring;

@@ -22,7 +22,8 @@ private:
     QString m_message;
 };
 
-// The last word before a registration reaches the books, whatever the screen did: its total is
+// The last word before a registration reaches the books, whatever the screen did: it moves a
+// column or collects a bill, the cheques listed are those its drawer counts, its total is
 // what its column rows and bills move, and its settlement covers the total, the difference being
 // given back as change (Resto, already in the drawer), compensated on the agents' column
 // (Compensa) or left open by the operator's choice (Forza). Throws RegistrationRefused.

@@ -6,7 +6,9 @@
 #include "Reversal.h"
 
 #include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
 #include "runtime/store/PostingFunction.h"
+#include "runtime/store/Query.h"
 #include "runtime/store/Schema.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
@@ -21,8 +23,10 @@
 #include <QTime>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace desk::posting {
 
@@ -170,11 +174,17 @@ public:
         return text.toUtf8();
     }
     // Writes the gathered rows by one call of a function of the books (the posting, which takes
-    // the number when asked; the reversal, given the number of its original), which seals them.
-    // Returns the number.
-    int callFunction(const char *function, const QVariant &takeNumberOrOriginal);
+    // the number when asked; the reversal, given the number of its original), which takes the
+    // desk's working date and seals them. Returns the number and date.
+    suite::PostingKey callFunction(const char *function, const QVariant &takeNumberOrOriginal);
+    // The text the function seals the gathered rows with, given the number and the date they
+    // took.
+    std::function<QByteArray(int, const QDate &)> gatheredSealedText() const;
 
 private:
+    // The seal lines of every row gathered, in the seal's order.
+    QJsonArray gatheredSealLines() const;
+
     const RegistrationKey m_key;
     const Writing m_writing;
     // In the seal's order.
@@ -293,25 +303,48 @@ void BooksWriter::settlement(const Settlement &settlement)
     }
 }
 
-int BooksWriter::callFunction(const char *function, const QVariant &takeNumberOrOriginal)
+suite::PostingKey BooksWriter::callFunction(const char *function,
+                                            const QVariant &takeNumberOrOriginal)
 {
     QJsonObject rows;
-    QJsonArray sealLines;
-    for (const BooksTable *table : tables()) {
+    for (const BooksTable *table : tables())
         if (!table->gatheredRows().isEmpty())
             rows.insert(table->name().toLower(), table->gatheredRows());
-        for (const QJsonValue &line : table->gatheredSealLines())
-            sealLines.append(line);
-    }
     if (m_ledger)
         rows.insert(m_ledger->name().toLower(), m_ledger->gatheredRows());
     const auto json = [](const auto &value) {
         return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
     };
-    return store::CallBooksFunction(
-               store::Database::of(FondoDat), function,
-               {m_key.cassa, m_key.date, takeNumberOrOriginal, json(rows), json(sealLines)})
-        .toInt();
+    const QVariantList key = store::CallBooksFunction(
+        store::Database::of(FondoDat), function,
+        {m_key.cassa, takeNumberOrOriginal, json(rows), json(gatheredSealLines())});
+    return {key.value(0).toInt(), key.value(1).toDate()};
+}
+
+QJsonArray BooksWriter::gatheredSealLines() const
+{
+    QJsonArray lines;
+    for (const BooksTable *table : tables())
+        for (const QJsonValue &line : table->gatheredSealLines())
+            lines.append(line);
+    // A reversal's mirrored ledger entries come last, as the books' rows are read for the seal.
+    if (m_ledger)
+        for (const QJsonValue &line : m_ledger->gatheredSealLines())
+            lines.append(line);
+    return lines;
+}
+
+std::function<QByteArray(int, const QDate &)> BooksWriter::gatheredSealedText() const
+{
+    // As the function makes it: each row's table and key, then its line past the key.
+    return [lines = gatheredSealLines(), desk = m_key.cassa](int number, const QDate &date) {
+        const QString key =
+            QStringLiteral("|%1|%2|%3").arg(desk).arg(number).arg(store::isoDateText(date));
+        QString text;
+        for (const QJsonValue &line : lines)
+            text += line[0].toString() + key + line[1].toString() + QLatin1Char('\n');
+        return text.toUtf8();
+    };
 }
 
 void BooksWriter::returnedBill(const BillRow &row)
@@ -378,10 +411,11 @@ void writeRegistration(BooksWriter &books, const Registration &registration, boo
     books.settlement(registration.settlement);
 }
 
-PostedRegistration posted(const Registration &registration, int number, bool reversing)
+PostedRegistration posted(const Registration &registration, const suite::PostingKey &key,
+                          bool reversing)
 {
-    return {number, registration.date, registration.total,
-            !reversing && !registration.carryForward && number != registration.shownNumber};
+    return {key.number, key.date, registration.total,
+            !reversing && !registration.carryForward && key.number != registration.shownNumber};
 }
 
 // PostgreSQL books with the function: the whole posting (or reversal) in one statement.
@@ -400,21 +434,146 @@ void writeReturned(BooksWriter &books, const Reversal &reversal)
         books.ledgerEntry(entry);
 }
 
+// What a posting whose commit lost its answer looks for in the books: the desk's seal whose value
+// is the seal of the rows as written under its number and date (the ones taken, when known; else
+// a number not below the one shown, as the counter only grows, on the day shown or the desk's
+// working day, should it have moved on meanwhile). The seal chains the desk's previous seal, so
+// no other posting has it.
+class WrittenSeal
+{
+public:
+    WrittenSeal(const Registration &registration, std::optional<int> number,
+                std::function<QByteArray(int, const QDate &)> sealedText,
+                std::optional<QDate> date = std::nullopt)
+        : m_desk(registration.desk), m_shownDate(registration.date),
+          m_shownNumber(registration.shownNumber), m_number(number), m_date(date),
+          m_sealedText(std::move(sealedText))
+    {
+    }
+
+    // The number and date the books hold the registration under; none when they do not hold
+    // it. The books are reached again first: a StoreError when they cannot be.
+    std::optional<suite::PostingKey> find() const
+    {
+        store::Database::of(FondoDat).reachAgain();
+        QList<QDate> days{m_date.value_or(m_shownDate)};
+        if (!m_date && suite::WorkingDate(m_desk) != m_shownDate)
+            days << suite::WorkingDate(m_desk);
+        for (const QDate &day : days)
+            if (const std::optional<int> number = findOn(day))
+                return suite::PostingKey{*number, day};
+        return std::nullopt;
+    }
+
+private:
+    std::optional<int> findOn(const QDate &day) const
+    {
+        store::Query seals(FondoDat,
+                           QStringLiteral("SELECT NumeroRegistrazione, Progressivo, "
+                                          "SigilloPrecedente, Sigillo FROM SigilliRegistrazioni "
+                                          "WHERE Cassa = :Cassa AND DataRegistrazione = :Data "
+                                          "ORDER BY Progressivo DESC"));
+        seals.bind(QStringLiteral("Cassa"), m_desk);
+        seals.bind(QStringLiteral("Data"), day);
+        for (seals.open(); seals.onRow(); seals.next()) {
+            const int number = seals.integer(QStringLiteral("NumeroRegistrazione"));
+            if (m_number ? number != *m_number : number < m_shownNumber)
+                continue;
+            // A posting's seal opens with its place in the chain, as it was written.
+            const QByteArray text =
+                SealHeader(seals.integer(QStringLiteral("Progressivo")), false) +
+                m_sealedText(number, day);
+            if (SealOf(seals.text(QStringLiteral("SigilloPrecedente")), text) ==
+                seals.text(QStringLiteral("Sigillo")))
+                return number;
+        }
+        return std::nullopt;
+    }
+
+    int m_desk;
+    QDate m_shownDate;
+    int m_shownNumber;
+    std::optional<int> m_number;
+    std::optional<QDate> m_date;
+    std::function<QByteArray(int, const QDate &)> m_sealedText;
+};
+
+// A registration whose posting could not be told written or not, the books out of reach: the
+// next posting of the same registration looks for it first, so a retry never writes it twice.
+struct Unconfirmed
+{
+    Registration registration;
+    WrittenSeal seal;
+};
+std::optional<Unconfirmed> s_unconfirmed;
+
+// The commit of a posting lost its answer: the books are asked. Written, it is posted; not
+// written, the operator is told so; out of reach, it stays unknown.
+PostedRegistration afterLostCommit(const Registration &registration, bool reversing,
+                                   const WrittenSeal &seal, const store::StoreError &lost)
+{
+    std::optional<suite::PostingKey> key;
+    try {
+        key = seal.find();
+    } catch (const store::StoreError &) {
+        if (!reversing) // a reversal retried finds the original reversed and is refused
+            s_unconfirmed = Unconfirmed{registration, seal};
+        throw lost;
+    }
+    if (!key)
+        throw store::NothingWrittenError(QLatin1String(FondoDat));
+    return posted(registration, *key, reversing);
+}
+
+// The registration left unknown by an earlier posting, when it is this one and the books hold
+// it.
+std::optional<PostedRegistration> postedEarlier(const Registration &registration)
+{
+    if (!s_unconfirmed)
+        return std::nullopt;
+    const Unconfirmed earlier = *std::exchange(s_unconfirmed, std::nullopt);
+    // The number shown may have moved on meanwhile: the screen reads it again.
+    Registration retried = registration;
+    retried.shownNumber = earlier.registration.shownNumber;
+    if (!(earlier.registration == retried))
+        return std::nullopt;
+    std::optional<suite::PostingKey> key;
+    try {
+        key = earlier.seal.find();
+    } catch (const store::StoreError &) {
+        s_unconfirmed = earlier;
+        throw;
+    }
+    if (!key)
+        return std::nullopt;
+    return posted(earlier.registration, *key, false);
+}
+
 // A reversal through the books' function: the books locked first, the original checked against
-// them under the lock, then the function takes the number, writes, marks and seals.
+// them under the lock, then the function takes the number and the day, writes, marks and seals.
 PostedRegistration postReversalInOneCall(const Reversal &reversal)
 {
     const Registration &registration = reversal.registration;
-    store::Transaction transaction(FondoDat);
-    store::CallBooksFunction(store::Database::of(FondoDat), store::LockFunction, {});
-    CheckUnchanged(reversal.original);
     BooksWriter books({registration.desk, 0, registration.date, registration.reason},
                       Writing::OneCall);
-    writeRegistration(books, registration, true);
-    writeReturned(books, reversal);
-    const int number = books.callFunction(store::ReversalFunction, reversal.original.number);
-    transaction.commit();
-    return posted(registration, number, true);
+    suite::PostingKey taken;
+    try {
+        store::Transaction transaction(FondoDat);
+        suite::LockAgencyRecord();
+        // The day may have moved on since the original was read: a reversal stays on its day.
+        CheckReversible(reversal.original, registration.desk);
+        CheckUnchanged(reversal.original);
+        writeRegistration(books, registration, true);
+        writeReturned(books, reversal);
+        taken = books.callFunction(store::ReversalFunction, reversal.original.number);
+        transaction.commit();
+    } catch (const store::StoreError &e) {
+        if (e.kind() != store::StoreError::Kind::CommitUnknown)
+            throw;
+        const WrittenSeal seal(registration, taken.number, books.gatheredSealedText(), taken.date);
+        return afterLostCommit(registration, true, seal, e);
+    }
+    return posted(registration, taken, true);
 }
 
 // The one way a registration reaches the books. reversal: the parts a reversal writes beyond its
@@ -427,24 +586,57 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
         BooksWriter books({registration.desk, 0, registration.date, registration.reason},
                           Writing::OneCall);
         writeRegistration(books, registration, false);
-        return posted(registration,
-                      books.callFunction(store::PostingFunction, !registration.carryForward),
-                      false);
+        try {
+            return posted(registration,
+                          books.callFunction(store::PostingFunction, !registration.carryForward),
+                          false);
+        } catch (const store::StoreError &e) {
+            if (e.kind() != store::StoreError::Kind::CommitUnknown)
+                throw;
+            const WrittenSeal seal(registration,
+                                   registration.carryForward ? std::optional<int>(0) : std::nullopt,
+                                   books.gatheredSealedText());
+            return afterLostCommit(registration, false, seal, e);
+        }
     }
-    store::Transaction transaction(FondoDat);
-    const int number = suite::NumberRegistration(registration.desk, registration.carryForward);
-    const RegistrationKey key{registration.desk, number, registration.date, registration.reason};
-    BooksWriter books(key, Writing::Statements);
-    if (reversal)
-        CheckUnchanged(reversal->original);
-    writeRegistration(books, registration, reversal != nullptr);
-    if (reversal) {
-        writeReturned(books, *reversal);
-        books.markReversed(reversal->original);
+    suite::PostingKey taken;
+    QByteArray sealedText;
+    try {
+        store::Transaction transaction(FondoDat);
+        taken = suite::TakePostingKey(registration.desk, registration.carryForward);
+        const int number = taken.number;
+        const RegistrationKey key{registration.desk, number, taken.date, registration.reason};
+        BooksWriter books(key, Writing::Statements);
+        if (reversal) {
+            // The day may have moved on since the original was read: a reversal stays on its day.
+            CheckReversible(reversal->original, registration.desk);
+            CheckUnchanged(reversal->original);
+        }
+        writeRegistration(books, registration, reversal != nullptr);
+        if (reversal) {
+            writeReturned(books, *reversal);
+            books.markReversed(reversal->original);
+        }
+        sealedText = books.sealedText();
+        // The ledger entries a reversal mirrors go through the ledger's cursor: read back.
+        if (reversal && !reversal->ledgerEntries.isEmpty())
+            sealedText += SealedRowsText(
+                QStringLiteral("Coge"),
+                QStringLiteral("Cassa = ? AND NumeroRegistrazione = ? AND DataRegistrazione = ?"),
+                {registration.desk, number,
+                 store::Database::of(FondoDat).toStored({QString(), store::FieldType::Date, 0},
+                                                        taken.date)});
+        SealWrittenRegistration({registration.desk, number, taken.date}, sealedText);
+        transaction.commit();
+    } catch (const store::StoreError &e) {
+        if (e.kind() != store::StoreError::Kind::CommitUnknown)
+            throw;
+        const WrittenSeal seal(
+            registration, taken.number, [sealedText](int, const QDate &) { return sealedText; },
+            taken.date);
+        return afterLostCommit(registration, reversal != nullptr, seal, e);
     }
-    SealWrittenRegistration({registration.desk, number, registration.date}, books.sealedText());
-    transaction.commit();
-    return posted(registration, number, reversal != nullptr);
+    return posted(registration, taken, reversal != nullptr);
 }
 
 } // namespace
@@ -452,7 +644,16 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
 PostedRegistration PostRegistration(const Registration &registration)
 {
     CheckAgreement(registration);
+    if (const std::optional<PostedRegistration> earlier = postedEarlier(registration))
+        return *earlier;
     return post(registration);
+}
+
+QString PostedNotice(const Registration &registration, const PostedRegistration &posted)
+{
+    const int shown = posted.numberChanged ? registration.shownNumber : posted.number;
+    return suite::PostingNotice(store::formatNumber(shown, QStringLiteral("00000")), posted.number,
+                                posted.total, registration.date, posted.date);
 }
 
 PostedRegistration PostReversal(const Reversal &reversal)

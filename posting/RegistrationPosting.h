@@ -10,8 +10,14 @@ namespace desk::posting {
 // have always had them: Movimenti, the column rows and bills (Colonne, Titoli), Finanziario (the
 // drawer before the transfers), Assegni, and the registration's seal (SealRegistration). Any
 // failure leaves nothing written and the counter as it was, and is thrown on (RegistrationRefused,
-// store::StoreError).
+// store::StoreError). A connection lost while the commit is under way is answered from the books,
+// by the registration's seal: written, it returns; not written, a StoreError says so; books out of
+// reach throw the CommitUnknown error, and posting the same registration again looks for it first.
 PostedRegistration PostRegistration(const Registration &registration);
+
+// What the status bar says once a registration is posted: its number and total, or the other
+// number it took than the one shown.
+QString PostedNotice(const Registration &registration, const PostedRegistration &posted);
 
 struct Reversal;
 

@@ -1,15 +1,23 @@
 #include "RegistrationSeal.h"
 
+#include "Reversal.h"
+
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Schema.h"
+#include "runtime/store/StoreError.h"
 
 #include <QCryptographicHash>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
+#include <limits>
 #include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
 namespace desk::posting {
 
@@ -21,28 +29,42 @@ using store::Schema::find;
 
 namespace {
 
-// The tables holding a registration's rows, in the order the posting writes them.
-const QStringList SealedTables{"Movimenti", "Colonne", "Titoli", "Finanziario", "Assegni"};
+// The tables holding a registration's rows, in the order the posting writes them; the ledger
+// entries, which follow, are covered from version 2 on.
+const QStringList SealedTables{"Movimenti", "Colonne", "Titoli", "Finanziario", "Assegni", "Coge"};
+constexpr int FirstRuleTables = 5;
 
-const QString SealTable = QStringLiteral("SigilliRegistrazioni");
+const FieldDef DateField{QStringLiteral("DataRegistrazione"), FieldType::Date, 0};
 
 QVariant storedDate(const Database &db, const QDate &date)
 {
-    return db.toStored(FieldDef{QStringLiteral("DataRegistrazione"), FieldType::Date, 0}, date);
+    return db.toStored(DateField, date);
 }
 
-// One value as the same text on both engines; separators inside texts are escaped, so no two
-// different rows give the same line.
-QString canonical(const FieldDef &field, const QVariant &value)
+void escapeInto(QString &out, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('|'))
+            out += QLatin1String("\\|");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else
+            out += c;
+    }
+}
+
+// Version 1: one value as read back through the field's conversion, the same text on both
+// engines; an empty field and NULL alike empty.
+QString firstRuleText(const FieldDef &field, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
     switch (field.type) {
     case FieldType::Text: {
-        QString text = value.toString();
-        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-        text.replace(QLatin1Char('|'), QLatin1String("\\|"));
-        text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        QString text;
+        escapeInto(text, value.toString());
         return text;
     }
     case FieldType::Integer:
@@ -60,40 +82,198 @@ QString canonical(const FieldDef &field, const QVariant &value)
     return value.toString();
 }
 
-QSqlQuery &run(Database &db, const QString &sql, const QVariantList &values)
+bool isInteger(int type)
 {
-    QSqlQuery &q = db.kept(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        db.fail(sql, q.lastError());
-    return q;
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Version 2: one value as the engine holds it (as bound by the posting, or as read: on SQLite
+// the engine's own storage class), appended when its field can hold it; otherwise why not.
+bool appendTyped(QString &out, const FieldDef &field, const QVariant &value, QString *why)
+{
+    if (!value.isValid() || value.isNull()) {
+        out += QLatin1String("\\N");
+        return true;
+    }
+    const int type = value.typeId();
+    switch (field.type) {
+    case FieldType::Text:
+        if (type != QMetaType::QString) {
+            *why = QStringLiteral("non è un testo");
+            return false;
+        }
+        escapeInto(out, *static_cast<const QString *>(value.constData()));
+        return true;
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        if (!isInteger(type)) {
+            *why = QStringLiteral("non è un numero intero");
+            return false;
+        }
+        const qlonglong n = value.toLongLong();
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max() ||
+            (type == QMetaType::ULongLong && value.toULongLong() > quint64(n))) {
+            *why = QStringLiteral("numero intero fuori dai limiti del campo");
+            return false;
+        }
+        out += QString::number(n);
+        return true;
+    }
+    case FieldType::Float: {
+        if (type != QMetaType::Double && type != QMetaType::Float && !isInteger(type)) {
+            *why = QStringLiteral("non è un numero");
+            return false;
+        }
+        const double d = value.toDouble();
+        if (!std::isfinite(d)) {
+            *why = QStringLiteral("non è un numero finito");
+            return false;
+        }
+        out += QString::number(d, 'g', QLocale::FloatingPointShortest);
+        return true;
+    }
+    case FieldType::Date: {
+        QDate d;
+        if (type == QMetaType::QDate)
+            d = value.toDate();
+        else if (type == QMetaType::QString && value.toString().size() == 10)
+            d = QDate::fromString(value.toString(), QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid()) {
+            *why = QStringLiteral("non è una data valida");
+            return false;
+        }
+        out += store::isoDateText(d);
+        return true;
+    }
+    case FieldType::Time: {
+        QTime t;
+        if (type == QMetaType::QTime)
+            t = value.toTime();
+        else if (type == QMetaType::QString && value.toString().size() == 8)
+            t = QTime::fromString(value.toString(), QStringLiteral("HH:mm:ss"));
+        if (!t.isValid()) {
+            *why = QStringLiteral("non è un'ora valida");
+            return false;
+        }
+        out += store::clockTimeText(t);
+        return true;
+    }
+    case FieldType::Logical:
+        if (type == QMetaType::Bool) {
+            out += value.toBool() ? QLatin1Char('1') : QLatin1Char('0');
+            return true;
+        }
+        if (isInteger(type) && (value.toLongLong() == 0 || value.toLongLong() == 1)) {
+            out += value.toLongLong() == 1 ? QLatin1Char('1') : QLatin1Char('0');
+            return true;
+        }
+        *why = QStringLiteral("non è un valore logico (0 o 1)");
+        return false;
+    }
+    *why = QStringLiteral("tipo di campo sconosciuto");
+    return false;
+}
+
+// What the check says of a value refused.
+QString refusedValue(const store::TableDef &def, const FieldDef &field, const QVariant &value,
+                     const QString &why)
+{
+    return QStringLiteral("valore non ammesso in %1.%2 (%3): %4")
+        .arg(def.name, field.name, QStringLiteral("'%1'").arg(value.toString().left(24)), why);
 }
 
 // The fields a seal covers: all but the mark a later reversal sets on the registration it
-// cancels (Stornato). That reversal is sealed in its own turn and names the registration, so the
-// mark is answered for by the chain without breaking the seal of the registration it lands on.
-bool isUnsealed(const store::TableDef &def, const FieldDef &field)
+// cancels (Stornato), which the check holds against that reversal instead; and, for the first
+// rule, the fields added after it (a closing's chain head).
+bool isUnsealed(const store::TableDef &def, const FieldDef &field, int version)
 {
-    return def.name == QLatin1String("Movimenti") && field.name == QLatin1String("Stornato");
+    if (def.name == QLatin1String("Movimenti") && field.name == QLatin1String("Stornato"))
+        return true;
+    return version < 2 && def.name == QLatin1String("Chiusure") &&
+           field.name == QLatin1String("SigilloTesta");
 }
 
-QList<FieldDef> sealedFields(const store::TableDef &def)
+QList<int> sealedColumns(const store::TableDef &def, int version)
 {
-    QList<FieldDef> fields;
-    for (const FieldDef &field : def.fields)
-        if (!isUnsealed(def, field))
-            fields << field;
-    return fields;
+    QList<int> columns;
+    for (int i = 0; i < def.fields.size(); ++i)
+        if (!isUnsealed(def, def.fields[i], version))
+            columns << i;
+    return columns;
 }
 
-QString rowsSql(const store::TableDef &def, const QString &where)
+QStringList sealedNames(const store::TableDef &def, const QString &prefix = QString())
 {
-    QStringList fields;
-    for (const FieldDef &field : sealedFields(def))
-        fields << field.name;
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY RecId")
-        .arg(fields.join(QLatin1String(", ")), def.name, where);
+    QStringList names;
+    for (int i : sealedColumns(def, SealVersion))
+        names << prefix + def.fields[i].name;
+    return names;
+}
+
+// The line of one row read with the sealed fields of its version selected in order: the table,
+// then each value. A value the field cannot hold (version 2) leaves the line unmade and says why.
+bool appendLine(QString &out, const store::TableDef &def, const QList<int> &columns,
+                const QVariantList &row, int version, const Database &db, QString *fault)
+{
+    out += def.name;
+    for (int i = 0; i < columns.size(); ++i) {
+        const FieldDef &field = def.fields[columns[i]];
+        out += QLatin1Char('|');
+        if (version < 2) {
+            out += firstRuleText(field, db.fromStored(field, row[i]));
+            continue;
+        }
+        QString why;
+        if (!appendTyped(out, field, row[i], &why)) {
+            *fault = refusedValue(def, field, row[i], why);
+            return false;
+        }
+    }
+    out += QLatin1Char('\n');
+    return true;
+}
+
+QByteArray rowsText(const QString &table, const QString &where, const QVariantList &values,
+                    int version, const QString &order)
+{
+    Database &db = Database::of(FondoDat);
+    const store::TableDef &def = *find(table);
+    const QList<int> columns = sealedColumns(def, version);
+    QStringList names;
+    for (int i : columns)
+        names << def.fields[i].name;
+    QSqlQuery q = db.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                                .arg(names.join(QLatin1String(", ")), def.name, where, order),
+                            values);
+    QString text;
+    QVariantList row(columns.size());
+    while (q.next()) {
+        for (int i = 0; i < columns.size(); ++i)
+            row[i] = q.value(i);
+        QString fault;
+        if (!appendLine(text, def, columns, row, version, db, &fault))
+            throw store::StoreError(fault);
+    }
+    return text.toUtf8();
+}
+
+const QString KeyWhere =
+    QStringLiteral("Cassa = ? AND NumeroRegistrazione = ? AND DataRegistrazione = ?");
+
+QVariantList keyValues(const SealedRegistration &registration)
+{
+    return {registration.desk, registration.number,
+            storedDate(Database::of(FondoDat), registration.date)};
 }
 
 struct ChainEnd
@@ -104,73 +284,53 @@ struct ChainEnd
 
 ChainEnd chainEnd(Database &db, int desk)
 {
-    QSqlQuery &q = run(db,
-                       QStringLiteral("SELECT Progressivo, Sigillo FROM SigilliRegistrazioni "
-                                      "WHERE Cassa = ? ORDER BY Progressivo DESC LIMIT 1"),
-                       {desk});
+    QSqlQuery q = db.select(QStringLiteral("SELECT Progressivo, Sigillo FROM SigilliRegistrazioni "
+                                           "WHERE Cassa = ? ORDER BY Progressivo DESC LIMIT 1"),
+                            {desk});
     ChainEnd end;
     if (q.next())
         end = {q.value(0).toInt(), q.value(1).toString()};
-    q.finish();
     return end;
 }
 
 } // namespace
 
-QByteArray SealedRowsText(const QString &table, const QString &where, const QVariantList &values)
+QByteArray SealedRowsText(const QString &table, const QString &where, const QVariantList &values,
+                          int version)
 {
-    Database &db = Database::of(FondoDat);
-    const store::TableDef &def = *find(table);
-    const QList<FieldDef> fields = sealedFields(def);
-    QSqlQuery &q = run(db, rowsSql(def, where), values);
-    QString text;
-    while (q.next()) {
-        text += def.name;
-        for (int i = 0; i < fields.size(); ++i)
-            text += QLatin1Char('|') + canonical(fields[i], db.fromStored(fields[i], q.value(i)));
-        text += QLatin1Char('\n');
-    }
-    q.finish();
-    return text.toUtf8();
+    return rowsText(table, where, values, version, QStringLiteral("RecId"));
 }
 
 QByteArray SealedText(const SealedRegistration &registration)
 {
-    const QVariantList key{registration.desk, registration.number,
-                           storedDate(Database::of(FondoDat), registration.date)};
+    const QVariantList key = keyValues(registration);
     QByteArray text;
     for (const QString &table : SealedTables)
-        text += SealedRowsText(table,
-                               QStringLiteral("Cassa = ? AND NumeroRegistrazione = ? AND "
-                                              "DataRegistrazione = ?"),
-                               key);
+        text += SealedRowsText(table, KeyWhere, key);
     return text;
+}
+
+QByteArray SealHeader(int sequence, bool later)
+{
+    return QByteArrayLiteral("Sigillo|") + QByteArray::number(SealVersion) + '|' +
+           QByteArray::number(sequence) + '|' + (later ? '1' : '0') + '\n';
 }
 
 namespace {
 
-// A value as this posting stored it: a date or a time stored as text is already in its
-// canonical form, which reading it back would only make again.
-QString canonicalOfWritten(const Database &db, const FieldDef &field, const QVariant &stored)
-{
-    const bool clockText = field.type == FieldType::Date || field.type == FieldType::Time;
-    if (clockText && stored.typeId() == QMetaType::QString)
-        return stored.toString();
-    return canonical(field, db.fromStored(field, stored));
-}
-
 // The fields of a written row from the first given on, each after a separator.
 QString fieldsText(const store::TableDef &def, const QVariantList &storedRow, int first)
 {
-    const Database &db = Database::of(FondoDat);
     QString text;
     text.reserve(24 * def.fields.size());
     for (int i = first; i < def.fields.size(); ++i) {
         const FieldDef &field = def.fields[i];
-        if (isUnsealed(def, field))
+        if (isUnsealed(def, field, SealVersion))
             continue;
         text += QLatin1Char('|');
-        text += canonicalOfWritten(db, field, storedRow.value(i));
+        QString why;
+        if (!appendTyped(text, field, storedRow.value(i), &why))
+            throw store::StoreError(refusedValue(def, field, storedRow.value(i), why));
     }
     return text;
 }
@@ -199,19 +359,20 @@ QString SealOf(const QString &previousSeal, const QByteArray &sealedText)
 namespace {
 
 void writeSeal(const SealedRegistration &registration, SealMoment moment,
-               const QByteArray &sealedText)
+               const QByteArray &rowsText)
 {
     Database &db = Database::of(FondoDat);
     const ChainEnd end = chainEnd(db, registration.desk);
-    const QString seal = SealOf(end.seal, sealedText);
-    const FieldDef later{QStringLiteral("SigillatoDopo"), FieldType::Logical, 0};
+    const bool later = moment == SealMoment::Later;
+    const int sequence = end.sequence + 1;
+    const QString seal = SealOf(end.seal, SealHeader(sequence, later) + rowsText);
+    const FieldDef laterField{QStringLiteral("SigillatoDopo"), FieldType::Logical, 0};
     db.write(QStringLiteral("INSERT INTO SigilliRegistrazioni (Cassa, Progressivo, "
                             "NumeroRegistrazione, DataRegistrazione, SigilloPrecedente, Sigillo, "
-                            "SigillatoDopo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-             {registration.desk, end.sequence + 1, registration.number,
-              storedDate(db, registration.date),
+                            "SigillatoDopo, Versione) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+             {registration.desk, sequence, registration.number, storedDate(db, registration.date),
               end.seal.isEmpty() ? QVariant() : QVariant(end.seal), seal,
-              db.toStored(later, moment == SealMoment::Later)});
+              db.toStored(laterField, later), SealVersion});
 }
 
 } // namespace
@@ -224,6 +385,13 @@ void SealRegistration(const SealedRegistration &registration, SealMoment moment)
 void SealWrittenRegistration(const SealedRegistration &registration, const QByteArray &sealedText)
 {
     writeSeal(registration, SealMoment::AtPosting, sealedText);
+}
+
+void SealLedgerEntry(const SealedRegistration &registration)
+{
+    writeSeal(registration, SealMoment::AtPosting,
+              rowsText(QStringLiteral("Coge"), KeyWhere, keyValues(registration), SealVersion,
+                       QStringLiteral("RecId DESC LIMIT 1")));
 }
 
 int SealUnsealedRegistrations()
@@ -240,147 +408,468 @@ int SealUnsealedRegistrations()
                 "m.DataRegistrazione) ORDER BY m.Cassa, m.NumeroRegistrazione, "
                 "m.DataRegistrazione")))
             db.fail(QStringLiteral("Lettura delle registrazioni senza sigillo"), q.lastError());
-        const FieldDef dateField{QStringLiteral("DataRegistrazione"), FieldType::Date, 0};
         while (q.next())
             unsealed << SealedRegistration{q.value(0).toInt(), q.value(1).toInt(),
-                                           db.fromStored(dateField, q.value(2)).toDate()};
+                                           db.fromStored(DateField, q.value(2)).toDate()};
     }
-    for (const SealedRegistration &registration : unsealed)
-        SealRegistration(registration, SealMoment::Later);
+    for (const SealedRegistration &registration : unsealed) {
+        try {
+            SealRegistration(registration, SealMoment::Later);
+        } catch (const store::StoreError &e) {
+            throw store::StoreError(
+                QStringLiteral("Cassa %1 n. %2 del %3 non sigillata: %4")
+                    .arg(registration.desk)
+                    .arg(registration.number)
+                    .arg(registration.date.toString(QStringLiteral("dd/MM/yyyy")), e.message()));
+        }
+    }
     transaction.commit();
     return int(unsealed.size());
 }
 
+QString ChainHead::text() const
+{
+    return QStringLiteral("n. %1, sigillo %2")
+        .arg(number, 5, 10, QLatin1Char('0'))
+        .arg(seal.left(ShortSealDigits));
+}
+
+ChainHead HeadAfter(int desk, int number, const QDate &date)
+{
+    Database &db = Database::of(FondoDat);
+    QSqlQuery q = db.select(QStringLiteral("SELECT Progressivo, Sigillo FROM SigilliRegistrazioni "
+                                           "WHERE ") +
+                                KeyWhere + QStringLiteral(" ORDER BY Progressivo DESC LIMIT 1"),
+                            keyValues({desk, number, date}));
+    ChainHead head{number, date, 0, QString()};
+    if (q.next()) {
+        head.sequence = q.value(0).toInt();
+        head.seal = q.value(1).toString();
+    }
+    return head;
+}
+
 namespace {
 
-struct SealRow
+// A registration's key as both engines order it: the number, then the date's stored text.
+struct Key
 {
-    int sequence = 0;
-    SealedRegistration registration;
-    QString previous;
-    QString seal;
+    qint64 number = 0;
+    QString date;
+    bool operator==(const Key &other) const { return number == other.number && date == other.date; }
+    bool operator<(const Key &other) const
+    {
+        return number != other.number ? number < other.number : date < other.date;
+    }
 };
 
-QString registrationWhere(const std::optional<QDate> &day)
+Key keyOf(const QVariant &number, const QVariant &date)
 {
-    return day ? QStringLiteral("Cassa = ? AND DataRegistrazione = ?")
-               : QStringLiteral("Cassa = ?");
+    return {number.toLongLong(), date.typeId() == QMetaType::QDate
+                                     ? store::isoDateText(date.toDate())
+                                     : date.toString()};
 }
 
-QVariantList registrationValues(const Database &db, int desk, const std::optional<QDate> &day)
+QDate dateOf(const Key &key)
 {
-    QVariantList values{desk};
-    if (day)
-        values << storedDate(db, *day);
-    return values;
+    return QDate::fromString(key.date, QStringLiteral("yyyy-MM-dd"));
 }
 
-QList<SealRow> sealRows(Database &db, int desk, const std::optional<QDate> &day)
+// The rows of one table of the desk (of the day) in key order, a registration at a time.
+class TableScan
 {
-    const FieldDef dateField{QStringLiteral("DataRegistrazione"), FieldType::Date, 0};
-    QSqlQuery q(db.connection());
-    q.prepare(QStringLiteral("SELECT Progressivo, NumeroRegistrazione, DataRegistrazione, "
-                             "SigilloPrecedente, Sigillo FROM SigilliRegistrazioni WHERE %1 "
-                             "ORDER BY Progressivo")
-                  .arg(registrationWhere(day)));
-    const QVariantList values = registrationValues(db, desk, day);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        db.fail(QStringLiteral("Lettura dei sigilli"), q.lastError());
-    QList<SealRow> rows;
-    while (q.next())
-        rows << SealRow{q.value(0).toInt(),
-                        {desk, q.value(1).toInt(), db.fromStored(dateField, q.value(2)).toDate()},
-                        q.value(3).toString(),
-                        q.value(4).toString()};
-    return rows;
-}
+public:
+    TableScan(Database &db, const store::TableDef &def, int desk, const std::optional<QDate> &day,
+              const QStringList &extra = {})
+        : m_def(def), m_columns(sealedColumns(def, SealVersion)),
+          m_stream(db, sql(def, day, extra), values(db, desk, day), def.name)
+    {
+        advance();
+    }
 
-// The seal before a link of the chain, read from the books when the link is the first one read.
-std::optional<QString> sealBefore(Database &db, int desk, int sequence)
-{
-    if (sequence == 1)
-        return QString();
-    QSqlQuery q(db.connection());
-    q.prepare(QStringLiteral(
-        "SELECT Sigillo FROM SigilliRegistrazioni WHERE Cassa = ? AND Progressivo = ?"));
-    q.bindValue(0, desk);
-    q.bindValue(1, sequence - 1);
-    if (!q.exec())
-        db.fail(QStringLiteral("Lettura dei sigilli"), q.lastError());
-    if (!q.next())
-        return std::nullopt;
-    return q.value(0).toString();
-}
+    const store::TableDef &def() const { return m_def; }
+    const QList<int> &columns() const { return m_columns; }
+    bool atEnd() const { return m_atEnd; }
+    const Key &key() const { return m_key; }
 
-// The registrations of the desk (of the day): key -> whether a header is there.
-std::map<std::pair<int, QDate>, bool> registrations(Database &db, int desk,
-                                                    const std::optional<QDate> &day)
+    // The rows of the registration under the key, when it is the one this table is at.
+    QList<QVariantList> take(const Key &key)
+    {
+        QList<QVariantList> rows;
+        while (!m_atEnd && m_key == key) {
+            rows.append(m_stream.row());
+            advance();
+        }
+        return rows;
+    }
+
+private:
+    static QString sql(const store::TableDef &def, const std::optional<QDate> &day,
+                       const QStringList &extra)
+    {
+        const bool header = def.name == QLatin1String("Movimenti");
+        if (!day)
+            return QStringLiteral("SELECT %1 FROM %2 WHERE Cassa = ? ORDER BY "
+                                  "NumeroRegistrazione, DataRegistrazione, RecId")
+                .arg((sealedNames(def) + extra).join(QLatin1String(", ")), def.name);
+        if (header)
+            return QStringLiteral("SELECT %1 FROM Movimenti WHERE Cassa = ? AND "
+                                  "DataRegistrazione = ? ORDER BY NumeroRegistrazione")
+                .arg((sealedNames(def) + extra).join(QLatin1String(", ")));
+        // The day's rows reached through the day's headers, as the closing reads them: SQLite
+        // keeps the tables of a CROSS JOIN in the order written.
+        return QStringLiteral("SELECT %1 FROM Movimenti m CROSS JOIN %2 t WHERE t.Cassa = "
+                              "m.Cassa AND t.NumeroRegistrazione = m.NumeroRegistrazione AND "
+                              "t.DataRegistrazione = m.DataRegistrazione AND m.Cassa = ? AND "
+                              "m.DataRegistrazione = ? ORDER BY m.NumeroRegistrazione, t.RecId")
+            .arg(sealedNames(def, QStringLiteral("t.")).join(QLatin1String(", ")), def.name);
+    }
+
+    static QVariantList values(const Database &db, int desk, const std::optional<QDate> &day)
+    {
+        QVariantList values{desk};
+        if (day)
+            values << storedDate(db, *day);
+        return values;
+    }
+
+    void advance()
+    {
+        m_atEnd = !m_stream.next();
+        if (!m_atEnd)
+            m_key = keyOf(m_stream.value(1), m_stream.value(2));
+    }
+
+    const store::TableDef &m_def;
+    const QList<int> m_columns;
+    store::RowStream m_stream;
+    bool m_atEnd = true;
+    Key m_key;
+};
+
+struct Link
 {
-    const FieldDef dateField{QStringLiteral("DataRegistrazione"), FieldType::Date, 0};
-    QSqlQuery q(db.connection());
-    q.prepare(QStringLiteral("SELECT NumeroRegistrazione, DataRegistrazione FROM Movimenti "
-                             "WHERE %1")
-                  .arg(registrationWhere(day)));
-    const QVariantList values = registrationValues(db, desk, day);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        db.fail(QStringLiteral("Lettura delle registrazioni"), q.lastError());
-    std::map<std::pair<int, QDate>, bool> found;
-    while (q.next())
-        found[{q.value(0).toInt(), db.fromStored(dateField, q.value(1)).toDate()}] = true;
-    return found;
-}
+    int sequence = 0;
+    QString previous;
+    QString seal;
+    bool later = false;
+    int version = 1;
+};
+
+// The seals of the desk (of the day) by registration, each registration's in chain order.
+class LinkScan
+{
+public:
+    LinkScan(Database &db, int desk, const std::optional<QDate> &day)
+        : m_db(db),
+          m_stream(db,
+                   QStringLiteral("SELECT NumeroRegistrazione, DataRegistrazione, Progressivo, "
+                                  "SigilloPrecedente, Sigillo, SigillatoDopo, Versione FROM "
+                                  "SigilliRegistrazioni WHERE Cassa = ? %1 ORDER BY "
+                                  "NumeroRegistrazione, DataRegistrazione, Progressivo")
+                       .arg(day ? QStringLiteral("AND DataRegistrazione = ?") : QString()),
+                   day ? QVariantList{desk, storedDate(db, *day)} : QVariantList{desk},
+                   QStringLiteral("Lettura dei sigilli"))
+    {
+        advance();
+    }
+    bool atEnd() const { return m_atEnd; }
+    const Key &key() const { return m_key; }
+    QList<Link> take(const Key &key)
+    {
+        QList<Link> links;
+        while (!m_atEnd && m_key == key) {
+            const QVariant version = m_stream.value(6);
+            links.append(
+                {m_stream.value(2).toInt(), m_stream.value(3).toString(),
+                 m_stream.value(4).toString(),
+                 m_db.fromStored({QString(), FieldType::Logical, 0}, m_stream.value(5)).toBool(),
+                 version.isNull() ? 1 : version.toInt()});
+            advance();
+        }
+        return links;
+    }
+
+private:
+    void advance()
+    {
+        m_atEnd = !m_stream.next();
+        if (!m_atEnd)
+            m_key = keyOf(m_stream.value(0), m_stream.value(1));
+    }
+    Database &m_db;
+    store::RowStream m_stream;
+    bool m_atEnd = true;
+    Key m_key;
+};
+
+const QString RowsBroken =
+    QStringLiteral("le righe della registrazione non corrispondono al suo sigillo (righe o "
+                   "sigillo modificati dopo la registrazione)");
+
+// Verifies the seals of one desk from its tables read side by side in key order.
+class DeskVerification
+{
+public:
+    DeskVerification(Database &db, int desk, const std::optional<QDate> &day)
+        : m_db(db), m_desk(desk), m_day(day)
+    {
+    }
+
+    SealCheck run(const std::function<void(int)> &progress)
+    {
+        const store::TableDef &movimenti = *find(QStringLiteral("Movimenti"));
+        m_stornoColumn = sealedColumns(movimenti, SealVersion).indexOf(movimenti.indexOf("Storno"));
+        m_descriptionColumn = sealedColumns(movimenti, SealVersion)
+                                  .indexOf(movimenti.indexOf("DescrizioneOperazione"));
+        std::vector<std::unique_ptr<TableScan>> tables;
+        for (const QString &name : SealedTables)
+            tables.push_back(std::make_unique<TableScan>(
+                m_db, *find(name), m_desk, m_day,
+                name == QLatin1String("Movimenti") ? QStringList{QStringLiteral("Stornato")}
+                                                   : QStringList()));
+        LinkScan links(m_db, m_desk, m_day);
+        for (;;) {
+            std::optional<Key> next;
+            if (!links.atEnd())
+                next = links.key();
+            if (!tables[0]->atEnd() && (!next || tables[0]->key() < *next))
+                next = tables[0]->key();
+            if (!next)
+                break;
+            // Rows without their header belong to the orphans' check: passed over here.
+            QList<QList<QVariantList>> rows;
+            for (auto &table : tables) {
+                while (!table->atEnd() && table->key() < *next)
+                    table->take(table->key());
+                rows.append(table->take(*next));
+            }
+            registration(*next, rows, links.take(*next));
+            if (progress && m_check.registrations % 50000 == 0 && !rows[0].isEmpty())
+                progress(m_check.registrations);
+        }
+        pairReversals();
+        verifyChain();
+        return m_check;
+    }
+
+private:
+    void fault(const Key &key, const QString &what, int sequence = 0)
+    {
+        m_check.faults << SealFault{m_desk, int(key.number), dateOf(key), what, sequence};
+    }
+
+    // The text of the registration's rows by a version's rule; the ledger rows from the first
+    // given, up to the count given. Empty, with the fault named, when a value is refused.
+    std::optional<QByteArray> text(const QList<QList<QVariantList>> &rows, int version,
+                                   qsizetype ledgerFrom, qsizetype ledgerCount,
+                                   bool withRegistration, QString *refused)
+    {
+        QString text;
+        for (int t = 0; t < SealedTables.size(); ++t) {
+            const bool ledger = t == SealedTables.size() - 1;
+            if (!ledger && !withRegistration)
+                continue;
+            if (version < 2 && t >= FirstRuleTables)
+                continue;
+            const store::TableDef &def = *find(SealedTables[t]);
+            const QList<int> columns = sealedColumns(def, version);
+            const QList<int> current = sealedColumns(def, SealVersion);
+            const qsizetype from = ledger ? ledgerFrom : 0;
+            const qsizetype count = ledger ? ledgerCount : rows[t].size();
+            for (qsizetype r = from; r < from + count; ++r) {
+                QVariantList row;
+                if (columns == current) {
+                    row = rows[t][r];
+                    row.resize(columns.size());
+                } else {
+                    for (int c : columns)
+                        row << rows[t][r][current.indexOf(c)];
+                }
+                if (!appendLine(text, def, columns, row, version, m_db, refused))
+                    return std::nullopt;
+            }
+        }
+        return text.toUtf8();
+    }
+
+    // Every value of the registration's rows one its field can hold, whatever its seal's rule.
+    bool valuesHold(const Key &key, const QList<QList<QVariantList>> &rows)
+    {
+        QString refused;
+        if (text(rows, SealVersion, 0, rows.last().size(), true, &refused))
+            return true;
+        fault(key, refused);
+        return false;
+    }
+
+    void checkLink(const Key &key, const Link &link, const std::optional<QByteArray> &rowsText)
+    {
+        if (!rowsText)
+            return; // the value refused is named already
+        const QByteArray header =
+            link.version >= 2 ? SealHeader(link.sequence, link.later) : QByteArray();
+        if (SealOf(link.previous, header + *rowsText) != link.seal)
+            fault(key, RowsBroken, link.sequence);
+    }
+
+    void registration(const Key &key, const QList<QList<QVariantList>> &rows,
+                      const QList<Link> &links)
+    {
+        m_check.links += int(links.size());
+        const QList<QVariantList> &header = rows[0];
+        if (header.isEmpty()) {
+            fault(key, QStringLiteral("registrazione sigillata assente dai libri (cancellata)"),
+                  links.first().sequence);
+            return;
+        }
+        ++m_check.registrations;
+        m_check.highestNumber = std::max<int>(m_check.highestNumber, int(key.number));
+        noteReversal(key, header.first());
+        const bool hold = valuesHold(key, rows);
+        if (links.isEmpty()) {
+            fault(key, QStringLiteral("registrazione senza sigillo (\"deskadmin seal\" sigilla "
+                                      "quelle registrate prima dei sigilli)"));
+            return;
+        }
+        const Link &main = links.first();
+        if (main.later)
+            m_check.sealedLater << int(key.number);
+        // The later links each cover one ledger entry, the registration's last ones.
+        const qsizetype appended = links.size() - 1;
+        const qsizetype ledgerRows = rows.last().size();
+        for (qsizetype i = 1; i < links.size(); ++i)
+            if (links[i].version < 2) {
+                fault(key, QStringLiteral("registrazione sigillata più volte"), links[i].sequence);
+                return;
+            }
+        if (appended > ledgerRows) {
+            fault(key,
+                  QStringLiteral("sigilli di scritture contabili senza la loro scrittura "
+                                 "(righe di Coge cancellate)"),
+                  links.last().sequence);
+            return;
+        }
+        const qsizetype ledgerOfMain = main.version >= 2 ? ledgerRows - appended : 0;
+        QString refused;
+        checkLink(key, main,
+                  hold ? text(rows, main.version, 0, ledgerOfMain, true, &refused) : std::nullopt);
+        for (qsizetype i = 1; i < links.size(); ++i)
+            checkLink(
+                key, links[i],
+                hold ? text(rows, SealVersion, ledgerRows - appended + i - 1, 1, false, &refused)
+                     : std::nullopt);
+    }
+
+    // Storno and Stornato as the header holds them, for pairing once the desk is read.
+    void noteReversal(const Key &key, const QVariantList &header)
+    {
+        const FieldDef logical{QString(), FieldType::Logical, 0};
+        const bool reversing = m_db.fromStored(logical, header[m_stornoColumn]).toBool();
+        const bool reversed = m_db.fromStored(logical, header.last()).toBool();
+        if (reversed)
+            m_reversed.insert(key);
+        if (!reversing)
+            return;
+        const int named = ReversedNumber(header[m_descriptionColumn].toString());
+        if (named == 0)
+            fault(key, QStringLiteral("storno che non nomina la registrazione che annulla"));
+        else
+            m_reversals[Key{named, key.date}] << int(key.number);
+    }
+
+    // Every registration marked reversed has exactly one reversal that names it, of the same
+    // day; every reversal names a registration marked reversed.
+    void pairReversals()
+    {
+        for (const Key &key : m_reversed) {
+            const auto by = m_reversals.find(key);
+            if (by == m_reversals.end())
+                fault(key, QStringLiteral("segnata come stornata (Stornato) senza lo storno che la "
+                                          "annulla"));
+            else if (by->second.size() > 1) {
+                QStringList numbers;
+                for (int n : by->second)
+                    numbers << QString::number(n);
+                fault(key, QStringLiteral("stornata da più storni (n. %1)")
+                               .arg(numbers.join(QLatin1String(", "))));
+            }
+        }
+        for (const auto &[key, by] : m_reversals)
+            if (!m_reversed.contains(key))
+                fault(key, QStringLiteral("annullata dallo storno n. %1 ma non segnata come "
+                                          "stornata (Stornato): potrebbe essere stornata di nuovo")
+                               .arg(by.first()));
+    }
+
+    // The links in chain order: each names the seal of the one before as its previous.
+    void verifyChain()
+    {
+        store::RowStream chain(
+            m_db,
+            QStringLiteral("SELECT Progressivo, NumeroRegistrazione, DataRegistrazione, "
+                           "SigilloPrecedente, Sigillo FROM SigilliRegistrazioni WHERE Cassa = ? "
+                           "%1 ORDER BY Progressivo")
+                .arg(m_day ? QStringLiteral("AND DataRegistrazione = ?") : QString()),
+            m_day ? QVariantList{m_desk, storedDate(m_db, *m_day)} : QVariantList{m_desk},
+            QStringLiteral("Lettura dei sigilli"));
+        int lastSequence = 0;
+        QString lastSeal;
+        while (chain.next()) {
+            const int sequence = chain.value(0).toInt();
+            const Key key = keyOf(chain.value(1), chain.value(2));
+            const QString previous = chain.value(3).toString();
+            std::optional<QString> before;
+            if (sequence == lastSequence + 1 && (lastSequence > 0 || !m_day))
+                before = lastSeal;
+            else
+                before = sealBefore(sequence);
+            if (!before)
+                fault(key,
+                      QStringLiteral("catena dei sigilli interrotta: manca il sigillo n. %1 che "
+                                     "la precede")
+                          .arg(sequence - 1),
+                      sequence);
+            else if (*before != previous)
+                fault(key,
+                      QStringLiteral("catena dei sigilli interrotta: il sigillo precedente "
+                                     "registrato non è quello della registrazione che precede"),
+                      sequence);
+            lastSequence = sequence;
+            lastSeal = chain.value(4).toString();
+        }
+    }
+
+    // The seal before a link, read from the books when the link is the first one read.
+    std::optional<QString> sealBefore(int sequence)
+    {
+        if (sequence == 1)
+            return QString();
+        QSqlQuery q = m_db.select(QStringLiteral("SELECT Sigillo FROM SigilliRegistrazioni WHERE "
+                                                 "Cassa = ? AND Progressivo = ?"),
+                                  {m_desk, sequence - 1});
+        if (!q.next())
+            return std::nullopt;
+        return q.value(0).toString();
+    }
+
+    Database &m_db;
+    const int m_desk;
+    const std::optional<QDate> m_day;
+    SealCheck m_check;
+    int m_stornoColumn = 0;
+    int m_descriptionColumn = 0;
+    std::set<Key> m_reversed;
+    std::map<Key, QList<int>> m_reversals; // the registration named -> the reversals naming it
+};
 
 } // namespace
 
-QList<SealFault> VerifySeals(int desk, std::optional<QDate> day)
+SealCheck VerifySeals(int desk, std::optional<QDate> day, const std::function<void(int)> &progress)
 {
     Database &db = Database::of(FondoDat);
-    auto headers = registrations(db, desk, day);
-    QList<SealFault> faults;
-    const auto fault = [&](const SealedRegistration &r, const QString &what) {
-        faults << SealFault{r.desk, r.number, r.date, what};
-    };
-    std::optional<SealRow> last;
-    for (const SealRow &row : sealRows(db, desk, day)) {
-        const std::optional<QString> before = last && last->sequence == row.sequence - 1
-                                                  ? std::optional<QString>(last->seal)
-                                                  : sealBefore(db, desk, row.sequence);
-        if (!before)
-            fault(row.registration,
-                  QStringLiteral("catena dei sigilli interrotta: manca il sigillo n. %1 che "
-                                 "la precede")
-                      .arg(row.sequence - 1));
-        else if (*before != row.previous)
-            fault(row.registration,
-                  QStringLiteral("catena dei sigilli interrotta: il sigillo precedente "
-                                 "registrato non è quello della registrazione che precede"));
-        last = row;
-        const auto header = headers.find({row.registration.number, row.registration.date});
-        if (header == headers.end()) {
-            fault(row.registration,
-                  QStringLiteral("registrazione sigillata assente dai libri (cancellata)"));
-            continue;
-        }
-        if (!header->second) {
-            fault(row.registration, QStringLiteral("registrazione sigillata più volte"));
-            continue;
-        }
-        header->second = false;
-        if (SealOf(row.previous, SealedText(row.registration)) != row.seal)
-            fault(row.registration,
-                  QStringLiteral("le righe della registrazione non corrispondono al suo "
-                                 "sigillo (righe o sigillo modificati dopo la registrazione)"));
-    }
-    for (const auto &[key, unsealed] : headers)
-        if (unsealed)
-            fault({desk, key.first, key.second},
-                  QStringLiteral("registrazione senza sigillo (\"deskadmin seal\" sigilla "
-                                 "quelle registrate prima dei sigilli)"));
-    return faults;
+    const store::ReadSnapshot snapshot(db);
+    return DeskVerification(db, desk, day).run(progress);
 }
 
 } // namespace desk::posting

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace desk::store {
@@ -14,10 +15,19 @@ struct TableDef;
 namespace desk::posting {
 
 // The seal of a registration: a SHA-256 over the text of its rows as the books hold them
-// (Movimenti, Colonne, Titoli, Finanziario, Assegni, each in its stored order) and over the
+// (Movimenti, Colonne, Titoli, Finanziario, Assegni, Coge, each in its stored order) and over the
 // previous seal of the same desk, kept in SigilliRegistrazioni. The text is the same on SQLite
-// and PostgreSQL: numbers in their shortest exact form, dates ISO, times to the second, logicals
-// 0/1, an empty field empty.
+// and PostgreSQL.
+//
+// Its version (Versione) says by which rule the text was made, so that seals made before a rule
+// changed keep being verified by their own:
+// 1 (empty in the books): values as read back, an empty field and NULL both empty, no ledger.
+// 2: each value as stored, taken only when its field can hold it (a text where a number belongs,
+//    an integer outside the field's range, a date that is none are refused, never folded), NULL
+//    written \N, the ledger entries (Coge) covered, and the text opened by the seal's own line
+//    (version, place in the chain, "sealed later" mark) so that none of them changes unseen.
+inline constexpr int SealVersion = 2;
+
 struct SealedRegistration
 {
     int desk = 0;
@@ -29,6 +39,7 @@ enum class SealMoment { AtPosting, Later };
 
 // Seals the registration as its rows stand now, chained to the desk's last seal. Called inside
 // the transaction that writes the rows, so that the seal commits with them or not at all.
+// Throws StoreError when a value of its rows is one its field cannot hold.
 void SealRegistration(const SealedRegistration &registration, SealMoment moment);
 // Seals a registration just written, over the text its writer made of the rows it wrote (each
 // SealedLine() in the order written): what SealedText() would read back, without reading it.
@@ -40,30 +51,72 @@ QString SealedLine(const store::TableDef &table, const QVariantList &storedRow);
 // without its line break, for a writer that learns the number only from the books.
 QString SealedLineAfterKey(const store::TableDef &table, const QVariantList &storedRow);
 
+// A ledger entry is written after its registration was sealed, in a unit of its own: its row
+// (the registration's last in Coge) gets a link of its own at the end of the desk's chain, in the
+// same transaction. The check pairs the registration's later links with its last ledger rows.
+void SealLedgerEntry(const SealedRegistration &registration);
+
 // Seals, in number order per desk and marked as sealed later, every registration of the books
 // that has no seal, in one transaction. Returns how many were sealed.
 int SealUnsealedRegistrations();
 
-// The text a registration's seal is computed over, read from the books.
+// The text of a registration's rows its seal covers (current version), read from the books.
 QByteArray SealedText(const SealedRegistration &registration);
-// The same text for the rows of any table of the books chosen by a condition on bound values
-// (in their stored form), in RecId order.
-QByteArray SealedRowsText(const QString &table, const QString &where, const QVariantList &values);
+// The line that opens the text of a seal of the current version.
+QByteArray SealHeader(int sequence, bool later);
+// The text of the rows of any table of the books chosen by a condition on bound values (in
+// their stored form), in RecId order, by the rule of the version given. Throws StoreError when a
+// value is one its field cannot hold (version 2).
+QByteArray SealedRowsText(const QString &table, const QString &where, const QVariantList &values,
+                          int version = SealVersion);
 // The seal of a text chained to the previous seal, as 64 hexadecimal digits.
 QString SealOf(const QString &previousSeal, const QByteArray &sealedText);
 
-// A seal that does not hold: the registration and what is wrong with it.
+// A fault of the seals: the registration (its place in the chain, when it has one) and what is
+// wrong with it.
 struct SealFault
 {
     int desk = 0;
     int number = 0;
     QDate date;
     QString what;
+    int sequence = 0; // Progressivo of the link concerned; 0: none
 };
 
-// Recomputes the seals of a desk (of one day only, when given) and reports every registration
-// whose rows no longer match its seal, whose seal is missing, or whose sealed registration has
-// gone, and the links where the chain is broken (a seal row edited or deleted).
-QList<SealFault> VerifySeals(int desk, std::optional<QDate> day = std::nullopt);
+// What a verification of a desk's seals found.
+struct SealCheck
+{
+    QList<SealFault> faults;
+    int registrations = 0;  // headers read
+    int highestNumber = 0;  // of the headers read
+    int links = 0;          // seals read
+    QList<int> sealedLater; // the registrations whose seal was made later, by number
+};
+
+// Recomputes the seals of a desk (of one day only, when given), reading every table once in key
+// order in one snapshot of the books, and reports every registration whose rows no longer match
+// its seal, hold a value their field cannot hold, have no seal or whose sealed registration has
+// gone, every reversal mark (Stornato) without exactly one reversal that set it and every
+// reversal whose registration is not marked, and the links where the chain is broken (a seal
+// row edited or deleted). progress is told the registrations gone through so far, now and then.
+SealCheck VerifySeals(int desk, std::optional<QDate> day = std::nullopt,
+                      const std::function<void(int)> &progress = {});
+
+// The desk's chain as it stood after a registration: its last link.
+struct ChainHead
+{
+    int number = 0;
+    QDate date;
+    int sequence = 0;
+    QString seal;
+    bool isEmpty() const { return seal.isEmpty(); }
+    // "n. 00042, sigillo 3fa2c1d9e0b4": what the pages print and the check is given back.
+    QString text() const;
+};
+// The hexadecimal digits of a seal a head shows.
+inline constexpr int ShortSealDigits = 12;
+
+// The last link of the registration's seals; empty when it has none.
+ChainHead HeadAfter(int desk, int number, const QDate &date);
 
 } // namespace desk::posting

@@ -36,7 +36,14 @@ double opposite(double amount)
     return amount == 0.0 ? 0.0 : -amount;
 }
 
+// What a reversal's description starts with: 29 characters with the date, within the field's 30.
 QString descriptionPrefix(int number)
+{
+    return QStringLiteral("STORNO N.%1 ").arg(numberText(number));
+}
+
+// Reversals posted before the description carried the full date named the original this way.
+QString earlierDescriptionPrefix(int number)
 {
     return QStringLiteral("STORNO REG. N. %1 ").arg(numberText(number));
 }
@@ -141,11 +148,13 @@ int ReversingNumber(const BooksRegistration &original)
     store::Query query(store::FondoDat,
                        QStringLiteral("SELECT NumeroRegistrazione FROM Movimenti WHERE Cassa = "
                                       ":Cassa AND DataRegistrazione = :Data AND Storno = :Si AND "
-                                      "DescrizioneOperazione LIKE :Descrizione"));
+                                      "(DescrizioneOperazione LIKE :Descrizione OR "
+                                      "DescrizioneOperazione LIKE :Prima)"));
     query.bind(QStringLiteral("Cassa"), original.desk);
     query.bind(QStringLiteral("Data"), original.date);
     query.bind(QStringLiteral("Si"), true);
     query.bind(QStringLiteral("Descrizione"), descriptionPrefix(original.number) + '%');
+    query.bind(QStringLiteral("Prima"), earlierDescriptionPrefix(original.number) + '%');
     query.open();
     const int number = query.onRow() ? query.integer(QStringLiteral("NumeroRegistrazione")) : 0;
     query.close();
@@ -154,10 +163,13 @@ int ReversingNumber(const BooksRegistration &original)
 
 int ReversedNumber(const BooksRegistration &reversal)
 {
-    static const QRegularExpression named(QStringLiteral("^STORNO REG\\. N\\. (\\d+) "));
-    if (!reversal.reversing)
-        return 0;
-    const QRegularExpressionMatch match = named.match(reversal.description);
+    return reversal.reversing ? ReversedNumber(reversal.description) : 0;
+}
+
+int ReversedNumber(const QString &description)
+{
+    static const QRegularExpression named(QStringLiteral("^STORNO (?:REG\\. )?N\\. ?(\\d+) "));
+    const QRegularExpressionMatch match = named.match(description);
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 

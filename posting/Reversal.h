@@ -19,7 +19,7 @@ struct Reversal
     QList<LedgerEntry> ledgerEntries;
 };
 
-// "STORNO REG. N. 00042 DEL 14/12/2024", cut to the field when written.
+// "STORNO N.00042 DEL 14/12/2024": the number and the full date within the field.
 QString ReversalDescription(int number, const QDate &date);
 
 // The refusals that need no more than the registration as read and the desk the operator works
@@ -38,5 +38,7 @@ void CheckUnchanged(const BooksRegistration &original);
 // cancels (0: it is none), as the books link them: the reversal names the original.
 int ReversingNumber(const BooksRegistration &original);
 int ReversedNumber(const BooksRegistration &reversal);
+// The registration a reversal's description names (0: it names none).
+int ReversedNumber(const QString &description);
 
 } // namespace desk::posting

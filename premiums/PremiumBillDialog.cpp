@@ -160,7 +160,7 @@ bool PremiumBillDialog::billGridKeyDown(QKeyEvent *key)
     QWidget *box = QApplication::focusWidget();
     if (box == outcomeBox)
         return outcomeKeyPress(key);
-    for (DbEdit *numeric : {policyBox, branchBox, premiumBox, quietanzaBox, lateFeeBox})
+    for (DbEdit *numeric : {policyBox, branchBox, quietanzaBox})
         if (box == numeric)
             return policyKeyPress(*numeric, key);
     return false;

@@ -1,7 +1,6 @@
 #include "PremiumBillRules.h"
 
 #include "runtime/store/Database.h"
-#include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
 
 #include <utility>
@@ -28,21 +27,6 @@ bool BillRowRules::BeforePost(Table &bill)
         bill.setValue(QStringLiteral("NumeroIP"), bill.value(QStringLiteral("Polizza")));
     m_columns.open();
     return m_columns.findKey({bill.fieldByName(QStringLiteral("Colonna")).asString()});
-}
-
-BillTotals ReadBillTotals()
-{
-    store::Query query(store::FondoDatLocale,
-                       QStringLiteral("Select Count(Quietanza) as Quanti From TitoliTmp"));
-    query.open();
-    BillTotals totals;
-    totals.count = query.integer(QStringLiteral("Quanti"));
-    query.close();
-    query.setSql(QStringLiteral("Select Sum(Premio) as Totale From TitoliTmp Where Esito <> 'A'"));
-    query.open();
-    totals.total = query.number(QStringLiteral("Totale"));
-    query.close();
-    return totals;
 }
 
 } // namespace desk::premiums

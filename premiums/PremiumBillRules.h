@@ -34,13 +34,4 @@ private:
     bool m_abandoning = false;
 };
 
-// Bills of the registration in TitoliTmp and the total premium of those whose outcome is not an
-// advance: what the main screen shows and the squaring starts from.
-struct BillTotals
-{
-    int count = 0;
-    double total = 0.0;
-};
-BillTotals ReadBillTotals();
-
 } // namespace desk::premiums

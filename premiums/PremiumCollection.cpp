@@ -1,7 +1,6 @@
 #include "PremiumCollection.h"
 
 #include "posting/PostingRules.h"
-#include "runtime/frame/MessageBoxes.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/CashDesk.h"
@@ -37,7 +36,8 @@ PremiumCollectionData::PremiumCollectionData(std::function<QVariant()> policy, Q
       policyBillsQuery(
           FondoDatLocale,
           QStringLiteral("Select Count(*) as Quanti, Sum(Premio) as Tot from TitoliTmp "
-                         "where Polizza = :Polizza"))
+                         "where Polizza = :Polizza")),
+      m_policyRows(FondoDatLocale, "PolizzeTmp.DB"), m_billRows(FondoDatLocale, "TitoliTmp.DB")
 {
     colonneDescriptions.setIndexName(QStringLiteral("IdxColonna"));
     settlement::PrepareDrawerTable(drawerWork);
@@ -88,12 +88,28 @@ PremiumCollectionData::PolicyBills PremiumCollectionData::PolicyBillSums(const Q
     return bills;
 }
 
+namespace {
+
+qsizetype billCount(const posting::Registration &collection)
+{
+    qsizetype count = 0;
+    for (const posting::PolicyPayment &policy : collection.policies)
+        count += policy.bills.size();
+    return count;
+}
+
+} // namespace
+
 void PremiumCollectionData::RefreshBillTotals()
 {
-    const BillTotals totals = ReadBillTotals();
-    RegistrationTotal = totals.total;
-    m_screen->ShowBillTotals(QString::number(totals.count),
-                             formatNumber(RegistrationTotal, QStringLiteral("#,##0.00")));
+    const posting::Registration collection = ReadCollection();
+    RegistrationTotal = collection.total;
+    emit billTotalsChanged(billCount(collection), RegistrationTotal);
+}
+
+qsizetype PremiumCollectionData::CollectedBills()
+{
+    return billCount(ReadCollection());
 }
 
 void PremiumCollectionData::StartRegistration(Table &header)
@@ -110,14 +126,15 @@ void PremiumCollectionData::StartRegistration(Table &header)
     RegistrationTotal = 0.0;
 }
 
-std::optional<QString> PremiumCollectionData::PolicyToStore(Table &policies, const QString &typed)
+PremiumCollectionData::PolicyRow PremiumCollectionData::PolicyToStore(Table &policies,
+                                                                      const QString &typed)
 {
     if (typed.trimmed().isEmpty()) {
         if (m_screen->IsListClosed())
             policies.cancel();
         else
             m_screen->FocusPolicyNumber();
-        return std::nullopt;
+        return {};
     }
     const QString policy = policies.fieldByName(QStringLiteral("Polizza"))
                                .asString()
@@ -128,21 +145,23 @@ std::optional<QString> PremiumCollectionData::PolicyToStore(Table &policies, con
         policyDuplicateCheck.open();
         const bool duplicate = policyDuplicateCheck.findKey({policy});
         policyDuplicateCheck.close();
-        if (duplicate) {
-            suite::ShowWarning(QStringLiteral("Polizza già inserita in questa registrazione!"));
-            m_screen->FocusPolicyNumber();
-            return std::nullopt;
-        }
+        if (duplicate)
+            return {std::nullopt, QStringLiteral("Polizza già inserita in questa registrazione!")};
     }
-    return policy;
+    return {policy, QString()};
 }
 
-std::optional<QString> PremiumCollectionData::PolicyRowToStore(const QString &typed)
+PremiumCollectionData::PolicyRow PremiumCollectionData::PolicyRowToStore(const QString &typed)
 {
-    const std::optional<QString> policy = PolicyToStore(policiesWork, typed);
-    if (policy)
-        LinkBillsTo(*policy);
-    return policy;
+    const PolicyRow row = PolicyToStore(policiesWork, typed);
+    if (row.policy)
+        LinkBillsTo(*row.policy);
+    return row;
+}
+
+QDate PremiumCollectionData::RegistrationDate()
+{
+    return headerWork.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
 }
 
 bool PremiumCollectionData::KeepPolicyBills(const QString &policy)
@@ -152,7 +171,44 @@ bool PremiumCollectionData::KeepPolicyBills(const QString &policy)
     return bills.count > 0;
 }
 
-posting::Registration PremiumCollectionData::ComposeCollection(double total)
+posting::Registration PremiumCollectionData::ReadCollection()
+{
+    // The bills all at once, each policy's in the table's order.
+    m_billRows.open();
+    QHash<QString, QList<posting::PremiumBill>> billsOfPolicy;
+    for (const Table::Row &billRow : m_billRows.rows()) {
+        const auto value = [&](const char *field) {
+            return m_billRows.valueIn(billRow, QString::fromLatin1(field));
+        };
+        billsOfPolicy[value("Polizza").toString()].append(
+            {value("Polizza").toString(), value("Quietanza").toString(), value("Ramo").toString(),
+             value("Scadenza").toDate(), value("Zona").toString(), value("Premio").toDouble(),
+             value("Mora").toDouble(), value("NumeroIP").toString(), value("Esito").toString(),
+             value("Colonna").toString()});
+    }
+    m_billRows.close();
+    posting::Registration r;
+    m_policyRows.open();
+    for (const Table::Row &row : m_policyRows.rows()) {
+        posting::PolicyPayment policy;
+        policy.policy = m_policyRows.valueIn(row, QStringLiteral("Polizza")).toString();
+        policy.payer = m_policyRows.valueIn(row, QStringLiteral("Descrizione")).toString();
+        policy.bills = billsOfPolicy.value(policy.policy);
+        r.policies.append(policy);
+    }
+    m_policyRows.close();
+    r.total = posting::ColumnsBalance(r);
+    return r;
+}
+
+posting::Registration PremiumCollectionData::ReadMovements()
+{
+    posting::Registration r = ReadCollection();
+    ReadSettlement(r);
+    return r;
+}
+
+posting::Registration PremiumCollectionData::ComposeRegistration()
 {
     Table &header = headerWork;
     header.open();
@@ -161,8 +217,9 @@ posting::Registration PremiumCollectionData::ComposeCollection(double total)
         t->open();
         t->cancel();
     }
+    SaveSettlementRows();
 
-    posting::Registration r;
+    posting::Registration r = ReadMovements();
     const auto text = [&](const char *field) {
         return header.fieldByName(QString::fromLatin1(field)).asString();
     };
@@ -175,38 +232,20 @@ posting::Registration PremiumCollectionData::ComposeCollection(double total)
     r.reasonC = text("CausaleC");
     r.impR = text("ImpR");
     r.aliR = text("AliR");
-    r.total = total;
     r.collectionDate = m_screen->CollectionDate();
-
-    // The bills are read apart from the screen's cursor, which stays on the policy shown: all of
-    // them at once, each policy's in the table's order.
-    Table bills(FondoDatLocale, QStringLiteral("TitoliTmp.DB"));
-    bills.open();
-    QHash<QString, QList<posting::PremiumBill>> billsOfPolicy;
-    for (const Table::Row &billRow : bills.rows()) {
-        const auto value = [&](const char *field) {
-            return bills.valueIn(billRow, QString::fromLatin1(field));
-        };
-        billsOfPolicy[value("Polizza").toString()].append(
-            {value("Polizza").toString(), value("Quietanza").toString(), value("Ramo").toString(),
-             value("Scadenza").toDate(), value("Zona").toString(), value("Premio").toDouble(),
-             value("Mora").toDouble(), value("NumeroIP").toString(), value("Esito").toString(),
-             value("Colonna").toString()});
-    }
-    bills.close();
-    for (const Table::Row &row : policiesWork.rows()) {
-        posting::PolicyPayment policy;
-        policy.policy = policiesWork.valueIn(row, QStringLiteral("Polizza")).toString();
-        policy.payer = policiesWork.valueIn(row, QStringLiteral("Descrizione")).toString();
-        policy.bills = billsOfPolicy.value(policy.policy);
-        r.policies.append(policy);
-    }
     r.description =
         posting::CollectionDescription(r.policies.isEmpty() ? QString() : r.policies.first().payer);
     return r;
 }
 
-void PremiumCollectionData::OpenNextRegistration(const std::function<void()> &beforeLayout)
+void PremiumCollectionData::GiveChange(double change)
+{
+    settlement::GiveSquaringAsChange(drawerWork, change);
+}
+
+// The counter moved with the posting: the new header reads the next number from it.
+void PremiumCollectionData::OpenNextRegistration(const posting::PostedRegistration &,
+                                                 const std::function<void()> &beforeLayout)
 {
     // The new header's rule empties the other registration tables, the settlement's included.
     Transaction workTables(FondoDatLocale);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "posting/Registration.h"
 #include "premiums/PremiumBillHost.h"
 #include "premiums/PremiumBillRules.h"
-#include "posting/Registration.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
+#include "settlement/PostingStep.h"
 #include "settlement/RegistrationScreen.h"
 
 #include <QDate>
@@ -27,15 +28,15 @@ public:
     virtual bool IsModifyingRow() const = 0;
     virtual QDate CollectionDate() const = 0; // collectionDateBox
     virtual void FocusPolicyNumber() = 0;     // policyNumberBox
-    virtual void ShowBillTotals(const QString &count,
-                                const QString &total) = 0; // billCountLabel, billTotalLabel
 };
 
 // The part of a data module that every collection of premium bills has: the shared and work
 // tables, the registration header's and policy rows' common rules, the bill totals, the step to
 // the next registration and the accounting link of a posted registration. slipdesk and stubdesk
 // derive their data modules from it and add their own posting.
-class PremiumCollectionData : public QObject, public PremiumBillHost
+class PremiumCollectionData : public QObject,
+                              public PremiumBillHost,
+                              public settlement::PostableRegistration
 {
     Q_OBJECT
 public:
@@ -58,15 +59,23 @@ public:
     };
     PolicyBills PolicyBillSums(const QString &policy);
     void RefreshBillTotals();
+    // How many bills the registration collects.
+    qsizetype CollectedBills();
 
     // Storing a policy row takes three steps, the middle one the screen's: the row is checked and
     // the bill table set on its policy (PolicyRowToStore), the operator types the policy's bills
     // in the premium-bill window, the row takes their sum (KeepPolicyBills). The screen runs them
     // as the store rule of the policy table, however the row comes to be stored.
     //
-    // typed: the policy number as the screen holds it. None when the row is not to be stored
-    // (see PolicyToStore); the policy number padded to 8 otherwise.
-    std::optional<QString> PolicyRowToStore(const QString &typed);
+    // typed: the policy number as the screen holds it. No policy when the row is not to be
+    // stored (see PolicyToStore), with the reason the operator is told when there is one; the
+    // policy number padded to 8 otherwise.
+    struct PolicyRow
+    {
+        std::optional<QString> policy;
+        QString refusal;
+    };
+    PolicyRow PolicyRowToStore(const QString &typed);
     // The policy row's amount is the sum of its bills; false (the row not stored) when none is
     // left.
     bool KeepPolicyBills(const QString &policy);
@@ -75,13 +84,23 @@ public:
     store::Table &BillTable() override { return billsWork; }
     void SetAbandoning(bool abandoning) override { m_billRules.SetAbandoning(abandoning); }
 
-    // The registration as the work tables hold it: the header, the stored policies with their
-    // bills (a policy or bill still being typed is no part of it) and the collection date. The
-    // settlement is the program's own.
-    posting::Registration ComposeCollection(double total);
+    // The stored policies with their bills (a policy or bill still being typed is no part of
+    // them) and the total they owe, the advances left out; nothing saved or dropped.
+    posting::Registration ReadCollection();
+    // The collection with its settlement, as the work tables hold them now: the screen shows its
+    // squaring, the posting composes on it.
+    posting::Registration ReadMovements() override;
+    // The registration to post: the rows still pending saved or dropped, then the header, the
+    // collection, its settlement and the collection date.
+    posting::Registration ComposeRegistration() override;
+    void GiveChange(double change) override;
     // After a posting: the work tables emptied and the next registration laid out, in one go.
     // beforeLayout runs between the two, for what the screen clears.
-    void OpenNextRegistration(const std::function<void()> &beforeLayout = {});
+    void OpenNextRegistration(const posting::PostedRegistration &posted,
+                              const std::function<void()> &beforeLayout) override;
+
+    // The date of the registration being composed, as its header holds it.
+    QDate RegistrationDate();
 
     // Sum of Premio of the registration's bills whose outcome is not "A".
     double RegistrationTotal = 0.0;
@@ -99,7 +118,16 @@ public:
     store::Table transfersWork;
     store::Table chequesWork;
 
+signals:
+    // The registration's bills were counted again: how many and what they owe.
+    void billTotalsChanged(qsizetype count, double total);
+
 protected:
+    // The registration's settlement, as the program settles it.
+    virtual void ReadSettlement(posting::Registration &registration) = 0;
+    // The settlement rows still pending saved or dropped before the posting reads them.
+    virtual void SaveSettlementRows() {}
+
     // The bill table on the bills of the policy row being stored, for the premium-bill window.
     virtual void LinkBillsTo(const QString &policy) = 0;
 
@@ -108,14 +136,17 @@ protected:
     void StartRegistration(store::Table &header);
     // The policy number of the row being stored, padded to 8 with "0". None when no number was
     // typed (after the first F2 the row is dropped, before it the focus goes back to the number)
-    // or when it is already in this registration (the operator is told).
-    std::optional<QString> PolicyToStore(store::Table &policies, const QString &typed);
+    // or when it is already in this registration (the refusal says so).
+    PolicyRow PolicyToStore(store::Table &policies, const QString &typed);
 
     PremiumCollectionScreen *m_screen = nullptr;
 
 private:
     BillRowRules m_billRules;
     store::Query policyBillsQuery;
+    // Cursors of their own for ReadCollection: the screen's stay where they are.
+    store::Table m_policyRows;
+    store::Table m_billRows;
 };
 
 } // namespace desk::premiums

@@ -1,7 +1,10 @@
 #include "PremiumCollectionFrame.h"
 
 #include "premiums/PremiumBillDialog.h"
+#include "premiums/PremiumBillRules.h"
 
+#include "posting/PostingRules.h"
+#include "posting/RegistrationPosting.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/ExitButton.h"
@@ -13,6 +16,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/Values.h"
+#include "settlement/SquaringDialog.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -48,14 +52,11 @@ QLabel *sunken(QWidget *parent, int width)
 PremiumCollectionFrame::PremiumCollectionFrame(const suite::ProgramInfo &program,
                                                const CollectionWindowTexts &texts,
                                                PremiumCollectionData &data, QWidget *parent)
-    : suite::MainFrame(program, parent), m_data(data),
-      premiumTotalQuery(FondoDatLocale,
-                        QStringLiteral("Select Sum(Premio) as TotEntrate From TitoliTmp")),
-      abandonedPremiumTotalQuery(
-          FondoDatLocale,
-          QStringLiteral("Select Sum(Premio) as TotUscite From TitoliTmp Where Esito = 'A'"))
+    : suite::MainFrame(program, parent), m_data(data)
 {
     BuildWindow(texts);
+    connect(&m_data, &PremiumCollectionData::billTotalsChanged, this,
+            &PremiumCollectionFrame::ShowBillTotals);
     // Every way a policy row is stored (leaving it in the list, F3, a move off it) asks for its
     // bills first.
     m_data.policiesWork.beforePost = [this](Table &) { return StorePolicyRow(); };
@@ -89,7 +90,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     numberRow->addWidget(controls::FieldCaption(QStringLiteral("Squadratura"), header));
     squaringLabel = sunken(header, 130);
     squaringLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    squaringLabel->setText(QStringLiteral("0"));
+    squaringLabel->setText(store::formatNumber(0.0, QStringLiteral("#,##0.00")));
     numberRow->addWidget(squaringLabel);
     m_headerGrid->addLayout(numberRow, 0, 0, 1, 3);
 
@@ -263,10 +264,6 @@ void PremiumCollectionFrame::ShowRegistration(const QString &number, const QDate
     registrationDateLabel->setText(formatShortDate(date));
 }
 
-QDate PremiumCollectionFrame::DateShown() const
-{
-    return parseShortDate(registrationDateLabel->text());
-}
 QDate PremiumCollectionFrame::CollectionDate() const
 {
     return collectionDateBox->date();
@@ -277,22 +274,34 @@ void PremiumCollectionFrame::FocusPolicyNumber()
     policyNumberBox->setFocus(Qt::OtherFocusReason);
 }
 
-void PremiumCollectionFrame::ShowBillTotals(const QString &count, const QString &total)
+void PremiumCollectionFrame::ShowBillTotals(qsizetype count, double total)
 {
-    billCountLabel->setText(count);
-    billTotalLabel->setText(total);
+    billCountLabel->setText(QString::number(count));
+    billTotalLabel->setText(formatNumber(total, QStringLiteral("#,##0.00")));
 }
 
-// All bills, less the advances, less what the drawer and the transfers settle (Lire at the rate).
 double PremiumCollectionFrame::ComputeSquaring()
 {
-    premiumTotalQuery.open();
-    abandonedPremiumTotalQuery.open();
-    const double owed = premiumTotalQuery.number(QStringLiteral("TotEntrate")) -
-                        abandonedPremiumTotalQuery.number(QStringLiteral("TotUscite"));
-    premiumTotalQuery.close();
-    abandonedPremiumTotalQuery.close();
-    return m_settled.Squaring(owed, agency().euroRate);
+    return posting::Squaring(m_data.ReadMovements());
+}
+
+posting::SquaringChoice PremiumCollectionFrame::AskSquaring(double squaring)
+{
+    return settlement::AskSquaringChoice(squaring, this);
+}
+
+QString PremiumCollectionFrame::CompensationDescription(const posting::Registration &registration)
+{
+    return suite::FixedWidthDescription(
+        registration.policies.isEmpty() ? QString() : registration.policies.first().payer);
+}
+
+void PremiumCollectionFrame::ShowPostingNotice(const posting::Registration &registration,
+                                               const posting::PostedRegistration &posted)
+{
+    ShowNotice(posting::PostedNotice(registration, posted));
+    if (posted.date != registration.date) // the desk's day moved on meanwhile
+        RefreshCashDesk();
 }
 
 // --- header and policy list ------------------------------------------------------------------
@@ -306,7 +315,7 @@ void PremiumCollectionFrame::onCausaleEnter()
 
 void PremiumCollectionFrame::onCollectionDateEnter()
 {
-    collectionDateBox->setDate(DateShown());
+    collectionDateBox->setDate(m_data.RegistrationDate());
 }
 
 void PremiumCollectionFrame::onPolicyGridEnter()
@@ -320,6 +329,16 @@ void PremiumCollectionFrame::onPolicyGridEnter()
         policies.edit();
     if (QApplication::focusWidget() != payerBox)
         payerBox->setFocus(Qt::OtherFocusReason);
+}
+
+bool PremiumCollectionFrame::RefusedWithoutBills()
+{
+    if (m_data.CollectedBills() > 0)
+        return false;
+    suite::ShowWarning(QStringLiteral("Non è stato incassato nessun titolo!"));
+    EnterEntryMode();
+    causaleBox->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void PremiumCollectionFrame::ResetRegistration()
@@ -339,14 +358,18 @@ QString PremiumCollectionFrame::TypedPolicyNumber() const
 
 bool PremiumCollectionFrame::StorePolicyRow()
 {
-    const std::optional<QString> policy = m_data.PolicyRowToStore(TypedPolicyNumber());
-    if (!policy)
+    const PremiumCollectionData::PolicyRow row = m_data.PolicyRowToStore(TypedPolicyNumber());
+    if (!row.refusal.isEmpty()) {
+        suite::ShowWarning(row.refusal);
+        FocusPolicyNumber();
+    }
+    if (!row.policy)
         return false;
     {
         PremiumBillDialog window(m_data, this);
         window.exec();
     }
-    return m_data.KeepPolicyBills(*policy);
+    return m_data.KeepPolicyBills(*row.policy);
 }
 
 void PremiumCollectionFrame::StorePolicyRowAgain()

@@ -4,8 +4,7 @@
 
 #include "runtime/controls/ConfirmLock.h"
 #include "runtime/frame/MainFrame.h"
-#include "runtime/store/Query.h"
-#include "settlement/SettledAmounts.h"
+#include "settlement/PostingStep.h"
 
 #include <QLabel>
 
@@ -38,7 +37,9 @@ struct CollectionWindowTexts
 // ledger reason, squaring, collection date), the policy list with payer, policy and amount, the
 // bill count and total, the legend and the focus path through them. The programs add how the
 // reason is checked, how the list is closed and how the registration is posted.
-class PremiumCollectionFrame : public suite::MainFrame, public PremiumCollectionScreen
+class PremiumCollectionFrame : public suite::MainFrame,
+                               public PremiumCollectionScreen,
+                               public settlement::PostingScreen
 {
     Q_OBJECT
 public:
@@ -55,19 +56,23 @@ public:
     bool IsModifyingRow() const override { return ModifyingRow; }
     QDate CollectionDate() const override;
     void FocusPolicyNumber() override;
-    void ShowBillTotals(const QString &count, const QString &total) override;
+    // billCountLabel and billTotalLabel, as the data module counts the bills.
+    void ShowBillTotals(qsizetype count, double total);
 
     // The registration's bills less the advances, the transfers and the drawer.
     double ComputeSquaring();
 
-    bool AccountingLinkOn() const { return agency().accountingLinkOn; }
-    QDate DateShown() const;
-    // The status-bar notice of the last posting (empty clears it).
-    void ShowPostingNotice(const QString &text) { ShowNotice(text); }
+    // PostingScreen
+    posting::SquaringChoice AskSquaring(double squaring) override;
+    // The first policy's payer.
+    QString CompensationDescription(const posting::Registration &registration) override;
+    // The status-bar notice of the last posting.
+    void ShowPostingNotice(const posting::Registration &registration,
+                           const posting::PostedRegistration &posted) override;
+    bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
 
     virtual void EnterEntryMode();
 
-    double Squaring = 0.0;
     bool ListClosed = false;
     bool ModifyingRow = false;
 
@@ -79,6 +84,8 @@ protected:
     void PlaceReasonHint(QLabel *hint);
     // The registration's tables emptied and a new header begun.
     void ResetRegistration();
+    // A collection without a bill is not posted: the operator is told so and goes on typing.
+    bool RefusedWithoutBills();
     // F3: the stored policy row is stored again, which reopens the window on its bills.
     void StorePolicyRowAgain();
     // A key typed in policyNumberBox: true when it is refused or already handled.
@@ -124,10 +131,6 @@ private:
 
     PremiumCollectionData &m_data;
     QGridLayout *m_headerGrid = nullptr;
-
-    store::Query premiumTotalQuery;
-    store::Query abandonedPremiumTotalQuery;
-    settlement::SettledAmounts m_settled;
 };
 
 } // namespace desk::premiums

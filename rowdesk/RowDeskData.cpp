@@ -1,11 +1,12 @@
 #include "RowDeskData.h"
 
-#include "posting/RegistrationPosting.h"
+#include "posting/PostingRules.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
+#include "runtime/suite/WorkingDay.h"
 #include "settlement/DrawerTable.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementRules.h"
@@ -36,6 +37,9 @@ double amountFromText(const QString &text)
     return value;
 }
 
+// The rate of the withholding on an agent's commissions, as the header stores it.
+const QString WithholdingRate = QStringLiteral("10");
+
 } // namespace
 
 RowDeskData::RowDeskData(QObject *parent)
@@ -45,7 +49,8 @@ RowDeskData::RowDeskData(QObject *parent)
       bankAccounts(FondoDat, "ContiCorrentiBancari.DB"),
       headerWork(FondoDatLocale, "MovimentiTmp.db"), colonneWork(FondoDatLocale, "ColonneTmp.DB"),
       transfersWork(FondoDatLocale, "FinanziarioTmp.DB"),
-      chequesWork(FondoDatLocale, "AssegniTmp.DB"), drawerWork(FondoDatLocale, "CassettoTmp.db")
+      chequesWork(FondoDatLocale, "AssegniTmp.DB"), drawerWork(FondoDatLocale, "CassettoTmp.db"),
+      m_columnRows(FondoDatLocale, "ColonneTmp.DB")
 {
     headerWork.onNewRecord = [this](Table &t) { onHeaderNewRecord(t); };
     headerWork.setTextRule(QStringLiteral("Agente"),
@@ -84,6 +89,7 @@ void RowDeskData::BuildColumnList()
 {
     // The grid repaints once for the whole list, not once per row.
     const Table::Batch batch(colonneWork);
+    m_balancesProposed = false;
     if (m_columnsLaidOut) {
         ResetColumnRows();
         return;
@@ -156,12 +162,58 @@ bool RowDeskData::CarryForwardDone()
     return found;
 }
 
-bool RowDeskData::ColumnsMoved() const
+void RowDeskData::ProposeCarriedBalances()
 {
-    Query moved(FondoDatLocale, QStringLiteral("Select Count(*) as Mossi from ColonneTmp "
-                                               "where ColonnaEntrata <> 0 or ColonnaUscita <> 0"));
-    moved.open();
-    return moved.integer(QStringLiteral("Mossi")) > 0;
+    if (m_balancesProposed)
+        return;
+    m_balancesProposed = true;
+    const std::optional<suite::CarriedBalances> carried = suite::LastClosingBalances(
+        m_screen->CashDesk(), headerWork.fieldByName(QStringLiteral("DataRegistrazione")).asDate());
+    if (!carried)
+        return;
+    const Table::Batch batch(colonneWork);
+    colonneWork.open();
+    for (colonneWork.first(); !colonneWork.eof(); colonneWork.next()) {
+        const double balance = carried->balances.value(
+            colonneWork.fieldByName(QStringLiteral("Colonna")).asString().trimmed());
+        if (balance == 0.0)
+            continue;
+        colonneWork.edit();
+        colonneWork.setValue(QStringLiteral("ColonnaEntrata"), balance > 0 ? balance : 0.0);
+        colonneWork.setValue(QStringLiteral("ColonnaUscita"), balance < 0 ? -balance : 0.0);
+        colonneWork.post();
+    }
+    colonneWork.first();
+}
+
+bool RowDeskData::ColumnsMoved()
+{
+    return !ReadMovements().columnRows.isEmpty();
+}
+
+std::optional<QString> RowDeskData::SetAgent(const QString &code)
+{
+    Table &header = headerWork;
+    if (code.isEmpty()) {
+        header.setValue(QStringLiteral("Agente"), QString());
+        return std::nullopt;
+    }
+    produttoriTable.open();
+    std::optional<QString> name;
+    // A code that is no whole number was refused when the box stored it.
+    if (produttoriTable.findKey({code.toInt()})) {
+        header.setValue(QStringLiteral("Agente"),
+                        produttoriTable.fieldByName(QStringLiteral("Codice")).asString());
+        name = produttoriTable.fieldByName(QStringLiteral("Nominativo")).asString();
+        header.setValue(QStringLiteral("AliR"), WithholdingRate);
+        header.setValue(
+            QStringLiteral("ImpR"),
+            numberToText(produttoriTable.fieldByName(QStringLiteral("Ritenuta")).asFloat()));
+    } else {
+        header.setValue(QStringLiteral("Agente"), QString());
+    }
+    produttoriTable.close();
+    return name;
 }
 
 // --- row rules -------------------------------------------------------------------------------
@@ -225,16 +277,9 @@ void RowDeskData::setColonnaUscitaText(Field &field, const QString &text)
 
 // --- posting ---------------------------------------------------------------------------------
 
-int RowDeskData::PostRegistration(double operationTotal,
-                                  std::optional<posting::SquaringChoice> squaring,
-                                  const QString &compensationDescription)
+void RowDeskData::GiveChange(double change)
 {
-    posting::Registration registration = ComposeRegistration(operationTotal);
-    registration.squaring = squaring;
-    registration.compensationDescription = compensationDescription;
-    const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    OpenNextRegistration(posted);
-    return posted.number;
+    settlement::GiveSquaringAsChange(drawerWork, change);
 }
 
 void RowDeskData::OpenNextRegistration(const posting::PostedRegistration &posted,
@@ -248,34 +293,13 @@ void RowDeskData::OpenNextRegistration(const posting::PostedRegistration &posted
     workTables.commit();
 }
 
-// The registration as the work tables hold it: the header, the moved column rows, the settlement.
-posting::Registration RowDeskData::ComposeRegistration(double operationTotal)
+posting::Registration RowDeskData::ReadMovements()
 {
-    Table &header = headerWork;
-    header.open();
-    header.post();
-    colonneWork.open();
-    colonneWork.checkBrowseMode(); // saves a changed pending row, drops an untouched one
-
     posting::Registration r;
-    const auto text = [&](const char *field) {
-        return header.fieldByName(QString::fromLatin1(field)).asString();
-    };
-    r.desk = header.fieldByName(QStringLiteral("Cassa")).asInteger();
-    r.date = header.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
-    r.shownNumber = header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger();
-    r.carryForward = r.shownNumber == 0;
-    r.reason = text("CausaleMastrino");
-    r.agent = text("Agente");
-    r.zone = text("Zona");
-    r.reasonC = text("CausaleC");
-    r.impR = text("ImpR");
-    r.aliR = text("AliR");
-    r.description = text("DescrizioneOperazione");
-    r.total = operationTotal;
-    for (const Table::Row &row : colonneWork.rows()) {
+    m_columnRows.open();
+    for (const Table::Row &row : m_columnRows.rows()) {
         const auto field = [&](const char *name) {
-            return colonneWork.valueIn(row, QString::fromLatin1(name));
+            return m_columnRows.valueIn(row, QString::fromLatin1(name));
         };
         posting::ColumnRow column;
         column.entry = field("ColonnaEntrata").toDouble(); // an amount never typed is 0
@@ -290,8 +314,38 @@ posting::Registration RowDeskData::ComposeRegistration(double operationTotal)
         column.reason = field("CausaleMastrino").toString();
         r.columnRows.append(column);
     }
-    r.settlement = settlement::ReadSettlement(Settlement);
+    m_columnRows.close();
+    r.settlement = m_settlementReader.read();
     r.euroRate = m_screen->Settlement()->EuroRate();
+    r.total = posting::ColumnsBalance(r);
+    return r;
+}
+
+// The registration as the work tables hold it: the header, the moved column rows, the settlement.
+posting::Registration RowDeskData::ComposeRegistration()
+{
+    Table &header = headerWork;
+    header.open();
+    header.post();
+    colonneWork.open();
+    colonneWork.checkBrowseMode(); // saves a changed pending row, drops an untouched one
+    settlement::SaveSettlementRows(Settlement);
+
+    posting::Registration r = ReadMovements();
+    const auto text = [&](const char *field) {
+        return header.fieldByName(QString::fromLatin1(field)).asString();
+    };
+    r.desk = header.fieldByName(QStringLiteral("Cassa")).asInteger();
+    r.date = header.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
+    r.shownNumber = header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger();
+    r.carryForward = r.shownNumber == 0;
+    r.reason = text("CausaleMastrino");
+    r.agent = text("Agente");
+    r.zone = text("Zona");
+    r.reasonC = text("CausaleC");
+    r.impR = text("ImpR");
+    r.aliR = text("AliR");
+    r.description = text("DescrizioneOperazione");
     return r;
 }
 

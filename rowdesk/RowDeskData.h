@@ -2,8 +2,10 @@
 
 #include "posting/Registration.h"
 #include "runtime/store/Table.h"
+#include "settlement/PostingStep.h"
 #include "settlement/RegistrationScreen.h"
 #include "settlement/SettlementHost.h"
+#include "settlement/SettlementWork.h"
 
 #include <QDate>
 #include <QObject>
@@ -28,7 +30,7 @@ public:
 
 // The data module of rowdesk: every table the program touches, the work tables in which one
 // registration is composed, their row rules, and the posting into the shared tables.
-class RowDeskData : public QObject
+class RowDeskData : public QObject, public settlement::PostableRegistration
 {
     Q_OBJECT
 public:
@@ -41,28 +43,30 @@ public:
     void BuildColumnList();
     void EmptySettlementTables();
     QString ReasonDescription(const QString &code);
+    // The header's agent: a code of Produttori takes that agent with the withholding's rate and
+    // amount; any other code, or none, leaves the header without an agent. The agent's name, none
+    // when there is no such agent.
+    std::optional<QString> SetAgent(const QString &code);
     bool CarryForwardDone();
+    // The carry-forward proposed as the desk's last closing before the day left its columns: a
+    // positive balance as the column's entry, a negative one as its exit; the operator may change
+    // each before F9. Once per registration laid out; nothing when the desk has no such closing.
+    void ProposeCarriedBalances();
     // Whether any column row holds an amount.
-    bool ColumnsMoved() const;
+    bool ColumnsMoved();
 
-    // The registration the work tables hold, for the operation total the screen computed: the
-    // header, the moved column rows and the settlement.
-    posting::Registration ComposeRegistration(double operationTotal);
+    // What the registration moves and how it is settled, as the work tables hold them now
+    // (nothing saved or dropped): the moved column rows, the settlement, the Euro rate and the
+    // total they make. The screen shows its total and squaring; the posting composes on it.
+    posting::Registration ReadMovements() override;
+    // The registration to post: the rows still pending saved, then the header, the moved column
+    // rows and the settlement.
+    posting::Registration ComposeRegistration() override;
+    void GiveChange(double change) override;
     // After a posting: the work tables emptied and the next registration laid out in one go;
     // beforeLayout runs in between, for what the screen clears.
     void OpenNextRegistration(const posting::PostedRegistration &posted,
-                              const std::function<void()> &beforeLayout = {});
-
-    // The posting without what only a screen does (the number notice, the ledger entries):
-    // composes the registration, writes it into the shared tables as one unit and opens the
-    // next one. squaring: the operator's choice when the settlement did not square, none when it
-    // squares (which the posting checks); a caller that asks nobody posts it as forced, the
-    // difference left open. compensationDescription: the compensation row's, for Compensa. Returns
-    // the number the registration was posted under.
-    int PostRegistration(
-        double operationTotal,
-        std::optional<posting::SquaringChoice> squaring = posting::SquaringChoice::Forza,
-        const QString &compensationDescription = QString());
+                              const std::function<void()> &beforeLayout = {}) override;
 
     store::Table movimentiTable;
     store::Table colonneDescriptions;
@@ -99,6 +103,10 @@ private:
     };
     std::vector<CatalogueColumn> m_catalogue;
     bool m_columnsLaidOut = false;
+    bool m_balancesProposed = false; // to the column rows laid out
+    // Cursors of their own for ReadMovements: the screen's stay where they are.
+    store::Table m_columnRows;
+    settlement::SettlementReader m_settlementReader;
     // The number the next new header shows when it is already known; 0: read from the counter.
     int m_nextNumber = 0;
 

@@ -3,7 +3,6 @@
 #include "AgentSearch.h"
 
 #include "ledger/CausaleSearch.h"
-#include "ledger/RegistrationLedger.h"
 #include "posting/PostingRules.h"
 #include "posting/RegistrationPosting.h"
 #include "runtime/controls/DbEdit.h"
@@ -17,7 +16,6 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/Values.h"
-#include "settlement/DrawerTable.h"
 #include "settlement/FinancialTransferDialog.h"
 #include "settlement/SquaringDialog.h"
 
@@ -31,7 +29,6 @@ using namespace desk::store;
 using desk::controls::DbEdit;
 using desk::controls::Edit;
 using desk::controls::FocusEvents;
-using desk::posting::SquaringChoice;
 
 namespace desk::rowdesk {
 
@@ -50,6 +47,10 @@ QLabel *hint(QWidget *parent)
     auto *label = new QLabel(SearchHint, parent);
     label->setStyleSheet(
         QStringLiteral("background: #FFFFE1; border: 1px inset gray; padding: 1px 4px;"));
+    // Its line stays when it hides: the screen does not move as the operator goes by.
+    QSizePolicy keepPlace = label->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(keepPlace);
     label->hide();
     return label;
 }
@@ -75,11 +76,7 @@ DbEdit *box(Table &table, const QString &field, QWidget *parent, bool upperCase 
 } // namespace
 
 RowDeskWindow::RowDeskWindow(RowDeskData &dm, QWidget *parent)
-    : suite::MainFrame(suite::RowDesk, parent), m_dm(dm),
-      squaringQuery(
-          FondoDatLocale,
-          QStringLiteral("Select Sum(ColonnaEntrata) as TotEntrate, Sum(ColonnaUscita) as "
-                         "TotUscite  from ColonneTmp"))
+    : suite::MainFrame(suite::RowDesk, parent), m_dm(dm)
 {
     m_dm.SetScreen(this);
     BuildWindow();
@@ -189,6 +186,7 @@ void RowDeskWindow::BuildWindow()
     entryAmountBox = box(m_dm.colonneWork, QStringLiteral("ColonnaEntrata"), row, false);
     exitAmountBox = box(m_dm.colonneWork, QStringLiteral("ColonnaUscita"), row, false);
     auto *saldo = box(m_dm.colonneWork, QStringLiteral("SaldoColonna"), row, false);
+    saldo->setObjectName(QStringLiteral("balanceBox"));
     for (DbEdit *e : {colonna, dsCol, saldo}) {
         e->setReadOnly(true);
         e->setTabStop(false);
@@ -203,6 +201,8 @@ void RowDeskWindow::BuildWindow()
     }
     rowLayout->addWidget(new QLabel(QStringLiteral("€"), row));
     rowLayout->addStretch();
+    // The grid is as wide as its row: the boxes never run under each other.
+    colonneGrid->setMinimumWidth(rowLayout->minimumSize().width() + 2 * colonneGrid->frameWidth());
     layout->addWidget(colonneGrid);
 
     auto *totalRow = new QHBoxLayout;
@@ -314,11 +314,29 @@ QString RowDeskWindow::ReasonText() const
     return causaleBox->text();
 }
 
-void RowDeskWindow::ShowPostingNotice(const QString &text)
+posting::SquaringChoice RowDeskWindow::AskSquaring(double squaring)
 {
-    ShowNotice(text);
-    postingNoticeLabel->setText(text);
-    postingNoticeLabel->setVisible(!text.isEmpty());
+    return settlement::AskSquaringChoice(squaring, this);
+}
+
+QString RowDeskWindow::CompensationDescription(const posting::Registration &)
+{
+    return suite::FixedWidthDescription(operationDescriptionBox->text());
+}
+
+// What was posted in the status bar; another number than the one shown also beside the header.
+void RowDeskWindow::ShowPostingNotice(const posting::Registration &registration,
+                                      const posting::PostedRegistration &posted)
+{
+    ShowNotice(posting::PostedNotice(registration, posted));
+    const QString moved =
+        suite::PostedNumberNotice(formatNumber(registration.shownNumber, QStringLiteral("00000")),
+                                  posted.numberChanged ? posted.number : registration.shownNumber,
+                                  registration.date, posted.date);
+    postingNoticeLabel->setText(moved);
+    postingNoticeLabel->setVisible(!moved.isEmpty());
+    if (!moved.isEmpty()) // a notice may tell a new day
+        RefreshCashDesk();
 }
 
 // Anything the operator typed into the registration being composed, stored or still in a box.
@@ -343,12 +361,9 @@ void RowDeskWindow::ClearDisplay()
 
 double RowDeskWindow::ComputeSquaring()
 {
-    squaringQuery.open();
-    const double in = squaringQuery.number(QStringLiteral("TotEntrate"));
-    const double out = squaringQuery.number(QStringLiteral("TotUscite"));
-    squaringQuery.close();
-    m_operationTotal = in - out;
-    return m_settled.Squaring(in - out, EuroRate());
+    const posting::Registration moved = m_dm.ReadMovements();
+    m_operationTotal = moved.total;
+    return posting::Squaring(moved);
 }
 
 void RowDeskWindow::ShowSquaring()
@@ -517,28 +532,8 @@ bool RowDeskWindow::agentKeyDown(QKeyEvent *key)
 void RowDeskWindow::onAgentExit()
 {
     agentSearchHint->hide();
-    Table &header = m_dm.headerWork;
-    const QString text = agentBox->text().trimmed();
-    if (text.isEmpty()) {
-        agentNameBox->setText(UnknownAgent);
-        header.setValue(QStringLiteral("Agente"), QString());
-        return;
-    }
-    Table &agents = m_dm.produttoriTable;
-    agents.open();
-    // A code that is no whole number was refused when the box stored it.
-    if (agents.findKey({text.toInt()})) {
-        header.setValue(QStringLiteral("Agente"),
-                        agents.fieldByName(QStringLiteral("Codice")).asString());
-        agentNameBox->setText(agents.fieldByName(QStringLiteral("Nominativo")).asString());
-        header.setValue(QStringLiteral("AliR"), QStringLiteral("10"));
-        header.setValue(QStringLiteral("ImpR"),
-                        numberToText(agents.fieldByName(QStringLiteral("Ritenuta")).asFloat()));
-    } else {
-        agentNameBox->setText(UnknownAgent);
-        header.setValue(QStringLiteral("Agente"), QString());
-    }
-    agents.close();
+    const std::optional<QString> name = m_dm.SetAgent(agentBox->text().trimmed());
+    agentNameBox->setText(name ? *name : UnknownAgent);
 }
 
 // --- column grid -----------------------------------------------------------------------------
@@ -549,16 +544,26 @@ void RowDeskWindow::onColonneGridEnter()
         causaleBox->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // The header is typed by now, so the rows proposed carry its description and reason.
+    if (m_dm.headerWork.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0) {
+        m_dm.ProposeCarriedBalances();
+        ShowSquaring();
+    }
     Table &rows = m_dm.colonneWork;
     rows.first();
     rows.edit();
     entryAmountBox->setFocus(Qt::TabFocusReason);
 }
 
+// Each amount is stored with its row as the box is left, so the row's balance, the total and the
+// squaring follow it at once, not when the row is left.
 void RowDeskWindow::AmountExit()
 {
     if (Abandoning)
         return;
+    Table &rows = m_dm.colonneWork;
+    if (rows.isEditing() && rows.isModified())
+        rows.post();
     ShowSquaring();
 }
 
@@ -630,39 +635,14 @@ void RowDeskWindow::AbandonRegistration()
 
 void RowDeskWindow::RegisterOperation()
 {
-    squaringQuery.open();
-    const bool nothingMoved = squaringQuery.number(QStringLiteral("TotEntrate")) == 0.0 &&
-                              squaringQuery.number(QStringLiteral("TotUscite")) == 0.0;
-    squaringQuery.close();
-    if (nothingMoved) {
+    if (!m_dm.ColumnsMoved()) {
         suite::ShowWarning(QStringLiteral("Non è stata movimentata nessuna colonna!"));
         EnterEntryMode();
         entryAmountBox->setFocus(Qt::OtherFocusReason);
         return;
     }
-    Squaring = ComputeSquaring();
-    const double total = m_operationTotal;
-    const std::optional<SquaringChoice> choice =
-        settlement::AskSquaringChoice(Squaring, m_dm.drawerWork, this);
-    if (choice == SquaringChoice::Torna) {
-        EnterEntryMode();
-        causaleBox->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    QString compensationDescription; // a compensation row on the agents' column
-    if (choice == SquaringChoice::Compensa)
-        compensationDescription = suite::FixedWidthDescription(operationDescriptionBox->text());
-    posting::Registration registration = m_dm.ComposeRegistration(total);
-    registration.squaring = choice;
-    registration.compensationDescription = compensationDescription;
-    const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    // With several workstations on one cash desk this happens on most postings: the operator is
-    // told where the eye already is, and the work goes on.
-    ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
-    if (agency().accountingLinkOn && posted.number != 0)
-        ledger::LinkRegistration(registration, posted.number, posting::Withholding(registration));
-    m_dm.OpenNextRegistration(posted, [this] { ClearDisplay(); });
+    // Gone back to the registration (Torna) or posted, the operator types from the reason on.
+    settlement::PostAndShow(m_dm, *this);
     EnterEntryMode();
     causaleBox->setFocus(Qt::OtherFocusReason);
 }

@@ -4,8 +4,6 @@
 
 #include "runtime/controls/ConfirmLock.h"
 #include "runtime/frame/MainFrame.h"
-#include "runtime/store/Query.h"
-#include "settlement/SettledAmounts.h"
 #include "settlement/SettlementHost.h"
 
 #include <QLabel>
@@ -25,7 +23,8 @@ namespace desk::rowdesk {
 // posting, with the squaring always in view.
 class RowDeskWindow : public suite::MainFrame,
                       public ColumnScreen,
-                      public settlement::SettlementHost
+                      public settlement::SettlementHost,
+                      public settlement::PostingScreen
 {
     Q_OBJECT
 public:
@@ -51,11 +50,17 @@ public:
     int SettlementTop() const override;
     settlement::SettlementTables &Tables() override { return m_dm.Settlement; }
 
+    // PostingScreen
+    posting::SquaringChoice AskSquaring(double squaring) override;
+    QString CompensationDescription(const posting::Registration &registration) override;
+    // In the status bar; another number than the one shown also beside the header.
+    void ShowPostingNotice(const posting::Registration &registration,
+                           const posting::PostedRegistration &posted) override;
+    bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
+    void ClearDisplay() override;
+
     void EnterEntryMode();
     void ShowSquaring();
-    void ClearDisplay();
-    // Tells the operator, without stopping the work, what became of the registration just posted.
-    void ShowPostingNotice(const QString &text);
 
     bool ReasonPending = false;
     bool Abandoning = false;
@@ -111,9 +116,7 @@ private:
     QLabel *Legenda = nullptr;
     QWidget *headerPanel = nullptr; // the header panel; the settlement window opens below it
 
-    store::Query squaringQuery;
     controls::ConfirmLock m_confirmLock; // the header and the columns while confirming
-    settlement::SettledAmounts m_settled;
 };
 
 } // namespace desk::rowdesk

@@ -11,6 +11,7 @@
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/frame/DateCompletion.h"
 #include "runtime/frame/MessageBoxes.h"
+#include "runtime/platform/HelpOpener.h"
 #include "runtime/store/Database.h"
 #include "runtime/suite/Values.h"
 
@@ -22,7 +23,6 @@
 
 namespace desk::settlement {
 
-using controls::AmountKeyPress;
 using controls::DateEdit;
 using controls::DbEdit;
 using controls::FocusEvents;
@@ -63,6 +63,7 @@ ChequeListDialog::ChequeListDialog(SettlementHost &host, FinancialTransferDialog
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(transfer.width(), 385);
     move(0, transfer.y() + transfer.TotalLabelTop() + 10);
+    platform::addHelpKey(this, QStringLiteral("assegni.html"));
 
     buildGrid();
 
@@ -146,11 +147,8 @@ void ChequeListDialog::buildGrid()
     cabBox = box(new DbEdit(row), "cabBox", QStringLiteral("CAB"), {150, 27, 62, 22});
     branchNameBox =
         box(new DbEdit(row), "branchNameBox", QStringLiteral("Filiale"), {218, 27, 330, 22});
-    for (DbEdit *amount : {amountEuroBox, amountLireBox}) {
+    for (DbEdit *amount : {amountEuroBox, amountLireBox})
         amount->setAlignment(Qt::AlignRight);
-        KeyFilter::install(amount,
-                           [amount](QKeyEvent &key) { return AmountKeyPress(*amount, key); });
-    }
     for (DbEdit *name : {bankNameBox, branchNameBox}) {
         name->setReadOnly(true);
         name->setTabStop(false);

@@ -10,6 +10,7 @@
 #include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/frame/DateCompletion.h"
+#include "runtime/platform/HelpOpener.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/Values.h"
@@ -21,7 +22,6 @@
 
 namespace desk::settlement {
 
-using controls::AmountKeyPress;
 using controls::DateEdit;
 using controls::DbEdit;
 using controls::Edit;
@@ -32,6 +32,8 @@ using store::Table;
 namespace {
 
 const QString TotalsFormat = QStringLiteral("##,##0.00");
+// The line of the help texts, below the bank grid.
+const QRect HelpLine{8, 376, 786, 22};
 
 QLabel *label(const QString &text, QWidget *parent, const QRect &place)
 {
@@ -67,6 +69,7 @@ FinancialTransferDialog::FinancialTransferDialog(SettlementHost &host, QWidget *
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(802, 440);
     move(0, host.SettlementTop());
+    platform::addHelpKey(this, QStringLiteral("giroconto.html"));
 
     auto *title = label(QStringLiteral("GIRO/CONTO\nFINANZIARIO"), this, {8, 8, 160, 44});
     QFont bold = title->font();
@@ -77,7 +80,7 @@ FinancialTransferDialog::FinancialTransferDialog(SettlementHost &host, QWidget *
     buildDrawer();
     buildBankGrid();
 
-    Legenda = label(QString(), this, {8, 376, 786, 22});
+    Legenda = label(QString(), this, HelpLine);
     Legenda->setObjectName(QStringLiteral("Legenda"));
     Legenda->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Funzioni = label(DrawerKeys, this, {8, 408, 786, 22});
@@ -129,15 +132,11 @@ void FinancialTransferDialog::buildDrawer()
 
     for (DbEdit *box : {cashEuroBox, cashLireBox, chequesEuroBox}) {
         FocusEvents::onExit(box, [this] { onDrawerBoxExit(); });
-        KeyFilter::install(box, [this, box](QKeyEvent &key) {
-            return drawerBoxKeyDown(key) || AmountKeyPress(*box, key);
-        });
+        KeyFilter::install(box, [this](QKeyEvent &key) { return drawerBoxKeyDown(key); });
     }
     FocusEvents::onExit(chequesLireBox, [this] { onChequesLireExit(); });
     chequesLireBox->installEventFilter(this);
-    KeyFilter::install(chequesLireBox, [this](QKeyEvent &key) {
-        return chequesLireKeyDown(key) || AmountKeyPress(*chequesLireBox, key);
-    });
+    KeyFilter::install(chequesLireBox, [this](QKeyEvent &key) { return chequesLireKeyDown(key); });
 
     colonneTotalLabel = label(QStringLiteral("TOTALE COLONNE"), this, {8, 118, 200, 20});
     colonneTotalDisplay = display(this, {8, 138, 150, 22}, "colonneTotalDisplay");
@@ -204,12 +203,15 @@ void FinancialTransferDialog::buildBankGrid()
     transferAmountBox->setAlignment(Qt::AlignRight);
     bankGrid->setTable(&transfers);
 
+    // The search hint has the help line's place, which the bank grid leaves empty: it covers no
+    // box of the grid.
     accountSearchHint = new QLabel(QStringLiteral("Digita F4 per attivare la ricerca"), this);
     accountSearchHint->setObjectName(QStringLiteral("accountSearchHint"));
     accountSearchHint->setStyleSheet(
         QStringLiteral("background: #ffffe1; border: 1px solid black;"));
-    accountSearchHint->adjustSize();
+    accountSearchHint->setGeometry(HelpLine);
     accountSearchHint->hide();
+    FocusEvents::onExit(accountNumberBox, [this] { accountSearchHint->hide(); });
 
     FocusEvents::onEnter(bankGrid, [this] { onBankGridEnter(); });
     FocusEvents::onExit(bankGrid, [this] { InBankGrid = false; });
@@ -431,9 +433,7 @@ void FinancialTransferDialog::onBankGridEnter()
 
 void FinancialTransferDialog::onAccountNumberEnter()
 {
-    const QPoint at = accountNumberBox->mapTo(this, QPoint(accountNumberBox->width() + 4, 0));
-    accountSearchHint->move(at);
-    accountSearchHint->raise();
+    Legenda->hide();
     accountSearchHint->show();
     if (m_host.Tables().transfers.isOpen())
         m_host.Tables().transfers.edit();
@@ -563,13 +563,17 @@ void FinancialTransferDialog::BackToDrawer()
     cashEuroBox->setFocus(Qt::OtherFocusReason);
 }
 
-// ESC: the drawer and the transfers are emptied; the cheques stay for the next opening.
+// ESC: the whole settlement goes, the cheques with the drawer that counted them: cheques kept
+// without their totals would reach the books beside a settlement that does not count them.
 void FinancialTransferDialog::Abandon()
 {
     CanClose = true;
     Table &transfers = m_host.Tables().transfers;
     transfers.close();
     transfers.emptyTable();
+    Table &cheques = m_host.Tables().cheques;
+    cheques.close();
+    cheques.emptyTable();
     Table &drawer = m_host.Tables().drawer;
     drawer.close();
     drawer.emptyTable();

@@ -1,7 +1,5 @@
 #include "SquaringDialog.h"
 
-#include "DrawerTable.h"
-
 #include "runtime/controls/FocusPanel.h"
 #include "runtime/store/Formats.h"
 
@@ -49,6 +47,10 @@ SquaringDialog::SquaringDialog(QWidget *parent) : QDialog(parent)
 
     auto *label = yellowLabel(QStringLiteral("SQUADRATURA:"), this);
     label->setGeometry(8, 8, 170, 20);
+    // The amount under its caption, on the window itself: the title bar is not always shown.
+    amountLabel = yellowLabel(QString(), this);
+    amountLabel->setObjectName(QStringLiteral("amountLabel"));
+    amountLabel->setGeometry(8, 26, 170, 20);
     Legenda = yellowLabel(QString(), this);
     Legenda->setObjectName(QStringLiteral("Legenda"));
     Legenda->setGeometry(8, 52, 620, 20);
@@ -94,6 +96,7 @@ FocusPanel *SquaringDialog::addPanel(const QString &caption, SquaringChoice choi
 void SquaringDialog::AskSquaring(const QString &squaring)
 {
     setWindowTitle(QStringLiteral("€uro ") + squaring);
+    amountLabel->setText(windowTitle());
     exec();
 }
 
@@ -138,15 +141,10 @@ void SquaringDialog::Select(SquaringChoice choice)
     accept();
 }
 
-std::optional<posting::SquaringChoice> AskSquaringChoice(double squaring, store::Table &drawer,
-                                                         QWidget *parent)
+posting::SquaringChoice AskSquaringChoice(double squaring, QWidget *parent)
 {
-    if (squaring == 0.0)
-        return std::nullopt;
     SquaringDialog dialog(parent);
     dialog.AskSquaring(store::numberToText(squaring));
-    if (dialog.Choice == posting::SquaringChoice::Resto)
-        GiveSquaringAsChange(drawer, squaring);
     return dialog.Choice;
 }
 

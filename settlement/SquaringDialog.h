@@ -6,12 +6,8 @@
 
 #include <optional>
 
-class QLabel;
-
-namespace desk::store {
-class Table;
-}
 class QKeyEvent;
+class QLabel;
 
 namespace desk::controls {
 class FocusPanel;
@@ -45,11 +41,10 @@ private:
     void Select(posting::SquaringChoice choice);
 
     QLabel *Legenda;
+    QLabel *amountLabel;
 };
 
-// The squaring question of a registration about to be posted: nothing is asked when it squares
-// (no choice); Resto gives the difference back as change in the drawer at once.
-std::optional<posting::SquaringChoice> AskSquaringChoice(double squaring, store::Table &drawer,
-                                                         QWidget *parent);
+// The squaring question of a registration about to be posted that does not square.
+posting::SquaringChoice AskSquaringChoice(double squaring, QWidget *parent);
 
 } // namespace desk::settlement

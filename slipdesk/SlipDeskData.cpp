@@ -1,6 +1,5 @@
 #include "SlipDeskData.h"
 
-#include "posting/RegistrationPosting.h"
 #include "runtime/store/Database.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementRules.h"
@@ -29,6 +28,23 @@ SlipDeskData::SlipDeskData(QObject *parent)
     settlement::InstallSettlementRules(
         chequesWork, transfersWork, bankRegister,
         [this]() -> settlement::SettlementHost & { return *m_screen->Settlement(); });
+}
+
+void SlipDeskData::DeletePolicy()
+{
+    if (!policiesWork.isOpen())
+        policiesWork.open();
+    if (!billsWork.isOpen())
+        billsWork.open();
+    billsWork.cancel();
+    for (billsWork.first(); !billsWork.isEmpty(); billsWork.first())
+        billsWork.remove();
+    if (policiesWork.state() == Table::State::Insert)
+        policiesWork.cancel();
+    else if (!policiesWork.isEmpty())
+        policiesWork.remove();
+    RefreshBillTotals();
+    policiesWork.append();
 }
 
 // --- row rules -------------------------------------------------------------------------------
@@ -62,23 +78,15 @@ void SlipDeskData::LinkBillsToCurrentPolicy()
 
 // --- posting ---------------------------------------------------------------------------------
 
-posting::Registration SlipDeskData::ComposeRegistration(double total)
+void SlipDeskData::ReadSettlement(posting::Registration &registration)
 {
-    posting::Registration registration = ComposeCollection(total);
-    registration.settlement = settlement::ReadSettlement(Settlement);
+    registration.settlement = m_settlementReader.read();
     registration.euroRate = m_screen->Settlement()->EuroRate();
-    return registration;
 }
 
-int SlipDeskData::PostRegistration(std::optional<posting::SquaringChoice> squaring,
-                                   const QString &compensationDescription, double total)
+void SlipDeskData::SaveSettlementRows()
 {
-    posting::Registration registration = ComposeRegistration(total);
-    registration.squaring = squaring;
-    registration.compensationDescription = compensationDescription;
-    const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    OpenNextRegistration();
-    return posted.number;
+    settlement::SaveSettlementRows(Settlement);
 }
 
 } // namespace desk::slipdesk

@@ -1,8 +1,6 @@
 #include "SlipDeskWindow.h"
 
 #include "ledger/CausaleSearch.h"
-#include "ledger/RegistrationLedger.h"
-#include "posting/RegistrationPosting.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
@@ -12,9 +10,7 @@
 #include "runtime/store/Formats.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/Values.h"
-#include "settlement/DrawerTable.h"
 #include "settlement/FinancialTransferDialog.h"
-#include "settlement/SquaringDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,7 +18,6 @@
 
 using namespace desk::store;
 using desk::controls::FocusEvents;
-using desk::posting::SquaringChoice;
 
 namespace desk::slipdesk {
 
@@ -83,7 +78,7 @@ void SlipDeskWindow::ClearDisplay()
     collectionDateBox->clear();
     billCountLabel->clear();
     billTotalLabel->clear();
-    squaringLabel->setText(QStringLiteral("0"));
+    squaringLabel->setText(store::formatNumber(0.0, QStringLiteral("#,##0.00")));
     LastDescription.clear();
 }
 
@@ -257,22 +252,8 @@ void SlipDeskWindow::AbandonRegistration()
 // F5: the current policy and its bills go; a row not yet stored is simply dropped.
 void SlipDeskWindow::DeletePolicy()
 {
-    Table &policies = m_dm.policiesWork;
-    Table &bills = m_dm.billsWork;
     policyGrid->setUpdatesEnabled(false);
-    if (!policies.isOpen())
-        policies.open();
-    if (!bills.isOpen())
-        bills.open();
-    bills.cancel();
-    for (bills.first(); !bills.isEmpty(); bills.first())
-        bills.remove();
-    if (policies.state() == Table::State::Insert)
-        policies.cancel();
-    else if (!policies.isEmpty())
-        policies.remove();
-    m_dm.RefreshBillTotals();
-    policies.append();
+    m_dm.DeletePolicy();
     payerBox->setFocus(Qt::OtherFocusReason);
     policyGrid->setUpdatesEnabled(true);
 }
@@ -325,34 +306,11 @@ void SlipDeskWindow::DropSettlementWhenNothingOwed()
 
 void SlipDeskWindow::RegisterOperation()
 {
-    QString description;
-    DropSettlementWhenNothingOwed();
-    Squaring = ComputeSquaring();
-    const double total = m_dm.RegistrationTotal;
-    const std::optional<SquaringChoice> choice =
-        settlement::AskSquaringChoice(Squaring, m_dm.drawerWork, this);
-    if (choice == SquaringChoice::Torna) {
-        EnterEntryMode();
-        causaleBox->setFocus(Qt::OtherFocusReason);
+    if (RefusedWithoutBills())
         return;
-    }
-    if (choice == SquaringChoice::Compensa) { // a compensation row on the agents' column
-        Table &policies = m_dm.policiesWork;
-        if (!policies.isOpen())
-            policies.open();
-        policies.first();
-        description = suite::FixedWidthDescription(
-            policies.fieldByName(QStringLiteral("Descrizione")).asString());
-    }
-    posting::Registration registration = m_dm.ComposeRegistration(total);
-    registration.squaring = choice;
-    registration.compensationDescription = description;
-    const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
-    if (AccountingLinkOn() && posted.number != 0)
-        ledger::LinkRegistration(registration, posted.number);
-    m_dm.OpenNextRegistration([this] { ClearDisplay(); });
+    DropSettlementWhenNothingOwed();
+    // Gone back to the registration (Torna) or posted, the operator types from the reason on.
+    settlement::PostAndShow(m_dm, *this);
     EnterEntryMode();
     causaleBox->setFocus(Qt::OtherFocusReason);
 }

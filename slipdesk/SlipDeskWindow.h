@@ -37,7 +37,7 @@ public:
     void EnterEntryMode() override;
     void RegisterOperation();
     // After a posting: collection date, bill count, total and payer emptied, squaring "0".
-    void ClearDisplay();
+    void ClearDisplay() override;
 
     QString LastDescription;
 

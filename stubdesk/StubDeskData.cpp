@@ -25,7 +25,7 @@ void StubDeskData::ReloadPolicyBills()
     billsWork.open();
 }
 
-void StubDeskData::DeleteCurrentPolicy()
+void StubDeskData::DeletePolicy()
 {
     policiesWork.open();
     ReloadPolicyBills();
@@ -36,6 +36,7 @@ void StubDeskData::DeleteCurrentPolicy()
     if (policiesWork.isEditing() || !policiesWork.isEmpty())
         policiesWork.remove(); // a row not yet stored is dropped
     RefreshBillTotals();
+    policiesWork.append();
 }
 
 std::optional<QString> StubDeskData::PostalAccountNumber()
@@ -46,6 +47,14 @@ std::optional<QString> StubDeskData::PostalAccountNumber()
         number = bankAccounts.fieldByName(QStringLiteral("NumeroCC")).asString();
     bankAccounts.close();
     return number;
+}
+
+void StubDeskData::ReadSettlement(posting::Registration &registration)
+{
+    // Nothing else settles it: its squaring before the transfer is the amount owed, to the cent.
+    if (const std::optional<QString> account = PostalAccountNumber())
+        registration.settlement.transfers = {
+            posting::PostalTransfer(*account, posting::Squaring(registration))};
 }
 
 // --- row rules -------------------------------------------------------------------------------

@@ -16,14 +16,18 @@ class StubDeskData : public premiums::PremiumCollectionData
 public:
     explicit StubDeskData(QObject *parent = nullptr);
 
-    // Deletes the current policy row with its bills (a row not yet stored is dropped).
-    void DeleteCurrentPolicy();
+    // F5: the current policy row goes with its bills (a row not yet stored is dropped), and a
+    // new row is begun.
+    void DeletePolicy();
     // The bills of the policy row the cursor stands on, read afresh.
     void ReloadPolicyBills();
     // NumeroCC of the postal account (ABI "0001", CAB "00001"); none when the register lacks it.
     std::optional<QString> PostalAccountNumber();
 
 protected:
+    // One transfer onto the postal account of what the bills owe; none when the register lacks
+    // the account.
+    void ReadSettlement(posting::Registration &registration) override;
     // The bill table follows the policy row's buffer: it is read afresh.
     void LinkBillsTo(const QString &) override { ReloadPolicyBills(); }
 

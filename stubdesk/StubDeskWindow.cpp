@@ -1,8 +1,6 @@
 #include "StubDeskWindow.h"
 
-#include "ledger/RegistrationLedger.h"
 #include "posting/PostingRules.h"
-#include "posting/RegistrationPosting.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
@@ -158,8 +156,7 @@ void StubDeskWindow::AbandonRegistration()
 
 void StubDeskWindow::DeletePolicyRow()
 {
-    m_dm.DeleteCurrentPolicy();
-    m_dm.policiesWork.append();
+    m_dm.DeletePolicy();
     payerBox->setFocus(Qt::OtherFocusReason);
 }
 
@@ -180,27 +177,24 @@ void StubDeskWindow::ModifyPolicyRow()
 // less the advances; then the registration is posted.
 void StubDeskWindow::RegisterPostalSlip()
 {
-    Squaring = ComputeSquaring();
-    const double total = m_dm.RegistrationTotal;
-    const std::optional<QString> account = m_dm.PostalAccountNumber();
-    if (!account) {
+    if (RefusedWithoutBills())
+        return;
+    if (!m_dm.PostalAccountNumber()) {
         suite::ShowWarning(QStringLiteral("Non risulta nessun C/C Postale nell'archivio Banche!!!\n"
                                           "Operazione abortita!!!"));
         close(); // the program ends
         return;
     }
-    posting::Registration registration = m_dm.ComposeCollection(total);
-    registration.settlement.transfers = {posting::PostalTransfer(*account, Squaring)};
-    const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    ShowPostingNotice(suite::PostedNumberNotice(
-        formatNumber(registration.shownNumber, QStringLiteral("00000")), posted.number));
-    if (AccountingLinkOn())
-        ledger::LinkRegistration(registration, posted.number);
-    m_dm.OpenNextRegistration();
+    // Settled by its transfer, it always squares: nothing is asked.
+    settlement::PostAndShow(m_dm, *this);
+    causaleBox->setFocus(Qt::OtherFocusReason);
+}
+
+void StubDeskWindow::ClearDisplay()
+{
     collectionDateBox->clear();
     billCountLabel->clear();
     billTotalLabel->clear();
-    causaleBox->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace desk::stubdesk

@@ -18,6 +18,8 @@ public:
     ~StubDeskWindow() override;
 
     void RegisterPostalSlip();
+    // After a posting: collection date, bill count and total emptied.
+    void ClearDisplay() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,7 +3,7 @@
 #include "FieldText.h"
 #include "FocusEvents.h"
 
-#include <QLocale>
+#include "runtime/store/Formats.h"
 
 namespace desk::controls {
 
@@ -28,6 +28,11 @@ void DbEdit::bind(store::Table *table, const QString &fieldName)
     if (def.type == store::FieldType::Float || def.type == store::FieldType::Integer ||
         def.type == store::FieldType::AutoInc)
         setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Every amount box takes what the books hold: Lire whole, Euro with decimals.
+    if (def.type == store::FieldType::Float) {
+        const bool lire = store::isLireField(def.name);
+        setAmountEntry(lire ? store::LargestLireAmount : store::LargestAmount, !lire);
+    }
     m_connections << connect(table, &store::Table::fieldChanged, this, [this](int index) {
         if (index == m_field)
             reload();
@@ -93,11 +98,8 @@ bool DbEdit::acceptsCharacter(QChar c) const
         return false;
     if (!m_table)
         return true;
-    // A number field refuses what cannot be part of a number.
+    // A number field refuses what cannot be part of a number; an amount's own rule said it.
     switch (m_table->def().fields[m_field].type) {
-    case store::FieldType::Float:
-        return c.isDigit() || QStringLiteral("+-eE").contains(c) ||
-               QLocale().decimalPoint().contains(c);
     case store::FieldType::Integer:
     case store::FieldType::AutoInc:
         return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-');

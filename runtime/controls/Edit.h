@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QClipboard>
 #include <QColor>
 #include <QLineEdit>
 #include <QPalette>
@@ -8,7 +9,9 @@ namespace desk::controls {
 
 // The plain entry box of every screen. It selects its whole text whenever it is entered, however
 // the focus arrives (Tab, Enter, a handler moving it), so the operator types over a prefilled
-// value; it changes colour while it is entered.
+// value; it changes colour while it is entered. What it takes is checked alike whether it is
+// typed, pasted (keys, middle click, menu) or dropped: the same conversion (upper case, the
+// decimal separator of an amount) and the same rule (acceptsText).
 class Edit : public QLineEdit
 {
     Q_OBJECT
@@ -32,6 +35,16 @@ public:
     void setIntegerEntry(bool integerEntry) { m_integerEntry = integerEntry; }
     bool integerEntry() const { return m_integerEntry; }
 
+    // Amount entry: digits, one minus sign and, for an amount with decimals, one decimal
+    // separator, which "," and "." type alike (the keypad's decimal key too); an amount shown
+    // with its group separators stays editable. Nothing beyond largest either way.
+    void setAmountEntry(double largest, bool decimals = true);
+    // Whole entry: digits only, nothing beyond largest.
+    void setWholeEntry(qint64 largest);
+
+    // Whether the box takes this text as its own, whatever brings it there.
+    virtual bool acceptsText(const QString &text) const;
+
     // Colours while entered; an invalid colour leaves that colour alone.
     void setFocusColors(const QColor &background, const QColor &text);
 
@@ -42,18 +55,32 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
     // Entry and exit as FocusEvents reports them; the box's own work runs before the screen's
     // handlers.
     virtual void entered();
     virtual void exited();
 
-    // Whether a typed character may go into the box.
+    // Whether a character may be part of the box's text.
     virtual bool acceptsCharacter(QChar c) const;
-    // Called before a key changes the text; false drops the key.
+    // Called before a key or a paste changes the text; false drops it.
     virtual bool startTyping();
 
 private:
+    enum class Number { Any, Whole, Amount };
+
+    // The operator's text as it goes into the box.
+    QString operatorText(const QString &text) const;
+    // The box's text with the operator's text in place of the selection, or at the cursor.
+    QString textWith(const QString &inserted) const;
+    void paste(QClipboard::Mode mode);
+
+    Number m_number = Number::Any;
+    double m_largest = 0;
+    bool m_decimals = false;
     bool m_upperCase = false;
     bool m_selectAllOnEntry = true;
     bool m_integerEntry = false;

@@ -1,5 +1,8 @@
 #include "ScreenLabels.h"
 
+#include "runtime/store/Formats.h"
+
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace desk::controls {
@@ -18,6 +21,16 @@ QLabel *FieldCaption(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
     return label;
+}
+
+int LargestAmountWidth(const QFont &font, bool lire)
+{
+    QFont bold = font;
+    bold.setBold(true);
+    const QString largest =
+        lire ? store::formatNumber(-store::LargestLireAmount, QStringLiteral("#,###"))
+             : store::formatNumber(-store::LargestAmount, QStringLiteral("#,##0.00"));
+    return QFontMetrics(bold).horizontalAdvance(largest) + 16;
 }
 
 } // namespace desk::controls

@@ -17,6 +17,10 @@ bool CheckAgencyHeader(const AgencyHeader &header)
                                      "avviato."));
         return false;
     }
+    if (!header.deskRefusal.isEmpty()) {
+        ShowOpenError(header.deskRefusal + QStringLiteral(" Il programma non può essere avviato."));
+        return false;
+    }
     return true;
 }
 

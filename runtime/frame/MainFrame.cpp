@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include "FirstPaint.h"
 #include "MessageBoxes.h"
 #include "StatusBar.h"
 #include "StatusPanels.h"
@@ -9,10 +10,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMoveEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace desk::suite {
 
@@ -44,21 +48,52 @@ MainFrame::MainFrame(const ProgramInfo &program, QWidget *parent)
     m_clock->start();
 }
 
+MainFrame::~MainFrame() = default;
+
 void MainFrame::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (event->spontaneous()) // restored by the window system, not shown by the program
         return;
-    move(0, -4);
+    windowHandle()->setFramePosition(screen()->availableGeometry().topLeft());
+    // The frame is known once the window is up, which the first paint tells.
+    m_placeWhenPainted = std::make_unique<AfterFirstPaint>(this, [this] { keepOnScreen(); });
     m_statusBar->panel(0)->setText(m_agency.agencyName);
     m_statusBar->panel(1)->setText(m_agency.cashDeskText);
     FitStatusPanels(*m_statusBar);
     UpdateClockPanel(*m_statusBar); // no empty clock during the first second
 }
 
+void MainFrame::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    keepOnScreen();
+}
+
+// A window system that learns the frame only once the window is up, or a resize before it did,
+// leaves the title bar above the screen's edge: the frame is brought back whole, its top left
+// corner first when it cannot all fit.
+void MainFrame::keepOnScreen()
+{
+    const QRect free = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QPoint inside(
+        qMax(free.left(), qMin(frame.left(), free.left() + free.width() - frame.width())),
+        qMax(free.top(), qMin(frame.top(), free.top() + free.height() - frame.height())));
+    if (inside != frame.topLeft())
+        move(inside);
+}
+
 void MainFrame::ShowNotice(const QString &text)
 {
     m_statusBar->setNotice(text);
+}
+
+void MainFrame::RefreshCashDesk()
+{
+    m_agency.cashDeskText = AgencyHeader::CashDeskText(m_agency.cashDesk);
+    m_statusBar->panel(1)->setText(m_agency.cashDeskText);
+    FitStatusPanels(*m_statusBar);
 }
 
 void MainFrame::SetLeaveCheck(std::function<bool()> anythingTyped)

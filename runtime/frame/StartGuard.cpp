@@ -3,11 +3,15 @@
 #include "MessageBoxes.h"
 #include "runtime/platform/WindowTitleRegistry.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace desk::suite {
 
 namespace {
 
-// The programs that must not run beside each other on one workstation, in the order tested.
+// The programs that compose a registration in the workstation's work tables: they must not run
+// beside each other on one workstation. In the order tested.
 constexpr const char *ExclusiveTitles[] = {
     "Incasso con Rendiconto",
     "Operazioni su Colonne",
@@ -17,6 +21,7 @@ constexpr const char *ExclusiveTitles[] = {
     "Quadratura di Cassa",
     "Incasso con C/C Postale",
     "Saldo anticipi",
+    "Archivi di Cassa", // changes the tables the others read at start
 };
 
 } // namespace
@@ -35,6 +40,13 @@ bool StartBlocked(const QString &caption)
         ShowOpenError(QStringLiteral("Programma già esistente in memoria"));
         return true;
     }
+    // The journal and the closing compose nothing in the work tables and post only under the
+    // books' lock: they open beside any program, and any program beside them.
+    const bool composes =
+        std::any_of(std::begin(ExclusiveTitles), std::end(ExclusiveTitles),
+                    [&caption](const char *title) { return caption == QString::fromUtf8(title); });
+    if (!composes)
+        return false;
     bool blocked = false;
     for (const char *title : ExclusiveTitles) {
         const QString running = QString::fromUtf8(title);

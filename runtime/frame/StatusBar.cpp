@@ -20,14 +20,15 @@ StatusBar::StatusBar(QWidget *parent) : QWidget(parent)
     }
     layout->addStretch();
 
-    // The clock leaves most of its panel free: notices go there, where the operator's eye is.
-    auto *clockArea = new QHBoxLayout(m_panels[2]);
-    clockArea->setContentsMargins(0, 0, 4, 0);
-    clockArea->addStretch();
-    m_notice = new QLabel(m_panels[2]);
+    // Over the agency, the desk and the clock while it stands: the clock's panel alone is too
+    // narrow for a file's path beside a window's own width.
+    m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("Avviso"));
+    m_notice->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_notice->setAutoFillBackground(true);
+    m_notice->setIndent(4);
     m_notice->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
-    clockArea->addWidget(m_notice);
+    m_notice->hide();
 
     QLabel *help = m_panels[HelpPanel];
     help->setText(QStringLiteral("Aiuto"));
@@ -41,14 +42,36 @@ QLabel *StatusBar::panel(int index) const
     return m_panels[index];
 }
 
-void StatusBar::setNotice(const QString &text)
+void StatusBar::setNotice(const QString &text, const QDateTime &now)
 {
-    m_notice->setText(text);
+    m_noticeText = text;
+    m_noticeEnds = now.addSecs(NoticeSeconds);
+    fitNotice();
+    m_notice->setVisible(!text.isEmpty());
 }
 
 QString StatusBar::notice() const
 {
-    return m_notice->text();
+    return m_noticeText;
+}
+
+void StatusBar::clockTicked(const QDateTime &now)
+{
+    if (!m_noticeText.isEmpty() && now >= m_noticeEnds)
+        setNotice(QString());
+}
+
+void StatusBar::fitNotice()
+{
+    // From the widths set, valid before the layout has placed the panels side by side.
+    const int width = panelWidth(0) + panelWidth(1) + panelWidth(2);
+    m_notice->setGeometry(0, 0, width, height());
+    m_notice->raise();
+    m_notice->ensurePolished();
+    const int room = width - 2 * m_notice->frameWidth() - 2 * m_notice->indent();
+    const QString shown = m_notice->fontMetrics().elidedText(m_noticeText, Qt::ElideMiddle, room);
+    m_notice->setText(shown);
+    m_notice->setToolTip(shown == m_noticeText ? QString() : m_noticeText);
 }
 
 int StatusBar::panelWidth(int index) const
@@ -60,6 +83,14 @@ int StatusBar::panelWidth(int index) const
 void StatusBar::setPanelWidth(int index, int width)
 {
     m_panels[index]->setFixedWidth(width);
+    if (index != HelpPanel)
+        fitNotice();
+}
+
+void StatusBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitNotice();
 }
 
 void StatusBar::mouseReleaseEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
 
 class QLabel;
@@ -18,10 +19,18 @@ public:
 
     explicit StatusBar(QWidget *parent = nullptr);
 
+    // How long a notice keeps the clock's place, in seconds of the clock.
+    static constexpr int NoticeSeconds = 10;
+
     QLabel *panel(int index) const;
-    // A notice beside the clock, at the right end of panel three; an empty text clears it.
-    void setNotice(const QString &text);
+    // A notice takes the place of panels one to three (agency, desk and clock), so that it reads
+    // whole, until the clock has ticked NoticeSeconds past now; then they come back. A notice
+    // longer than its room ends in "…" and is whole in its tooltip. An empty text clears it at
+    // once.
+    void setNotice(const QString &text, const QDateTime &now = QDateTime::currentDateTime());
     QString notice() const;
+    // The clock ticked: a notice shown long enough gives the panels back.
+    void clockTicked(const QDateTime &now);
     int panelWidth(int index) const;
     void setPanelWidth(int index, int width);
 
@@ -30,10 +39,15 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitNotice();
+
     QLabel *m_panels[PanelCount];
     QLabel *m_notice;
+    QString m_noticeText;
+    QDateTime m_noticeEnds;
 };
 
 } // namespace desk::suite

@@ -28,6 +28,7 @@ void UpdateClockPanel(StatusBar &bar, const QDateTime &now)
     const QString clock = QLocale().toString(now.date(), QLocale::LongFormat) +
                           QStringLiteral(" ... ") + now.toString(QStringLiteral("HH.mm.ss"));
     bar.panel(2)->setText(QLatin1Char(' ') + capitalizeWords(clock));
+    bar.clockTicked(now);
 }
 
 void FitStatusPanels(StatusBar &bar)

@@ -3,6 +3,7 @@
 #include "HelpWindow.h"
 
 #include <QMessageBox>
+#include <QShortcut>
 #include <QWidget>
 
 #ifdef Q_OS_WIN
@@ -44,6 +45,13 @@ void openHelp(int topic, QWidget *parent)
     }
     QMessageBox::information(parent, QStringLiteral("Informazione"),
                              QStringLiteral("La guida in linea non è disponibile."));
+}
+
+void addHelpKey(QWidget *window, const QString &page)
+{
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    QObject::connect(help, &QShortcut::activated, window,
+                     [window, page] { HelpWindow::showPage(page, window); });
 }
 
 } // namespace desk::platform

@@ -25,7 +25,12 @@ const auto TitlePrefix = QStringLiteral("Guida in linea - ");
 
 QUrl HelpWindow::topicPage(int topic)
 {
-    return QUrl(QStringLiteral("qrc:/help/%1.html").arg(topic));
+    return namedPage(QStringLiteral("%1.html").arg(topic));
+}
+
+QUrl HelpWindow::namedPage(const QString &page)
+{
+    return QUrl(QStringLiteral("qrc:/help/") + page);
 }
 
 bool HelpWindow::hasTopic(int topic)
@@ -36,13 +41,18 @@ bool HelpWindow::hasTopic(int topic)
 
 HelpWindow *HelpWindow::showTopic(int topic, QWidget *owner)
 {
+    return showPage(QStringLiteral("%1.html").arg(topic), owner);
+}
+
+HelpWindow *HelpWindow::showPage(const QString &page, QWidget *owner)
+{
     registerHelpPages();
     QWidget *window = owner ? owner->window() : nullptr;
     HelpWindow *help =
         window ? window->findChild<HelpWindow *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!help)
         help = new HelpWindow(window);
-    help->showPage(topicPage(topic));
+    help->load(namedPage(page));
     help->show();
     help->raise();
     help->activateWindow();
@@ -65,7 +75,7 @@ HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window)
     resize(720, 560);
 }
 
-void HelpWindow::showPage(const QUrl &page)
+void HelpWindow::load(const QUrl &page)
 {
     m_browser->setSource(page);
     m_browser->setFocus(Qt::OtherFocusReason);

@@ -2,32 +2,79 @@
 
 #include "Checkpoints.h"
 #include "DiskSync.h"
+#include "Scratch.h"
 #include "StoreError.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QStandardPaths>
+#include <QSqlDriver>
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <thread>
+#include <unistd.h>
 
 namespace desk::store {
 
+namespace {
+
+// Pages copied per step of the engine's backup, and the pause after each: the postings of the
+// programs take the books' lock between two steps.
+constexpr int PagesPerStep = 256;
+constexpr auto PauseBetweenSteps = std::chrono::milliseconds(4);
+
+QString strerrorText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Renames from to to; fresh never replaces a file already there (false, errno EEXIST).
+bool renameFile(const QString &from, const QString &to, bool fresh)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (!fresh)
+        return std::rename(source.constData(), target.constData()) == 0;
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot rename without replacing: a hard link fails the same way.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (QFileInfo::exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(source.constData(), target.constData()) == 0;
+}
+
+} // namespace
+
 BooksBackup::BooksBackup(const AliasSettings &books) : m_books(books) {}
 
-QString BooksBackup::datedFile(const QDateTime &when, const QString &label) const
+QString BooksBackup::datedFile(const QDateTime &when, const QString &label, int sequence) const
 {
     const QString extension =
         m_books.driver == Driver::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("dump");
     QString stem =
         m_books.name + QLatin1Char('-') + when.toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    if (sequence > 1)
+        stem += QLatin1Char('-') + QString::number(sequence);
     if (!label.isEmpty())
         stem += QLatin1Char('-') + label;
     return QDir(m_books.backupFolder).filePath(stem + QLatin1Char('.') + extension);
@@ -51,16 +98,43 @@ void BooksBackup::fail(const QString &target, const QString &why) const
 
 void BooksBackup::writeTo(const QString &target) const
 {
+    write(target, QDateTime(), QString());
+}
+
+QString BooksBackup::writeNew(const QDateTime &when, const QString &label) const
+{
+    return write(datedFile(when, label), when, label);
+}
+
+bool BooksBackup::placeNew(const QString &file, const QDateTime &when, const QString &label,
+                           QString *placed) const
+{
+    for (int sequence = 1;; ++sequence) {
+        const QString name = datedFile(when, label, sequence);
+        if (renameFile(file, name, true)) {
+            *placed = name;
+            FlushFolderToDisk(m_books.backupFolder);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+}
+
+// Without when, target is replaced; with it, target is the first dated name tried and the copy
+// takes the first one free. Returns the name the copy took.
+QString BooksBackup::write(const QString &target, const QDateTime &when, const QString &label) const
+{
+    const bool fresh = when.isValid();
     const QFileInfo targetInfo(target);
     const QString folder = targetInfo.absolutePath();
     if (!QFileInfo(folder).isDir())
         fail(target, QStringLiteral("la cartella %1 non esiste.").arg(folder));
     // Only a regular file is replaced: renaming over a device or a folder would destroy it.
-    if (targetInfo.exists() && !targetInfo.isFile())
+    if (!fresh && targetInfo.exists() && !targetInfo.isFile())
         fail(target, QStringLiteral("%1 non è un file normale.").arg(target));
 
-    QTemporaryFile temporary(
-        QDir(folder).filePath(QStringLiteral(".%1.XXXXXX.parziale").arg(targetInfo.fileName())));
+    QTemporaryFile temporary(PartialFileTemplate(target));
     if (!temporary.open())
         fail(target, QStringLiteral("impossibile scrivere nella cartella %1 (%2).")
                          .arg(folder, temporary.errorString()));
@@ -75,42 +149,61 @@ void BooksBackup::writeTo(const QString &target) const
     }
     if (!FlushFileToDisk(temporary.fileName()))
         fail(target, QStringLiteral("il disco non ha confermato la scrittura della copia."));
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(target).constData()) != 0)
-        fail(target, QStringLiteral("impossibile dare alla copia il suo nome (%1).")
-                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    QString placed = target;
+    const bool renamed = fresh ? placeNew(temporary.fileName(), when, label, &placed)
+                               : renameFile(temporary.fileName(), target, false);
+    if (!renamed)
+        fail(target,
+             QStringLiteral("impossibile dare alla copia il suo nome (%1).").arg(strerrorText()));
     temporary.setAutoRemove(false);
     FlushFolderToDisk(folder);
+    return placed;
 }
 
-// A connection of its own, so that the copy may run on any thread while the program works on
-// its usual connection.
+// The books opened as the store opens them (automatic checkpoints off, as on every connection to
+// them), on a connection of this thread; every step reads the snapshot of one read transaction,
+// so postings that commit in between neither wait for the copy nor make it start again.
 void BooksBackup::copySqlite(const QString &temporary) const
 {
     const QString connectionName =
         QStringLiteral("desk-backup-%1").arg(quintptr(QThread::currentThreadId()));
+    std::unique_ptr<Database> books(Database::openExtra(m_books.name, connectionName));
+    const QVariant handle = books->connection().driver()->handle();
+    sqlite3 *source =
+        handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
+    if (!source)
+        throw StoreError(QStringLiteral("l'archivio non è un database SQLite."));
+    sqlite3 *copy = nullptr;
     QString why;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        db.setDatabaseName(m_books.sqliteFile());
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(m_books.lockTimeoutMs));
-        if (!QFileInfo::exists(m_books.sqliteFile()))
-            why = QStringLiteral("l'archivio %1 non esiste.").arg(m_books.sqliteFile());
-        else if (!db.open())
-            why = db.lastError().text();
-        else {
-            why = TurnOffAutomaticCheckpoints(db);
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("VACUUM INTO ?"));
-            q.addBindValue(temporary);
-            if (why.isEmpty() && !q.exec())
-                why = q.lastError().databaseText();
-            q.finish();
-            db.close();
+    // The copy's own connection runs without automatic checkpoints too.
+    why = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK
+              ? TurnOffAutomaticCheckpoints(copy)
+              : QString::fromUtf8(sqlite3_errmsg(copy));
+    if (why.isEmpty() && sqlite3_exec(source, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr,
+                                      nullptr, nullptr) != SQLITE_OK) {
+        why = QString::fromUtf8(sqlite3_errmsg(source));
+    } else if (why.isEmpty()) {
+        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+        if (!backup) {
+            why = QString::fromUtf8(sqlite3_errmsg(copy));
+        } else {
+            int rc = SQLITE_OK;
+            while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                rc = sqlite3_backup_step(backup, PagesPerStep);
+                if (rc != SQLITE_DONE && !(m_hurry && *m_hurry))
+                    std::this_thread::sleep_for(PauseBetweenSteps);
+            }
+            if (sqlite3_backup_finish(backup) != SQLITE_OK || rc != SQLITE_DONE)
+                why = QString::fromUtf8(sqlite3_errstr(rc));
         }
+        sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
     }
-    QSqlDatabase::removeDatabase(connectionName);
+    // The copy stands alone: no write-ahead log to go with it.
+    if (why.isEmpty() &&
+        sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        why = QString::fromUtf8(sqlite3_errmsg(copy));
+    sqlite3_close(copy);
     if (!why.isEmpty())
         throw StoreError(why);
 }
@@ -119,10 +212,6 @@ void BooksBackup::copySqlite(const QString &temporary) const
 // --no-password makes pg_dump fail instead of waiting for one.
 void BooksBackup::dumpPostgres(const QString &temporary) const
 {
-    const QString pgDump = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
-    if (pgDump.isEmpty())
-        throw StoreError(QStringLiteral("pg_dump non trovato nel PATH (pacchetto "
-                                        "postgresql-client)."));
     QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
                      QStringLiteral("--host"),          m_books.host,
                      QStringLiteral("--port"),          QString::number(m_books.port),
@@ -130,15 +219,7 @@ void BooksBackup::dumpPostgres(const QString &temporary) const
     if (!m_books.user.isEmpty())
         args << QStringLiteral("--username") << m_books.user;
     args << QStringLiteral("--dbname") << m_books.database;
-    QProcess dump;
-    dump.start(pgDump, args);
-    if (!dump.waitForStarted())
-        throw StoreError(QStringLiteral("pg_dump non avviato (%1).").arg(dump.errorString()));
-    dump.closeWriteChannel();
-    dump.waitForFinished(-1);
-    if (dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0)
-        throw StoreError(QStringLiteral("pg_dump: %1")
-                             .arg(QString::fromLocal8Bit(dump.readAllStandardError()).trimmed()));
+    RunTool({QStringLiteral("pg_dump"), QStringLiteral("postgresql-client"), args});
 }
 
 } // namespace desk::store

@@ -8,12 +8,25 @@
 
 namespace desk::store {
 
+namespace {
+
+constexpr auto NoAutomaticCheckpoints = "PRAGMA wal_autocheckpoint=0";
+
+} // namespace
+
 QString TurnOffAutomaticCheckpoints(QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")))
+    if (q.exec(QLatin1String(NoAutomaticCheckpoints)))
         return {};
     return q.lastError().text();
+}
+
+QString TurnOffAutomaticCheckpoints(sqlite3 *db)
+{
+    if (sqlite3_exec(db, NoAutomaticCheckpoints, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return {};
+    return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
 bool CheckpointLog(sqlite3 *db)

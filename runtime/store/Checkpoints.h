@@ -16,6 +16,8 @@ namespace desk::store {
 // Turns the connection's automatic checkpoints off: the first statement on a connection to the
 // books. Returns the engine's words when refused, empty when done.
 QString TurnOffAutomaticCheckpoints(QSqlDatabase &db);
+// The same on a connection opened with SQLite's own calls (a copy's file).
+QString TurnOffAutomaticCheckpoints(sqlite3 *db);
 
 // The size of the log past which a posting empties it (about SQLite's own 1000 pages).
 inline constexpr qint64 CheckpointLogBytes = 4 * 1024 * 1024;

@@ -5,11 +5,16 @@
 #include <QDate>
 #include <QString>
 
+#include <atomic>
+
 namespace desk::store {
 
 // The day's copy of SQLite books, taken by the first program started on the day:
 // FondoDat-2024-12-14.sqlite in the backup folder, beside the copies the administrator takes
-// (which carry the time as well and are never dropped here). The last Kept daily copies stay.
+// (which carry the time as well and are never dropped here), and sent on to BACKUP_TO when the
+// alias file names a place away from the books. The last Kept daily copies stay, the newest by
+// the time they were taken (their file's time, not their name: a clock that ran ahead named
+// some for days to come); the copy just taken always stays. Each outcome goes to the CopyRecord.
 class DailyBackup
 {
 public:
@@ -21,12 +26,13 @@ public:
     bool applies() const;
     QString fileOf(const QDate &day) const;
     // Writes the day's copy unless it is there already, or another program is writing it now,
-    // then drops the oldest daily copies beyond Kept. True when this call wrote the copy.
-    // Throws StoreError when the copy cannot be written.
-    bool takeFor(const QDate &day) const;
+    // then drops the oldest daily copies beyond Kept. True when this call wrote the copy. Paced
+    // so that postings hardly feel it, until hurry is set. Throws StoreError when the copy cannot
+    // be written or sent.
+    bool takeFor(const QDate &day, const std::atomic<bool> *hurry = nullptr) const;
 
 private:
-    void dropOldest() const;
+    void dropOldest(const QString &taken) const;
 
     AliasSettings m_books;
 };

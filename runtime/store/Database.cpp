@@ -11,8 +11,15 @@
 #include <QSettings>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <sqlite3.h>
 
 #include <limits>
 #include <memory>
@@ -30,6 +37,22 @@ std::map<QString, std::unique_ptr<Database>> &openDatabases()
         return new std::map<QString, std::unique_ptr<Database>>;
     }();
     return *databases;
+}
+
+// desk_lower(text): every letter in lower case, as Qt folds it. SQLite's own lower() leaves all
+// but the ASCII letters as they are.
+void lowerLetters(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const void *text = sqlite3_value_text16(arguments[0]);
+    const int bytes = sqlite3_value_bytes16(arguments[0]);
+    const QString lowered =
+        QString(static_cast<const QChar *>(text), bytes / int(sizeof(QChar))).toLower();
+    sqlite3_result_text16(context, lowered.utf16(), int(lowered.size() * sizeof(QChar)),
+                          SQLITE_TRANSIENT);
 }
 
 // SQLite's extended result code: the primary code is its low byte.
@@ -173,7 +196,25 @@ AliasSettings AliasSettings::read(const QString &alias)
         s.driver == Driver::Sqlite ? s.path : QFileInfo(file).absolutePath();
     s.backupFolder =
         keys.value(QStringLiteral("BACKUP"), QDir(besideBooks).filePath(QStringLiteral("copie")));
+    s.backupTo = keys.value(QStringLiteral("BACKUP_TO"));
+    s.backupPasswordFile = keys.value(QStringLiteral("BACKUP_PASSWORD_FILE"));
+    s.backupRecipient = keys.value(QStringLiteral("BACKUP_RECIPIENT"));
+    s.backupIdentityFile = keys.value(QStringLiteral("BACKUP_IDENTITY_FILE"));
+    s.backupPasswordWritten = keys.contains(QStringLiteral("BACKUP_PASSWORD"));
     return s;
+}
+
+int AliasSettings::workstationDesk()
+{
+    const QString file = aliasFile();
+    if (!QFileInfo::exists(file))
+        return 0;
+    QSettings ini(file, QSettings::IniFormat);
+    for (const QString &group : ini.childGroups())
+        if (group.compare(QLatin1String(FondoDatLocale), Qt::CaseInsensitive) == 0)
+            return numberSetting(aliasKeys(ini, group), QStringLiteral("CASSA"), 0, 1,
+                                 std::numeric_limits<int>::max(), group, file);
+    return 0;
 }
 
 QString AliasSettings::sqliteFile() const
@@ -336,6 +377,13 @@ void Database::configure()
         exec(isBooks() ? QStringLiteral("PRAGMA synchronous=FULL")
                        : QStringLiteral("PRAGMA synchronous=OFF"));
         exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(m_settings.lockTimeoutMs));
+        if (sqlite3_create_function_v2(sqliteHandle(), "desk_lower", 1,
+                                       SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                       nullptr, lowerLetters, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            throw StoreError(
+                QStringLiteral("Impossibile preparare l'alias %1: %2")
+                    .arg(m_settings.name, QString::fromUtf8(sqlite3_errmsg(sqliteHandle()))));
     } else {
         exec(QStringLiteral("SET lock_timeout = %1").arg(m_settings.lockTimeoutMs));
         exec(QStringLiteral("SET client_min_messages = warning"));
@@ -646,6 +694,47 @@ void Database::fail(const QString &what, const QSqlError &error) const
     }
 }
 
+StoreError Database::lostCommit(const QString &detail) const
+{
+    m_reopenWanted = true;
+    return StoreError(QStringLiteral("Collegamento con l'archivio %1 perso mentre la registrazione "
+                                     "veniva scritta: non è stato possibile sapere se è stata "
+                                     "scritta. Riprovare tra poco: se è stata scritta non lo sarà "
+                                     "una seconda volta.\n(%2)")
+                          .arg(m_settings.name, detail),
+                      StoreError::Kind::CommitUnknown);
+}
+
+void Database::reachAgain()
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            openConnection();
+            return;
+        } catch (const StoreError &e) {
+            if (e.kind() != StoreError::Kind::ConnectionLost || attempt == 10)
+                throw;
+            QThread::msleep(500);
+        }
+    }
+}
+
+void Database::commitAnswered(bool done, const QString &what, const QSqlError &error)
+{
+    if (done) {
+        if (s_commitHook && s_commitHook(*this))
+            throw lostCommit(QStringLiteral("risposta persa"));
+        return;
+    }
+    try {
+        fail(what, error);
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::ConnectionLost)
+            throw;
+        throw lostCommit(error.text().trimmed());
+    }
+}
+
 // A connection the server dropped while it sat idle (a restart) tells so only at its next
 // statement. When that is the BEGIN, nothing of the transaction is written yet: the connection is
 // opened again and the transaction begun on the new one.
@@ -688,8 +777,17 @@ void Transaction::commit()
 {
     if (m_done)
         return;
-    if (m_outer)
-        m_db.execOften(QStringLiteral("COMMIT"));
+    if (m_outer) {
+        const QString sql = QStringLiteral("COMMIT");
+        try {
+            m_db.execOften(sql);
+        } catch (const StoreError &e) {
+            if (e.kind() != StoreError::Kind::ConnectionLost)
+                throw;
+            throw m_db.lostCommit(e.message());
+        }
+        m_db.commitAnswered(true, sql, QSqlError());
+    }
     m_done = true;
     --m_db.m_transactionDepth;
     if (m_outer)
@@ -698,21 +796,130 @@ void Transaction::commit()
 
 ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)
 {
-    if (db.driver() != Driver::Sqlite || db.inTransaction())
+    if (db.inTransaction() || db.m_snapshotDepth > 0) {
+        m_joined = true;
         return;
-    db.execOften(QStringLiteral("BEGIN"));
+    }
+    db.execOften(db.driver() == Driver::Sqlite
+                     ? QStringLiteral("BEGIN")
+                     : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     m_begun = true;
+    ++db.m_snapshotDepth;
+    if (db.driver() == Driver::Sqlite) // a deferred transaction takes its snapshot at its read
+        db.execOften(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
 }
 
 ReadSnapshot::~ReadSnapshot()
 {
     if (!m_begun)
         return;
+    --m_db.m_snapshotDepth;
     try {
         m_db.execOften(QStringLiteral("COMMIT")); // nothing was written: this only lets go
     } catch (const StoreError &) {
         // The connection went meanwhile: the engine has let go with it.
     }
+}
+
+} // namespace desk::store
+
+namespace desk::store {
+
+namespace {
+
+// A value of the statement as the PostgreSQL cursor's text takes it: quoted by the driver.
+QString literal(const QSqlDriver &driver, const QVariant &value)
+{
+    QSqlField field(QString(), value.metaType());
+    field.setValue(value);
+    return driver.formatValue(field);
+}
+
+constexpr int Batch = 5000;
+
+} // namespace
+
+RowStream::RowStream(Database &db, const QString &sql, const QVariantList &values,
+                     const QString &what)
+    : m_db(db), m_what(what)
+{
+    if (db.driver() == Driver::Sqlite) {
+        db.reopenIfLost();
+        sqlite3 *connection = db.sqliteHandle();
+        const QByteArray text = sql.toUtf8();
+        int code = sqlite3_prepare_v2(connection, text.constData(), int(text.size()),
+                                      &m_statement, nullptr);
+        for (int i = 0; i < values.size() && code == SQLITE_OK; ++i)
+            code = bindValue(m_statement, i + 1, values[i]);
+        if (code != SQLITE_OK)
+            db.fail(what, engineError(connection, QStringLiteral("Unable to execute statement"),
+                                      code));
+        return;
+    }
+    // A cursor takes no bound values: each goes in the text as the driver quotes it.
+    QString declared = sql;
+    const QSqlDatabase connection = db.connection();
+    for (const QVariant &value : values)
+        declared.replace(declared.indexOf(QLatin1Char('?')), 1,
+                         literal(*connection.driver(), value));
+    static quint64 cursors = 0;
+    m_cursor = QStringLiteral("desk_scan_%1").arg(++cursors);
+    db.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(m_cursor, declared));
+}
+
+RowStream::~RowStream()
+{
+    if (m_statement)
+        sqlite3_finalize(m_statement);
+    if (!m_cursor.isEmpty() && m_db.handle().isOpen()) {
+        QSqlQuery q(m_db.handle());
+        q.exec(QStringLiteral("CLOSE %1").arg(m_cursor)); // gone with its transaction otherwise
+    }
+}
+
+void RowStream::fetch()
+{
+    m_batch.clear();
+    m_next = 0;
+    QSqlQuery q(m_db.connection());
+    q.setForwardOnly(true);
+    const QString sql = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(Batch).arg(m_cursor);
+    if (!q.exec(sql))
+        m_db.fail(m_what, q.lastError());
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = q.value(i);
+        m_batch.append(std::move(row));
+    }
+    m_exhausted = m_batch.size() < Batch;
+}
+
+bool RowStream::next()
+{
+    if (m_statement) {
+        const int code = sqlite3_step(m_statement);
+        if (code == SQLITE_DONE)
+            return false;
+        if (code != SQLITE_ROW)
+            m_db.fail(m_what, engineError(m_db.sqliteHandle(),
+                                          QStringLiteral("Unable to fetch row"), code));
+        const int columns = sqlite3_column_count(m_statement);
+        m_row.resize(columns);
+        for (int i = 0; i < columns; ++i)
+            m_row[i] = columnValue(m_statement, i);
+        return true;
+    }
+    if (m_next == m_batch.size()) {
+        if (m_exhausted)
+            return false;
+        fetch();
+        if (m_batch.isEmpty())
+            return false;
+    }
+    m_row = std::move(m_batch[m_next++]);
+    return true;
 }
 
 } // namespace desk::store

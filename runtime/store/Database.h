@@ -17,6 +17,8 @@ class QSqlQuery;
 
 namespace desk::store {
 
+class StoreError;
+
 inline constexpr auto FondoDat = "FondoDat";
 inline constexpr auto FondoDatLocale = "FondoDatLocale";
 
@@ -37,12 +39,25 @@ struct AliasSettings
     // PostgreSQL: the role the workstations' programs log in as (WORKSTATION_ROLE), which
     // deskadmin init lets read the books and post through their functions only; lower case.
     QString workstationRole;
+    // Copies away from the office (BackupDestination): where the daily copy goes too
+    // (BACKUP_TO), the file holding a restic repository's password (BACKUP_PASSWORD_FILE), the
+    // age public key copies to a folder are encrypted to (BACKUP_RECIPIENT) and the private key
+    // that reads them (BACKUP_IDENTITY_FILE).
+    QString backupTo;
+    QString backupPasswordFile;
+    QString backupRecipient;
+    QString backupIdentityFile;
+    bool backupPasswordWritten = false; // a BACKUP_PASSWORD key: the password itself, refused
 
     // The file named by DESK_ALIASES, else aliases.ini in the per-user configuration folder.
     static QString aliasFile();
     // Reads the alias, its keys without regard to case; throws StoreError when the file or the
     // alias is missing, or a setting is wrong (naming the setting).
     static AliasSettings read(const QString &alias);
+    // The desk this workstation operates: CASSA in the FondoDatLocale group of the alias file, 0
+    // when the file names none (the agency record's desk holds). A CASSA that is no whole number
+    // throws StoreError naming the setting; whether the agency has that desk is not looked at here.
+    static int workstationDesk();
     // The database file of a SQLite alias: <PATH>/<alias>.sqlite.
     QString sqliteFile() const;
     // The name of the books for the operator: the SQLite file, or the PostgreSQL database.
@@ -126,6 +141,22 @@ public:
     // opened again by the next action.
     [[noreturn]] void fail(const QString &what, const QSqlError &error) const;
 
+    // The answer to a statement that commits (COMMIT, or a writing statement run outside any
+    // transaction): done, or the error it failed with. A connection lost on the way is a
+    // StoreError of kind CommitUnknown, since the engine may have committed before the answer
+    // was lost. Throws StoreError.
+    void commitAnswered(bool done, const QString &what, const QSqlError &error);
+
+    // After a commit whose answer was lost: the connection opened again, waiting a little for a
+    // server that restarts. Throws StoreError when the books stay out of reach.
+    void reachAgain();
+
+    // Called once the engine has answered a statement that commits, before the answer is taken:
+    // a test that returns true has dropped the connection meanwhile, and the answer is lost with
+    // it. Unset in the programs.
+    using CommitHook = bool (*)(Database &db);
+    static void setCommitHook(CommitHook hook) { s_commitHook = hook; }
+
     // Called before every statement that writes or ends a transaction, so a crash test can stop
     // a process at any point of a posting. Unset in the programs.
     using StatementHook = void (*)(const Database &db);
@@ -138,6 +169,8 @@ public:
 
 private:
     friend class Transaction;
+    friend class ReadSnapshot;
+    friend class RowStream;
     enum class Opening { Existing, CreatingMissing };
     static Database &of(const QString &alias, Opening opening);
     Database(const AliasSettings &settings, const QString &connectionName, Opening opening);
@@ -149,16 +182,19 @@ private:
              const QString &what); // write() without touch()
     void configure();
     bool isBooks() const; // the shared books (FondoDat), not a workstation's own tables
+    StoreError lostCommit(const QString &detail) const; // and the connection to open again
     // The connection as it is, never opened again here (errors, rollback).
     QSqlDatabase handle() const;
     sqlite3 *sqliteHandle() const; // the engine's own connection under the driver
 
     static inline StatementHook s_statementHook = nullptr;
+    static inline CommitHook s_commitHook = nullptr;
     static inline quint64 s_connectionsOpened = 0;
 
     AliasSettings m_settings;
     QString m_connectionName;
     int m_transactionDepth = 0;
+    int m_snapshotDepth = 0; // ReadSnapshots open: one begun, the others joined
     quint64 m_generation = 0;
     quint64 m_connectionNumber = 0;
     mutable bool m_reopenWanted = false; // lost, or refused a write as read-only
@@ -167,7 +203,7 @@ private:
     std::map<QString, bool> m_knownFunctions;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     SqliteStatements m_direct; // SQLite: what write() and execOften() run
-    BooksInUse::Hold m_inUse; // SQLite: held while the connection lives
+    BooksInUse::Hold m_inUse;  // SQLite: held while the connection lives
 };
 
 // A write transaction: rolled back when destroyed uncommitted. Nesting joins the outer one.
@@ -190,23 +226,57 @@ private:
     bool m_done = false;
 };
 
-// Reads that belong together (a lookup for each row of a list) see the books as of one moment
-// and take the engine's read lock once for all of them, instead of once per statement: on SQLite
-// a deferred transaction, ended when the snapshot goes. Inside a transaction already open, or on
-// PostgreSQL, it does nothing. Nothing is written inside it: a Transaction begun there is refused
-// by the engine.
+// Reads that belong together (a lookup for each row of a list, a report, the books' check) see
+// the books as of one moment and take the engine's read lock once for all of them, instead of
+// once per statement: on SQLite a deferred transaction, on PostgreSQL a REPEATABLE READ READ ONLY
+// one, ended when the snapshot goes. Inside a transaction already open it does nothing. Nothing
+// is written inside it: a write there is refused by the engine.
 class ReadSnapshot
 {
 public:
     explicit ReadSnapshot(Database &db);
     explicit ReadSnapshot(const QString &alias) : ReadSnapshot(Database::of(alias)) {}
     ~ReadSnapshot();
+    // Whether the reads inside see one moment of the books: begun here or inside a transaction.
+    bool holds() const { return m_begun || m_joined; }
     ReadSnapshot(const ReadSnapshot &) = delete;
     ReadSnapshot &operator=(const ReadSnapshot &) = delete;
 
 private:
     Database &m_db;
     bool m_begun = false;
+    bool m_joined = false;
+};
+
+// The rows of one statement read forward as the reader asks for them, several open at once on
+// one connection inside a ReadSnapshot, none of them held whole in memory: on SQLite the
+// engine's own statement stepped row by row; on PostgreSQL a cursor of the snapshot's
+// transaction, fetched a batch at a time. Values as the engine holds them (on SQLite integers as
+// qlonglong, reals as double, texts as QString; NULL an empty QVariant). Throws StoreError.
+class RowStream
+{
+public:
+    RowStream(Database &db, const QString &sql, const QVariantList &values, const QString &what);
+    ~RowStream();
+    RowStream(const RowStream &) = delete;
+    RowStream &operator=(const RowStream &) = delete;
+
+    // Moves to the next row; false at the end.
+    bool next();
+    const QVariant &value(int column) const { return m_row[column]; }
+    const QVariantList &row() const { return m_row; }
+
+private:
+    void fetch();
+
+    Database &m_db;
+    QString m_what;
+    QVariantList m_row;
+    sqlite3_stmt *m_statement = nullptr;
+    QString m_cursor; // PostgreSQL
+    QList<QVariantList> m_batch;
+    qsizetype m_next = 0;
+    bool m_exhausted = false;
 };
 
 } // namespace desk::store

@@ -31,4 +31,16 @@ bool FlushFolderToDisk(const QString &folder)
     return flush(folder, O_RDONLY | O_DIRECTORY);
 }
 
+bool CopyIntoFile(const QString &from, QFile &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray block;
+    while (!(block = source.read(1 << 20)).isEmpty())
+        if (to.write(block) != block.size())
+            return false;
+    return source.error() == QFileDevice::NoError && to.flush() && ::fsync(to.handle()) == 0;
+}
+
 } // namespace desk::store

@@ -55,6 +55,11 @@ QString formatNumber(double value, const QString &pattern, const QLocale &locale
     return text;
 }
 
+bool isLireField(const QString &fieldName)
+{
+    return fieldName.endsWith(QLatin1String("Lire"), Qt::CaseInsensitive);
+}
+
 double parseNumber(const QString &text, bool *ok, const QLocale &locale)
 {
     QString t = text.trimmed();

@@ -12,6 +12,15 @@ namespace desk::store {
 // "##0.00" two decimals without groups, "##,##0.00" as "#,##0.00", "00000" zero padded.
 QString formatNumber(double value, const QString &pattern, const QLocale &locale = QLocale());
 
+// The largest amounts a box takes, in Euro and in Lire: the largest Euro amount whose Lire
+// counterpart (at 1936,27 Lire per Euro) still keeps within the 15 significant digits an amount is
+// kept with in the books, and that counterpart.
+inline constexpr double LargestAmount = 99999999999.99;
+inline constexpr double LargestLireAmount = 193626999999980.0;
+
+// Whether a field holds Lire (its name ends in "Lire"); every other amount is in Euro.
+bool isLireField(const QString &fieldName);
+
 // Reads a number typed in the locale's form (group separators allowed); ok=false when it is not.
 double parseNumber(const QString &text, bool *ok, const QLocale &locale = QLocale());
 

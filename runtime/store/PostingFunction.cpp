@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace desk::store {
 
@@ -26,11 +27,11 @@ QString insertFromRows(const TableDef &def, const QStringList &keyValues, const 
         .arg(def.name, fields.join(QLatin1String(", ")), values.join(QLatin1String(", ")), rows);
 }
 
-// A registration's rows of one table, under the key the function holds.
+// A registration's rows of one table, under the key the function took.
 QString registrationInsert(const QString &table)
 {
     return insertFromRows(
-        *Schema::find(table), {"p_desk", "v_number", "p_date"},
+        *Schema::find(table), {"p_desk", "v_number", "v_date"},
         QStringLiteral("COALESCE(p_rows -> '%1', '[]'::jsonb)").arg(table.toLower()));
 }
 
@@ -47,32 +48,83 @@ QList<int> counterDesks()
     return desks;
 }
 
-// One static statement for every desk, so the server plans it once per connection: each counter
-// set to itself but the desk's own, moved on by one.
-QString takeNumberSql()
+QString desksList()
 {
-    QStringList sets, returned, desks;
+    QStringList desks;
+    for (int desk : counterDesks())
+        desks << QString::number(desk);
+    return desks.join(QLatin1String(", "));
+}
+
+// The agency record's working dates: as suite::WorkingDate, desks 4 and 9 keep their own, every
+// other desk uses DataDiLavoro.
+const QStringList WorkingDateFields{QStringLiteral("DataDiLavoro"), QStringLiteral("DataCassa4"),
+                                    QStringLiteral("DataCassa9")};
+
+// The working date field of a desk (an SQL expression): the column itself, or its name quoted
+// (to tell which desks share one); in brackets, so that PL/pgSQL reads its THEN as the case's.
+QString workingDateOf(const QString &desk, bool named)
+{
+    QString cases;
+    for (qsizetype i = 1; i < WorkingDateFields.size(); ++i)
+        cases += QStringLiteral(" WHEN %1 THEN %2")
+                     .arg(WorkingDateFields[i].mid(9),
+                          named ? QLatin1Char('\'') + WorkingDateFields[i] + QLatin1Char('\'')
+                                : WorkingDateFields[i]);
+    const QString others =
+        named ? QLatin1Char('\'') + WorkingDateFields[0] + QLatin1Char('\'') : WorkingDateFields[0];
+    return QStringLiteral("(CASE %1%2 ELSE %3 END)").arg(desk, cases, others);
+}
+
+const QString NoAgencyRecord =
+    QStringLiteral("    RAISE EXCEPTION 'Manca l''intestazione dell''agenzia (tabella "
+                   "IntestazioneAgenzia).';\n");
+
+// The number and the date a registration takes (v_number, v_date) under the lock of the agency
+// record: one static statement for every desk, so the server plans it once per connection, each
+// counter set to itself but the desk's own, moved on by one; the working date read in the same
+// statement. Without a number (the carry-forward) the record is locked to read the date.
+QString takeKeySql(const QString &takesNumber)
+{
+    QStringList sets, returned;
     for (int desk : counterDesks()) {
         const QString counter = QStringLiteral("NumRegCassa%1").arg(desk);
         sets << QStringLiteral("%1 = CASE WHEN p_desk = %2 THEN COALESCE(%1, 0) + 1 ELSE %1 END")
                     .arg(counter)
                     .arg(desk);
         returned << QStringLiteral("WHEN %1 THEN %2").arg(desk).arg(counter);
-        desks << QString::number(desk);
     }
     return QStringLiteral(
                "  IF p_desk IS NULL OR p_desk NOT IN (%3) THEN\n"
                "    RAISE EXCEPTION 'La cassa % non ha un contatore delle registrazioni.', "
                "p_desk;\n"
                "  END IF;\n"
-               "  UPDATE IntestazioneAgenzia SET %1 RETURNING CASE p_desk %2 END INTO v_number;\n"
-               "  IF v_number IS NULL THEN\n"
-               "    RAISE EXCEPTION 'Manca l''intestazione dell''agenzia (tabella "
-               "IntestazioneAgenzia).';\n"
+               "  IF %5 THEN\n"
+               "    UPDATE IntestazioneAgenzia SET %1 RETURNING CASE p_desk %2 END, %4 INTO "
+               "v_number, v_date;\n"
+               "    IF v_number IS NULL THEN\n"
+               "  %6"
+               "    END IF;\n"
+               "  ELSE\n"
+               "    v_number := 0;\n"
+               "    SELECT %4 INTO v_date FROM IntestazioneAgenzia ORDER BY RecId LIMIT 1 FOR "
+               "UPDATE;\n"
+               "  END IF;\n"
+               "  IF v_date IS NULL THEN\n"
+               "    RAISE EXCEPTION 'La cassa % non ha una data di lavoro (tabella "
+               "IntestazioneAgenzia).', p_desk;\n"
                "  END IF;\n")
-        .arg(sets.join(QLatin1String(", ")), returned.join(QLatin1Char(' ')),
-             desks.join(QLatin1String(", ")));
+        .arg(sets.join(QLatin1String(", ")), returned.join(QLatin1Char(' ')), desksList(),
+             workingDateOf(QStringLiteral("p_desk"), false), takesNumber, NoAgencyRecord);
 }
+
+// Whether a desk's day (v_day) has registrations its recorded closings do not cover, as
+// suite::OpenNextWorkingDay finds it: numbers grow with each posting.
+const QString DayLeftOpen = QStringLiteral(
+    "EXISTS (SELECT 1 FROM Movimenti m WHERE m.Cassa = v_desk AND m.DataRegistrazione = v_day AND "
+    "(m.NumeroRegistrazione > (SELECT CASE WHEN COUNT(*) = 0 THEN NULL ELSE "
+    "COALESCE(MAX(c.ARegistrazione), 0) END FROM Chiusure c WHERE c.Cassa = v_desk AND "
+    "c.DataRegistrazione = v_day)) IS NOT FALSE)");
 
 QString selectText(Database &db, const QString &sql)
 {
@@ -95,7 +147,6 @@ void createFunction(Database &db, const QString &signature, const QString &retur
 }
 
 const QString SealRegistration = QStringLiteral("desk_seal_registration");
-const QString TakeNumber = QStringLiteral("desk_take_number");
 
 } // namespace
 
@@ -110,16 +161,17 @@ const QStringList &PostedTables()
 const QStringList &WorkstationFunctions()
 {
     static const QStringList functions{
-        QStringLiteral("%1(p_desk integer, p_date date, p_take_number boolean, p_rows jsonb, "
-                       "p_seal jsonb)")
+        QStringLiteral("%1(p_desk integer, p_take_number boolean, p_rows jsonb, p_seal jsonb, OUT "
+                       "v_number integer, OUT v_date date)")
             .arg(PostingFunction),
-        QStringLiteral("%1(p_desk integer, p_date date, p_original integer, p_rows jsonb, p_seal "
-                       "jsonb)")
+        QStringLiteral("%1(p_desk integer, p_original integer, p_rows jsonb, p_seal jsonb, OUT "
+                       "v_number integer, OUT v_date date)")
             .arg(ReversalFunction),
         QStringLiteral("%1(p_desk integer, p_number integer, p_row jsonb, p_seal text)")
             .arg(ClosingFunction),
-        QStringLiteral("%1(p_row jsonb)").arg(LedgerFunction),
-        QStringLiteral("%1()").arg(LockFunction)};
+        QStringLiteral("%1(p_row jsonb, p_seal text)").arg(LedgerFunction),
+        QStringLiteral("%1()").arg(LockFunction),
+        QStringLiteral("%1(p_desk integer, p_date date)").arg(NextDayFunction)};
     return functions;
 }
 
@@ -127,7 +179,6 @@ const QStringList &OwnerFunctions()
 {
     static const QStringList functions{
         QStringLiteral("%1(p_seal text, p_version integer)").arg(SignatureFunction),
-        TakeNumber + QStringLiteral("(p_desk integer)"),
         SealRegistration +
             QStringLiteral("(p_desk integer, p_number integer, p_date date, p_seal jsonb)")};
     return functions;
@@ -157,6 +208,9 @@ void InstallPostingFunction(Database &db)
         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS Firma varchar(64), ADD "
                                "COLUMN IF NOT EXISTS VersioneFirma integer")
                     .arg(QLatin1String(seals)));
+    // The date was an argument once: the working date is now taken under the lock, with the number.
+    db.exec(QStringLiteral("DROP FUNCTION IF EXISTS %1(integer, date, boolean, jsonb, jsonb)")
+                .arg(QLatin1String(PostingFunction)));
 
     createFunction(db, OwnerFunctions()[0], QStringLiteral("text"), QStringLiteral("sql"), false,
                    searchPath,
@@ -164,16 +218,12 @@ void InstallPostingFunction(Database &db)
                                   "p_seal, 'UTF8'), k.Chiave, 'sha256'), 'hex') END FROM %2 k "
                                   "WHERE k.Versione = p_version\n")
                        .arg(crypto, QLatin1String(SignatureKeyTable)));
+    // The seal is the one RegistrationSeal computes (version 2): SHA-256 over the previous seal,
+    // a line break, the seal's own line (version, place in the chain, not sealed later) and each
+    // row's line (table, key, the line's text past the key, a line break); its signature is
+    // written with it.
     createFunction(
-        db, OwnerFunctions()[1], QStringLiteral("integer"), QStringLiteral("plpgsql"), false,
-        searchPath,
-        QStringLiteral("DECLARE\n  v_number integer;\nBEGIN\n%1  RETURN v_number;\nEND\n")
-            .arg(takeNumberSql()));
-    // The seal is the one RegistrationSeal computes: SHA-256 over the previous seal, a line
-    // break, and each row's line (table, key, the line's text past the key, a line break); its
-    // signature is written with it.
-    createFunction(
-        db, OwnerFunctions()[2], QStringLiteral("void"), QStringLiteral("plpgsql"), false,
+        db, OwnerFunctions()[1], QStringLiteral("void"), QStringLiteral("plpgsql"), false,
         searchPath,
         QStringLiteral(
             "DECLARE\n"
@@ -184,15 +234,16 @@ void InstallPostingFunction(Database &db)
             "BEGIN\n"
             "  SELECT Progressivo, Sigillo INTO v_sequence, v_previous FROM "
             "SigilliRegistrazioni WHERE Cassa = p_desk ORDER BY Progressivo DESC LIMIT 1;\n"
+            "  v_sequence := COALESCE(v_sequence, 0) + 1;\n"
             "  SELECT string_agg((s.line ->> 0) || '|' || p_desk || '|' || p_number || '|' || "
             "to_char(p_date, 'YYYY-MM-DD') || (s.line ->> 1) || E'\\n', '' ORDER BY s.n) INTO "
             "v_text FROM jsonb_array_elements(p_seal) WITH ORDINALITY AS s(line, n);\n"
             "  v_seal := encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || "
-            "COALESCE(v_text, ''), 'UTF8')), 'hex');\n"
+            "'Sigillo|2|' || v_sequence || E'|0\\n' || COALESCE(v_text, ''), 'UTF8')), 'hex');\n"
             "  INSERT INTO SigilliRegistrazioni (Cassa, Progressivo, NumeroRegistrazione, "
-            "DataRegistrazione, SigilloPrecedente, Sigillo, SigillatoDopo, Firma, VersioneFirma) "
-            "VALUES (p_desk, COALESCE(v_sequence, 0) + 1, p_number, p_date, v_previous, v_seal, "
-            "false, %1(v_seal, %2), %2);\n"
+            "DataRegistrazione, SigilloPrecedente, Sigillo, SigillatoDopo, Versione, Firma, "
+            "VersioneFirma) VALUES (p_desk, v_sequence, p_number, p_date, v_previous, v_seal, "
+            "false, 2, %1(v_seal, %2), %2);\n"
             "END\n")
             .arg(QLatin1String(SignatureFunction))
             .arg(SignatureVersion));
@@ -200,35 +251,32 @@ void InstallPostingFunction(Database &db)
     QString inserts;
     for (const QString &table : PostedTables())
         inserts += registrationInsert(table);
-    createFunction(db, WorkstationFunctions()[0], QStringLiteral("integer"),
-                   QStringLiteral("plpgsql"), true, searchPath,
-                   QStringLiteral("DECLARE\n"
-                                  "  v_number integer := 0;\n"
-                                  "BEGIN\n"
-                                  "  IF p_take_number THEN\n"
-                                  "    v_number := %1(p_desk);\n"
-                                  "  END IF;\n"
-                                  "%2"
-                                  "  PERFORM %3(p_desk, v_number, p_date, p_seal);\n"
-                                  "  RETURN v_number;\n"
-                                  "END\n")
-                       .arg(TakeNumber, inserts, SealRegistration));
     createFunction(
-        db, WorkstationFunctions()[1], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
+        db, WorkstationFunctions()[0], QStringLiteral("record"), QStringLiteral("plpgsql"), true,
+        searchPath,
+        QStringLiteral("BEGIN\n"
+                       "%1"
+                       "%2"
+                       "  PERFORM %3(p_desk, v_number, v_date, p_seal);\n"
+                       "END\n")
+            .arg(takeKeySql(QStringLiteral("p_take_number")), inserts, SealRegistration));
+    // A reversal stays on its original's day, the desk's working date: the original is marked
+    // on the date the reversal took.
+    createFunction(
+        db, WorkstationFunctions()[1], QStringLiteral("record"), QStringLiteral("plpgsql"), true,
         searchPath,
         QStringLiteral("DECLARE\n"
-                       "  v_number integer;\n"
                        "  v_marked integer;\n"
                        "BEGIN\n"
-                       "  v_number := %1(p_desk);\n"
+                       "%1"
                        "%2"
                        "  IF NOT EXISTS (SELECT 1 FROM Movimenti WHERE Cassa = p_desk AND "
-                       "NumeroRegistrazione = v_number AND DataRegistrazione = p_date AND "
+                       "NumeroRegistrazione = v_number AND DataRegistrazione = v_date AND "
                        "Storno) THEN\n"
                        "    RAISE EXCEPTION 'Lo storno non ha la testata di uno storno.';\n"
                        "  END IF;\n"
                        "  UPDATE Movimenti SET Stornato = true WHERE Cassa = p_desk AND "
-                       "NumeroRegistrazione = p_original AND DataRegistrazione = p_date AND "
+                       "NumeroRegistrazione = p_original AND DataRegistrazione = v_date AND "
                        "p_original <> 0 AND NOT COALESCE(Storno, false) AND NOT "
                        "COALESCE(Stornato, false);\n"
                        "  GET DIAGNOSTICS v_marked = ROW_COUNT;\n"
@@ -236,19 +284,18 @@ void InstallPostingFunction(Database &db)
                        "    RAISE EXCEPTION 'La registrazione n. % non è più nei movimenti.', "
                        "p_original;\n"
                        "  END IF;\n"
-                       "  PERFORM %3(p_desk, v_number, p_date, p_seal);\n"
-                       "  RETURN v_number;\n"
+                       "  PERFORM %3(p_desk, v_number, v_date, p_seal);\n"
                        "END\n")
-            .arg(TakeNumber, inserts + registrationInsert(QStringLiteral("Coge")),
-                 SealRegistration));
+            .arg(takeKeySql(QStringLiteral("true")),
+                 inserts + registrationInsert(QStringLiteral("Coge")), SealRegistration));
     createFunction(db, WorkstationFunctions()[4], QStringLiteral("void"), QStringLiteral("plpgsql"),
                    true, searchPath,
                    QStringLiteral("BEGIN\n"
                                   "  PERFORM 1 FROM IntestazioneAgenzia ORDER BY RecId LIMIT 1 "
                                   "FOR UPDATE;\n"
                                   "END\n"));
-    // A closing's seal as ClosingSeal computes it: over the previous closing's seal and the row's
-    // line.
+    // A closing's seal as ClosingSeal computes it (version 2): over the previous closing's seal,
+    // the seal's own line (its number, not sealed later) and the row's line.
     createFunction(
         db, WorkstationFunctions()[2], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
         searchPath,
@@ -266,11 +313,11 @@ void InstallPostingFunction(Database &db)
             "%2"
             "  SELECT Sigillo INTO v_previous FROM SigilliChiusure WHERE Cassa = p_desk AND "
             "NumeroChiusura < p_number ORDER BY NumeroChiusura DESC LIMIT 1;\n"
-            "  v_seal := encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || p_seal, "
-            "'UTF8')), 'hex');\n"
+            "  v_seal := encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || "
+            "'Sigillo|2|' || p_number || E'|0\\n' || p_seal, 'UTF8')), 'hex');\n"
             "  INSERT INTO SigilliChiusure (Cassa, NumeroChiusura, SigilloPrecedente, Sigillo, "
-            "SigillatoDopo, Firma, VersioneFirma) VALUES (p_desk, p_number, v_previous, v_seal, "
-            "false, %3(v_seal, %4), %4);\n"
+            "SigillatoDopo, Versione, Firma, VersioneFirma) VALUES (p_desk, p_number, "
+            "v_previous, v_seal, false, 2, %3(v_seal, %4), %4);\n"
             "  RETURN p_number;\n"
             "END\n")
             .arg(QLatin1String(LockFunction),
@@ -278,21 +325,67 @@ void InstallPostingFunction(Database &db)
                                 QStringLiteral("jsonb_build_array(p_row)")),
                  QLatin1String(SignatureFunction))
             .arg(SignatureVersion));
+    // The entry is written after its registration was sealed: its own link at the end of the
+    // desk's chain, as SealLedgerEntry makes it.
     createFunction(
         db, WorkstationFunctions()[3], QStringLiteral("void"), QStringLiteral("plpgsql"), true,
         searchPath,
-        QStringLiteral("BEGIN\n"
-                       "  IF NOT EXISTS (SELECT 1 FROM jsonb_populate_record(NULL::Coge, "
-                       "p_row) AS r JOIN Movimenti m ON m.Cassa = r.Cassa AND "
-                       "m.NumeroRegistrazione = r.NumeroRegistrazione AND "
-                       "m.DataRegistrazione = r.DataRegistrazione) THEN\n"
+        QStringLiteral("DECLARE\n"
+                       "  v_desk integer;\n"
+                       "  v_number integer;\n"
+                       "  v_date date;\n"
+                       "BEGIN\n"
+                       "  SELECT r.Cassa, r.NumeroRegistrazione, r.DataRegistrazione INTO v_desk, "
+                       "v_number, v_date FROM jsonb_populate_record(NULL::Coge, p_row) AS r;\n"
+                       "  IF NOT EXISTS (SELECT 1 FROM Movimenti m WHERE m.Cassa = v_desk AND "
+                       "m.NumeroRegistrazione = v_number AND m.DataRegistrazione = v_date) THEN\n"
                        "    RAISE EXCEPTION 'La scrittura contabile non è di una "
                        "registrazione dei movimenti.';\n"
                        "  END IF;\n"
                        "%1"
+                       "  PERFORM %2(v_desk, v_number, v_date, jsonb_build_array("
+                       "jsonb_build_array('Coge', p_seal)));\n"
                        "END\n")
             .arg(insertFromRows(*Schema::find(QStringLiteral("Coge")), {},
-                                QStringLiteral("jsonb_build_array(p_row)"))));
+                                QStringLiteral("jsonb_build_array(p_row)")),
+                 SealRegistration));
+    // As suite::OpenNextWorkingDay: under the lock the postings take, a later date only, and
+    // only once every desk sharing the working date has its day closed.
+    QStringList moves;
+    for (const QString &field : WorkingDateFields)
+        moves << QStringLiteral("%1 = CASE WHEN %2 = '%1' THEN p_date ELSE %1 END")
+                     .arg(field, workingDateOf(QStringLiteral("p_desk"), true));
+    createFunction(
+        db, WorkstationFunctions()[5], QStringLiteral("void"), QStringLiteral("plpgsql"), true,
+        searchPath,
+        QStringLiteral(
+            "DECLARE\n"
+            "  v_day date;\n"
+            "  v_desk integer;\n"
+            "BEGIN\n"
+            "  IF p_desk IS NULL OR p_desk NOT IN (%1) THEN\n"
+            "    RAISE EXCEPTION 'La cassa % non è una cassa dell''agenzia.', p_desk;\n"
+            "  END IF;\n"
+            "  SELECT %2 INTO v_day FROM IntestazioneAgenzia ORDER BY RecId LIMIT 1 FOR UPDATE;\n"
+            "  IF NOT FOUND THEN\n"
+            "%3"
+            "  END IF;\n"
+            "  IF p_date IS NULL OR p_date <= v_day THEN\n"
+            "    RAISE EXCEPTION 'La nuova giornata deve venire dopo il %, la data di lavoro "
+            "della cassa %.', to_char(v_day, 'DD/MM/YYYY'), p_desk;\n"
+            "  END IF;\n"
+            "  FOREACH v_desk IN ARRAY ARRAY[%1] LOOP\n"
+            "    IF v_day IS NOT NULL AND %4 = %5 AND %6 THEN\n"
+            "      RAISE EXCEPTION 'La cassa % ha registrazioni del % dopo l''ultima chiusura.', "
+            "v_desk, to_char(v_day, 'DD/MM/YYYY');\n"
+            "    END IF;\n"
+            "  END LOOP;\n"
+            "  UPDATE IntestazioneAgenzia SET %7;\n"
+            "END\n")
+            .arg(desksList(), workingDateOf(QStringLiteral("p_desk"), false), NoAgencyRecord,
+                 workingDateOf(QStringLiteral("v_desk"), true),
+                 workingDateOf(QStringLiteral("p_desk"), true), DayLeftOpen,
+                 moves.join(QLatin1String(", "))));
     SignUnsignedSeals(db);
 }
 
@@ -347,24 +440,30 @@ QJsonObject StoredRowJson(const TableDef &def, const QVariantList &storedRow, in
     return row;
 }
 
-QVariant CallBooksFunction(Database &db, const char *function, const QVariantList &arguments)
+QVariantList CallBooksFunction(Database &db, const char *function, const QVariantList &arguments)
 {
     QStringList marks;
     for (qsizetype i = 0; i < arguments.size(); ++i)
         marks << QStringLiteral("?");
-    QSqlQuery &call = db.kept(QStringLiteral("SELECT %1(%2)")
+    QSqlQuery &call = db.kept(QStringLiteral("SELECT * FROM %1(%2)")
                                   .arg(QLatin1String(function), marks.join(QLatin1String(", "))));
     for (int i = 0; i < arguments.size(); ++i)
         call.bindValue(i, arguments[i]);
     db.beforeStatement();
     db.touch();
+    // Outside a transaction of the caller's the call is its own, and commits as it ends.
+    const bool commits = !db.inTransaction();
     const bool done = call.exec() && call.next();
     const QSqlError error = call.lastError();
-    const QVariant value = done ? call.value(0) : QVariant();
+    QVariantList values;
+    for (int i = 0; done && i < call.record().count(); ++i)
+        values << call.value(i);
     call.finish();
-    if (!done)
+    if (commits)
+        db.commitAnswered(done, QLatin1String(function), error);
+    else if (!done)
         db.fail(QLatin1String(function), error);
-    return value;
+    return values;
 }
 
 } // namespace desk::store

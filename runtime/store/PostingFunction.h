@@ -13,31 +13,37 @@ struct TableDef;
 // On PostgreSQL books a registration is posted by one call of a function kept in the books: the
 // number taken from the desk's counter (none for the carry-forward), the rows written, the seal
 // chained to the desk's last one, in one statement and one round trip, so the counter row is held
-// only while the server writes. Its arguments, all bound: the desk, the registration's date,
-// whether a number is taken, the rows (jsonb: per table in lower case, an array of objects of
-// stored values by lower-case field, the key left out), and the seal's lines past the key (jsonb:
-// an array of [table, text] in the seal's order). Returns the number.
+// only while the server writes. Its arguments, all bound: the desk, whether a number is taken,
+// the rows (jsonb: per table in lower case, an array of objects of stored values by lower-case
+// field, the key left out), and the seal's lines past the key (jsonb: an array of [table, text]
+// in the seal's order). Returns the number and the date the registration took: the desk's working
+// date read under the same lock as the number (the carry-forward locks the record to read it).
 inline constexpr auto PostingFunction = "desk_post_registration";
 
 // The other writes the programs make on PostgreSQL books, each through a function of the books
 // that runs with its owner's rights (SECURITY DEFINER, its search path fixed), so that the
 // workstations' role needs no right to change a table of the books:
 // - the reversal: as the posting, the rows with the returned bills and the mirrored ledger entries
-//   (under "coge"), and in place of "whether a number is taken" the number of the registration
-//   reversed, which it marks Stornato; always takes a number. Returns the number.
+//   (under "coge", their seal lines after the others'), and in place of "whether a number is
+//   taken" the number of the registration reversed, which it marks Stornato on the desk's working
+//   date; always takes a number. Returns the number and the date.
 inline constexpr auto ReversalFunction = "desk_post_reversal";
 // - a recorded closing: desk, number (the desk's next, or refused), the row's stored values past
 //   the key (jsonb, as a posting's rows) and the row's seal line; seals it after the desk's last.
 inline constexpr auto ClosingFunction = "desk_record_closing";
-// - one ledger entry of the accounting link (every field, jsonb), for a registration in the books.
+// - one ledger entry of the accounting link (every field, jsonb) for a registration in the books,
+//   and its seal line: the entry's own link at the end of the desk's chain.
 inline constexpr auto LedgerFunction = "desk_post_ledger_entry";
-// - the lock of the agency record until the transaction ends: a closing, or a reversal checking
-//   its original, reads the books under it.
+// - the lock of the agency record until the transaction ends: a closing, a move of the working
+//   date, or a reversal checking its original, reads the books under it.
 inline constexpr auto LockFunction = "desk_lock_books";
+// - the move of a desk's working date (desk, new date) for every desk sharing it: refused unless
+//   the date comes after the working date and each of those desks has its day closed.
+inline constexpr auto NextDayFunction = "desk_open_next_day";
 
 // The functions the workstations' role may run, with their argument types.
 const QStringList &WorkstationFunctions();
-// Those it must never run: the signature of a seal.
+// Those it must never run: the signature of a seal, the number and date taken, the seal written.
 const QStringList &OwnerFunctions();
 
 // The seals of PostgreSQL books are signed as they are written: Firma is an HMAC-SHA-256 of the
@@ -67,7 +73,9 @@ void GrantWorkstationRole(Database &db, const QString &role);
 // stored values, dates ISO, times to the millisecond.
 QJsonObject StoredRowJson(const TableDef &def, const QVariantList &storedRow, int first);
 // Runs a function of the books with its arguments bound in order, prepared once per connection,
-// and returns its value. Throws StoreError naming the function.
-QVariant CallBooksFunction(Database &db, const char *function, const QVariantList &arguments);
+// and returns its values (one per OUT argument). Outside a transaction the call commits as it
+// ends: an answer lost on the way is a StoreError of kind CommitUnknown. Throws StoreError naming
+// the function.
+QVariantList CallBooksFunction(Database &db, const char *function, const QVariantList &arguments);
 
 } // namespace desk::store

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace desk::store {
 
@@ -87,6 +88,33 @@ QList<FieldDef> chequeFields()
                                                text("Banca", 40),        text("Filiale", 40),
                                                real("ImportoLire"),      real("ImportoEuro")};
 }
+
+// --- The agency's own tables, as the tables program and deskadmin load/export change them ----
+// Every change to them is recorded here, one row each (a CSV load: one row for the whole file):
+// who (system user and workstation), when, which table and key, the values before and after.
+// The code searches of the tables program find rows by their first letters.
+void addAgencyTablesChanges(QList<TableDef> &t)
+{
+    const QList<std::pair<const char *, QStringList>> searched{
+        {"DsColonne", {"Colonna"}},   {"CausaliMastrino", {"Causale"}},
+        {"Zone", {"Zona"}},           {"Abi", {"ABI"}},
+        {"ContiCorrentiBancari", {"NumeroCC"}}, {"CausaliCoge", {"Codice"}},
+        {"PianoConti", {"Mastro"}}};
+    for (TableDef &def : t)
+        for (const auto &[table, fields] : searched)
+            if (def.name == QLatin1String(table))
+                for (const QString &field : fields)
+                    if (!def.prefixSearched.contains(field))
+                        def.prefixSearched << field;
+    TableDef changes;
+    changes.name = QStringLiteral("ModificheArchivi");
+    changes.fields = {date("DataOperazione"), time("OraOperazione"), text("Utente", 64),
+                      text("Postazione", 64), text("Tabella", 30), text("Operazione", 20),
+                      text("Chiave", 120), text("ValoriPrecedenti"), text("ValoriNuovi")};
+    changes.indexes = {{"IdxTabella", {"Tabella"}}};
+    t.append(changes);
+}
+// --- end of the agency's own tables ----------------------------------------------------------
 
 QList<TableDef> buildShared()
 {
@@ -181,7 +209,8 @@ QList<TableDef> buildShared()
                integer("AssegniContati"), real("AssegnoEuroAtteso"), real("AssegnoEuroContato"),
                real("AssegnoEuroDifferenza"), real("AssegnoLireAtteso"),
                real("AssegnoLireContato"), real("AssegnoLireDifferenza"),
-               real("DifferenzaTotale"), text("Tagli"), text("Prospetto")},
+               real("DifferenzaTotale"), text("Tagli"), text("Prospetto"),
+               text("SigilloTesta", 64)},
               {"Cassa", "NumeroChiusura"},
               {{"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroChiusura"}}}});
     // One seal per registration, written in the posting's own transaction: a SHA-256 over the
@@ -190,15 +219,18 @@ QList<TableDef> buildShared()
     t.append({"SigilliRegistrazioni",
               {integer("Cassa"), integer("Progressivo"), integer("NumeroRegistrazione"),
                date("DataRegistrazione"), text("SigilloPrecedente", 64), text("Sigillo", 64),
-               logical("SigillatoDopo")},
+               logical("SigillatoDopo"), integer("Versione")},
               {"Cassa", "Progressivo"},
-              {byRegistration}});
+              // the seals of a desk's day, for its closing
+              {byRegistration,
+               {"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroRegistrazione"}}}});
     // A recorded closing is sealed the same way, chained to the desk's previous closing.
     t.append({"SigilliChiusure",
               {integer("Cassa"), integer("NumeroChiusura"), text("SigilloPrecedente", 64),
-               text("Sigillo", 64), logical("SigillatoDopo")},
+               text("Sigillo", 64), logical("SigillatoDopo"), integer("Versione")},
               {"Cassa", "NumeroChiusura"},
               {}});
+    addAgencyTablesChanges(t);
     return t;
 }
 
@@ -302,6 +334,19 @@ void createIndexes(Database &db, const TableDef &def)
     createSecondaryIndexes(db, def);
 }
 
+// The fields added to a layout after its table was made (the seals' version, a closing's chain
+// head): an older table gets them empty, its rows left as they are.
+void createMissingColumns(Database &db, const TableDef &def)
+{
+    QSqlQuery q = db.select(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(def.name));
+    const QSqlRecord columns = q.record();
+    q.finish();
+    for (const FieldDef &field : def.fields)
+        if (columns.indexOf(field.name) < 0)
+            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                        .arg(def.name, field.name, db.columnType(field)));
+}
+
 void create(Database &db, const TableDef &def)
 {
     Transaction t(db);
@@ -369,13 +414,29 @@ QString foldedText(const Database &db, const QString &text)
     return folded;
 }
 
+QString lettersFoldedColumn(const Database &db, const QString &column)
+{
+    // The books' connection on SQLite has desk_lower (Database.cpp); PostgreSQL's lower() follows
+    // the books' locale.
+    return (db.driver() == Driver::Postgres ? QStringLiteral("lower(%1)")
+                                            : QStringLiteral("desk_lower(%1)"))
+        .arg(column);
+}
+
+QString lettersFoldedText(const QString &text)
+{
+    return text.toLower();
+}
+
 void createMissing(Database &db, AliasKind kind)
 {
     for (const TableDef &def : kind == AliasKind::Shared ? sharedTables() : workTables()) {
-        if (!db.tableExists(def.name))
+        if (!db.tableExists(def.name)) {
             create(db, def);
-        else
+        } else {
+            createMissingColumns(db, def);
             createSecondaryIndexes(db, def);
+        }
     }
     if (kind == AliasKind::Shared)
         InstallPostingFunction(db);

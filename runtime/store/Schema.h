@@ -31,8 +31,8 @@ struct TableDef
     QList<FieldDef> fields;
     QStringList primaryKey; // unique; empty = rows in insertion order
     QList<IndexDef> indexes;
-    bool keyedOrder = true;     // false: the primary index does not order the rows (nullable parts)
-    QStringList prefixSearched; // fields found by their first letters, ignoring case (indexed)
+    bool keyedOrder = true; // false: the primary index does not order the rows (nullable parts)
+    QStringList prefixSearched = {}; // fields found by their first letters, ignoring case (indexed)
 
     int indexOf(const QString &field) const; // case-insensitive, -1 when absent
     const FieldDef *field(const QString &name) const;
@@ -58,6 +58,11 @@ QString aliasOf(const QString &tableFile);
 // lower case, ordered by code point on both engines, so a prefix is a range of an index.
 QString foldedColumn(const Database &db, const FieldDef &field);
 QString foldedText(const Database &db, const QString &text);
+
+// The form of a column (an SQL expression) and of a text that a search for a part of it compares:
+// every letter in lower case as the operator reads it, accented ones included, on both engines.
+QString lettersFoldedColumn(const Database &db, const QString &column);
+QString lettersFoldedText(const QString &text);
 
 // Creates each missing table of the alias' kind and the secondary and prefix-search indexes that
 // an older table lacks; existing tables and their rows are left alone. PostgreSQL books get the

@@ -4,8 +4,6 @@
 
 namespace desk::store {
 
-namespace {
-
 QSqlError engineError(sqlite3 *connection, const QString &what, int code)
 {
     return QSqlError(what, QString::fromUtf8(sqlite3_errmsg(connection)),
@@ -13,7 +11,7 @@ QSqlError engineError(sqlite3 *connection, const QString &what, int code)
 }
 
 // As the driver binds them: an empty value or a null text is NULL, a text goes as UTF-16.
-int bind(sqlite3_stmt *statement, int position, const QVariant &value)
+int bindValue(sqlite3_stmt *statement, int position, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return sqlite3_bind_null(statement, position);
@@ -64,8 +62,6 @@ QVariant columnValue(sqlite3_stmt *statement, int column)
         return QVariant();
     }
 }
-
-} // namespace
 
 sqlite3_stmt *SqliteStatements::prepared(sqlite3 *connection, const QString &sql,
                                          QSqlError *error)
@@ -119,7 +115,7 @@ bool SqliteStatements::read(sqlite3 *connection, const QString &sql, const QVari
     } const reset{statement};
     int code = SQLITE_OK;
     for (int i = 0; i < values.size() && code == SQLITE_OK; ++i)
-        code = bind(statement, i + 1, values[i]);
+        code = bindValue(statement, i + 1, values[i]);
     if (columnNames) {
         columnNames->clear();
         for (int i = 0; i < sqlite3_column_count(statement); ++i)

@@ -13,6 +13,13 @@ struct sqlite3_stmt;
 
 namespace desk::store {
 
+// What the statements below share with a statement stepped by its reader (RowStream): a value
+// bound as run() binds it, a column's value as read() hands it over, the engine's error as the
+// driver would give it.
+int bindValue(sqlite3_stmt *statement, int position, const QVariant &value);
+QVariant columnValue(sqlite3_stmt *statement, int column);
+QSqlError engineError(sqlite3 *connection, const QString &what, int code);
+
 // The statements a posting runs every time (its inserts, BEGIN and COMMIT, emptying a work
 // table, the cursors' reads of the work tables), prepared once on a SQLite connection and run
 // straight on the engine: the stored values are bound as they are, and rows read without the

@@ -23,7 +23,10 @@ public:
         WriteRefused,
         DiskFull,
         IoError,
-        ConnectionLost
+        ConnectionLost,
+        // The connection went while a commit was under way: the books may hold what it wrote or
+        // not. Whoever wrote looks for it once the books are reached again.
+        CommitUnknown
     };
 
     explicit StoreError(const QString &message, Kind kind = Kind::Generic)
@@ -38,6 +41,15 @@ private:
     QString m_message;
     Kind m_kind;
 };
+
+// A commit whose answer was lost, once the books were reached again and found without it.
+inline StoreError NothingWrittenError(const QString &alias)
+{
+    return StoreError(QStringLiteral("Collegamento con l'archivio %1 perso: nulla è stato scritto. "
+                                     "Riprovare tra poco.")
+                          .arg(alias),
+                      StoreError::Kind::ConnectionLost);
+}
 
 // Thrown from a beforePost rule to refuse the post without a message: the row stays in edit.
 struct SilentAbort

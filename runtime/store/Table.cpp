@@ -186,8 +186,7 @@ Table::Table(const QString &alias, const QString &tableFile, QObject *parent)
         if (f.type != FieldType::Float || f.name.compare(QLatin1String("ValoreEuro"), Qt::CaseInsensitive) == 0 ||
             f.name.compare(QLatin1String("Ritenuta"), Qt::CaseInsensitive) == 0)
             continue;
-        const QString format = f.name.endsWith(QLatin1String("Lire"), Qt::CaseInsensitive)
-                                   ? QStringLiteral("#,###")
+        const QString format = isLireField(f.name) ? QStringLiteral("#,###")
                                    : QStringLiteral("#,##0.00");
         m_displayFormats.insert(i, format);
         m_editFormats.insert(i, format);
@@ -958,13 +957,16 @@ void Table::edit()
     notify(StateNotice);
 }
 
+// Kept prepared: a work table takes its next row number at every row the operator adds.
 QVariant Table::nextAutoInc(int index) const
 {
-    QSqlQuery q(database().connection());
-    if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(m_def.fields[index].name, m_def.name)) ||
-        !q.next())
+    QSqlQuery &q = database().kept(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2")
+                                       .arg(m_def.fields[index].name, m_def.name));
+    if (!q.exec() || !q.next())
         database().fail(m_def.name, q.lastError());
-    return q.value(0).toInt();
+    const int next = q.value(0).toInt();
+    q.finish();
+    return next;
 }
 
 // SQLite hands the new row's identity over for free; PostgreSQL returns it with the insert,

@@ -21,10 +21,30 @@ AgencyHeader AgencyHeader::read()
     header.agencyName = agency.fieldByName(QStringLiteral("DescrizioneAG")).asString();
     header.cashDesk = agency.fieldByName(QStringLiteral("CassaOperativa")).asInteger();
     agency.close();
-    header.cashDeskText = QStringLiteral("Cassa %1 - %2")
-                              .arg(QString::number(header.cashDesk),
-                                   store::formatShortDate(WorkingDate(header.cashDesk)));
+    // Each workstation may work its own desk on the shared books.
+    const int workstationDesk = store::AliasSettings::workstationDesk();
+    if (workstationDesk != 0)
+        header.cashDesk = workstationDesk;
+    if (!IsCashDesk(header.cashDesk)) {
+        header.deskRefusal =
+            (workstationDesk != 0
+                 ? QStringLiteral("La cassa %1 indicata per questa postazione (CASSA nel file "
+                                  "degli alias %2)")
+                       .arg(header.cashDesk)
+                       .arg(store::AliasSettings::aliasFile())
+                 : QStringLiteral("La cassa operativa %1 dell'intestazione dell'agenzia")
+                       .arg(header.cashDesk)) +
+            QStringLiteral(" non esiste: le casse dell'agenzia sono %1.").arg(CashDesksText());
+        return header;
+    }
+    header.cashDeskText = CashDeskText(header.cashDesk);
     return header;
+}
+
+QString AgencyHeader::CashDeskText(int cashDesk)
+{
+    return QStringLiteral("Cassa %1 - %2")
+        .arg(QString::number(cashDesk), store::formatShortDate(WorkingDate(cashDesk)));
 }
 
 } // namespace desk::suite

@@ -2,6 +2,7 @@
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 
@@ -28,12 +29,21 @@ QString counterField(int cashDesk)
     return CounterPrefix + QString::number(cashDesk);
 }
 
+QString workingDateField(int cashDesk)
+{
+    return cashDesk == 4   ? QStringLiteral("DataCassa4")
+           : cashDesk == 9 ? QStringLiteral("DataCassa9")
+                           : QStringLiteral("DataDiLavoro");
+}
+
 const store::FieldDef &agencyField(const QString &field)
 {
-    const store::FieldDef *def = store::Schema::find(QString::fromLatin1(AgencyTable))->field(field);
+    const store::FieldDef *def =
+        store::Schema::find(QString::fromLatin1(AgencyTable))->field(field);
     if (!def)
-        throw store::StoreError(QStringLiteral("Campo inesistente: %1 (tabella %2)").arg(field, AgencyTable),
-                                store::StoreError::Kind::UnknownField);
+        throw store::StoreError(
+            QStringLiteral("Campo inesistente: %1 (tabella %2)").arg(field, AgencyTable),
+            store::StoreError::Kind::UnknownField);
     return *def;
 }
 
@@ -43,7 +53,8 @@ QVariant agencyValue(const QString &field)
 {
     const store::FieldDef &def = agencyField(field);
     store::Database &db = store::Database::of(FondoDat);
-    QSqlQuery &q = db.kept(QStringLiteral("SELECT %1 FROM %2 ORDER BY RecId LIMIT 1").arg(field, AgencyTable));
+    QSqlQuery &q =
+        db.kept(QStringLiteral("SELECT %1 FROM %2 ORDER BY RecId LIMIT 1").arg(field, AgencyTable));
     if (!q.exec()) {
         const QSqlError error = q.lastError();
         q.finish();
@@ -77,8 +88,13 @@ bool IsCashDesk(int cashDesk)
 
 QString CashDesksText()
 {
+    return DesksText(CashDesks());
+}
+
+QString DesksText(const QList<int> &desks)
+{
     QStringList numbers;
-    for (const int desk : CashDesks())
+    for (const int desk : desks)
         numbers << QString::number(desk);
     const QString last = numbers.takeLast();
     return numbers.isEmpty() ? last
@@ -112,7 +128,8 @@ int TakeRegistrationNumber(int cashDesk)
     agencyField(field);
     store::Database &db = store::Database::of(FondoDat);
     // Kept prepared: the posting runs it under the lock, where every round trip counts.
-    QSqlQuery &q = db.kept(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2").arg(AgencyTable, field));
+    QSqlQuery &q = db.kept(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 RETURNING %2")
+                               .arg(AgencyTable, field));
     db.touch();
     const bool taken = q.exec() && q.next();
     const QSqlError error = q.lastError();
@@ -121,30 +138,120 @@ int TakeRegistrationNumber(int cashDesk)
     if (error.isValid())
         db.fail(QStringLiteral("UPDATE %1").arg(AgencyTable), error);
     if (!taken)
-        throw store::StoreError(QStringLiteral("Manca l'intestazione dell'agenzia (tabella %1).").arg(AgencyTable));
+        throw store::StoreError(
+            QStringLiteral("Manca l'intestazione dell'agenzia (tabella %1).").arg(AgencyTable));
     return number;
 }
 
-int NumberRegistration(int cashDesk, bool carryForward)
+void LockAgencyRecord()
 {
-    return carryForward ? 0 : TakeRegistrationNumber(cashDesk);
+    // On SQLite the caller's transaction holds the whole file already.
+    store::Database &db = store::Database::of(FondoDat);
+    if (db.driver() != store::Driver::Postgres)
+        return;
+    // The workstations' role may not lock a row of the books itself: the books' function does.
+    if (db.functionExists(QLatin1String(store::LockFunction))) {
+        store::CallBooksFunction(db, store::LockFunction, {});
+        return;
+    }
+    QSqlQuery &q = db.kept(
+        QStringLiteral("SELECT RecId FROM %1 ORDER BY RecId LIMIT 1 FOR UPDATE").arg(AgencyTable));
+    const bool locked = q.exec();
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (!locked)
+        db.fail(QStringLiteral("SELECT %1").arg(AgencyTable), error);
+}
+
+PostingKey TakePostingKey(int cashDesk, bool carryForward)
+{
+    PostingKey key;
+    if (carryForward)
+        LockAgencyRecord();
+    else
+        key.number = TakeRegistrationNumber(cashDesk);
+    // Read under the lock just taken: a move of the day waits for this posting, or it for the move.
+    key.date = WorkingDate(cashDesk);
+    if (!key.date.isValid())
+        throw store::StoreError(
+            QStringLiteral("La cassa %1 non ha una data di lavoro (campo %2 della tabella %3).")
+                .arg(QString::number(cashDesk), workingDateField(cashDesk), AgencyTable));
+    return key;
 }
 
 QDate WorkingDate(int cashDesk)
 {
-    return agencyValue(cashDesk == 4   ? QStringLiteral("DataCassa4")
-                       : cashDesk == 9 ? QStringLiteral("DataCassa9")
-                                       : QStringLiteral("DataDiLavoro"))
-        .toDate();
+    return agencyValue(workingDateField(cashDesk)).toDate();
 }
 
-QString PostedNumberNotice(const QString &shownNumber, int postedNumber)
+QList<int> DesksSharingWorkingDate(int cashDesk)
 {
-    if (postedNumber == 0 || postedNumber == shownNumber.toInt())
-        return {};
+    QList<int> desks;
+    for (const int desk : CashDesks())
+        if (workingDateField(desk) == workingDateField(cashDesk))
+            desks.append(desk);
+    return desks;
+}
+
+void SetWorkingDate(int cashDesk, const QDate &date)
+{
+    const QString field = workingDateField(cashDesk);
+    store::Database &db = store::Database::of(FondoDat);
+    db.write(QStringLiteral("UPDATE %1 SET %2 = ?").arg(AgencyTable, field),
+             {db.toStored(agencyField(field), date)}, QStringLiteral("UPDATE %1").arg(AgencyTable));
+}
+
+namespace {
+
+bool overtaken(const QString &shownNumber, int postedNumber)
+{
+    return postedNumber != 0 && postedNumber != shownNumber.toInt();
+}
+
+QString overtakenText(const QString &shownNumber, int postedNumber)
+{
     return QStringLiteral("Il numero %1 è stato usato nel frattempo da un'altra postazione: "
-                          "la registrazione è stata registrata con il numero %2.")
+                          "la registrazione è stata registrata con il numero %2")
         .arg(shownNumber, store::formatNumber(postedNumber, QStringLiteral("00000")));
+}
+
+bool dayMoved(const QDate &shownDate, const QDate &postedDate)
+{
+    return postedDate.isValid() && postedDate != shownDate;
+}
+
+QString dayMovedText(const QDate &shownDate, const QDate &postedDate)
+{
+    return QStringLiteral("La giornata della cassa è passata nel frattempo al %1: la registrazione "
+                          "è stata registrata con la data %1, non del %2.")
+        .arg(store::formatShortDate(postedDate), store::formatShortDate(shownDate));
+}
+
+} // namespace
+
+QString PostedNumberNotice(const QString &shownNumber, int postedNumber, const QDate &shownDate,
+                           const QDate &postedDate)
+{
+    QStringList notice;
+    if (overtaken(shownNumber, postedNumber))
+        notice << overtakenText(shownNumber, postedNumber) + QLatin1Char('.');
+    if (dayMoved(shownDate, postedDate))
+        notice << dayMovedText(shownDate, postedDate);
+    return notice.join(QLatin1Char(' '));
+}
+
+QString PostingNotice(const QString &shownNumber, int postedNumber, double total,
+                      const QDate &shownDate, const QDate &postedDate)
+{
+    const QString amount = store::formatNumber(total, QStringLiteral("#,##0.00"));
+    QString notice =
+        overtaken(shownNumber, postedNumber)
+            ? overtakenText(shownNumber, postedNumber) + QStringLiteral(", totale %1").arg(amount)
+            : QStringLiteral("Registrazione n. %1 registrata, totale %2")
+                  .arg(store::formatNumber(postedNumber, QStringLiteral("00000")), amount);
+    if (dayMoved(shownDate, postedDate))
+        return notice + QStringLiteral(". ") + dayMovedText(shownDate, postedDate);
+    return overtaken(shownNumber, postedNumber) ? notice + QLatin1Char('.') : notice;
 }
 
 } // namespace desk::suite

@@ -8,23 +8,29 @@
 #include "posting/RegistrationSeal.h"
 #include "posting/Reversal.h"
 #include "runtime/store/BooksInUse.h"
+#include "runtime/store/CopyRecord.h"
 #include "runtime/store/DailyBackup.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/PostingFunction.h"
 #include "runtime/store/Query.h"
+#include "runtime/store/Scratch.h"
 #include "runtime/store/StoreError.h"
 #include "tests/support/TempAliases.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace desk::store;
@@ -134,6 +140,99 @@ void expectWholeSqliteCopy(const QString &file, int atLeast)
     QSqlDatabase::removeDatabase(name);
 }
 
+// A tool the test itself runs (restic init, age-keygen); its standard output.
+QByteArray
+runTool(const QString &program, const QStringList &args,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(program, args);
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
+        qFatal("%s: %s", qPrintable(program), tool.readAllStandardError().constData());
+    return tool.readAllStandardOutput();
+}
+
+// A file only its owner reads, holding text.
+QString secretFile(const QString &path, const QByteArray &text,
+                   QFile::Permissions access = QFile::ReadOwner | QFile::WriteOwner)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(path));
+    file.close();
+    file.setPermissions(access);
+    return path;
+}
+
+// Where a copy away from the books goes, set up as the administrator does: a folder on another
+// disk; the same, with an age key pair (the public key in the alias file, the private one in a
+// file of its own); a restic repository made with its password file.
+QString setUpDestination(const TempAliases &aliases, const QString &kind)
+{
+    const QDir folder(aliases.folder());
+    if (kind == QLatin1String("restic")) {
+        const QString password = secretFile(folder.filePath(QStringLiteral("password-restic")),
+                                            "una password lunga e segreta\n");
+        const QString repository = folder.filePath(QStringLiteral("repository"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("RESTIC_PASSWORD_FILE"), password);
+        runTool(QStringLiteral("restic"),
+                {QStringLiteral("--repo"), repository, QStringLiteral("init")}, environment);
+        aliases.setBooksSetting(QStringLiteral("BACKUP_PASSWORD_FILE"), password);
+        return QStringLiteral("restic:") + repository;
+    }
+    const QString disk = folder.filePath(QStringLiteral("altro-disco"));
+    QDir().mkpath(disk);
+    if (kind == QLatin1String("age")) {
+        const QString identity = folder.filePath(QStringLiteral("chiave-age"));
+        runTool(QStringLiteral("age-keygen"), {QStringLiteral("-o"), identity});
+        QFile::setPermissions(identity, QFile::ReadOwner | QFile::WriteOwner);
+        const QString recipient = QString::fromLatin1(
+            runTool(QStringLiteral("age-keygen"), {QStringLiteral("-y"), identity}).trimmed());
+        aliases.setBooksSetting(QStringLiteral("BACKUP_RECIPIENT"), recipient);
+        aliases.setBooksSetting(QStringLiteral("BACKUP_IDENTITY_FILE"), identity);
+    }
+    return disk;
+}
+
+// The number of registrations a SQLite copy holds.
+int registrationsIn(const QString &file)
+{
+    const QString name = QStringLiteral("copia-contata");
+    int registrations = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("SELECT COUNT(*) FROM Movimenti")) && q.next())
+            registrations = q.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return registrations;
+}
+
+// Whether a process runs (a process ended and not yet reaped does not).
+bool processRunning(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray stat = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const qsizetype end = stat.lastIndexOf(')');
+    return end > 0 && stat.mid(end + 2, 1) != "Z";
+}
+
+// A process number no process has any more.
+qint64 goneProcess()
+{
+    QProcess done;
+    done.start(QStringLiteral("true"), {});
+    done.waitForStarted();
+    const qint64 pid = done.processId();
+    done.waitForFinished();
+    return pid;
+}
+
 } // namespace
 
 class BackupTest : public QObject
@@ -237,6 +336,11 @@ private Q_SLOTS:
         for (const QString &name : older) {
             QFile file(copies.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
+            // Each taken on the day it names.
+            const QDate day = QDate::fromString(name.mid(9, 10), Qt::ISODate);
+            if (day.isValid())
+                QVERIFY(file.setFileTime(QDateTime(day, QTime(12, 0)),
+                                         QFileDevice::FileModificationTime));
         }
         QVERIFY(daily.takeFor(today));
         QVERIFY(!daily.takeFor(today));
@@ -246,6 +350,33 @@ private Q_SLOTS:
         QCOMPARE(left[1], QStringLiteral("FondoDat-2024-11-15.sqlite"));
         QCOMPARE(left.last(), QStringLiteral("FondoDat-2024-12-14.sqlite"));
         expectWholeSqliteCopy(copies.filePath(left.last()), 1);
+    }
+
+    // A clock that ran ahead left thirty daily copies named (and dated) for days to come: today's
+    // copy is taken and kept, and the oldest of them by the time of taking goes.
+    void dailyCopyOfTodayOutlivesCopiesNamedLater()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        desk::posting::PostRegistration(cashEntry(10.0));
+        const DailyBackup daily(AliasSettings::read(QString::fromLatin1(FondoDat)));
+        const QDir copies(aliases.folder() + QStringLiteral("/copie"));
+        QVERIFY(QDir().mkpath(copies.path()));
+        const QDate today = QDate::currentDate();
+        for (int ahead = 1; ahead <= DailyBackup::Kept; ++ahead) {
+            QFile file(daily.fileOf(today.addDays(ahead)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setFileTime(QDateTime(today.addDays(ahead), QTime(9, 0)),
+                                     QFileDevice::FileModificationTime));
+        }
+        for (int start = 0; start < 2; ++start) {
+            QCOMPARE(daily.takeFor(today), start == 0);
+            const QStringList left = copies.entryList(QDir::Files);
+            QCOMPARE(left.size(), DailyBackup::Kept);
+            QVERIFY(left.contains(QFileInfo(daily.fileOf(today)).fileName()));
+            QVERIFY(!left.contains(QFileInfo(daily.fileOf(today.addDays(1))).fileName()));
+        }
+        expectWholeSqliteCopy(daily.fileOf(today), 1);
     }
 
     // A copy that cannot be written whole: exit 1, the reason in Italian, nothing left under the
@@ -323,13 +454,17 @@ void cutInHalf(const QString &file)
     f.write(whole.left(whole.size() / 2));
 }
 
-// Books of desk 1 with two sealed registrations, a copy of them taken by deskadmin, then a third
+// Books of desk 1 with two sealed registrations, a copy of them taken by deskadmin (into a file,
+// or away from the books: a folder, an age-encrypted file, a restic repository), then a third
 // registration: restoring the copy brings the books back to two. The test lets the books go, as
 // the programs must before a restore.
 struct BooksWithCopy
 {
-    explicit BooksWithCopy(Engine engine) : aliases(engine), sqlite(engine == Engine::Sqlite)
+    explicit BooksWithCopy(Engine engine, const QString &away = QString())
+        : aliases(engine), sqlite(engine == Engine::Sqlite)
     {
+        if (!away.isEmpty())
+            destination = setUpDestination(aliases, away);
         aliases.addAgency();
         desk::posting::PostRegistration(cashEntry(10.0));
         desk::posting::PostRegistration(cashEntry(11.0));
@@ -341,13 +476,17 @@ struct BooksWithCopy
     void takeCopy()
     {
         Database::closeAll();
-        const Outcome backup = runDeskAdmin({QStringLiteral("backup"), copy});
+        const Outcome backup =
+            runDeskAdmin(destination.isEmpty() ? QStringList{QStringLiteral("backup"), copy}
+                                               : QStringList{QStringLiteral("backup"),
+                                                             QStringLiteral("--to"), destination});
         if (backup.exitCode != 0)
             qFatal("copia non scritta: %s", qPrintable(backup.err));
     }
 
     TempAliases aliases;
     bool sqlite;
+    QString destination;
     QString books = aliases.folder() + QStringLiteral("/FondoDat.sqlite");
     QString copy = aliases.folder() +
                    (sqlite ? QStringLiteral("/copia.sqlite") : QStringLiteral("/copia.dump"));
@@ -425,7 +564,11 @@ private Q_SLOTS:
                                     << "non supera il controllo";
             row(engine, "file mancante") << engine << "missing"
                                          << "non esiste";
+            row(engine, "identità vuota") << engine << "blankIdentity"
+                                          << "i dati dell'agenzia nella copia sono vuoti";
         }
+        row(Engine::Sqlite, "giornale accanto alla copia") << Engine::Sqlite << "logBeside"
+                                                           << "FondoDat-aperto.sqlite-wal";
         row(Engine::Sqlite, "un altro archivio") << Engine::Sqlite << "otherBooks"
                                                  << "mancano le tabelle";
         row(Engine::Sqlite, "l'archivio stesso") << Engine::Sqlite << "itself"
@@ -464,6 +607,30 @@ private Q_SLOTS:
             onBooks(QStringLiteral("UPDATE Movimenti SET TotaleOperazione = 999 WHERE "
                                    "NumeroRegistrazione = 1"));
             fixture.takeCopy();
+        } else if (damage == QLatin1String("blankIdentity")) {
+            // A copy of books whose agency record names no one, as another agency's may be.
+            onBooks(QStringLiteral("UPDATE IntestazioneAgenzia SET DescrizioneAG = ''"));
+            fixture.takeCopy();
+            onBooks(QStringLiteral("UPDATE IntestazioneAgenzia SET DescrizioneAG = 'AGENZIA DI "
+                                   "PROVA'"));
+        } else if (damage == QLatin1String("logBeside")) {
+            // The file of open books copied as it is, its last transactions still in its log.
+            copy = fixture.aliases.folder() + QStringLiteral("/FondoDat-aperto.sqlite");
+            {
+                QSqlDatabase open =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("aperto"));
+                open.setDatabaseName(fixture.copy);
+                QVERIFY(open.open());
+                QSqlQuery q(open);
+                QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+                QVERIFY(q.exec(QStringLiteral("UPDATE Movimenti SET DescrizioneOperazione = "
+                                              "'ULTIMA' WHERE NumeroRegistrazione = 2")));
+                QVERIFY(QFile::copy(fixture.copy, copy));
+                QVERIFY(QFile::copy(fixture.copy + QStringLiteral("-wal"),
+                                    copy + QStringLiteral("-wal")));
+                QVERIFY(QFileInfo(copy + QStringLiteral("-wal")).size() > 0);
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("aperto"));
         } else if (damage == QLatin1String("itself")) {
             copy = fixture.books;
         } else if (damage == QLatin1String("missing")) {
@@ -492,6 +659,291 @@ private Q_SLOTS:
             QVERIFY(contentsOf(fixture.books) == booksBefore);
         QCOMPARE(filesLeftIn(fixture.aliases.folder()), folderBefore);
         QCOMPARE(registrationsInBooks(), 3);
+    }
+
+    // A copy sent away from the books (a folder on another disk, the same encrypted with age, a
+    // restic repository) is proved to restore there, and restored from there.
+    void copyAwayIsRestored_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("away");
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres})
+            for (const char *away : {"cartella", "age", "restic"})
+                QTest::newRow(
+                    qPrintable((engine == Engine::Sqlite ? QStringLiteral("SQLite: ")
+                                                         : QStringLiteral("PostgreSQL: ")) +
+                               QLatin1String(away)))
+                    << engine << QString::fromLatin1(away);
+    }
+    void copyAwayIsRestored()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, away);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        BooksWithCopy fixture(engine, away);
+        if (away != QLatin1String("restic")) {
+            const QStringList sent = entriesOf(fixture.destination);
+            QCOMPARE(sent.size(), 1);
+            const QByteArray head =
+                contentsOf(QDir(fixture.destination).filePath(sent.first())).left(21);
+            if (away == QLatin1String("age")) {
+                QVERIFY2(sent.first().endsWith(QLatin1String(".age")), qPrintable(sent.first()));
+                QCOMPARE(head, QByteArray("age-encryption.org/v1"));
+            } else {
+                QVERIFY(head.startsWith(fixture.sqlite ? QByteArray("SQLite format 3")
+                                                       : QByteArray("PGDMP")));
+            }
+        }
+        const Outcome verified = runDeskAdmin(
+            {QStringLiteral("verify-backup"), QStringLiteral("--from"), fixture.destination});
+        QVERIFY2(verified.exitCode == 0, qPrintable(verified.err + verified.out));
+        QVERIFY2(verified.out.contains(QLatin1String("si ripristina")), qPrintable(verified.out));
+        QCOMPARE(registrationsInBooks(), 3);
+
+        const Outcome restored = runDeskAdmin(
+            {QStringLiteral("restore"), QStringLiteral("--from"), fixture.destination});
+        QVERIFY2(restored.exitCode == 0, qPrintable(restored.err + restored.out));
+        QCOMPARE(registrationsInBooks(), 2);
+        const QString copies = fixture.aliases.folder() + QStringLiteral("/copie");
+        QCOMPARE(entriesOf(copies).filter(QStringLiteral("-prima-del-ripristino.")).size(), 1);
+        for (const QString &folder : {fixture.aliases.folder(), copies})
+            QCOMPARE(entriesOf(folder).filter(QStringLiteral(".ripristino-")), QStringList());
+    }
+
+    // The repository's password reaches restic only from a file no one else may read; the
+    // password itself in the alias file, a file others may read, or no password at all refuse
+    // the copy, and nothing goes into the repository.
+    void unsafeRepositoryPasswordIsRefused_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file leggibile da altri") << "shared"
+                                                 << "chmod 600";
+        QTest::newRow("password nel file degli alias") << "written"
+                                                       << "non va scritta nel file degli alias";
+        QTest::newRow("nessuna password") << "none"
+                                          << "manca la password del repository";
+    }
+    void unsafeRepositoryPasswordIsRefused()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, reason);
+        TempAliases aliases;
+        aliases.addAgency();
+        Database::closeAll();
+        const QString destination = setUpDestination(aliases, QStringLiteral("restic"));
+        const QString password = aliases.folder() + QStringLiteral("/password-restic");
+        if (setting == QLatin1String("shared"))
+            QFile::setPermissions(password, QFile::permissions(password) | QFile::ReadOther);
+        else if (setting == QLatin1String("written"))
+            aliases.setBooksSetting(QStringLiteral("BACKUP_PASSWORD"),
+                                    QStringLiteral("una password lunga e segreta"));
+        else
+            aliases.setBooksSetting(QStringLiteral("BACKUP_PASSWORD_FILE"), QString());
+        qunsetenv("RESTIC_PASSWORD_FILE");
+
+        const Outcome refused =
+            runDeskAdmin({QStringLiteral("backup"), QStringLiteral("--to"), destination});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(reason), qPrintable(refused.err));
+        QFile::setPermissions(password, QFile::ReadOwner | QFile::WriteOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("RESTIC_PASSWORD_FILE"), password);
+        const QByteArray snapshots =
+            runTool(QStringLiteral("restic"),
+                    {QStringLiteral("--repo"), destination.mid(7), QStringLiteral("snapshots"),
+                     QStringLiteral("--json")},
+                    environment);
+        QCOMPARE(QJsonDocument::fromJson(snapshots).array().size(), 0);
+    }
+
+    // deskadmin verify-backup restores the latest copy into a scratch place and checks it as a
+    // restore does; the menu's line follows: verified, a newer copy not yet verified, a latest
+    // copy that does not restore.
+    void damagedLatestCopyIsReported()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        desk::posting::PostRegistration(cashEntry(10.0));
+        Database::closeAll();
+        const CopyRecord record(AliasSettings::read(QString::fromLatin1(FondoDat)));
+        QCOMPARE(record.statusLine(),
+                 QStringLiteral("Attenzione: l'ultima copia non è stata verificata"));
+        QCOMPARE(runDeskAdmin({QStringLiteral("backup")}).exitCode, 0);
+        const Outcome verified = runDeskAdmin({QStringLiteral("verify-backup")});
+        QVERIFY2(verified.exitCode == 0, qPrintable(verified.err + verified.out));
+        QVERIFY2(verified.out.contains(QLatin1String("si ripristina")), qPrintable(verified.out));
+        QVERIFY2(record.statusLine().startsWith(QLatin1String("Ultima copia verificata: ")),
+                 qPrintable(record.statusLine()));
+
+        QCOMPARE(runDeskAdmin({QStringLiteral("backup")}).exitCode, 0);
+        QCOMPARE(record.statusLine(),
+                 QStringLiteral("Attenzione: l'ultima copia non è stata verificata"));
+        const QString latest =
+            CopyRecord::latestCopy(AliasSettings::read(QString::fromLatin1(FondoDat)));
+        cutInHalf(latest);
+        const Outcome damaged = runDeskAdmin({QStringLiteral("verify-backup")});
+        QCOMPARE(damaged.exitCode, 1);
+        QVERIFY2(damaged.err.contains(QLatin1String("non si ripristina")) ||
+                     damaged.out.contains(QLatin1String("non si ripristina")),
+                 qPrintable(damaged.err + damaged.out));
+        QVERIFY2(record.statusLine().startsWith(
+                     QLatin1String("Attenzione: l'ultima copia non si ripristina")),
+                 qPrintable(record.statusLine()));
+        QCOMPARE(registrationsInBooks(), 1);
+    }
+
+    // A restore loses nothing and leaves nothing: two restores of the same second keep both the
+    // books they replaced, never a file already there; a copy taken before the later tables
+    // existed is brought up to date and sealed, marked as sealed later; what a killed restore
+    // left is removed by the next one; and pg_restore dies with deskadmin, so the books stay as
+    // they were.
+    void restoreLosesNothing_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("scenario");
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const QString name = engine == Engine::Sqlite ? QStringLiteral("SQLite: ")
+                                                          : QStringLiteral("PostgreSQL: ");
+            QTest::newRow(qPrintable(name + "stesso secondo")) << engine << "sameSecond";
+            QTest::newRow(qPrintable(name + "copia di una versione precedente"))
+                << engine << "olderCopy";
+            QTest::newRow(qPrintable(name + "ripristino interrotto")) << engine << "killed";
+        }
+    }
+    void restoreLosesNothing()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, scenario);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        BooksWithCopy fixture(engine);
+        const QString copies = fixture.aliases.folder() + QStringLiteral("/copie");
+        QVERIFY(QDir().mkpath(copies));
+        const QString extension =
+            fixture.sqlite ? QStringLiteral(".sqlite") : QStringLiteral(".dump");
+        const auto restore = [&] {
+            return runDeskAdmin({QStringLiteral("restore"), fixture.copy});
+        };
+
+        if (scenario == QLatin1String("sameSecond")) {
+            // The names the books replaced would take in the next seconds are taken already.
+            QStringList taken;
+            const QDateTime now = QDateTime::currentDateTime();
+            for (int second = 0; second < 4; ++second) {
+                const QString name =
+                    QStringLiteral("FondoDat-%1-prima-del-ripristino%2")
+                        .arg(now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd-HHmmss")),
+                             extension);
+                secretFile(QDir(copies).filePath(name), "da non toccare");
+                taken << name;
+            }
+            for (int i = 0; i < 2; ++i) {
+                const Outcome restored = restore();
+                QVERIFY2(restored.exitCode == 0, qPrintable(restored.err + restored.out));
+            }
+            for (const QString &name : taken)
+                QCOMPARE(contentsOf(QDir(copies).filePath(name)), QByteArray("da non toccare"));
+            QStringList kept = entriesOf(copies).filter(QStringLiteral("-prima-del-ripristino"));
+            for (const QString &name : taken)
+                kept.removeAll(name);
+            QCOMPARE(kept.size(), 2);
+            if (fixture.sqlite) {
+                QList<int> held;
+                for (const QString &name : kept)
+                    held << registrationsIn(QDir(copies).filePath(name));
+                std::sort(held.begin(), held.end());
+                QCOMPARE(held, (QList<int>{2, 3}));
+            }
+            QCOMPARE(registrationsInBooks(), 2);
+        } else if (scenario == QLatin1String("olderCopy")) {
+            // Books of a version before the closings and the seals, copied; then the suite is
+            // updated and the tables made.
+            for (const char *table : {"SigilliChiusure", "SigilliRegistrazioni", "Chiusure"})
+                fixture.aliases.exec(FondoDat,
+                                     QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+            fixture.takeCopy();
+            QCOMPARE(runDeskAdmin({QStringLiteral("init")}).exitCode, 0);
+            const Outcome restored = restore();
+            QVERIFY2(restored.exitCode == 0, qPrintable(restored.err + restored.out));
+            QVERIFY2(restored.out.contains(QLatin1String("versione precedente")),
+                     qPrintable(restored.out));
+            QCOMPARE(registrationsInBooks(), 3);
+            Query seals(FondoDat, QStringLiteral("SELECT COUNT(*) AS Sigilli, SUM(CASE WHEN "
+                                                 "SigillatoDopo THEN 1 ELSE 0 END) AS Dopo FROM "
+                                                 "SigilliRegistrazioni"));
+            seals.open();
+            QCOMPARE(seals.integer(QStringLiteral("Sigilli")), 3);
+            QCOMPARE(seals.integer(QStringLiteral("Dopo")), 3);
+            seals.close();
+            Database::closeAll();
+            const Outcome check = runDeskAdmin({QStringLiteral("check")});
+            QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+        } else if (fixture.sqlite) {
+            // Killed while it checks the copy: its scratch folder stays beside the books.
+            QProcess killed;
+            startDeskAdmin(killed, {QStringLiteral("restore"), fixture.copy});
+            const auto scratch = [&] {
+                return entriesOf(fixture.aliases.folder()).filter(QStringLiteral(".ripristino-"));
+            };
+            while (killed.state() != QProcess::NotRunning && scratch().isEmpty())
+                QTest::qWait(1);
+            killed.kill();
+            killed.waitForFinished();
+            QVERIFY(!scratch().isEmpty());
+            QCOMPARE(registrationsInBooks(), 3);
+            // A partial copy of a process gone, and one of this process still at work.
+            const QString mark = ScratchMark();
+            const QString gone = QStringLiteral(".FondoDat-x.sqlite.%1-%2.abcdef.parziale")
+                                     .arg(goneProcess())
+                                     .arg(mark.section(QLatin1Char('-'), 1));
+            const QString working =
+                QStringLiteral(".FondoDat-y.sqlite.%1.abcdef.parziale").arg(mark);
+            secretFile(QDir(copies).filePath(gone), "mezza copia");
+            secretFile(QDir(copies).filePath(working), "copia in corso");
+
+            const Outcome restored = restore();
+            QVERIFY2(restored.exitCode == 0, qPrintable(restored.err + restored.out));
+            QVERIFY2(restored.out.contains(QLatin1String("interrotti")), qPrintable(restored.out));
+            QCOMPARE(scratch(), QStringList());
+            QCOMPARE(entriesOf(copies).filter(QStringLiteral(".parziale")), QStringList{working});
+            QCOMPARE(registrationsInBooks(), 2);
+        } else {
+            // pg_restore held before it replaces the books, then deskadmin killed: pg_restore
+            // must die with it instead of replacing the books with nobody told.
+            const QString tools = fixture.aliases.folder() + QStringLiteral("/strumenti");
+            QVERIFY(QDir().mkpath(tools));
+            const QString started = tools + QStringLiteral("/pg_restore.pid");
+            secretFile(
+                tools + QStringLiteral("/pg_restore"),
+                QStringLiteral("#!/bin/sh\ncase \"$*\" in *--clean*) echo $$ > %1; sleep 3;; "
+                               "esac\nexec %2 \"$@\"\n")
+                    .arg(started, QStandardPaths::findExecutable(QStringLiteral("pg_restore")))
+                    .toLocal8Bit(),
+                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QProcess killed;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PATH"),
+                               tools + QLatin1Char(':') +
+                                   environment.value(QStringLiteral("PATH")));
+            killed.setProcessEnvironment(environment);
+            killed.start(QStringLiteral(DESKADMIN_PATH), {QStringLiteral("restore"), fixture.copy});
+            QTRY_VERIFY_WITH_TIMEOUT(
+                QFileInfo(started).size() > 0 || killed.state() == QProcess::NotRunning, 60000);
+            QVERIFY2(killed.state() != QProcess::NotRunning,
+                     killed.readAllStandardError().constData());
+            const qint64 restoring = contentsOf(started).trimmed().toLongLong();
+            killed.kill();
+            killed.waitForFinished();
+            QTRY_VERIFY_WITH_TIMEOUT(!processRunning(restoring), 30000);
+            QCOMPARE(registrationsInBooks(), 3);
+
+            // The next restore drops the scratch database the killed one left.
+            const Outcome restored = restore();
+            QVERIFY2(restored.exitCode == 0, qPrintable(restored.err + restored.out));
+            QVERIFY2(restored.out.contains(QLatin1String("Rimosso il database di prova")),
+                     qPrintable(restored.out));
+            QCOMPARE(registrationsInBooks(), 2);
+        }
     }
 
     // A program with the books open (here: this process) keeps the restore away; SQLite books
@@ -581,13 +1033,15 @@ private Q_SLOTS:
             QCOMPARE(rows[i].previous, previous);
             QVERIFY(!rows[i].later);
             QCOMPARE(rows[i].seal.size(), 64);
-            const QByteArray text = desk::posting::SealedText({1, i + 1, WorkingDay});
+            const QByteArray text = desk::posting::SealHeader(i + 1, false) +
+                                    desk::posting::SealedText({1, i + 1, WorkingDay});
             QCOMPARE(desk::posting::SealOf(previous, text), rows[i].seal);
             previous = rows[i].seal;
         }
         const QByteArray second = desk::posting::SealedText({1, 2, WorkingDay});
+        // NULL (Spef never typed) written apart from an empty text.
         QVERIFY2(second.contains("\nColonne|1|2|2024-12-14|AGEN|00000000|0000000000|VERSAMENTO|"
-                                 "11|0||VS01\n"),
+                                 "11|0|\\N|VS01\n"),
                  second.constData());
         QVERIFY2(second.contains("|VS01|0|11|0|0\n"), second.constData()); // the drawer row
     }
@@ -659,14 +1113,15 @@ private Q_SLOTS:
         QString previous;
         for (const SealRow &row : rows) {
             QCOMPARE(row.previous, previous);
-            const QByteArray text = desk::posting::SealedText({1, row.number, WorkingDay});
+            const QByteArray text = desk::posting::SealHeader(row.sequence, false) +
+                                    desk::posting::SealedText({1, row.number, WorkingDay});
             QCOMPARE(desk::posting::SealOf(previous, text), row.seal);
             previous = row.seal;
         }
         QVERIFY2(desk::posting::SealedText({1, number, WorkingDay})
                      .contains("|PAGAMENTO \\| CON \\\\ E UNA DESCRI|"),
                  "the header's description is sealed as stored, cut to its field");
-        QVERIFY(desk::posting::VerifySeals(1).isEmpty());
+        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
     }
 
     // The text a seal covers reads the same from both engines, so a copy moved from one to the
@@ -741,6 +1196,110 @@ class CheckTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The check and the day's report read the books in one snapshot: a workstation posting all
+    // the while never makes a registration look deleted or its seal broken.
+    void readWhilePostingsRun_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("clean");
+        const QStringList check{QStringLiteral("check")};
+        const QStringList report{QStringLiteral("report"), QStringLiteral("--desk"),
+                                 QStringLiteral("1"), QStringLiteral("--date"),
+                                 QStringLiteral("2024-12-14")};
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const char *name = engine == Engine::Sqlite ? "SQLite" : "PostgreSQL";
+            QTest::addRow("%s: check", name) << engine << check
+                                             << QStringLiteral("Esito: l'archivio è integro");
+            QTest::addRow("%s: chiusura", name)
+                << engine << report << QStringLiteral("Sigilli della giornata: integri");
+        }
+    }
+    void readWhilePostingsRun()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QStringList, command);
+        QFETCH(QString, clean);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(200);
+        for (int run = 0; run < 3; ++run) {
+            QProcess reader;
+            startDeskAdmin(reader, command);
+            int posted = 0;
+            while (reader.state() != QProcess::NotRunning || posted < 5) {
+                desk::posting::PostRegistration(cashEntry(1.0 + posted));
+                ++posted;
+                reader.waitForFinished(1);
+            }
+            const Outcome outcome = finished(reader);
+            QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.out + outcome.err));
+            QVERIFY2(outcome.out.contains(clean), qPrintable(outcome.out));
+            QVERIFY2(!outcome.out.contains(QStringLiteral("ERRORE")), qPrintable(outcome.out));
+        }
+    }
+
+    // A registration changed and every seal from it on computed again, as anyone can who knows
+    // the rule: the chain holds in itself, but an earlier copy and a closing's printed head
+    // name it.
+    void rewrittenChainIsNamed_data() { TempAliases::addEngineRows(); }
+    void rewrittenChainIsNamed()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(5);
+        const desk::closing::RecordedClosing closing =
+            desk::closing::RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
+        const QString head = closing.report.head;
+        QVERIFY2(head.contains(QStringLiteral("della cassa 1: n. 00005, sigillo ")), qPrintable(head));
+        const QString given = head.section(QStringLiteral("--head "), 1).chopped(1);
+        QCOMPARE(given.section(QLatin1Char(':'), 1), closing.headSeal.left(12));
+        Database::closeAll();
+        const QString copy = aliases.folder() + QStringLiteral("/copia-precedente");
+        QCOMPARE(runDeskAdmin({QStringLiteral("backup"), copy}).exitCode, 0);
+        const Outcome before = runDeskAdmin({QStringLiteral("check"), QStringLiteral("--head"),
+                                             given, QStringLiteral("--against"), copy});
+        QVERIFY2(before.exitCode == 0, qPrintable(before.out + before.err));
+        QVERIFY2(before.out.contains(QStringLiteral("i libri portano alla testa n. 5")),
+                 qPrintable(before.out));
+        QVERIFY2(before.out.contains(QStringLiteral("i 5 sigilli della copia sono nei libri")),
+                 qPrintable(before.out));
+
+        // Registration 3 grows by 100 in every row, and seals 3 to 5 are made again over it.
+        aliases.exec(FondoDat, QStringLiteral("UPDATE Movimenti SET TotaleOperazione = "
+                                              "TotaleOperazione + 100 WHERE NumeroRegistrazione = 3"));
+        aliases.exec(FondoDat, QStringLiteral("UPDATE Colonne SET ColonnaEntrata = ColonnaEntrata "
+                                              "+ 100 WHERE NumeroRegistrazione = 3"));
+        aliases.exec(FondoDat, QStringLiteral("UPDATE Finanziario SET ContanteEuro = ContanteEuro "
+                                              "+ 100 WHERE NumeroRegistrazione = 3"));
+        aliases.exec(FondoDat, QStringLiteral("DELETE FROM SigilliRegistrazioni WHERE "
+                                              "NumeroRegistrazione >= 3"));
+        {
+            Transaction transaction(FondoDat);
+            for (int number = 3; number <= 5; ++number)
+                desk::posting::SealRegistration({1, number, WorkingDay},
+                                                desk::posting::SealMoment::AtPosting);
+            transaction.commit();
+        }
+        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
+        Database::closeAll();
+        const Outcome after = runDeskAdmin({QStringLiteral("check"), QStringLiteral("--head"),
+                                            given, QStringLiteral("--against"), copy});
+        QCOMPARE(after.exitCode, 1);
+        QVERIFY2(after.out.contains(QStringLiteral("i libri non portano più alla testa n. 5")),
+                 qPrintable(after.out));
+        QVERIFY2(after.out.contains(QStringLiteral("ERRORE cassa 1 n. 3 del 14/12/2024: primo "
+                                                   "sigillo che differisce dalla copia")),
+                 qPrintable(after.out));
+        // The closing recorded before says so without being told the head.
+        QVERIFY2(after.out.contains(QStringLiteral("cassa 1 chiusura n. 1 del 14/12/2024: la "
+                                                   "catena dei sigilli non porta più")),
+                 qPrintable(after.out));
+    }
+
     void alteredBooksAreNamed_data()
     {
         QTest::addColumn<Engine>("engine");
@@ -753,6 +1312,13 @@ private Q_SLOTS:
         const QString sealedGone =
             third + QStringLiteral("registrazione sigillata assente dai libri");
         const QString missingNumber = QStringLiteral("cassa 1 n. 3: numero mancante");
+        // What both recorded closings of the day say once a registration they covered moved.
+        const auto closings = [](const QString &what) {
+            return QStringList{QStringLiteral("cassa 1 chiusura n. 1 del 14/12/2024: ") + what,
+                               QStringLiteral("cassa 1 chiusura n. 2 del 14/12/2024: ") + what};
+        };
+        const QString cashGone = QStringLiteral(
+            "Contanti in Euro: attesi 60,00 quando fu registrata, 48,00 nei libri");
         const QString ofThird = QStringLiteral(" WHERE NumeroRegistrazione = 3");
         for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
             const QString name = engine == Engine::Sqlite ? QStringLiteral("SQLite: ")
@@ -772,17 +1338,79 @@ private Q_SLOTS:
                 << QStringList{"INSERT INTO Assegni (Cassa, NumeroRegistrazione, "
                                "DataRegistrazione, ABI, ImportoEuro) VALUES (1, 3, "
                                "'2024-12-14', '0306', 50)"}
-                << QStringList{sealBroken} << 0;
+                << QStringList{third + "assegni in distinta 50,00 Euro e 0 Lire, assegni del "
+                                       "regolato 0,00 Euro e 0 Lire",
+                               sealBroken} +
+                       closings("Assegni in distinta (numero): attesi 0 quando fu registrata, 1 "
+                                "nei libri") +
+                       closings("Assegni in Euro: attesi 0,00 quando fu registrata, 50,00 nei "
+                                "libri")
+                << 0;
+            *row("assegni del regolato senza distinta")
+                << engine << QStringList{"UPDATE Finanziario SET AssegnoLire = 1000" + ofThird}
+                << QStringList{third + "assegni in distinta 0,00 Euro e 0 Lire, assegni del "
+                                       "regolato 0,00 Euro e 1000 Lire",
+                               sealBroken}
+                << 1;
             *row("registrazione cancellata")
                 << engine
                 << QStringList{"DELETE FROM Movimenti" + ofThird, "DELETE FROM Colonne" + ofThird,
                                "DELETE FROM Finanziario" + ofThird}
-                << QStringList{missingNumber, sealedGone} << 0;
+                << QStringList{missingNumber, sealedGone} + closings(cashGone) << 0;
             *row("testata cancellata")
                 << engine << QStringList{"DELETE FROM Movimenti" + ofThird}
                 << QStringList{missingNumber, third + "1 righe di Colonne senza la registrazione",
-                               third + "1 righe di Finanziario senza la registrazione", sealedGone}
+                               third + "1 righe di Finanziario senza la registrazione",
+                               sealedGone} +
+                       closings(cashGone)
                 << 0;
+            // A mark set by hand: its cheques would leave the deposit list.
+            *row("segnata stornata senza storno")
+                << engine << QStringList{"UPDATE Movimenti SET Stornato = (1 = 1)" + ofThird}
+                << QStringList{third + "segnata come stornata (Stornato) senza lo storno"} << 0;
+            // An empty text where the posting left the field empty (NULL).
+            *row("vuoto al posto di NULL")
+                << engine << QStringList{"UPDATE Colonne SET Spef = ''" + ofThird}
+                << QStringList{sealBroken} << 0;
+            // The desk's last registration gone with its seal: the counter and both closings'
+            // heads and figures vouch for it.
+            const QString ofLast = QStringLiteral(" WHERE NumeroRegistrazione = 5");
+            *row("ultima registrazione cancellata col sigillo")
+                << engine
+                << QStringList{"DELETE FROM Movimenti" + ofLast, "DELETE FROM Colonne" + ofLast,
+                               "DELETE FROM Finanziario" + ofLast,
+                               "DELETE FROM SigilliRegistrazioni" + ofLast}
+                << QStringList{"cassa 1: contatore delle registrazioni a 5, oltre il numero più "
+                               "alto registrato (4)"} +
+                       closings("copriva le registrazioni dal n. 1 al n. 5, i libri ne hanno dal "
+                                "n. 1 al n. 4") +
+                       closings("Contanti in Euro: attesi 60,00 quando fu registrata, 46,00 nei "
+                                "libri") +
+                       closings("la catena dei sigilli non porta più alla testa registrata")
+                << 0;
+            if (engine == Engine::Sqlite) {
+                // Values SQLite keeps as given where another kind belongs: refused, not folded.
+                *row("importo non numerico")
+                    << engine << QStringList{"UPDATE Titoli SET Premio = '-100x'",
+                                             "INSERT INTO Titoli (Cassa, NumeroRegistrazione, "
+                                             "DataRegistrazione, Premio) VALUES (1, 3, "
+                                             "'2024-12-14', '-100x')"}
+                    << QStringList{third + "valore non ammesso in Titoli.Premio ('-100x'): non "
+                                           "è un numero"}
+                    << 0;
+                *row("intero fuori dai limiti")
+                    << engine
+                    << QStringList{"UPDATE Finanziario SET Ragioneria = 4294967297" + ofThird}
+                    << QStringList{third + "valore non ammesso in Finanziario.Ragioneria "
+                                           "('4294967297'): numero intero fuori dai limiti"}
+                    << 0;
+                *row("data danneggiata")
+                    << engine
+                    << QStringList{"UPDATE Movimenti SET DataOperazione = '2024-13-45'" + ofThird}
+                    << QStringList{third + "valore non ammesso in Movimenti.DataOperazione "
+                                           "('2024-13-45'): non è una data valida"}
+                    << 0;
+            }
             *row("contatore arretrato")
                 << engine << QStringList{"UPDATE IntestazioneAgenzia SET NumRegCassa1 = 3"}
                 << QStringList{"cassa 1: contatore delle registrazioni a 3, inferiore al numero "
@@ -845,7 +1473,8 @@ private Q_SLOTS:
         for (const char *checked : {"integrità", "numeri delle registrazioni",
                                     "senza la sua "
                                     "registrazione",
-                                    "totale di ogni registrazione", "catena dei sigilli"})
+                                    "totale di ogni registrazione", "assegni di ogni registrazione",
+                                    "catena dei sigilli"})
             QVERIFY2(report.contains(QLatin1String("Controllo: ")) &&
                          report.contains(QString::fromUtf8(checked)),
                      qPrintable(report));

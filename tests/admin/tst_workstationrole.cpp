@@ -11,8 +11,11 @@
 #include "posting/RegistrationSeal.h"
 #include "posting/Reversal.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
+#include "runtime/suite/CashDesk.h"
+#include "runtime/suite/WorkingDay.h"
 #include "tests/support/TempAliases.h"
 
 #include <QProcess>
@@ -198,7 +201,7 @@ private Q_SLOTS:
             "SELECT NumRegCassa1 FROM IntestazioneAgenzia FOR UPDATE",
             "SELECT Chiave FROM ChiaveFirme",
             "SELECT desk_signature('0', 1)",
-            "SELECT desk_take_number(1)"};
+            "SELECT desk_seal_registration(1, 6, '2024-12-14', '[]')"};
         for (const QString &change : changes)
             QTest::newRow(qPrintable(change)) << change;
     }
@@ -226,8 +229,9 @@ private Q_SLOTS:
     }
 
     // The programs' own work under the workstations' role: postings, the ledger link, a
-    // reversal with its mirrored ledger entry, two closings; then the books check clean, every
-    // seal signed.
+    // reversal with its mirrored ledger entry, closings, the next day opened (refused by the
+    // books' function while the day is open or for an earlier date), a posting and a reversal on
+    // it; then the books check clean, every seal of version 2 and signed.
     void programsWorkUnderTheRole()
     {
         m_shared.reset();
@@ -249,7 +253,16 @@ private Q_SLOTS:
         QCOMPARE(original->ledger.size(), 1);
         const auto reversal = desk::posting::PostReversal(desk::posting::ReversalOf(*original, 1));
         QCOMPARE(reversal.number, 6);
+        QCOMPARE(reversal.date, WorkingDay);
+        const QDate nextDay = WorkingDay.addDays(1);
+        const auto openNextDay = [](const QDate &date) {
+            CallBooksFunction(Database::of(FondoDat), NextDayFunction, {1, date});
+        };
+        // Registration 6 is after the day's closings: the day is open.
+        QVERIFY_THROWS_EXCEPTION(StoreError, openNextDay(nextDay));
         desk::closing::RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
+        QVERIFY_THROWS_EXCEPTION(StoreError, openNextDay(WorkingDay));
+        QCOMPARE(desk::suite::WorkingDate(1), WorkingDay);
         // A ledger entry of a registration the books do not hold is refused.
         {
             desk::ledger::LedgerEntryData entry;
@@ -259,24 +272,42 @@ private Q_SLOTS:
             entry.entryWork.setValue(QStringLiteral("DataRegistrazione"), WorkingDay);
             QVERIFY_THROWS_EXCEPTION(StoreError, entry.PostLedgerEntry());
         }
+        const desk::suite::WorkingDayMove move = desk::suite::OpenNextWorkingDay(1, nextDay);
+        QVERIFY2(move.moved(), qPrintable(move.refusal));
+        for (int desk : {1, 2, 3})
+            QCOMPARE(desk::suite::WorkingDate(desk), nextDay);
+        QCOMPARE(desk::suite::WorkingDate(4), QDate(2024, 12, 4));
+        // A registration typed on the day left goes to the new one, and is reversed there.
+        const auto posted = desk::posting::PostRegistration(cashEntry(20.0));
+        QCOMPARE(posted.number, 7);
+        QCOMPARE(posted.date, nextDay);
+        const auto onNextDay = desk::posting::ReadBooksRegistration(1, 7, nextDay);
+        QVERIFY(onNextDay);
+        const auto secondReversal =
+            desk::posting::PostReversal(desk::posting::ReversalOf(*onNextDay, 1));
+        QCOMPARE(secondReversal.number, 8);
+        QCOMPARE(secondReversal.date, nextDay);
 
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Movimenti WHERE Stornato AND "
-                                      "NumeroRegistrazione = 2")),
-                 1);
+                                      "NumeroRegistrazione IN (2, 7)")),
+                 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Movimenti WHERE Storno AND "
-                                      "NumeroRegistrazione = 6")),
-                 1);
+                                      "NumeroRegistrazione IN (6, 8)")),
+                 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Coge WHERE NumeroRegistrazione IN "
                                       "(2, 6)")),
                  2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Chiusure")), 3);
+        // Eight registrations and the ledger entry's own link.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliRegistrazioni WHERE "
-                                      "VersioneFirma = 1 AND length(Firma) = 64")),
-                 6);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliChiusure WHERE "
-                                      "VersioneFirma = 1 AND length(Firma) = 64")),
+                                      "Versione = 2 AND VersioneFirma = 1 AND length(Firma) = 64")),
+                 9);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliChiusure WHERE Versione = 2 "
+                                      "AND VersioneFirma = 1 AND length(Firma) = 64")),
                  3);
-        QVERIFY(desk::posting::VerifySeals(1).isEmpty());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Chiusure WHERE SigilloTesta IS NULL")),
+                 0);
+        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
         const Outcome check = books.check();
         QVERIFY2(check.exitCode == 0, qPrintable(check.out));
         QVERIFY2(check.out.contains(QStringLiteral("firme dei sigilli")), qPrintable(check.out));
@@ -286,14 +317,15 @@ private Q_SLOTS:
 
     // A registration (or a closing) changed by someone who can write the tables, with its
     // unkeyed chain made again by hand so that the seals hold: only the signatures tell, and the
-    // check names where the rewriting began.
+    // check names where the rewriting began. The registrations rewritten come after the day's
+    // closings, whose recorded chain head would name a rewriting of those they cover.
     void rewrittenChainIsNamedByItsSignature_data()
     {
         QTest::addColumn<bool>("closing");
         QTest::addColumn<QString>("named");
         QTest::newRow("registrazione")
             << false
-            << QStringLiteral("cassa 1 n. 3 del 14/12/2024: la firma del sigillo non è valida: "
+            << QStringLiteral("cassa 1 n. 6 del 14/12/2024: la firma del sigillo non è valida: "
                               "righe e sigilli riscritti senza la chiave delle firme (non valide "
                               "anche le 2 firme che seguono)");
         QTest::newRow("chiusura") << true
@@ -314,9 +346,11 @@ private Q_SLOTS:
             QString previous;
             for (int number = 1; number <= 2; ++number) {
                 const QString seal = desk::posting::SealOf(
-                    previous, desk::posting::SealedRowsText(
-                                  QStringLiteral("Chiusure"),
-                                  QStringLiteral("Cassa = ? AND NumeroChiusura = ?"), {1, number}));
+                    previous,
+                    desk::posting::SealHeader(number, false) +
+                        desk::posting::SealedRowsText(
+                            QStringLiteral("Chiusure"),
+                            QStringLiteral("Cassa = ? AND NumeroChiusura = ?"), {1, number}));
                 Database::of(FondoDat).select(
                     QStringLiteral("UPDATE SigilliChiusure SET SigilloPrecedente = ?, Sigillo = ? "
                                    "WHERE Cassa = 1 AND NumeroChiusura = ?"),
@@ -324,18 +358,24 @@ private Q_SLOTS:
                 previous = seal;
             }
         } else {
+            books.asWorkstation();
+            for (int i = 6; i <= 8; ++i)
+                desk::posting::PostRegistration(cashEntry(10.0 + i));
+            books.asAdministrator();
             for (const char *table : {"Movimenti SET TotaleOperazione",
                                       "Colonne SET ColonnaEntrata", "Finanziario SET ContanteEuro"})
                 books.aliases.exec(FondoDat, QStringLiteral("UPDATE %1 = 95 WHERE "
-                                                            "NumeroRegistrazione = 3")
+                                                            "NumeroRegistrazione = 6")
                                                  .arg(QLatin1String(table)));
             QSqlQuery before = Database::of(FondoDat).select(
-                QStringLiteral("SELECT Sigillo FROM SigilliRegistrazioni WHERE Progressivo = 2"));
+                QStringLiteral("SELECT Sigillo FROM SigilliRegistrazioni WHERE Progressivo = 5"));
             QVERIFY(before.next());
             QString previous = before.value(0).toString();
-            for (int number = 3; number <= 5; ++number) {
+            for (int number = 6; number <= 8; ++number) {
+                // Each registration's link is the one of its number: postings only, in order.
                 const QString seal = desk::posting::SealOf(
-                    previous, desk::posting::SealedText({1, number, WorkingDay}));
+                    previous, desk::posting::SealHeader(number, false) +
+                                  desk::posting::SealedText({1, number, WorkingDay}));
                 Database::of(FondoDat).select(
                     QStringLiteral("UPDATE SigilliRegistrazioni SET SigilloPrecedente = ?, "
                                    "Sigillo = ? WHERE Cassa = 1 AND Progressivo = ?"),
@@ -343,7 +383,7 @@ private Q_SLOTS:
                 previous = seal;
             }
         }
-        QVERIFY(desk::posting::VerifySeals(1).isEmpty());
+        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
         const Outcome check = books.check();
         QCOMPARE(check.exitCode, 1);
         const QStringList errors = errorsOf(check);

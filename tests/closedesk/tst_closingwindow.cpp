@@ -13,6 +13,7 @@
 #include "runtime/store/Query.h"
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/OperatorText.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -374,6 +375,98 @@ private Q_SLOTS:
                  QStringLiteral("Prima di registrare la chiusura contare il cassetto di questa "
                                 "cassa e giornata (F3)."));
         QCOMPARE(closingCount(), 1);
+    }
+
+    // Each box of the count takes what its figure can be, typed on either keyboard or pasted
+    // alike: whole pieces up to the stated maximum, Euro with "." as the decimal comma, Lire as
+    // large as the largest Euro amount; what it refuses never reaches the recorded closing. The
+    // figures shown are wide enough for the largest amounts.
+    void countBoxesTakeWhatTheirFigureCanBe_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("recorded");
+        for (const QString &way : desk::test::OperatorTextWays()) {
+            QTest::addRow("cheques in Euro, decimal point, %s", qPrintable(way))
+                << "edAssegniEuro" << way << "12.5"
+                << "AssegnoEuroContato" << 12.5;
+            QTest::addRow("cheques in Euro, two decimals, %s", qPrintable(way))
+                << "edAssegniEuro" << way << "7.05"
+                << "AssegnoEuroContato" << 7.05;
+            QTest::addRow("€ 100 pieces, whole only, %s", qPrintable(way))
+                << "edPezzi10000" << way << "1.5"
+                << "ContanteEuroContato" << (way == "keys" || way == "keypad" ? 1500.0 : 0.0);
+        }
+        for (const char *way : {"ctrl+v", "shift+insert", "menu", "drop"}) {
+            QTest::addRow("€ 100 pieces, no exponent, %s", way) << "edPezzi10000" << way << "9e18"
+                                                                << "ContanteEuroContato" << 0.0;
+            QTest::addRow("€ 100 pieces, beyond the maximum, %s", way)
+                << "edPezzi10000" << way << "9000000000000000000"
+                << "ContanteEuroContato" << 0.0;
+            QTest::addRow("cash in Lire, beyond the largest, %s", way)
+                << "edContanteLire" << way << "193626999999981"
+                << "ContanteLireContato" << 0.0;
+        }
+        QTest::newRow("€ 100 pieces, the maximum") << "edPezzi10000"
+                                                   << "keys"
+                                                   << "9999999"
+                                                   << "ContanteEuroContato" << 99999900.0;
+        QTest::newRow("cash in Lire, seven digits") << "edContanteLire"
+                                                    << "keys"
+                                                    << "2500000"
+                                                    << "ContanteLireContato" << 2500000.0;
+        QTest::newRow("cheques in Lire, seven digits") << "edAssegniLire"
+                                                       << "keys"
+                                                       << "2500000"
+                                                       << "AssegnoLireContato" << 2500000.0;
+        QTest::newRow("cash in Lire, the largest") << "edContanteLire"
+                                                   << "keys"
+                                                   << "193626999999980"
+                                                   << "ContanteLireContato" << 193626999999980.0;
+        QTest::newRow("cash in Lire, groups pasted") << "edContanteLire"
+                                                     << "ctrl+v"
+                                                     << "2.500.000"
+                                                     << "ContanteLireContato" << 2500000.0;
+        QTest::newRow("cheques in Euro, the largest") << "edAssegniEuro"
+                                                      << "keys"
+                                                      << "99999999999,99"
+                                                      << "AssegnoEuroContato" << 99999999999.99;
+    }
+
+    void countBoxesTakeWhatTheirFigureCanBe()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QFETCH(double, recorded);
+        QStringList clipped;
+        ModalAnswerer answers;
+        answers.then([&](QWidget *window) {
+            auto *target = window->findChild<Edit *>(box);
+            QVERIFY(target);
+            target->setFocus();
+            desk::test::bringText(target, way, text);
+            auto *last = window->findChild<Edit *>(QStringLiteral("edAssegniLire"));
+            last->setFocus();
+            for (QLabel *figure : window->findChildren<QLabel *>())
+                if (figure->objectName().startsWith(QStringLiteral("lb")) &&
+                    figure->fontMetrics().horizontalAdvance(figure->text()) >
+                        figure->contentsRect().width() &&
+                    !figure->wordWrap())
+                    clipped << figure->objectName() + ": " + figure->text();
+            QTest::keyClick(last, Qt::Key_Return);
+        });
+        press(Qt::Key_F3);
+        QVERIFY(answers.waitForCount(1));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QCOMPARE(clipped.join(" | "), QString());
+        press(Qt::Key_F9);
+        QCOMPARE(closingCount(), 1);
+        QCOMPARE(closingRow(field).value(field).toDouble(), recorded);
     }
 
     void escCloses()

@@ -15,6 +15,7 @@
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
 #include "tests/settlement/DeskTestMain.h"
+#include "tests/support/EngineOutage.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -141,6 +142,58 @@ class TestCountedClosing : public QObject
 
 private Q_SLOTS:
     void cleanup() { desk::store::Database::closeAll(); }
+
+    // Every value of the text reads whole, in columns as wide as it needs; on the pages a value
+    // wider than its column ends visibly ("…"), and an account number is never cut.
+    void valuesReadWholeOrEndVisibly()
+    {
+        DayClosing day;
+        day.agencyName = QStringLiteral("AGENZIA GENERALE DI PROVA");
+        day.cashDesk = 1;
+        day.date = ClosingFixture::day();
+        day.euroRate = Rate;
+        const QString account = QStringLiteral("00001000123456789012");
+        day.registrations = {{7, QStringLiteral("MO10"),
+                              QStringLiteral("VERSAMENTO DELL'AGENTE SUL CONTO DI CASSA"),
+                              QStringLiteral("SALDO PROVVIGIONI DI NOVEMBRE"), QStringLiteral("12"),
+                              1234.5, QStringLiteral("ROSSI MARIO GIOVANNI BATTISTA")}};
+        day.registrationsTotal = 1234.5;
+        day.settlement.bankTransfers = {
+            {QStringLiteral("030690100"), account,
+             QStringLiteral("BANCA POPOLARE DELL'ALTO ADIGE E DEL TRENTINO"), 1, 1234.5}};
+        const desk::closing::ClosingReport report =
+            desk::closing::CountedReport(day, countOf(123450), QString());
+
+        const QString text = report.toText();
+        const QString pdfPath = QDir::temp().filePath(QStringLiteral("valori-interi.pdf"));
+        QVERIFY(
+            desk::closing::ReportPages(report).WritePdf(pdfPath, QStringLiteral("test")).written());
+        const QString pages = pdfText(pdfPath);
+        QFile::remove(pdfPath);
+        const QChar ellipsis(0x2026);
+        int ended = 0;
+        for (const auto &table : report.tables) {
+            for (const auto &row : table.rows) {
+                for (const QString &value : row.cells) {
+                    if (value.trimmed().isEmpty())
+                        continue;
+                    QVERIFY2(text.contains(value), qPrintable(value));
+                    if (pages.contains(value.trimmed()))
+                        continue;
+                    bool endsVisibly = false;
+                    for (qsizetype k = value.trimmed().size() - 1; k > 0 && !endsVisibly; --k)
+                        endsVisibly = pages.contains(value.trimmed().left(k) + ellipsis);
+                    QVERIFY2(endsVisibly, qPrintable(value));
+                    ++ended;
+                }
+            }
+        }
+        QVERIFY(ended > 0); // the bank's long name on the pages
+        QVERIFY(text.contains(QStringLiteral("Bonifico su c/c ") + account));
+        QVERIFY(pages.contains(QStringLiteral("Bonifico su c/c ") + account));
+        QVERIFY(text.contains(QStringLiteral("Totale contanti in Euro")));
+        QVERIFY(text.contains(QStringLiteral("VERSAMENTO DELL'AGENTE SUL CONTO DI CASSA")));
+    }
 
     // What the drawer must hold: the cash as the drawer rows hold it after the change given
     // back, never what was owed; the Lire apart with their Euro value; the cheques of the list.
@@ -366,6 +419,57 @@ private Q_SLOTS:
                                             QStringLiteral("--date"), QStringLiteral("2024-12-13"),
                                             QStringLiteral("--counted"), QStringLiteral("1")});
         QCOMPARE(otherDay.exitCode, 3);
+    }
+
+    // The connection goes as the closing's commit answers (PostgreSQL). With the server up the
+    // closing is found in the books under its number and told as recorded; with the server gone
+    // it is told as not known, and recording the same count again once the server is back finds
+    // it rather than recording a second closing.
+    void commitLostInFlight_data()
+    {
+        QTest::addColumn<bool>("serverGone");
+        QTest::newRow("answer lost, server up") << false;
+        QTest::newRow("server gone until the retry") << true;
+    }
+    void commitLostInFlight()
+    {
+        QFETCH(bool, serverGone);
+        DESK_SKIP_WITHOUT_SERVER(TempAliases::Engine::Postgres);
+        TempAliases aliases(TempAliases::Engine::Postgres);
+        desk::test::EngineOutage outage(aliases);
+        DESK_SKIP_WITHOUT_OUTAGE(outage);
+        aliases.addAgency();
+        ClosingFixture::addDay(aliases);
+        const QDate day = ClosingFixture::day();
+
+        outage.dropAfterNextCommit(serverGone);
+        RecordedClosing closing;
+        QString told;
+        try {
+            closing = RecordedClosing::Record(1, day, countOf(96050));
+        } catch (const desk::store::StoreError &error) {
+            QCOMPARE(error.kind(), desk::store::StoreError::Kind::CommitUnknown);
+            told = error.message();
+        }
+        if (serverGone) {
+            QVERIFY2(told.startsWith(QStringLiteral(
+                         "Collegamento con l'archivio FondoDat perso mentre la registrazione "
+                         "veniva scritta: non è stato possibile sapere se è stata scritta.")),
+                     qPrintable(told));
+            outage.end();
+            closing = RecordedClosing::Record(1, day, countOf(96050));
+        } else {
+            QCOMPARE(told, QString());
+        }
+        QCOMPARE(closing.number, 1);
+        QCOMPARE(closingsRows(), 1);
+        QCOMPARE(RecordedClosing::NextNumber(1), 2);
+        QVERIFY(RecordedClosing::Read(1, 1).has_value());
+
+        // A count of its own afterwards is a closing of its own.
+        const RecordedClosing next = RecordedClosing::Record(1, day, countOf(96050));
+        QCOMPARE(next.number, 2);
+        QCOMPARE(next.follows, 1);
     }
 
     // The table refusing the row: the error reaches the caller, no row is there, the next number

@@ -47,6 +47,9 @@ Outcome deskadmin(const QStringList &args)
     return run(QStringLiteral(DESKADMIN_PATH), QStringList{QStringLiteral("report")} + args);
 }
 
+// Columns and their balances.
+using Balances = QList<std::pair<QString, double>>;
+
 // A line of the text or of the PDF's text holding the caption, with its blanks squeezed.
 QString lineWith(const QString &text, const QString &caption)
 {
@@ -262,8 +265,8 @@ private Q_SLOTS:
                  QStringLiteral("AGEN AGENTI 500,00 1.200,00 90,00 1.610,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Contanti in Lire")),
                  QStringLiteral("Contanti in Lire 1 96.814 50,00"));
-        QCOMPARE(lineWith(text, QStringLiteral("Bonifico su BANCA UNO")),
-                 QStringLiteral("Bonifico su BANCA UNO - SEDE c/c 000000012345 2 800,00"));
+        QCOMPARE(lineWith(text, QStringLiteral("Bonifico su c/c 000000012345")),
+                 QStringLiteral("Bonifico su c/c 000000012345 (BANCA UNO - SEDE) 2 800,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Versamenti su c/c postale")),
                  QStringLiteral("Versamenti su c/c postale 1 80,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Totale distinta")),
@@ -295,15 +298,18 @@ private Q_SLOTS:
         QCOMPARE(run(QStringLiteral(DESKADMIN_PATH), {QStringLiteral("seal")}).exitCode, 0);
         const QStringList dayArgs{QStringLiteral("--desk"), QStringLiteral("1"),
                                   QStringLiteral("--date"), QStringLiteral("2024-12-14")};
+        // Sealed, but later: the closing says so, as it says which.
         QCOMPARE(lineWith(deskadmin(dayArgs).out, seals),
-                 QStringLiteral("Sigilli della giornata: integri"));
+                 QStringLiteral("Sigilli della giornata: integri (9 sigillate dopo la "
+                                "registrazione: n. 0, 1, 2, 3, 4 e altre)"));
         aliases.exec(desk::store::FondoDat,
                      QStringLiteral("UPDATE Colonne SET ColonnaEntrata = ColonnaEntrata + 1 WHERE "
                                     "Cassa = 1 AND NumeroRegistrazione = 3"));
         desk::store::Database::closeAll();
         QCOMPARE(lineWith(deskadmin(dayArgs).out, seals),
                  QStringLiteral("Sigilli della giornata: NON integri (n. 3) - avvisare "
-                                "l'amministratore"));
+                                "l'amministratore (9 sigillate dopo la registrazione: n. 0, 1, "
+                                "2, 3, 4 e altre)"));
 
         // A desk the agency does not have is refused, not shown as an empty day.
         const Outcome noDesk = deskadmin({QStringLiteral("--desk"), QStringLiteral("5"),
@@ -314,14 +320,120 @@ private Q_SLOTS:
                      "Cassa inesistente: 5 (le casse dell'agenzia sono 1, 2, 3, 4 e 9)")),
                  qPrintable(noDesk.err));
 
-        // Arguments that do not name a day are refused with the usage.
-        for (const QStringList &wrong :
-             {QStringList{"--desk", "1"}, QStringList{"--desk", "x", "--date", "2024-12-14"},
-              QStringList{"--desk", "1", "--date", "14/12/2024"}}) {
+        // Arguments that do not name a desk, or a day in its form, are refused with the usage.
+        for (const QStringList &wrong : {QStringList{"--desk", "x", "--date", "2024-12-14"},
+                                         QStringList{"--desk", "1", "--date", "14/12/2024"}}) {
             const Outcome refused = deskadmin(wrong);
             QCOMPARE(refused.exitCode, 2);
             QVERIFY(refused.err.contains(QStringLiteral("uso: deskadmin report")));
         }
+
+        // Without a date, the desk's working date, as closedesk proposes it.
+        const Outcome workingDay = deskadmin({QStringLiteral("--desk"), QStringLiteral("1")});
+        QCOMPARE(workingDay.exitCode, 0);
+        QCOMPARE(workingDay.out, deskadmin(dayArgs).out);
+        const Outcome deskFour = deskadmin({QStringLiteral("--desk"), QStringLiteral("4")});
+        QCOMPARE(deskFour.exitCode, 0);
+        QVERIFY2(deskFour.out.contains(QStringLiteral("Cassa 4 - Giornata del 04/12/2024")),
+                 qPrintable(deskFour.out));
+    }
+
+    // The day's carry-forward against the balances the desk's last closing before the day
+    // recorded: the columns that differ are named with both figures, in the text and the PDF;
+    // nothing is said when it takes them over. The closing covers registrations up to its last
+    // (the fixture's 9 of the day before comes after a closing covering 8).
+    void carryForwardAgainstTheLastClosing_data()
+    {
+        QTest::addColumn<Balances>("closed"); // the day before's carry-forward
+        QTest::addColumn<int>("covered");
+        QTest::addColumn<QStringList>("lines");
+        const QString title =
+            QStringLiteral("Riporto diverso dai saldi della chiusura n. 4 del 13/12/2024");
+        QTest::newRow("taken over")
+            << Balances{{"AGEN", 500.0}, {"ASSI", -200.0}} << 8 << QStringList{};
+        QTest::newRow("two columns differ")
+            << Balances{{"AGEN", 450.0}, {"ASSI", -200.0}, {"RITA", -20.0}} << 8
+            << QStringList{title, "AGEN AGENTI 500,00 450,00 50,00",
+                           "RITA RITENUTE 0,00 -20,00 20,00"};
+        QTest::newRow("a registration the closing covered")
+            << Balances{{"AGEN", 500.0}, {"ASSI", -200.0}} << 9
+            << QStringList{title, "ASSI ASSICURAZIONI -200,00 799,00 -999,00"};
+    }
+    void carryForwardAgainstTheLastClosing()
+    {
+        QFETCH(Balances, closed);
+        QFETCH(int, covered);
+        QFETCH(QStringList, lines);
+        TempAliases aliases;
+        aliases.addAgency();
+        ClosingFixture::addDay(aliases);
+        const QDate before = ClosingFixture::day().addDays(-1);
+        for (const auto &[column, balance] : closed)
+            aliases.insert(QStringLiteral("Colonne"), {{"Cassa", 1},
+                                                       {"NumeroRegistrazione", 0},
+                                                       {"DataRegistrazione", before},
+                                                       {"Colonna", column},
+                                                       {"ColonnaEntrata", qMax(balance, 0.0)},
+                                                       {"ColonnaUscita", qMax(-balance, 0.0)}});
+        // An older closing, and another desk's of the same day, are not the one compared.
+        for (const auto &[desk, number, day] : {std::tuple{1, 3, before.addDays(-1)},
+                                                std::tuple{1, 4, before}, std::tuple{2, 7, before}})
+            aliases.insert(QStringLiteral("Chiusure"), {{"Cassa", desk},
+                                                        {"NumeroChiusura", number},
+                                                        {"DataRegistrazione", day},
+                                                        {"ARegistrazione", covered}});
+        desk::store::Database::closeAll();
+
+        // Without --desk: the workstation's, desk 1.
+        const Outcome text = deskadmin({QStringLiteral("--date"), QStringLiteral("2024-12-14")});
+        QCOMPARE(text.exitCode, 0);
+        QCOMPARE(text.out.contains(QStringLiteral("Riporto diverso")), !lines.isEmpty());
+        for (const QString &line : lines)
+            QVERIFY2(!lineWith(text.out, line).isEmpty(), qPrintable(line + "\n" + text.out));
+        if (lines.size() == 3) // only the columns that differ
+            QVERIFY(
+                lineWith(text.out, QStringLiteral("ASSI ASSICURAZIONI -200,00 -200,00")).isEmpty());
+
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) non installato");
+        const QString pdf = aliases.folder() + QStringLiteral("/riporto.pdf");
+        QCOMPARE(deskadmin({QStringLiteral("--date"), QStringLiteral("2024-12-14"),
+                            QStringLiteral("--pdf"), pdf})
+                     .exitCode,
+                 0);
+        const QString pages =
+            run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).out;
+        QCOMPARE(pages.contains(QStringLiteral("Riporto diverso")), !lines.isEmpty());
+        for (const QString &line : lines)
+            QVERIFY2(!lineWith(pages, line).isEmpty(), qPrintable(line + "\n" + pages));
+    }
+
+    // Without --desk the report is of the desk this workstation operates.
+    void reportOfTheWorkstationsDesk_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the agency's desk") << QString() << 0 << "Cassa 1 - Giornata del 14/12/2024";
+        QTest::newRow("desk 2") << "2" << 0 << "Cassa 2 - Giornata del 14/12/2024";
+        QTest::newRow("a desk the agency does not have")
+            << "5" << 2 << "La cassa 5 indicata per questa postazione (CASSA nel file degli alias";
+    }
+    void reportOfTheWorkstationsDesk()
+    {
+        QFETCH(QString, setting);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        TempAliases aliases;
+        aliases.addAgency();
+        ClosingFixture::addDay(aliases);
+        aliases.setWorkstationDesk(setting);
+        desk::store::Database::closeAll();
+        const Outcome outcome = deskadmin({QStringLiteral("--date"), QStringLiteral("2024-12-14")});
+        QCOMPARE(outcome.exitCode, exitCode);
+        QVERIFY2((exitCode == 0 ? outcome.out : outcome.err).contains(said),
+                 qPrintable(outcome.out + outcome.err));
     }
 
     // The PDF holds the heading and the figures, read back as text.

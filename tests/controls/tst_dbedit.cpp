@@ -6,9 +6,11 @@
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/OperatorText.h"
 #include "tests/support/TempAliases.h"
 
 #include <QSqlQuery>
@@ -20,6 +22,7 @@
 using namespace desk::controls;
 using desk::store::FondoDatLocale;
 using desk::store::Table;
+using desk::test::bringText;
 using desk::test::ModalAnswerer;
 using desk::test::TempAliases;
 
@@ -108,7 +111,7 @@ private Q_SLOTS:
         QTest::newRow("amount") << "ColonnaEntrata" << false << "1234,5" << QVariant(1234.5)
                                 << "1.234,50";
         QTest::newRow("amount refuses what is no number")
-            << "ColonnaEntrata" << false << "1x2.3" << QVariant(123.0) << "123,00";
+            << "ColonnaEntrata" << false << "1x2.3" << QVariant(12.3) << "12,30";
         QTest::newRow("integer") << "Visualizzazione" << false << "4a2" << QVariant(42) << "42";
     }
 
@@ -364,6 +367,140 @@ private Q_SLOTS:
         QCOMPARE(form.box->text(), QString("05/03/2024"));
         QVERIFY(form.table.post());
         QCOMPARE(stored("DataRegistrazione").toString(), QString("2024-03-05"));
+    }
+
+    // Typed on either keyboard, pasted or dropped, a text reaches a box through the same
+    // conversion and the same rule: "." and "," give an amount's decimal separator, and what the
+    // box refuses it refuses however it arrives.
+    void entryRuleHoweverTheTextArrives_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QStringList ways = desk::test::OperatorTextWays();
+        for (const QString &way : ways) {
+            QTest::addRow("euro, decimal point, %s", qPrintable(way)) << "euro" << way << "12.5"
+                                                                      << "12,5";
+            QTest::addRow("lire, no decimals, %s", qPrintable(way))
+                << "lire" << way << "7.50" << (way == "keys" || way == "keypad" ? "750" : "");
+            QTest::addRow("pieces, whole, %s", qPrintable(way))
+                << "pieces" << way << "12.5" << (way == "keys" || way == "keypad" ? "125" : "");
+        }
+        ways.removeAll("keypad"); // letters and big numbers below
+        for (const QString &way : ways) {
+            QTest::addRow("euro, beyond the books, %s", qPrintable(way))
+                << "euro" << way << "9e18" << (way == "keys" ? "918" : "");
+            QTest::addRow("pieces, beyond the maximum, %s", qPrintable(way))
+                << "pieces" << way << "9000000000000000000" << (way == "keys" ? "900000" : "");
+            QTest::addRow("integer entry, letters, %s", qPrintable(way))
+                << "integer" << way << "1a2" << (way == "keys" ? "12" : "");
+            QTest::addRow("upper case, %s", qPrintable(way)) << "upper" << way << "abc"
+                                                             << "ABC";
+        }
+        QTest::newRow("euro, largest") << "euro"
+                                       << "keys"
+                                       << "-99999999999,99"
+                                       << "-99999999999,99";
+        QTest::newRow("euro, a digit beyond the largest") << "euro"
+                                                          << "keys"
+                                                          << "999999999999"
+                                                          << "99999999999";
+        QTest::newRow("euro, one separator") << "euro"
+                                             << "keys"
+                                             << "1,5.3"
+                                             << "1,53";
+        QTest::newRow("euro, one minus sign") << "euro"
+                                              << "keys"
+                                              << "-5-"
+                                              << "-5";
+        QTest::newRow("euro, groups and decimals pasted") << "euro"
+                                                          << "ctrl+v"
+                                                          << "1.234,50"
+                                                          << "1.234,50";
+        QTest::newRow("euro, decimal comma pasted") << "euro"
+                                                    << "ctrl+v"
+                                                    << "12,5"
+                                                    << "12,5";
+        QTest::newRow("euro, groups after the decimals pasted") << "euro"
+                                                                << "ctrl+v"
+                                                                << "1,234.5"
+                                                                << "";
+        QTest::newRow("lire, groups pasted") << "lire"
+                                             << "ctrl+v"
+                                             << "2.500.000"
+                                             << "2.500.000";
+        QTest::newRow("lire, largest") << "lire"
+                                       << "keys"
+                                       << "193626999999980"
+                                       << "193626999999980";
+        QTest::newRow("lire, beyond the largest") << "lire"
+                                                  << "keys"
+                                                  << "193626999999981"
+                                                  << "19362699999998";
+        QTest::newRow("pieces, largest") << "pieces"
+                                         << "keys"
+                                         << "999999"
+                                         << "999999";
+    }
+
+    void entryRuleHoweverTheTextArrives()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QWidget window;
+        auto *box = new Edit(&window);
+        if (kind == "euro")
+            box->setAmountEntry(desk::store::LargestAmount);
+        else if (kind == "lire")
+            box->setAmountEntry(desk::store::LargestLireAmount, false);
+        else if (kind == "pieces")
+            box->setWholeEntry(999999);
+        else if (kind == "integer")
+            box->setIntegerEntry(true);
+        else
+            box->setUpperCase(true);
+        window.show();
+        box->setFocus();
+        bringText(box, way, text);
+        QCOMPARE(box->text(), shown);
+    }
+
+    // An amount box bound to its field takes the decimal point as the decimal separator, from
+    // either keyboard or a paste, and the field holds the amount meant.
+    void amountBoxTakesTheDecimalPoint_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("main keyboard") << "keys"
+                                       << "12.5" << 12.5;
+        QTest::newRow("keypad") << "keypad"
+                                << "7.50" << 7.5;
+        QTest::newRow("pasted") << "shift+insert"
+                                << "12.5" << 12.5;
+        QTest::newRow("dropped") << "drop"
+                                 << "0.05" << 0.05;
+        QTest::newRow("pasted beyond the books, the amount kept") << "ctrl+v"
+                                                                  << "9e18" << 1234.5;
+    }
+
+    void amountBoxTakesTheDecimalPoint()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(double, stored);
+        Form<DbEdit> form("ColonnaEntrata");
+        QVERIFY(form.show());
+        QTest::keyClick(form.before, Qt::Key_Tab);
+        if (way == "drop") // a drop goes where it falls, not over the selection
+            QTest::keyClick(form.box, Qt::Key_Delete);
+        bringText(form.box, way, text);
+        QTest::keyClick(form.box, Qt::Key_Tab);
+        QVERIFY(form.table.post());
+        QCOMPARE(::stored("ColonnaEntrata").toDouble(), stored);
     }
 
     void integerEntry_data()

@@ -12,9 +12,11 @@
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/Edit.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
 #include "runtime/store/Query.h"
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/SharedTables.h"
 #include "tests/support/TempAliases.h"
 
 #include <QComboBox>
@@ -109,13 +111,20 @@ void postBooks(TempAliases &aliases)
                                             {"DataRegistrazione", WorkingDay},
                                             {"Riga", 1},
                                             {"Conto", "20010012"},
+                                            {"NumeroDocumento", "F-118"},
+                                            {"DataDocumento", WorkingDay},
+                                            {"Riferimento", "RIF-7"},
+                                            {"Anno", "2024"},
                                             {"Causale", "VAG"},
                                             {"DescrizioneCausale", "VERSAMENTO AGENTE"},
+                                            {"DescrizioneAggiuntiva", "DICEMBRE"},
                                             {"DaAvConto", "A"},
                                             {"DaAvContropartita", "D"},
                                             {"ImportoEntrata", 150.0},
                                             {"ImportoUscita", 0.0},
                                             {"Contropartita", "10010001"},
+                                            {"Abbuono", "s"},
+                                            {"Varie", 2.5},
                                             {"Flag", 0}});
 
     PremiumBill bill;
@@ -145,7 +154,10 @@ void postBooks(TempAliases &aliases)
                                        QDate(2024, 12, 12), QDate(2024, 12, 13), 100.0}};
     PostRegistration(transfers);
 
-    PostRegistration(cash(70.0, 1, DayBefore));
+    {
+        const desk::test::WorkingDayAs dayBefore(1, DayBefore);
+        PostRegistration(cash(70.0, 1, DayBefore));
+    }
     PostRegistration(cash(80.0, 2));
 }
 
@@ -218,7 +230,14 @@ class TestJournalWindow : public QObject
         target->setFocus();
         QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(target, Qt::Key_Delete);
-        QTest::keyClicks(target, text);
+        // Letters beyond ASCII arrive as the keyboard sends them: a key with its text.
+        for (const QChar c : text) {
+            if (c.unicode() < 128)
+                QTest::keyClick(target, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
     }
     // Offscreen, nothing activates the window again once a modal window closes.
     void backToWindow()
@@ -304,6 +323,41 @@ private Q_SLOTS:
         QCOMPARE(shown(JournalModel::Total), QStringList{"80,00"});
     }
 
+    // The total column shows the largest amount the books hold whole, with its sign.
+    void totalColumnHoldsTheLargestAmount()
+    {
+        QTableView *list = m_window->list();
+        const QString largest =
+            desk::store::formatNumber(-desk::store::LargestAmount, QStringLiteral("#,##0.00"));
+        QCOMPARE(largest, QStringLiteral("-99.999.999.999,99"));
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.text = largest;
+        const int needed = list->style()
+                               ->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), list)
+                               .width();
+        QVERIFY2(
+            list->columnWidth(JournalModel::Total) >= needed,
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(list->columnWidth(JournalModel::Total)).arg(needed)));
+    }
+
+    // Tab from the list goes to the boxes as the help reads them, then to Uscita and back.
+    void tabGoesFromTheListToTheSearch()
+    {
+        QCOMPARE(QApplication::focusWidget(), m_window->list());
+        QStringList visited;
+        for (int i = 0; i < 7; ++i) {
+            press(Qt::Key_Tab);
+            const QWidget *focused = QApplication::focusWidget();
+            visited << (qobject_cast<const QPushButton *>(focused)
+                            ? qobject_cast<const QPushButton *>(focused)->text()
+                            : focused->objectName());
+        }
+        QCOMPARE(visited, (QStringList{"edCassa", "edDal", "edAl", "cbRicerca", "edRicerca",
+                                       "&Uscita", "giornale"}));
+    }
+
     void findsWhatIsSearched_data()
     {
         QTest::addColumn<int>("kind"); // the line of "Cerca per", moved to with the arrow keys
@@ -336,6 +390,37 @@ private Q_SLOTS:
         press(Qt::Key_Return); // Enter on the searched text shows what it finds
         QCOMPARE(shown(), found);
         QCOMPARE(QApplication::focusWidget(), m_window->list());
+    }
+
+    // Every letter is found in either case as the operator reads it, typed through the box that
+    // raises it; the characters of LIKE typed stand for themselves.
+    void foldsEveryLetter_data()
+    {
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("accented, lower case") << "città" << QStringList{"00044"};
+        QTest::newRow("accented, upper case") << "CITTÀ DI" << QStringList{"00044"};
+        QTest::newRow("accented, as stored") << "Müller" << QStringList{"00044"};
+        QTest::newRow("payer, accented first letter") << "élise" << QStringList{"00043"};
+        QTest::newRow("underscore") << "citt_" << QStringList{};
+        QTest::newRow("percent sign") << "citt%" << QStringList{};
+    }
+    void foldsEveryLetter()
+    {
+        QFETCH(QString, searched);
+        QFETCH(QStringList, found);
+        m_aliases->exec(FondoDat, QStringLiteral("UPDATE Movimenti SET DescrizioneOperazione = "
+                                                 "'Città di Müller' WHERE Cassa = 1 AND "
+                                                 "NumeroRegistrazione = 44"));
+        m_aliases->exec(FondoDat, QStringLiteral("UPDATE Titoli SET Cognome = 'ÉLISE BIANCHI'"));
+        auto *kinds = box<QComboBox>("cbRicerca");
+        kinds->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(kinds, Qt::Key_Down);
+        QCOMPARE(kinds->currentText(), QStringLiteral("Nominativo o descrizione"));
+        typeInto(box<QLineEdit>("edRicerca"), searched);
+        press(Qt::Key_Return);
+        QCOMPARE(shown(), found);
     }
 
     // A page is read at a time: the list opens with the first one and reads the next ones as the
@@ -432,22 +517,43 @@ private Q_SLOTS:
     }
 
     // F8 asks first, No being the default: Enter keeps the books as they are; Sì reverses, from
-    // the list or from the detail, and the list shows both.
+    // the list or from the detail, and the list shows both. A registration with a ledger entry
+    // has the entry mirrored; one without a description is asked about by its total alone.
     void f8ReversesAfterTheQuestion_data()
     {
         QTest::addColumn<bool>("fromDetail");
         QTest::addColumn<bool>("confirmed");
-        QTest::newRow("list, Enter: No") << false << false;
-        QTest::newRow("list, Sì") << false << true;
-        QTest::newRow("detail, Enter: No") << true << false;
-        QTest::newRow("detail, Sì") << true << true;
+        QTest::addColumn<QString>("chosen"); // "bills", "ledger entry" or "no description"
+        QTest::newRow("list, Enter: No") << false << false << "bills";
+        QTest::newRow("list, Sì") << false << true << "bills";
+        QTest::newRow("detail, Enter: No") << true << false << "bills";
+        QTest::newRow("detail, Sì") << true << true << "bills";
+        QTest::newRow("ledger entry, Sì") << false << true << "ledger entry";
+        QTest::newRow("no description, Sì") << false << true << "no description";
     }
     void f8ReversesAfterTheQuestion()
     {
         QFETCH(bool, fromDetail);
         QFETCH(bool, confirmed);
+        QFETCH(QString, chosen);
+        int number = 43;
+        QString question = QStringLiteral("Stornare la registrazione n. 00043 del 14/12/2024 "
+                                          "(Inc.Quiet.BIANCHI ANNA, totale 60,00)?");
+        if (chosen == QLatin1String("ledger entry")) {
+            number = 42;
+            question = QStringLiteral("Stornare la registrazione n. 00042 del 14/12/2024 "
+                                      "(VERSAMENTO, totale 150,00)?");
+        } else if (chosen == QLatin1String("no description")) {
+            Registration plain = cash(35.0);
+            plain.description.clear();
+            QCOMPARE(PostRegistration(plain).number, 46);
+            press(Qt::Key_F2);
+            number = 46;
+            question = QStringLiteral("Stornare la registrazione n. 00046 del 14/12/2024 "
+                                      "(totale 35,00)?");
+        }
         const QStringList before = booksState();
-        choose(43);
+        choose(number);
         ModalAnswerer answers(Qt::Key_Return);
         if (fromDetail)
             answers.thenKey(Qt::Key_F8);
@@ -456,24 +562,37 @@ private Q_SLOTS:
         press(fromDetail ? Qt::Key_Return : Qt::Key_F8);
         QVERIFY(answers.waitForCount(fromDetail ? 2 : 1));
         backToWindow();
-        const QString question = answers.texts().constLast();
-        QCOMPARE(question, QStringLiteral("Stornare la registrazione n. 00043 del 14/12/2024 "
-                                          "(Inc.Quiet.BIANCHI ANNA, totale 60,00)?"));
+        QCOMPARE(answers.texts().constLast(), question);
         if (!confirmed) {
             QCOMPARE(booksState(), before);
             QCOMPARE(shown(JournalModel::Mark), (QStringList{"", "", "", ""}));
             return;
         }
-        QCOMPARE(shown(), (QStringList{"00046", "00044", "00043", "00042", "00000"}));
-        QCOMPARE(shown(JournalModel::Mark), (QStringList{"STORNO", "", "S", "", ""}));
+        QCOMPARE(answers.seen().size(), fromDetail ? 2 : 1); // no error after the Sì
+        const int reversal = chosen == QLatin1String("no description") ? 47 : 46;
+        const QString original = QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
+        QCOMPARE(shown().value(0), QStringLiteral("%1").arg(reversal, 5, 10, QLatin1Char('0')));
+        QCOMPARE(shown(JournalModel::Mark).value(0), QStringLiteral("STORNO"));
+        QCOMPARE(shown(JournalModel::Mark).value(shown().indexOf(original)), QStringLiteral("S"));
         QCOMPARE(shown(JournalModel::Description).value(0),
-                 QStringLiteral("STORNO REG. N. 00043 DEL 14/12"));
-        QCOMPARE(shown(JournalModel::Total).value(0), QStringLiteral("-60,00"));
-        QVERIFY(booksState().contains(QStringLiteral("marked 1/43")));
-        QVERIFY(booksState().contains(QStringLiteral("marked 1/46")));
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) AS Valore FROM Titoli WHERE "
-                                       "NumeroRegistrazione = 46")),
-                 1);
+                 QStringLiteral("STORNO N.%1 DEL 14/12/2024").arg(original));
+        QVERIFY(booksState().contains(QStringLiteral("marked 1/%1").arg(number)));
+        QVERIFY(booksState().contains(QStringLiteral("marked 1/%1").arg(reversal)));
+        const std::optional<BooksRegistration> originalRead =
+            ReadBooksRegistration(1, number, WorkingDay);
+        const std::optional<BooksRegistration> storno =
+            ReadBooksRegistration(1, reversal, WorkingDay);
+        QVERIFY(originalRead && storno);
+        QCOMPARE(storno->total, -originalRead->total);
+        QCOMPARE(storno->bills.size(), originalRead->bills.size());
+        QCOMPARE(storno->ledger.size(), originalRead->ledger.size());
+        for (qsizetype i = 0; i < storno->ledger.size(); ++i) {
+            QVariantMap mirrored = originalRead->ledger.at(i).fields;
+            std::swap(mirrored["ImportoEntrata"], mirrored["ImportoUscita"]);
+            QCOMPARE(storno->ledger.at(i).fields, mirrored);
+        }
+        if (chosen == QLatin1String("ledger entry"))
+            QCOMPARE(storno->ledger.size(), 1);
     }
 
     // Each refusal in the posting's words, nothing written. The change made by another

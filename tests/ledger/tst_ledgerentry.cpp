@@ -8,6 +8,7 @@
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Schema.h"
+#include "tests/support/ScreenLayout.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -400,6 +401,37 @@ private Q_SLOTS:
         QCOMPARE(fieldOf(ledger[0], "ImportoEntrata").toDouble(), 100.0);
         QCOMPARE(fieldOf(ledger[0], "ImportoUscita").toDouble(), 25.0);
         QVERIFY(fieldOf(ledger[0], "NumeroDocumento").isNull());
+    }
+
+    // The search hint has a place of its own: shown at the reason and at an account code it
+    // covers no box, and nothing on the screen moves as it comes and goes.
+    void searchHintHasItsOwnPlace()
+    {
+        QStringList overlaps;
+        QList<QRect> shown, hidden;
+        bool hintShown = false, hintHidden = false;
+        const auto places = [](QDialog &screen) {
+            QList<QRect> rects;
+            for (QLineEdit *box : screen.findChildren<QLineEdit *>())
+                rects << QRect(box->mapTo(&screen, QPoint(0, 0)), box->size());
+            return rects;
+        };
+        m_fixture->link([&](QDialog &screen, ModalAnswerer &) {
+            auto *hint = screen.findChild<QLabel *>(QStringLiteral("causaleSearchHint"));
+            hintShown = hint->isVisible();
+            overlaps << desk::test::overlappingWidgets(&screen, hint);
+            shown = places(screen);
+            chooseReason(screen, "R02");
+            enterTo(&screen, "contropartitaMastroBox");
+            overlaps << desk::test::overlappingWidgets(&screen, hint);
+            enterTo(&screen, "entryAmountBox"); // no search there
+            hintHidden = !hint->isVisible();
+            hidden = places(screen);
+        });
+        QVERIFY(hintShown);
+        QVERIFY(hintHidden);
+        QCOMPARE(overlaps, QStringList());
+        QCOMPARE(hidden, shown);
     }
 
     void enterMovesThroughEntryOrder()

@@ -4,6 +4,9 @@
 #include "menu/MenuWindow.h"
 
 #include "runtime/frame/DeskApplication.h"
+#include "runtime/store/CopyRecord.h"
+#include "runtime/store/DailyBackup.h"
+#include "runtime/platform/HelpWindow.h"
 #include "runtime/store/Database.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 using desk::menu::MenuWindow;
@@ -45,6 +49,17 @@ QString labelText(const MenuWindow &menu, const char *name)
     return menu.findChild<QLabel *>(QString::fromLatin1(name))->text();
 }
 
+// The menu back in front, after another window was.
+void comeBackTo(MenuWindow &menu)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    menu.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&menu));
+}
+
 } // namespace
 
 class DeskMenuTest : public QObject
@@ -72,6 +87,28 @@ private Q_SLOTS:
         QCOMPARE(labelText(menu, "LbCassa"), cashDesk);
     }
 
+    // F1 opens the menu's own page, which leads to each program's.
+    void f1OpensTheMenusHelp()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const ProgramFolder programs({});
+        MenuWindow menu(programs.path());
+        menu.show();
+        menu.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&menu));
+        QTest::keyClick(&menu, Qt::Key_F1);
+        auto *help = menu.findChild<desk::platform::HelpWindow *>();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->browser()->source(), desk::platform::HelpWindow::namedPage("menu.html"));
+        QCOMPARE(help->windowTitle(), QString("Guida in linea - Menu Generale"));
+        for (const desk::suite::ProgramInfo &program : desk::suite::SuitePrograms)
+            QVERIFY2(help->browser()->toHtml().contains(
+                         QStringLiteral("%1.html").arg(program.helpTopic)),
+                     program.name);
+    }
+
     void workingDateIsReadAgainOnReturn()
     {
         TempAliases aliases;
@@ -89,6 +126,52 @@ private Q_SLOTS:
         menu.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
         QCOMPARE(labelText(menu, "LbCassa"), QString("Cassa 1 - 16/12/2024"));
+    }
+
+    // The status bar says whether the latest copy was proved to restore; a daily copy that
+    // failed is warned of at every return until a copy is taken again.
+    void statusBarTellsWhatBecameOfTheCopies()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const auto books = desk::store::AliasSettings::read(desk::store::FondoDat);
+        desk::store::CopyRecord record(books);
+        const ProgramFolder programs({});
+        MenuWindow menu(programs.path());
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QCOMPARE(labelText(menu, "LbCopie"),
+                 QString("Attenzione: l'ultima copia non è stata verificata"));
+
+        QVERIFY(desk::store::DailyBackup(books).takeFor(QDate::currentDate()));
+        const QFileInfo copy(desk::store::CopyRecord::latestCopy(books));
+        record.verified(copy.fileName(), copy.lastModified(), true, QString());
+        comeBackTo(menu);
+        const QString verified = QStringLiteral("Ultima copia verificata: ") +
+                                 QDateTime::currentDateTime().toString("dd/MM/yyyy HH:mm");
+        QCOMPARE(labelText(menu, "LbCopie").left(35), verified.left(35));
+
+        record.copyFailed("Impossibile creare la cartella delle copie");
+        for (int back = 0; back < 2; ++back) {
+            comeBackTo(menu);
+            QVERIFY2(
+                labelText(menu, "LbCopie").startsWith("Attenzione: la copia giornaliera del ") &&
+                    labelText(menu, "LbCopie")
+                        .endsWith("non è riuscita: Impossibile creare la cartella delle "
+                                  "copie"),
+                qPrintable(labelText(menu, "LbCopie")));
+        }
+        record.copyTaken();
+        comeBackTo(menu);
+        QVERIFY(labelText(menu, "LbCopie").startsWith("Ultima copia verificata: "));
+
+        record.verified(copy.fileName(), copy.lastModified(), false, "la copia è danneggiata");
+        comeBackTo(menu);
+        QVERIFY2(
+            labelText(menu, "LbCopie")
+                    .startsWith("Attenzione: l'ultima copia non si ripristina (verificata il ") &&
+                labelText(menu, "LbCopie").endsWith("): la copia è danneggiata"),
+            qPrintable(labelText(menu, "LbCopie")));
     }
 
     void withoutTablesTheMenuSaysWhatToDo()
@@ -113,14 +196,15 @@ private Q_SLOTS:
         desk::store::Database::closeAll();
     }
 
-    // Keys 1 to 5 and the buttons start the programs in the menu's order; a program that is
+    // Keys 1 to 6 and the buttons start the programs in the menu's order; a program that is
     // not installed has its button off and its key does nothing.
     void keysAndButtonsStartThePrograms_data()
     {
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QString>("press"); // a digit key, or the name of a button to click
         QTest::addColumn<QString>("started");
-        const QStringList all{"rowdesk", "slipdesk", "stubdesk", "closedesk", "journaldesk"};
+        const QStringList all{"rowdesk",   "slipdesk",    "stubdesk",
+                              "closedesk", "journaldesk", "tabledesk"};
         QTest::newRow("key 1") << all << "1"
                                << "rowdesk";
         QTest::newRow("key 2") << all << "2"
@@ -137,7 +221,9 @@ private Q_SLOTS:
                                << "journaldesk";
         QTest::newRow("journal's button") << all << "journaldesk"
                                           << "journaldesk";
-        QTest::newRow("other key") << all << "6"
+        QTest::newRow("key 6") << all << "6"
+                               << "tabledesk";
+        QTest::newRow("other key") << all << "7"
                                    << "";
     }
     void keysAndButtonsStartThePrograms()
@@ -157,10 +243,12 @@ private Q_SLOTS:
         menu.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
         for (const QString &name :
-             QStringList{"rowdesk", "slipdesk", "stubdesk", "closedesk", "journaldesk"})
+             QStringList{"rowdesk", "slipdesk", "stubdesk", "closedesk", "journaldesk", "tabledesk"})
             QCOMPARE(menu.findChild<QPushButton *>(name)->isEnabled(), installed.contains(name));
         QCOMPARE(menu.findChild<QPushButton *>("journaldesk")->text(),
                  QString("5 - Giornale di Cassa"));
+        QCOMPARE(menu.findChild<QPushButton *>("tabledesk")->text(),
+                 QString("6 - Archivi di Cassa"));
 
         if (press.size() == 1)
             QTest::keyClick(&menu, press.at(0).toLatin1());

@@ -5,9 +5,11 @@
 #include "posting/PostingRules.h"
 #include "posting/RegistrationCheck.h"
 #include "posting/RegistrationPosting.h"
+#include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/StoreError.h"
+#include "tests/support/EngineOutage.h"
 #include "tests/support/TempAliases.h"
 
 #include <QtTest>
@@ -20,6 +22,7 @@ using desk::store::Driver;
 using desk::store::FondoDat;
 using desk::store::Query;
 using desk::store::StoreError;
+using desk::test::EngineOutage;
 using desk::test::TempAliases;
 
 Q_DECLARE_METATYPE(desk::posting::Registration)
@@ -457,6 +460,35 @@ private Q_SLOTS:
                 QTest::newRow(qPrintable("back to the registration" + on))
                     << engine << r << "la quadratura non è stata confermata";
             }
+            {
+                // A cheque list left behind by a settlement abandoned with ESC, the total then
+                // settled in cash.
+                Registration r = header(QStringLiteral("MO02"), 100.0);
+                r.columnRows = {column(QStringLiteral("AGEN"), 100.0, 0.0)};
+                r.settlement.drawer.cashEuro = 100.0;
+                r.settlement.cheques = {cheque(0.0, 100.0)};
+                QTest::newRow(qPrintable("cheques the drawer does not count" + on))
+                    << engine << r
+                    << "gli assegni della distinta (100,00 Euro, 0 Lire) non corrispondono agli "
+                       "assegni del regolato (0,00 Euro, 0 Lire)";
+            }
+            {
+                // The drawer counts a cheque in Euro, the list holds it in Lire.
+                Registration r = header(QStringLiteral("VS01"), 100.0);
+                r.columnRows = {column(QStringLiteral("AGEN"), 100.0, 0.0)};
+                r.settlement.drawer.chequesEuro = 100.0;
+                r.settlement.cheques = {cheque(193627.0, 0.0)};
+                QTest::newRow(qPrintable("cheques in another currency" + on))
+                    << engine << r
+                    << "gli assegni della distinta (0,00 Euro, 193.627 Lire) non corrispondono "
+                       "agli assegni del regolato (100,00 Euro, 0 Lire)";
+            }
+            {
+                Registration r = collection({advance}, 0.0);
+                r.policies.first().bills.clear();
+                QTest::newRow(qPrintable("no row at all" + on))
+                    << engine << r << "non muove nessuna colonna e non incassa nessun titolo";
+            }
         }
     }
     void refusesRegistrationsThatDisagree()
@@ -494,6 +526,10 @@ private Q_SLOTS:
         change.settlement.drawer = {0.0, 100.0, 0.0, 0.0};
         change.squaring = SquaringChoice::Resto;
         QTest::newRow("change given back") << change;
+        Registration cheques = lire;
+        cheques.settlement.drawer = {0.0, 0.0, 193627.0, 0.0};
+        cheques.settlement.cheques = {cheque(96813.0, 0.0), cheque(96814.0, 0.0)};
+        QTest::newRow("cheques as the drawer counts them") << cheques;
     }
     void acceptsRegistrationsThatAgree()
     {
@@ -580,6 +616,55 @@ private Q_SLOTS:
         QVERIFY(second.numberChanged);
         QCOMPARE(counter(), 43);
         QCOMPARE(rows(QStringLiteral("Movimenti"), {QStringLiteral("Cassa")}, 43).size(), 1);
+    }
+
+    // The connection to the server goes while the posting's one call is under way (PostgreSQL):
+    // the books, reached again, are asked for the registration's seal before anything is said.
+    // Written, the posting returns its number; not written, it says nothing was written; either
+    // way the next posting goes on normally.
+    void commitLostInFlight_data()
+    {
+        QTest::addColumn<bool>("committed");
+        QTest::addColumn<bool>("carryForward");
+        QTest::newRow("answer lost after the commit") << true << false;
+        QTest::newRow("carry-forward, answer lost after the commit") << true << true;
+        QTest::newRow("connection dropped as the call is sent") << false << false;
+    }
+    void commitLostInFlight()
+    {
+        QFETCH(bool, committed);
+        QFETCH(bool, carryForward);
+        DESK_SKIP_WITHOUT_SERVER(Engine::Postgres);
+        const auto aliases = books(Engine::Postgres);
+        EngineOutage outage(*aliases);
+        DESK_SKIP_WITHOUT_OUTAGE(outage);
+        QCOMPARE(PostRegistration(everyTable()).number, 42); // a seal of the day before it
+        Registration lost = everyTable();
+        lost.shownNumber = 43;
+        lost.carryForward = carryForward;
+        const int number = carryForward ? 0 : 43;
+        if (committed)
+            outage.dropAfterNextCommit();
+        else
+            outage.dropBeforeStatement(1);
+        QString told;
+        try {
+            const PostedRegistration posted = PostRegistration(lost);
+            QCOMPARE(posted.number, number);
+            QVERIFY(!posted.numberChanged);
+        } catch (const StoreError &error) {
+            told = error.message();
+        }
+        QCOMPARE(told, committed ? QString()
+                                 : QStringLiteral("Collegamento con l'archivio FondoDat perso: "
+                                                  "nulla è stato scritto. Riprovare tra poco."));
+        QCOMPARE(count(QStringLiteral("Movimenti")), committed ? 2 : 1);
+        QCOMPARE(counter(), committed && !carryForward ? 43 : 42);
+        const QList<SealFault> faults = VerifySeals(1).faults;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.value(0).what));
+
+        // The books are there again for the next posting.
+        QCOMPARE(PostRegistration(everyTable()).number, committed && !carryForward ? 44 : 43);
     }
 
     // The accounting link's movements: the agents' column in the order written, the

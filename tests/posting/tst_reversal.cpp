@@ -11,6 +11,8 @@
 #include "posting/Reversal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
+#include "tests/support/EngineOutage.h"
+#include "tests/support/SharedTables.h"
 #include "tests/support/TempAliases.h"
 
 #include <QProcess>
@@ -24,6 +26,7 @@ using desk::closing::DayClosing;
 using desk::store::Database;
 using desk::store::FondoDat;
 using desk::store::Query;
+using desk::test::EngineOutage;
 using desk::test::TempAliases;
 
 Q_DECLARE_METATYPE(desk::posting::Registration)
@@ -162,7 +165,9 @@ BooksRegistration read(int number, int desk = 1, const QDate &date = WorkingDay)
     return *found;
 }
 
-// The ledger entry the accounting link writes for a movement of the agents' column.
+// The ledger entry the accounting link writes for a movement of the agents' column, every field
+// filled as the accounting screen fills them (the document dated the registration's day), sealed
+// as the link seals it.
 void addLedgerEntry(TempAliases &aliases, int number, double entry, double exit, int line)
 {
     aliases.insert(QStringLiteral("Coge"), {{"Cassa", 1},
@@ -170,14 +175,22 @@ void addLedgerEntry(TempAliases &aliases, int number, double entry, double exit,
                                             {"DataRegistrazione", WorkingDay},
                                             {"Riga", line},
                                             {"Conto", "20010012"},
+                                            {"NumeroDocumento", "F-118"},
+                                            {"DataDocumento", WorkingDay},
+                                            {"Riferimento", "RIF-7"},
+                                            {"Anno", "2024"},
                                             {"Causale", "VAG"},
                                             {"DescrizioneCausale", "VERSAMENTO AGENTE"},
+                                            {"DescrizioneAggiuntiva", "DICEMBRE"},
                                             {"DaAvConto", "A"},
                                             {"DaAvContropartita", "D"},
                                             {"ImportoEntrata", entry},
                                             {"ImportoUscita", exit},
                                             {"Contropartita", "10010001"},
+                                            {"Abbuono", "s"},
+                                            {"Varie", 2.5},
                                             {"Flag", 0}});
+    desk::posting::SealLedgerEntry({1, number, WorkingDay});
 }
 
 // What the closing of the day says, every figure that must not move when a registration and its
@@ -361,11 +374,11 @@ private Q_SLOTS:
         const BooksRegistration storno = read(44);
         QVERIFY(storno.reversing);
         QVERIFY(!storno.reversed);
-        QCOMPARE(storno.description, QStringLiteral("STORNO REG. N. 00043 DEL 14/12"));
+        QCOMPARE(storno.description, QStringLiteral("STORNO N.00043 DEL 14/12/2024"));
         QCOMPARE(ReversingNumber(marked), 44);
         QCOMPARE(ReversedNumber(storno), 43);
         // Both sealed, and the mark on the original leaves its seal holding.
-        const QList<SealFault> sealFaults = VerifySeals(1);
+        const QList<SealFault> sealFaults = VerifySeals(1).faults;
         QVERIFY2(sealFaults.isEmpty(), qPrintable(sealFaults.value(0).what));
         QCOMPARE(storno.reason, original.reason);
         QCOMPARE(storno.agent, original.agent);
@@ -410,8 +423,12 @@ private Q_SLOTS:
                      was.value("ImportoUscita").toDouble());
             QCOMPARE(back.value("ImportoUscita").toDouble(),
                      was.value("ImportoEntrata").toDouble());
-            QCOMPARE(back.value("Conto"), was.value("Conto"));
-            QCOMPARE(back.value("Causale"), was.value("Causale"));
+            // Every other field as it was, read back typed.
+            for (const QString &field : LedgerEntryFields()) {
+                if (!field.startsWith(QLatin1String("Importo")))
+                    QCOMPARE(back.value(field), was.value(field));
+            }
+            QCOMPARE(back.value("DataDocumento"), QVariant(WorkingDay));
         }
 
         // The closing shows both and squares: every figure as with the registration that stays
@@ -419,6 +436,58 @@ private Q_SLOTS:
         const DayClosing day = DayClosing::read(1, WorkingDay);
         QCOMPARE(day.registrations.size(), 3);
         QCOMPARE(closingFigures(day), keptClosing);
+    }
+
+    // A reversal names the registration it cancels in its description, whole within the field;
+    // those posted before the full date was written name it too.
+    void namesTheOriginal_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("named");
+        QTest::newRow("posted now") << ReversalDescription(45, QDate(2027, 1, 1)) << 45;
+        QTest::newRow("posted earlier") << "STORNO REG. N. 00045 DEL 01/01" << 45;
+        QTest::newRow("any other text") << "STORNO DI CORTESIA" << 0;
+    }
+    void namesTheOriginal()
+    {
+        QFETCH(QString, description);
+        QFETCH(int, named);
+        QCOMPARE(ReversalDescription(45, QDate(2027, 1, 1)),
+                 QStringLiteral("STORNO N.00045 DEL 01/01/2027"));
+        QVERIFY(ReversalDescription(99999, QDate(2027, 12, 31)).size() <= 30);
+        BooksRegistration reversal;
+        reversal.reversing = true;
+        reversal.description = description;
+        QCOMPARE(ReversedNumber(reversal), named);
+    }
+
+    // The connection goes as the reversal's commit answers (PostgreSQL): the books, reached
+    // again, hold it under its seal, so it is told as written; a second try is refused, the
+    // original being reversed already.
+    void commitLostInFlight()
+    {
+        DESK_SKIP_WITHOUT_SERVER(Engine::Postgres);
+        const auto aliases = books(Engine::Postgres, "SI");
+        EngineOutage outage(*aliases);
+        DESK_SKIP_WITHOUT_OUTAGE(outage);
+        Registration cash = header(QStringLiteral("VS01"), 70.0);
+        cash.columnRows = {column(QStringLiteral("AGEN"), 70.0, 0.0)};
+        cash.settlement.drawer.cashEuro = 70.0;
+        QCOMPARE(PostRegistration(cash).number, 42);
+        addLedgerEntry(*aliases, 42, 70.0, 0.0, 1);
+        const BooksRegistration original = read(42);
+
+        outage.dropAfterNextCommit();
+        QCOMPARE(PostReversal(ReversalOf(original, 1)).number, 43);
+        QVERIFY(read(42).reversed);
+        QVERIFY(read(43).reversing);
+        QCOMPARE(read(43).ledger.size(), 1);
+        QCOMPARE(counter(), 43);
+        QCOMPARE(refusal(original),
+                 QStringLiteral("Lo storno non è stato registrato: la registrazione n. 00042 è "
+                                "stata cambiata da un'altra postazione dopo che è stata letta; "
+                                "rileggerla e decidere di nuovo."));
+        QCOMPARE(count(QStringLiteral("Movimenti")), 2);
     }
 
     // Every refusal names its reason and writes nothing.
@@ -468,11 +537,14 @@ private Q_SLOTS:
             PostRegistration(carried);
             chosen = read(0);
         } else if (situation == QLatin1String("another desk")) {
-            PostRegistration(header(QStringLiteral("VS01"), 0.0, 2));
+            Registration elsewhere = cash;
+            elsewhere.desk = 2;
+            PostRegistration(elsewhere);
             chosen = read(42, 2);
         } else if (situation == QLatin1String("another day")) {
             Registration yesterday = cash;
             yesterday.date = WorkingDay.addDays(-1);
+            const desk::test::WorkingDayAs dayBefore(1, yesterday.date);
             PostRegistration(yesterday);
             chosen = read(42, 1, yesterday.date);
         } else {
@@ -493,14 +565,8 @@ private Q_SLOTS:
         const QStringList before = booksState();
         // A refusal found in the registration as read comes before the reversal is built; one
         // found under the lock after.
-        QString refused;
-        try {
-            const Reversal reversal = ReversalOf(chosen, 1);
-            PostReversal(reversal);
-        } catch (const RegistrationRefused &error) {
-            refused = error.message();
-        }
-        QCOMPARE(refused, QStringLiteral("Lo storno non è stato registrato: %1.").arg(message));
+        QCOMPARE(refusal(chosen),
+                 QStringLiteral("Lo storno non è stato registrato: %1.").arg(message));
         QCOMPARE(booksState(), before);
     }
 };

@@ -4,8 +4,10 @@
 #include "premiums/PremiumBillDialog.h"
 #include "premiums/PremiumBillHost.h"
 #include "runtime/frame/DeskApplication.h"
+#include "runtime/platform/HelpWindow.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
+#include "tests/support/HelpPages.h"
 #include "tests/support/TempAliases.h"
 
 #include <QApplication>
@@ -205,6 +207,26 @@ private Q_SLOTS:
         QCOMPARE(bills.size(), 1);
         QCOMPARE(bills[0]["Premio"].toDouble(), 103.0);
         QCOMPARE(bills[0]["Mora"].toDouble(), 3.0);
+    }
+
+    // The help names each field as the window does, and its example of the late fee holds:
+    // typed after the amount, it is added to it; back on it, it comes out again.
+    void helpMatchesTheWindow()
+    {
+        Window w;
+        QVERIFY(desk::platform::HelpWindow::hasTopic(7)); // registers the pages
+        const QString page = desk::test::HelpPageText(QStringLiteral("titoli.html"));
+        QCOMPARE(desk::test::FieldsNotOnWindow(page, *w.window), QStringList{});
+        QVERIFY(page.contains(QStringLiteral("210,30 con 5,30 di mora diventano 215,60")));
+        typeAndTab("13");
+        typeAndTab("77");
+        typeAndTab("10");
+        typeAndTab("210,30");
+        typeAndTab("5,30");
+        QCOMPARE(w.host.bills.fieldByName("Premio").asFloat(), 215.60);
+        type("i");
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(w.host.bills.fieldByName("Premio").asFloat(), 210.30);
     }
 
     void lateFeeTypedBeforeF2Counts()

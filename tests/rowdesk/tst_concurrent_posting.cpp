@@ -9,6 +9,7 @@
 #include "tests/support/ConcurrentPosting.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
+#include "tests/support/UnattendedPosting.h"
 
 #include <QtTest>
 
@@ -28,7 +29,7 @@ int postRegistrations(int count)
         rows.setValue("ColonnaEntrata", 10.0);
         rows.post();
         screen.ComputeSquaring();
-        dm.PostRegistration(screen.OperationTotal());
+        desk::test::PostUnattended(dm);
     }
     return 0;
 }

@@ -6,11 +6,16 @@
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/frame/StatusBar.h"
 #include "runtime/store/Database.h"
+#include "tests/settlement/ModalScript.h"
+#include "tests/settlement/SettlementTesting.h"
 #include "tests/support/EngineOutage.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/OperatorText.h"
+#include "tests/support/ScreenLayout.h"
 #include "tests/support/ShownTitle.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
@@ -18,6 +23,7 @@
 using namespace desk::store;
 using desk::test::EngineOutage;
 using desk::test::ModalAnswerer;
+using desk::test::ModalScript;
 using desk::test::RowDeskFixture;
 using desk::test::shownTitle;
 using desk::test::TempAliases;
@@ -152,6 +158,97 @@ private Q_SLOTS:
         QCOMPARE(rows.fieldByName("CausaleMastrino").asString(), QString("VS01"));
     }
 
+    // "." and the keypad's decimal key are the decimal comma in both amount boxes, typed or
+    // pasted alike: the registration moves the amount meant.
+    void amountBoxesTakeTheDecimalKey_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("amount");
+        for (const char *box : {"entryAmountBox", "exitAmountBox"})
+            for (const QString &way : desk::test::OperatorTextWays()) {
+                QTest::addRow("%s, %s, 12.5", box, qPrintable(way)) << box << way << "12.5" << 12.5;
+                QTest::addRow("%s, %s, 7.50", box, qPrintable(way)) << box << way << "7.50" << 7.5;
+            }
+    }
+    void amountBoxesTakeTheDecimalKey()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(double, amount);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "GIROCONTO", "");
+        const bool entry = box == "entryAmountBox";
+        if (!entry)
+            f.key(Qt::Key_Tab);
+        QCOMPARE(f.focused(), f.box(qPrintable(box)));
+        desk::test::bringText(f.focused(), way, text);
+        // The other side of the registration, in the second column's other box.
+        for (int i = 0; i < (entry ? 3 : 1); ++i)
+            f.key(Qt::Key_Tab);
+        f.typeAndTab(QString::number(amount).replace('.', ','));
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Colonne", 42), 2);
+        QCOMPARE(
+            f.value("Colonne", entry ? "ColonnaEntrata" : "ColonnaUscita", 42, "Colonna = 'AGEN'")
+                .toDouble(),
+            amount);
+        QCOMPARE(
+            f.value("Colonne", entry ? "ColonnaUscita" : "ColonnaEntrata", 42, "Colonna = 'RITA'")
+                .toDouble(),
+            amount);
+    }
+
+    // The row's balance, the total and the squaring follow each amount as it is stored, before
+    // the row is left.
+    void totalsFollowEachAmountAsStored()
+    {
+        RowDeskFixture f;
+        f.typeHeader("VS01", "RIMBORSO", "12");
+        f.type("500");
+        f.key(Qt::Key_Return);
+        QCOMPARE(f.focused(), f.box("exitAmountBox"));
+        QCOMPARE(labelText(f, "operationTotalLabel"), QString("500,00"));
+        QCOMPARE(labelText(f, "squaringLabel"), QString("500,00"));
+        QCOMPARE(f.text("balanceBox"), QString("500,00"));
+        f.type("120.5");
+        f.key(Qt::Key_Return);
+        QCOMPARE(labelText(f, "operationTotalLabel"), QString("379,50"));
+        QCOMPARE(labelText(f, "squaringLabel"), QString("379,50"));
+        Table rows(FondoDatLocale, "ColonneTmp.DB");
+        rows.open();
+        QVERIFY(rows.locate("Colonna", "AGEN"));
+        QCOMPARE(rows.fieldByName("SaldoColonna").asFloat(), 379.5);
+    }
+
+    // The column grid's boxes lie side by side, and each search hint has a line of its own:
+    // shown, it covers no box, and nothing on the screen moves as it comes and goes.
+    void gridAndHintsKeepTheirPlaces()
+    {
+        RowDeskFixture f;
+        QWidget *screen = &f.screen();
+        const auto places = [screen] {
+            QList<QRect> rects;
+            for (QLineEdit *box : screen->findChildren<QLineEdit *>())
+                rects << QRect(box->mapTo(screen, QPoint(0, 0)), box->size());
+            return rects;
+        };
+        QCOMPARE(f.focused(), f.box("causaleBox"));
+        QVERIFY(f.box("causaleHint")->isVisible());
+        QCOMPARE(desk::test::overlappingWidgets(screen), QStringList());
+        const QList<QRect> withReasonHint = places();
+        f.typeAndTab("VS01");
+        QVERIFY(!f.box("causaleHint")->isVisible());
+        QCOMPARE(places(), withReasonHint);
+        f.typeAndTab("RIMBORSO");
+        QVERIFY(f.box("agentSearchHint")->isVisible());
+        QCOMPARE(desk::test::overlappingWidgets(screen), QStringList());
+        QCOMPARE(places(), withReasonHint);
+    }
+
     void zeroTotalConfirmsAndPostsAtOnce()
     {
         RowDeskFixture f;
@@ -273,6 +370,67 @@ private Q_SLOTS:
         QCOMPARE(f.count("Movimenti"), 1);
     }
 
+    // The carry-forward proposes what the desk's last closing before the day left on each
+    // column, not what was posted on that day after it, nor an older closing's, nor another
+    // desk's; the operator types over what differs.
+    void carryForwardProposesTheLastClosingsBalances()
+    {
+        RowDeskFixture f;
+        const QDate before(2024, 12, 13);
+        const auto row = [&](int desk, int number, const QDate &day, const char *column,
+                             double entry, double exit) {
+            f.aliases().insert("Colonne", {{"Cassa", desk},
+                                           {"NumeroRegistrazione", number},
+                                           {"DataRegistrazione", day},
+                                           {"Colonna", column},
+                                           {"ColonnaEntrata", entry},
+                                           {"ColonnaUscita", exit}});
+        };
+        const auto closing = [&](int desk, int number, const QDate &day, int last) {
+            f.aliases().insert("Chiusure", {{"Cassa", desk},
+                                            {"NumeroChiusura", number},
+                                            {"DataRegistrazione", day},
+                                            {"ARegistrazione", last}});
+        };
+        closing(1, 2, before.addDays(-1), 3);
+        row(1, 3, before.addDays(-1), "VARI", 70.0, 0.0);
+        row(1, 0, before, "AGEN", 1000.0, 0.0);
+        row(1, 5, before, "AGEN", 250.0, 50.0);
+        row(1, 5, before, "RITA", 0.0, 30.0);
+        row(1, 6, before, "IORD", 10.0, 10.0); // nets to nothing
+        closing(1, 3, before, 6);
+        row(1, 7, before, "AGEN", 999.0, 0.0); // after the closing
+        row(2, 9, before, "ASSI", 400.0, 0.0);
+        closing(2, 1, before, 9);
+
+        f.typeHeader("MO01", "RIPORTO", "");
+        QCOMPARE(f.text("entryAmountBox"), QString("1.200,00"));
+        QCOMPARE(labelText(f, "operationTotalLabel"), QString("1.170,00"));
+        Table rows(FondoDatLocale, "ColonneTmp.DB");
+        rows.open();
+        for (const char *column : {"IORD", "ASSI", "VARI"}) {
+            QVERIFY(rows.locate("Colonna", column));
+            QCOMPARE(rows.fieldByName("ColonnaEntrata").asFloat(), 0.0);
+            QCOMPARE(rows.fieldByName("ColonnaUscita").asFloat(), 0.0);
+        }
+        rows.close();
+        f.typeAmounts({{"1100", ""}}); // AGEN changed; RITA's exit kept
+        ModalAnswerer answers;
+        answers.then(settleInCash("1070"));
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Movimenti", 0), 1);
+        QCOMPARE(f.count("Colonne", 0), 3); // with the day before's carry-forward
+        QCOMPARE(f.value("Colonne", "ColonnaEntrata", 0,
+                         "Colonna = 'AGEN' AND DataRegistrazione = '2024-12-14'")
+                     .toDouble(),
+                 1100.0);
+        QCOMPARE(f.value("Colonne", "ColonnaUscita", 0,
+                         "Colonna = 'RITA' AND DataRegistrazione = '2024-12-14'")
+                     .toDouble(),
+                 30.0);
+    }
+
     void replacingTheCarryForwardRestoresTheNumber()
     {
         RowDeskFixture f;
@@ -359,6 +517,56 @@ private Q_SLOTS:
         QCOMPARE(answers.titles(), QStringList({"€uro 30"}));
         QCOMPARE(f.count("Movimenti"), 0);
         QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(), 30.0);
+    }
+
+    // A cheque typed, then the settlement abandoned with ESC and done again in cash: the cheque
+    // goes with the settlement it belonged to, and the books get the cash alone.
+    void abandonedChequesAreNotPosted()
+    {
+        using namespace desk::test; // the settlement windows' keys
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts({{"100", ""}});
+        ModalScript abandoned;
+        abandoned
+            .on(TransferWindow,
+                [](QWidget *) {
+                    press(Qt::Key_Return);
+                    press(Qt::Key_Return);
+                    type("S");
+                    press(Qt::Key_Return); // the cheque list opens
+                })
+            .on(ChequeList,
+                [](QWidget *) {
+                    type("100");
+                    press(Qt::Key_Tab); // a Euro amount skips the Lire box
+                    press(Qt::Key_Tab); // an empty payment type becomes "B"
+                    type("1512");
+                    press(Qt::Key_Tab);
+                    press(Qt::Key_F2); // the cheque kept, the list ends
+                })
+            .on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
+        f.key(Qt::Key_F2);
+        QVERIFY2(abandoned.finished(), qPrintable(abandoned.status()));
+        QCOMPARE(f.count("AssegniTmp"), 0);
+
+        ModalScript inCash;
+        inCash.on(TransferWindow, [](QWidget *) {
+            type("100");
+            press(Qt::Key_F2);
+            press(Qt::Key_F2);
+        });
+        f.key(Qt::Key_F2);
+        QVERIFY2(inCash.finished(), qPrintable(inCash.status()));
+        ModalAnswerer answers;
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 0);
+        QCOMPARE(f.count("Movimenti", 42), 1);
+        QCOMPARE(f.count("Assegni"), 0);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
+        QCOMPARE(f.value("Finanziario", "AssegnoEuro", 42).toDouble(), 0.0);
+        QCOMPARE(f.screen().deskStatusBar()->notice(),
+                 QString("Registrazione n. 00042 registrata, totale 100,00"));
     }
 
     void emptyRegistrationIsRefused()
@@ -496,7 +704,7 @@ private Q_SLOTS:
 
     // Another workstation on the same cash desk took numbers while this registration was being
     // composed: the posting says which number it got where the operator looks, without a box, and
-    // the next posting that nobody overtook clears the notice.
+    // the next posting that nobody overtook says its own number in the status bar alone.
     void overtakenNumberIsToldWithoutABox()
     {
         RowDeskFixture f;
@@ -512,16 +720,17 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().size(), 0);
         QCOMPARE(f.count("Movimenti", 45), 1);
         const QString notice("Il numero 00042 è stato usato nel frattempo da un'altra postazione: "
-                             "la registrazione è stata registrata con il numero 00045.");
-        QCOMPARE(f.screen().deskStatusBar()->notice(), notice);
-        QCOMPARE(labelText(f, "postingNoticeLabel"), notice);
+                             "la registrazione è stata registrata con il numero 00045");
+        QCOMPARE(f.screen().deskStatusBar()->notice(), notice + ", totale 0,00.");
+        QCOMPARE(labelText(f, "postingNoticeLabel"), notice + ".");
         QVERIFY(f.box("postingNoticeLabel")->isVisible());
         QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00046"));
 
         postGiro();
         QCOMPARE(answers.seen().size(), 0);
         QCOMPARE(f.count("Movimenti", 46), 1);
-        QCOMPARE(f.screen().deskStatusBar()->notice(), QString());
+        QCOMPARE(f.screen().deskStatusBar()->notice(),
+                 QString("Registrazione n. 00046 registrata, totale 0,00"));
         QVERIFY(!f.box("postingNoticeLabel")->isVisible());
     }
 
@@ -681,22 +890,34 @@ private Q_SLOTS:
         QCOMPARE(f.counter(), 42);
     }
 
-    // The books' server restarts under the open program. An F9 while it is away, or one under
-    // way when it stops, is refused with nothing written and the registration stays on the
-    // screen; the first F9 once it is back posts that registration whole, on a connection opened
-    // again, with no further box.
+    // The books' server restarts under the open program. An F9 while it is away is refused with
+    // nothing written and the registration stays on the screen; one whose posting is under way
+    // when the connection goes is looked for in the books before anything is said: found, it is
+    // posted; out of reach, the operator is told it is not known, and the next F9 finds it
+    // rather than posting it twice. The first F9 once the server is back posts the registration
+    // whole, on a connection opened again, with no further box.
     void postsAfterTheServerRestarts_data()
     {
-        QTest::addColumn<bool>("f9WhileAway");
-        QTest::addColumn<int>("stopBeforeStatement"); // 0: stopped before the F9
-        QTest::newRow("F9 while the server is away") << true << 0;
-        QTest::newRow("server stopped as the posting is sent") << true << 1;
-        QTest::newRow("idle across the restart") << false << 0;
+        QTest::addColumn<QString>("outageKind");
+        QTest::addColumn<QString>("told"); // how the first F9's box starts; empty: no box
+        const QString nothing =
+            "Collegamento con l'archivio FondoDat perso: nulla è stato scritto.";
+        const QString unknown = "Collegamento con l'archivio FondoDat perso mentre la "
+                                "registrazione veniva scritta: non è stato possibile sapere se è "
+                                "stata scritta.";
+        QTest::newRow("F9 while the server is away") << "away" << nothing;
+        QTest::newRow("server stopped as the posting is sent") << "stopped as sent" << unknown;
+        QTest::newRow("server stopped as the commit answers") << "stopped at commit" << unknown;
+        QTest::newRow("connection dropped as the commit answers") << "dropped at commit"
+                                                                  << "";
+        QTest::newRow("connection dropped as the posting is sent") << "dropped as sent" << nothing;
+        QTest::newRow("idle across the restart") << "idle"
+                                                 << "";
     }
     void postsAfterTheServerRestarts()
     {
-        QFETCH(bool, f9WhileAway);
-        QFETCH(int, stopBeforeStatement);
+        QFETCH(QString, outageKind);
+        QFETCH(QString, told);
         DESK_SKIP_WITHOUT_SERVER(TempAliases::Engine::Postgres);
         RowDeskFixture f(QStringLiteral("NO"), TempAliases::Engine::Postgres);
         EngineOutage outage(f.aliases());
@@ -708,39 +929,57 @@ private Q_SLOTS:
         f.key(Qt::Key_F2);
         QCOMPARE(answers.seen().size(), 1);
 
-        if (stopBeforeStatement > 0)
-            outage.beginBeforeStatement(stopBeforeStatement);
+        const bool idle = outageKind == QLatin1String("idle");
+        if (outageKind == QLatin1String("stopped as sent"))
+            outage.beginBeforeStatement(1);
+        else if (outageKind == QLatin1String("stopped at commit"))
+            outage.dropAfterNextCommit(true);
+        else if (outageKind == QLatin1String("dropped at commit"))
+            outage.dropAfterNextCommit();
+        else if (outageKind == QLatin1String("dropped as sent"))
+            outage.dropBeforeStatement(1);
         else
             outage.begin();
-        if (f9WhileAway) {
+        if (!idle) {
             f.key(Qt::Key_F9);
-            QCOMPARE(answers.seen().size(), 2);
-            QCOMPARE(answers.seen().at(1).icon, QMessageBox::Critical);
-            QVERIFY2(answers.seen().at(1).text.startsWith(
-                         "Collegamento con l'archivio FondoDat perso: nulla è stato scritto. "
-                         "Riprovare"),
-                     qPrintable(answers.seen().at(1).text));
-            QCOMPARE(f.text("causaleBox"), QString("VS01"));
-            QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(),
-                     70.0);
-            QCOMPARE(f.count("CassettoTmp"), 1);
+            if (told.isEmpty()) { // found in the books: posted, said in the status bar
+                QCOMPARE(answers.seen().size(), 1);
+                QCOMPARE(f.screen().deskStatusBar()->notice(),
+                         QString("Registrazione n. 00042 registrata, totale 70,00"));
+            } else {
+                QCOMPARE(answers.seen().size(), 2);
+                QCOMPARE(answers.seen().at(1).icon, QMessageBox::Critical);
+                QVERIFY2(answers.seen().at(1).text.startsWith(told),
+                         qPrintable(answers.seen().at(1).text));
+                QCOMPARE(f.text("causaleBox"), QString("VS01"));
+                QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(),
+                         70.0);
+                QCOMPARE(f.count("CassettoTmp"), 1);
+            }
         }
-        outage.end();
-        if (f9WhileAway) { // nothing of the refused F9
+        if (!outageKind.startsWith("dropped"))
+            outage.end();
+        if (outageKind == QLatin1String("away") || outageKind == QLatin1String("dropped as sent")) {
+            // nothing of the refused F9
             QCOMPARE(f.count("Movimenti"), 0);
             QCOMPARE(f.count("Colonne"), 0);
             QCOMPARE(f.counter(), 41);
         }
 
         const int boxes = answers.seen().size();
-        f.key(Qt::Key_F9);
+        if (outageKind != QLatin1String("dropped at commit"))
+            f.key(Qt::Key_F9);
         QCOMPARE(answers.seen().size(), boxes);
         QCOMPARE(f.count("Movimenti"), 1);
         QCOMPARE(f.value("Movimenti", "TotaleOperazione", 42).toDouble(), 70.0);
+        QCOMPARE(f.count("Colonne"), 1);
         QCOMPARE(f.value("Colonne", "ColonnaEntrata", 42).toDouble(), 70.0);
+        QCOMPARE(f.count("Finanziario"), 1);
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 70.0);
         QCOMPARE(f.counter(), 42);
         QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00043"));
+        QCOMPARE(f.screen().deskStatusBar()->notice(),
+                 QString("Registrazione n. 00042 registrata, totale 70,00"));
     }
 
     // Each start finds the drawer empty and laid out as the schema says, whatever an earlier run

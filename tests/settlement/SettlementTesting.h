@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/platform/HelpWindow.h"
 #include "runtime/store/Schema.h"
 #include "runtime/store/Table.h"
 
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextBrowser>
 
 // Small helpers of the settlement tests: the keyboard on the focused box, and the rows of a table.
 namespace desk::test {
@@ -39,6 +41,19 @@ inline bool backTo(QWidget *window)
 {
     window->activateWindow();
     return QTest::qWaitForWindowActive(window);
+}
+
+// F1 on the focused box of a window: the page its help window shows (empty when none opened);
+// the help is closed again and the window active, for the steps that follow.
+inline QUrl helpPageOf(QWidget *window)
+{
+    press(Qt::Key_F1);
+    auto *help = window->findChild<desk::platform::HelpWindow *>();
+    const QUrl page = help && help->isVisible() ? help->browser()->source() : QUrl();
+    if (help)
+        help->close();
+    backTo(window);
+    return page;
 }
 
 // A double click as the window system delivers it: a click, then the double-click press and its

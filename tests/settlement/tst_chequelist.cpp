@@ -3,6 +3,7 @@
 #include "SettlementTestHost.h"
 #include "SettlementTesting.h"
 
+#include "tests/support/OperatorText.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempAliases.h"
 
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void cleanup();
 
     void newRowTakesTheRemainingAmount();
+    void decimalKeyInTheAmounts_data();
+    void decimalKeyInTheAmounts();
     void euroZeroOffersLireAtTheRate_data();
     void euroZeroOffersLireAtTheRate();
     void bothAmountsZeroGoBackToEuro();
@@ -106,6 +109,7 @@ private Q_SLOTS:
     void escCancelsReading();
     void readerDropsWhatCannotBeARecord();
     void portThatCannotBeOpened();
+    void f1OpensTheListsHelp();
 
 private:
     void useReader(int port);
@@ -179,6 +183,53 @@ void TestChequeList::newRowTakesTheRemainingAmount()
     QCOMPARE(focusAfter, QString("paymentTypeBox"));
     QCOMPARE(lire, QString());
     QCOMPARE(storedLire, 0.0);
+}
+
+// "." and the keypad's decimal key are the decimal comma in the Euro amount, typed or pasted
+// alike; the Lire amount holds whole Lire.
+void TestChequeList::decimalKeyInTheAmounts_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("stored");
+    for (const QString &way : OperatorTextWays()) {
+        const QByteArray name = way.toLatin1();
+        const bool typed = way == "keys" || way == "keypad";
+        QTest::addRow("Euro, %s", name.constData()) << "amountEuroBox" << way << "12.5" << 12.5;
+        QTest::addRow("Lire, %s", name.constData())
+            << "amountLireBox" << way << "7.50" << (typed ? 750.0 : 0.0);
+    }
+}
+
+void TestChequeList::decimalKeyInTheAmounts()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(double, stored);
+    QString reached;
+    double amount = -1;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *) {
+        if (box == "amountLireBox") { // an empty Euro amount goes on to the Lire
+            press(Qt::Key_Delete);
+            press(Qt::Key_Tab);
+        }
+        reached = focusedName();
+        press(Qt::Key_Delete); // what the box showed, selected on entry
+        bringText(focused(), way, text);
+        press(Qt::Key_Tab);
+        amount = m_host->chequesWork.value(box == "amountLireBox" ? "ImportoLire" : "ImportoEuro")
+                     .toDouble();
+        press(Qt::Key_Escape);
+    });
+    script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QCOMPARE(reached, box);
+    QCOMPARE(amount, stored);
 }
 
 void TestChequeList::euroZeroOffersLireAtTheRate_data()
@@ -450,6 +501,22 @@ void TestChequeList::escDeletesEveryCheque()
     QCOMPARE(rowsOf("CassettoTmp")[0]["AssegnoEuro"].toDouble(), 0.0);
 }
 
+// F1 opens the list's own page, not the transfer window's under it.
+void TestChequeList::f1OpensTheListsHelp()
+{
+    QUrl page;
+    ModalScript script;
+    toChequeList(script);
+    script.on(ChequeList, [&](QWidget *list) {
+        page = helpPageOf(list);
+        press(Qt::Key_Escape);
+    });
+    script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QCOMPARE(page, desk::platform::HelpWindow::namedPage("assegni.html"));
+}
+
 void TestChequeList::readerFillsAndStoresTheCheque_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -545,13 +612,13 @@ void TestChequeList::readerDropsWhatCannotBeARecord()
 {
     useReader(1);
     QString told, warningAfter;
-    bool stored = false, hiddenAfter = false;
+    bool warned = false, stored = false, hiddenAfter = false;
     ModalScript script;
     toChequeList(script);
     script.on(ChequeList, [&](QWidget *list) {
         typeChequeHead("100");
         m_line->write(QByteArray(300, '7'));
-        QTest::qWaitFor([&] { return warning(list)->text() != ReaderPrompt; }, 5000);
+        warned = QTest::qWaitFor([&] { return warning(list)->text() != ReaderPrompt; }, 5000);
         told = warning(list)->text();
         m_line->write("E10123456789XY306901600E");
         stored = QTest::qWaitFor([&] { return rowsOf("AssegniTmp").size() == 1; }, 5000);
@@ -563,6 +630,7 @@ void TestChequeList::readerDropsWhatCannotBeARecord()
     m_host->Settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
+    QVERIFY(warned);
     QCOMPARE(told, QString("Lettura non riuscita: reinserire il documento nel Lettore!"));
     QVERIFY(stored);
     QCOMPARE(rowsOf("AssegniTmp")[0]["NumeroAssegno"].toString(), QString("0123456789"));

@@ -3,6 +3,8 @@
 #include "SettlementTestHost.h"
 #include "SettlementTesting.h"
 
+#include "tests/support/OperatorText.h"
+#include "tests/support/ScreenLayout.h"
 #include "tests/support/TempAliases.h"
 
 #include "runtime/controls/DataGrid.h"
@@ -35,11 +37,14 @@ private Q_SLOTS:
     void cashOnlyEndsWithoutTransfers();
     void amountKeyFilter_data();
     void amountKeyFilter();
+    void decimalKeyInEveryAmountBox_data();
+    void decimalKeyInEveryAmountBox();
+    void searchHintCoversNoBox();
     void chequeListLeftEmptyTurnsFlagOff();
     void flagOffDeletesCheques_data();
     void flagOffDeletesCheques();
-    void escEmptiesDrawerAndTransfersKeepsCheques_data();
-    void escEmptiesDrawerAndTransfersKeepsCheques();
+    void escEmptiesTheWholeSettlement_data();
+    void escEmptiesTheWholeSettlement();
     void accountMatchAndF2SavesTheRow_data();
     void accountMatchAndF2SavesTheRow();
     void lookupPicksAccount_data();
@@ -49,6 +54,8 @@ private Q_SLOTS:
     void everyWayIntoTheBankGridFindsItReady_data();
     void everyWayIntoTheBankGridFindsItReady();
     void reopeningShowsWhatWasEntered();
+    void f1OpensTheTransfersHelp_data();
+    void f1OpensTheTransfersHelp();
 
 private:
     std::unique_ptr<TempAliases> m_aliases;
@@ -161,6 +168,101 @@ void TestFinancialTransfer::amountKeyFilter()
     QCOMPARE(text, shown);
 }
 
+// "." and the keypad's decimal key are the decimal comma in every amount box of the window,
+// typed or pasted alike; the Lire boxes hold whole Lire, as large as the largest Euro amount.
+void TestFinancialTransfer::decimalKeyInEveryAmountBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("stored");
+    for (const QString &way : OperatorTextWays()) {
+        const QByteArray name = way.toLatin1();
+        const char *w = name.constData();
+        const bool typed = way == "keys" || way == "keypad";
+        QTest::addRow("cash in Euro, %s", w) << "cashEuroBox" << way << "12.5"
+                                             << "CassettoTmp"
+                                             << "ContanteEuro" << 12.5;
+        QTest::addRow("cheques in Euro, %s", w) << "chequesEuroBox" << way << "7.50"
+                                                << "CassettoTmp"
+                                                << "AssegnoEuro" << 7.5;
+        QTest::addRow("cash in Lire, %s", w) << "cashLireBox" << way << "7.50"
+                                             << "CassettoTmp"
+                                             << "ContanteLire" << (typed ? 750.0 : 0.0);
+        QTest::addRow("cheques in Lire, %s", w) << "chequesLireBox" << way << "7.50"
+                                                << "CassettoTmp"
+                                                << "AssegnoLire" << (typed ? 750.0 : 0.0);
+        QTest::addRow("transfer, %s", w) << "transferAmountBox" << way << "12.5"
+                                         << "FinanziarioTmp"
+                                         << "ContanteEuro" << 12.5;
+    }
+    QTest::newRow("cash in Lire, the largest") << "cashLireBox"
+                                               << "keys"
+                                               << "1936269999999809"
+                                               << "CassettoTmp"
+                                               << "ContanteLire" << 193626999999980.0;
+}
+
+void TestFinancialTransfer::decimalKeyInEveryAmountBox()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(double, stored);
+
+    QString reached;
+    ModalScript script;
+    script.on(TransferWindow, [&](QWidget *window) {
+        if (box == "transferAmountBox") {
+            press(Qt::Key_F2);
+            type(Account1);
+            for (int i = 0; i < 3; ++i) // the account, its value and statement dates
+                press(Qt::Key_Tab);
+        } else {
+            window->findChild<QWidget *>(box)->setFocus();
+        }
+        reached = focusedName();
+        press(Qt::Key_Delete); // what the box showed, selected on entry
+        bringText(focused(), way, text);
+        press(Qt::Key_F2);
+        if (box != "transferAmountBox")
+            press(Qt::Key_F2);
+    });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QCOMPARE(reached, box);
+    const auto rows = rowsOf(table);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][field].toDouble(), stored);
+}
+
+// The account search hint has the help line's place: shown at the account number, it covers no
+// box, and it goes with the focus.
+void TestFinancialTransfer::searchHintCoversNoBox()
+{
+    QStringList overlaps;
+    bool shown = false, goneBackInTheDrawer = false;
+    ModalScript script;
+    script.on(TransferWindow, [&](QWidget *window) {
+        auto *hint = window->findChild<QLabel *>("accountSearchHint");
+        press(Qt::Key_F2);
+        shown = hint->isVisible();
+        overlaps = overlappingWidgets(window);
+        press(Qt::Key_F8); // back to the drawer, its help line shown
+        goneBackInTheDrawer = !hint->isVisible();
+        press(Qt::Key_Escape);
+    });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QVERIFY(shown);
+    QCOMPARE(overlaps, QStringList());
+    QVERIFY(goneBackInTheDrawer);
+}
+
 void TestFinancialTransfer::chequeListLeftEmptyTurnsFlagOff()
 {
     QString flagBefore, flagAfter;
@@ -250,14 +352,14 @@ void TestFinancialTransfer::flagOffDeletesCheques()
     QCOMPARE(m_host->SquaringText, QString("125,50"));
 }
 
-void TestFinancialTransfer::escEmptiesDrawerAndTransfersKeepsCheques_data()
+void TestFinancialTransfer::escEmptiesTheWholeSettlement_data()
 {
     QTest::addColumn<bool>("inBankGrid");
     QTest::newRow("ESC in the cash box") << false;
     QTest::newRow("ESC in the bank grid") << true;
 }
 
-void TestFinancialTransfer::escEmptiesDrawerAndTransfersKeepsCheques()
+void TestFinancialTransfer::escEmptiesTheWholeSettlement()
 {
     QFETCH(bool, inBankGrid);
     m_aliases->insert("AssegniTmp", {{"ABI", "3069"}, {"CAB", "01600"}, {"ImportoEuro", 50.0}});
@@ -275,7 +377,7 @@ void TestFinancialTransfer::escEmptiesDrawerAndTransfersKeepsCheques()
 
     QCOMPARE(rowsOf("CassettoTmp").size(), 0);
     QCOMPARE(rowsOf("FinanziarioTmp").size(), 0);
-    QCOMPARE(rowsOf("AssegniTmp").size(), 1);
+    QCOMPARE(rowsOf("AssegniTmp").size(), 0); // no cheque left that the drawer does not count
     QCOMPARE(m_host->ConfirmModeCalls, 0);
     QCOMPARE(rowsOf("MovimentiTmp").size(), 1);
 }
@@ -533,6 +635,30 @@ void TestFinancialTransfer::reopeningShowsWhatWasEntered()
     QVERIFY(!transfersOpenBeforeGrid);
     QCOMPARE(account, Account1);
     QCOMPARE(rowsOf("FinanziarioTmp").size(), 1);
+}
+
+void TestFinancialTransfer::f1OpensTheTransfersHelp_data()
+{
+    QTest::addColumn<bool>("inBankGrid");
+    QTest::newRow("cash drawer") << false;
+    QTest::newRow("bank grid") << true;
+}
+
+// F1 opens the window's own page, in the drawer and in the bank grid alike.
+void TestFinancialTransfer::f1OpensTheTransfersHelp()
+{
+    QFETCH(bool, inBankGrid);
+    QUrl page;
+    ModalScript script;
+    script.on(TransferWindow, [&](QWidget *window) {
+        if (inBankGrid)
+            press(Qt::Key_F2);
+        page = helpPageOf(window);
+        press(Qt::Key_Escape);
+    });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+    QCOMPARE(page, desk::platform::HelpWindow::namedPage("giroconto.html"));
 }
 
 DESK_TEST_MAIN(TestFinancialTransfer)

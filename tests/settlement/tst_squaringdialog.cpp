@@ -61,11 +61,12 @@ private Q_SLOTS:
 
 void TestSquaringDialog::opensOnTornaWithCaption()
 {
-    QString caption, focus, hint;
+    QString caption, amount, focus, hint;
     QColor tornaColour, restoColour;
     const int choice = ask(
         [&](QWidget *dialog) {
             caption = dialog->windowTitle();
+            amount = dialog->findChild<QLabel *>("amountLabel")->text();
             focus = focused(dialog);
             hint = legend(dialog);
             tornaColour = background(dialog, "pnTorna");
@@ -74,6 +75,7 @@ void TestSquaringDialog::opensOnTornaWithCaption()
         },
         desk::store::numberToText(-12.5));
     QCOMPARE(caption, QString("€uro -12,5"));
+    QCOMPARE(amount, caption); // on the window too, under "SQUADRATURA:"
     QCOMPARE(focus, QString("pnTorna"));
     QCOMPARE(hint, Hints[0]);
     QCOMPARE(tornaColour, QColor(Qt::gray));

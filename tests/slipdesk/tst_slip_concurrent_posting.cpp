@@ -2,14 +2,15 @@
 // number, and every registration is whole: each posting takes its number under the lock of the
 // agency record.
 
-#include "slipdesk/SlipDeskData.h"
-#include "slipdesk/SlipDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
+#include "slipdesk/SlipDeskData.h"
+#include "slipdesk/SlipDeskWindow.h"
 #include "tests/support/ConcurrentPosting.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
+#include "tests/support/UnattendedPosting.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -47,7 +48,7 @@ int postRegistrations(int count)
         bills.setValue("Colonna", "ASSI");
         bills.post();
         dm.RefreshBillTotals();
-        dm.PostRegistration(desk::posting::SquaringChoice::Forza, QString(), dm.RegistrationTotal);
+        desk::test::PostUnattended(dm);
     }
     return 0;
 }

@@ -4,9 +4,12 @@
 #include "SlipDeskFixture.h"
 
 #include "runtime/frame/DeskApplication.h"
+#include "runtime/frame/StatusBar.h"
+#include "runtime/platform/HelpWindow.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/Values.h"
+#include "tests/support/HelpPages.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,6 +18,8 @@
 
 using namespace desk::store;
 using desk::test::Bill;
+using desk::test::FieldsNotOnWindow;
+using desk::test::HelpPageText;
 using desk::test::ModalAnswerer;
 using desk::test::SlipDeskFixture;
 
@@ -46,11 +51,21 @@ private Q_SLOTS:
         SlipDeskFixture f;
         QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
         QCOMPARE(f.text("registrationDateLabel"), QString("14/12/2024"));
+        QCOMPARE(f.text("squaringLabel"), QString("0,00")); // in the form of every amount shown
         f.typeHeader();
         QCOMPARE(f.dm().headerWork.fieldByName("CausaleMastrino").asString(), QString("MO30"));
         QCOMPARE(f.text("causaleDescriptionBox"), QString("INCASSO QUIETANZE"));
         QCOMPARE(f.text("collectionDateBox"), QString("14/12/2024"));
         QCOMPARE(f.focused(), f.box("payerBox"));
+    }
+
+    // The help names each field as the screen does.
+    void helpNamesTheScreensFields()
+    {
+        SlipDeskFixture f;
+        QVERIFY(desk::platform::HelpWindow::hasTopic(7));
+        QCOMPARE(FieldsNotOnWindow(HelpPageText(QStringLiteral("7.html")), f.screen()),
+                 QStringList{});
     }
 
     void carryForwardIsRefused()
@@ -249,6 +264,43 @@ private Q_SLOTS:
             (QList<QVariantList>{{"ASSI", "00001111", "ROSSI MARIO", 50.0},
                                  {"IORD", "00002222", "BIANCHI LUCA", 70.0}}));
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 120.0);
+        QCOMPARE(answers.seen().size(), 3); // the two bill windows and the settlement
+        QCOMPARE(f.screen().deskStatusBar()->notice(),
+                 QString("Registrazione n. 00042 registrata, totale 120,00"));
+    }
+
+    // A collection without a bill is refused at F9 with a word, as rowdesk refuses a registration
+    // that moves no column; nothing is written and the number stays.
+    void emptyCollectionIsRefused_data()
+    {
+        QTest::addColumn<bool>("abandonedFirst");
+        QTest::newRow("fresh screen") << false;
+        QTest::newRow("after ESC while confirming") << true;
+    }
+    void emptyCollectionIsRefused()
+    {
+        QFETCH(bool, abandonedFirst);
+        SlipDeskFixture f;
+        ModalAnswerer answers;
+        const auto toConfirm = [&f] {
+            f.key(Qt::Key_Return);
+            f.key(Qt::Key_Return);
+            f.key(Qt::Key_F2);
+        };
+        toConfirm();
+        if (abandonedFirst) {
+            QCOMPARE(f.text("Legenda"), ConfirmLegend);
+            f.key(Qt::Key_Escape);
+            toConfirm();
+        }
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.texts(), QStringList{"Non è stato incassato nessun titolo!"});
+        QCOMPARE(answers.titles(), QStringList{"Attenzione"});
+        QCOMPARE(f.count("Movimenti"), 0);
+        QCOMPARE(f.count("Finanziario"), 0);
+        QCOMPARE(f.counter(), 41);
+        QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
+        QCOMPARE(f.focused(), f.box("causaleBox"));
     }
 
     // The answers of the squaring dialog: Torna posts nothing, Resto gives change in cash,
@@ -524,6 +576,7 @@ private Q_SLOTS:
         QCOMPARE(workRows("TitoliTmp"), 0);
         QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
         QCOMPARE(f.dm().RegistrationTotal, 0.0);
+        QCOMPARE(f.text("squaringLabel"), QString("0,00"));
         QCOMPARE(f.focused(), f.box("causaleBox"));
         QCOMPARE(f.count("Movimenti"), 0);
     }

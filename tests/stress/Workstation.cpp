@@ -1,14 +1,15 @@
 #include "Workstation.h"
 
-#include "rowdesk/RowDeskData.h"
-#include "rowdesk/RowDeskWindow.h"
 #include "posting/RegistrationPosting.h"
 #include "posting/Reversal.h"
+#include "rowdesk/RowDeskData.h"
+#include "rowdesk/RowDeskWindow.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
+#include "tests/support/UnattendedPosting.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -81,8 +82,8 @@ void layOut(rowdesk::RowDeskData &dm, rowdesk::RowDeskWindow &screen)
 
 } // namespace
 
-Workstation::Workstation(const TempAliases &books, int lockTimeoutMs)
-    : m_aliases(books.workstationAliases(m_work.path(), lockTimeoutMs)),
+Workstation::Workstation(const TempAliases &books, int lockTimeoutMs, const QString &desk)
+    : m_aliases(books.workstationAliases(m_work.path(), lockTimeoutMs, desk)),
       m_report(m_work.filePath(QStringLiteral("posted.txt")))
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -185,11 +186,11 @@ int Workstation::run(int argc, char **argv)
                 statementsLeft = killAt;
                 Database::setStatementHook(&countDown);
             }
-            const int number = dm.PostRegistration(screen.OperationTotal());
+            const int number = PostUnattended(dm);
             Database::setStatementHook(nullptr);
             QList<int> posted{number};
             if (reverseEvery > 0 && (i + 1) % reverseEvery == 0) {
-                const int desk = 1;
+                const int desk = screen.CashDesk();
                 const auto original =
                     posting::ReadBooksRegistration(desk, number, suite::WorkingDate(desk));
                 if (!original)

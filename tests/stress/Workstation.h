@@ -17,7 +17,8 @@ class TempAliases;
 class Workstation
 {
 public:
-    Workstation(const TempAliases &books, int lockTimeoutMs);
+    // desk: the desk the workstation operates (CASSA of its alias file); empty, the agency's.
+    Workstation(const TempAliases &books, int lockTimeoutMs, const QString &desk = QString());
     ~Workstation();
     Workstation(const Workstation &) = delete;
     Workstation &operator=(const Workstation &) = delete;

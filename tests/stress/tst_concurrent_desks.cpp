@@ -4,13 +4,18 @@
 
 #include "Workstation.h"
 
+#include "closedesk/RecordedClosing.h"
+
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
+#include "runtime/suite/CashDesk.h"
+#include "runtime/suite/WorkingDay.h"
 #include "tests/rowdesk/RowDeskFixture.h"
 #include "tests/support/BooksInvariants.h"
 #include "tests/support/TempAliases.h"
+#include "tests/support/UnattendedPosting.h"
 
 #include <QSet>
 #include <QtTest>
@@ -89,6 +94,56 @@ private Q_SLOTS:
         QCOMPARE(books1.reversedCount(), Workstations * (postings / ReverseEvery));
     }
 
+    // Two workstations on the same books, each on its own desk: the first without a desk of its
+    // own (the agency's, desk 1), the second with CASSA=2. Each desk is numbered from 1 without
+    // the other's numbers, each is closed over its own registrations, and the working date they
+    // share moves on only once both are closed.
+    void twoWorkstationsOnTwoDesks_data() { TempAliases::addEngineRows(); }
+    void twoWorkstationsOnTwoDesks()
+    {
+        QFETCH(TempAliases::Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        const int postings = desk::test::StressSetting("DESK_STRESS_POSTINGS", 60) / 2;
+        TempAliases books(engine);
+        Workstation::prepareBooks(books);
+        Workstation agencyDesk(books, 60000);
+        Workstation deskTwo(books, 60000, QStringLiteral("2"));
+        agencyDesk.start(postings);
+        deskTwo.start(postings);
+        QList<int> numbers;
+        for (int n = 1; n <= postings; ++n)
+            numbers << n;
+        for (const int desk : {1, 2}) {
+            Workstation &w = desk == 1 ? agencyDesk : deskTwo;
+            QVERIFY(w.waitForFinished(900000));
+            QVERIFY(w.exitedCleanly());
+            QCOMPARE(w.reported(), numbers);
+            BooksInvariants invariants(desk);
+            invariants.expectShape(Workstation::shape()).expectPosted(numbers);
+            const QStringList broken = invariants.violations();
+            QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
+            QCOMPARE(invariants.postedCount(), postings);
+        }
+
+        const QDate day = desk::suite::WorkingDate(1);
+        const desk::closing::RecordedClosing first =
+            desk::closing::RecordedClosing::Record(1, day, {});
+        QCOMPARE(first.number, 1);
+        QCOMPARE(first.firstRegistration, 1);
+        QCOMPARE(first.lastRegistration, postings);
+        const desk::suite::WorkingDayMove early =
+            desk::suite::OpenNextWorkingDay(1, day.addDays(1));
+        QVERIFY(!early.moved());
+        QVERIFY2(early.refusal.startsWith(QStringLiteral("La cassa 2 ha registrazioni")),
+                 qPrintable(early.refusal));
+        const desk::closing::RecordedClosing second =
+            desk::closing::RecordedClosing::Record(2, day, {});
+        QCOMPARE(second.number, 1);
+        QCOMPARE(second.lastRegistration, postings);
+        QVERIFY(desk::suite::OpenNextWorkingDay(1, day.addDays(1)).moved());
+        QCOMPARE(desk::suite::WorkingDate(2), day.addDays(1));
+    }
+
     void postingOutwaitedByAHeldRecordRetries_data() { TempAliases::addEngineRows(); }
     void postingOutwaitedByAHeldRecordRetries()
     {
@@ -103,7 +158,7 @@ private Q_SLOTS:
         AgencyLock lock;
         StoreError::Kind kind = StoreError::Kind::Generic;
         try {
-            f.dm().PostRegistration(f.screen().OperationTotal());
+            desk::test::PostUnattended(f.dm());
         } catch (const StoreError &error) {
             kind = error.kind();
         }
@@ -116,7 +171,7 @@ private Q_SLOTS:
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 
         // The retry posts it whole under the next number.
-        QCOMPARE(f.dm().PostRegistration(f.screen().OperationTotal()), 42);
+        QCOMPARE(desk::test::PostUnattended(f.dm()), 42);
         broken = BooksInvariants(1, 41).expectShape({2, 0, 0}).expectPosted({42}).violations();
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
         QCOMPARE(f.counter(), 42);

@@ -4,8 +4,10 @@
 #include "StubDeskFixture.h"
 
 #include "runtime/frame/StatusBar.h"
+#include "runtime/platform/HelpWindow.h"
 #include "runtime/store/Database.h"
 #include "tests/settlement/DeskTestMain.h"
+#include "tests/support/HelpPages.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SharedTables.h"
 
@@ -17,7 +19,9 @@ using namespace desk::store;
 using desk::test::Bill;
 using desk::test::CountRows;
 using desk::test::DeskOneCounter;
+using desk::test::FieldsNotOnWindow;
 using desk::test::FirstValue;
+using desk::test::HelpPageText;
 using desk::test::ModalAnswerer;
 using desk::test::StubDeskFixture;
 using desk::test::TempAliases;
@@ -87,6 +91,7 @@ private Q_SLOTS:
         StubDeskFixture f;
         QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
         QCOMPARE(f.text("registrationDateLabel"), QString("14/12/2024"));
+        QCOMPARE(f.text("squaringLabel"), QString("0,00")); // in the form of every amount shown
         f.typeAndTab(typed);
         QCOMPARE(f.text("causaleBox"), reason);
         QCOMPARE(f.dm().headerWork.fieldByName("CausaleMastrino").asString(), reason);
@@ -162,6 +167,49 @@ private Q_SLOTS:
         QCOMPARE(f.billWindowsOpened(), 0);
         QCOMPARE(CountRows("PolizzeTmp"), 0);
         QCOMPARE(CountRows("Movimenti"), 0);
+    }
+
+    // The keys that end a collection, on a fresh screen and after the registration was thrown
+    // away: with no bill nothing is posted, the number stays.
+    void emptyCollectionIsNotPosted_data()
+    {
+        QTest::addColumn<bool>("abandonedFirst");
+        QTest::newRow("fresh screen") << false;
+        QTest::newRow("after ESC") << true;
+    }
+    void emptyCollectionIsNotPosted()
+    {
+        QFETCH(bool, abandonedFirst);
+        StubDeskFixture f;
+        ModalAnswerer answers;
+        const auto closeEmpty = [&f] {
+            f.key(Qt::Key_Return);
+            f.key(Qt::Key_Return);
+            f.key(Qt::Key_F2);
+            f.key(Qt::Key_Tab);
+            f.key(Qt::Key_F9);
+        };
+        closeEmpty();
+        if (abandonedFirst) {
+            f.key(Qt::Key_Escape);
+            closeEmpty();
+        }
+        QCOMPARE(answers.seen().size(), 0);
+        QCOMPARE(f.billWindowsOpened(), 0);
+        QCOMPARE(CountRows("Movimenti"), 0);
+        QCOMPARE(CountRows("Finanziario"), 0);
+        QCOMPARE(DeskOneCounter(), 41);
+        QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
+        QCOMPARE(f.screen().deskStatusBar()->notice(), QString());
+    }
+
+    // The help names each field as the screen does.
+    void helpNamesTheScreensFields()
+    {
+        StubDeskFixture f;
+        QVERIFY(desk::platform::HelpWindow::hasTopic(4));
+        QCOMPARE(FieldsNotOnWindow(HelpPageText(QStringLiteral("4.html")), f.screen()),
+                 QStringList{});
     }
 
     void altUEndsTheProgram()
@@ -242,6 +290,9 @@ private Q_SLOTS:
         QCOMPARE(FirstValue("Titoli", "NumeroIp", 42).toString(), numeroIp);
         QCOMPARE(CountRows("Assegni"), 0);
         QCOMPARE(DeskOneCounter(), 42);
+        QCOMPARE(f.screen().deskStatusBar()->notice(),
+                 QString("Registrazione n. 00042 registrata, totale %1")
+                     .arg(QString::number(total, 'f', 2).replace('.', ',')));
 
         // The next registration, with the focus back on the reason.
         QCOMPARE(f.text("registrationNumberLabel"), QString("00043"));
@@ -280,7 +331,7 @@ private Q_SLOTS:
         QCOMPARE(answers.titles(), QStringList{"TITOLI"});
         QCOMPARE(f.screen().deskStatusBar()->notice(),
                  QString("Il numero 00042 è stato usato nel frattempo da un'altra postazione: la "
-                         "registrazione è stata registrata con il numero 00043."));
+                         "registrazione è stata registrata con il numero 00043, totale 40,00."));
         QCOMPARE(CountRows("Movimenti", 43), 1);
         QCOMPARE(CountRows("Finanziario", 43), 1);
         QCOMPARE(CountRows("Titoli", 43), 1);

@@ -251,6 +251,65 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().size(), 0);
     }
 
+    // CASSA in the work alias names the workstation's desk over the agency record's; a desk the
+    // agency does not have refuses the start, naming where it was set.
+    void workstationDesk_data()
+    {
+        QTest::addColumn<int>("agencyDesk");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("desk");
+        QTest::addColumn<QString>("cashDeskText");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("no setting: the agency's desk")
+            << 2 << QString() << 2 << "Cassa 2 - 14/12/2024" << QString();
+        QTest::newRow("desk 3") << 1 << "3" << 3 << "Cassa 3 - 14/12/2024" << QString();
+        QTest::newRow("desk 9 and its own date")
+            << 1 << " 9 " << 9 << "Cassa 9 - 09/12/2024" << QString();
+        QTest::newRow("a desk the agency does not have")
+            << 1 << "5" << 5 << QString()
+            << "La cassa 5 indicata per questa postazione (CASSA nel file degli alias %1) non "
+               "esiste: le casse dell'agenzia sono 1, 2, 3, 4 e 9. Il programma non può essere "
+               "avviato.";
+        QTest::newRow("the agency's own desk unknown")
+            << 7 << QString() << 7 << QString()
+            << "La cassa operativa 7 dell'intestazione dell'agenzia non esiste: le casse "
+               "dell'agenzia sono 1, 2, 3, 4 e 9. Il programma non può essere avviato.";
+    }
+    void workstationDesk()
+    {
+        QFETCH(int, agencyDesk);
+        QFETCH(QString, setting);
+        QFETCH(int, desk);
+        QFETCH(QString, cashDeskText);
+        QFETCH(QString, refusal);
+        TempAliases aliases;
+        aliases.addAgency(agencyDesk);
+        aliases.setWorkstationDesk(setting);
+        const AgencyHeader header = AgencyHeader::read();
+        QCOMPARE(header.cashDesk, desk);
+        QCOMPARE(header.cashDeskText, cashDeskText);
+        ModalAnswerer answers;
+        QCOMPARE(CheckAgencyHeader(header), refusal.isEmpty());
+        QCOMPARE(answers.texts(),
+                 refusal.isEmpty()
+                     ? QStringList()
+                     : QStringList{refusal.arg(desk::store::AliasSettings::aliasFile())});
+    }
+
+    void workstationDeskNotANumber()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        aliases.setWorkstationDesk(QStringLiteral("due"));
+        try {
+            AgencyHeader::read();
+            QFAIL("a desk that is no number was taken");
+        } catch (const StoreError &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("\"due\" di CASSA non è valido")),
+                     qPrintable(error.message()));
+        }
+    }
+
     void unusableAgencyRefusesTheStart_data()
     {
         QTest::addColumn<bool>("record");

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -99,14 +100,12 @@ private Q_SLOTS:
         aliases.addAgency(desk, 0, flagCoge);
         MainFrame frame(RowDesk);
         QCOMPARE(frame.agency().accountingLinkOn, flagCoge == "SI");
-        frame.setGeometry(100, 200, 1024, 700);
+        frame.resize(1024, 700);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
-        // Asked for (0, -4); the offscreen screen keeps the client area below its top edge.
-        QCOMPARE(frame.pos().x(), 0);
-        QVERIFY2(frame.pos().y() >= -4 && frame.pos().y() <= 0,
-                 qPrintable(QString::number(frame.pos().y())));
+        // The whole frame at the top left corner of the screen's free area.
+        QCOMPARE(frame.frameGeometry().topLeft(), frame.screen()->availableGeometry().topLeft());
         StatusBar *bar = frame.deskStatusBar();
         QCOMPARE(bar->panel(0)->text(), QString("AGENZIA DI PROVA"));
         QCOMPARE(bar->panel(1)->text(), cashDeskText);
@@ -122,25 +121,115 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(bar->panel(2)->text() != first, 3000); // the clock runs
     }
 
-    // A notice sits beside the clock, which goes on ticking, until it is replaced or cleared.
-    void noticeStaysBesideTheClock()
+    // A window moved, by the window system or by a resize, with its title bar above the screen
+    // or a side off it comes back whole.
+    void frameStaysOnTheScreen_data()
+    {
+        QTest::addColumn<QPoint>("movedTo");
+        QTest::newRow("title bar above the screen") << QPoint(0, -4);
+        QTest::newRow("left of the screen") << QPoint(-30, 10);
+        QTest::newRow("below the screen") << QPoint(10, 5000);
+    }
+    void frameStaysOnTheScreen()
+    {
+        QFETCH(QPoint, movedTo);
+        TempAliases aliases;
+        aliases.addAgency();
+        MainFrame frame(RowDesk);
+        frame.resize(400, 300);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.move(movedTo);
+        // Whole when it fits; wider than the screen (the offscreen one is narrower than the
+        // status bar's panels), from the left edge.
+        const QRect free = frame.screen()->availableGeometry();
+        QTRY_VERIFY(free.contains(frame.frameGeometry().topLeft()));
+        const QRect placed = frame.frameGeometry();
+        QVERIFY(placed.bottom() <= free.bottom());
+        if (placed.width() <= free.width())
+            QVERIFY(placed.right() <= free.right());
+        else
+            QCOMPARE(placed.left(), free.left());
+    }
+
+    // A notice takes the place of the agency, the desk and the clock, where it reads whole in
+    // the narrowest of the main windows, until the clock has ticked its seconds; then they come
+    // back. A newer notice starts its seconds again; an empty one clears it at once.
+    void noticeTakesTheClocksPlace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("posting") << "Registrata con il numero 00045";
+        QTest::newRow("reversal")
+            << "Registrazione n. 00044 stornata con la registrazione n. 00046.";
+        QTest::newRow("saved closing") << "Chiusura salvata nel file "
+                                          "/home/operatore/Documenti/Chiusura_Cassa1_"
+                                          "2024-12-14.pdf.";
+    }
+    void noticeTakesTheClocksPlace()
+    {
+        QFETCH(QString, text);
+        TempAliases aliases;
+        aliases.addAgency();
+        MainFrame frame(RowDesk);
+        frame.resize(810, 480); // slipdesk's, the narrowest
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        StatusBar *bar = frame.deskStatusBar();
+        bar->panel(0)->setText(QStringLiteral("AGENZIA GENERALE DI TREVISO"));
+        FitStatusPanels(*bar);
+        QLabel *clock = bar->panel(2);
+        auto *notice = bar->findChild<QLabel *>("Avviso");
+        QVERIFY(!notice->isVisible());
+
+        const QDateTime shown = QDateTime::currentDateTime();
+        frame.ShowNotice(text);
+        QCOMPARE(bar->notice(), text);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), text);
+        QCOMPARE(notice->toolTip(), QString());
+        QCOMPARE(notice->geometry().left(), bar->panel(0)->geometry().left());
+        QCOMPARE(notice->geometry().right(), clock->geometry().right());
+        QCOMPARE(notice->height(), bar->height());
+        QVERIFY(notice->autoFillBackground()); // the panels do not show through
+        QVERIFY(notice->contentsRect().width() - 2 * notice->indent() >=
+                notice->fontMetrics().horizontalAdvance(text));
+        QCOMPARE(rightEdge(bar->panel(StatusBar::HelpPanel)), bar->width());
+
+        UpdateClockPanel(*bar, shown.addSecs(StatusBar::NoticeSeconds - 1));
+        QCOMPARE(bar->notice(), text);
+        const QDateTime newer = shown.addSecs(StatusBar::NoticeSeconds - 1);
+        bar->setNotice(text, newer);
+        UpdateClockPanel(*bar, shown.addSecs(StatusBar::NoticeSeconds + 1));
+        QVERIFY(notice->isVisible());
+        UpdateClockPanel(*bar, newer.addSecs(StatusBar::NoticeSeconds));
+        QCOMPARE(bar->notice(), QString());
+        QVERIFY(!notice->isVisible());
+        QVERIFY(clock->text().contains(QLatin1String(" ... ")));
+
+        frame.ShowNotice(text);
+        frame.ShowNotice(QString());
+        QVERIFY(!notice->isVisible());
+    }
+
+    // A notice longer than the panel ends visibly, and is whole in its tooltip.
+    void longNoticeEndsVisibly()
     {
         TempAliases aliases;
         aliases.addAgency();
         MainFrame frame(RowDesk);
+        frame.resize(1024, 768);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        StatusBar *bar = frame.deskStatusBar();
-        frame.ShowNotice("Registrata con il numero 00045");
-        const QString clock = bar->panel(2)->text();
-        QTRY_VERIFY_WITH_TIMEOUT(bar->panel(2)->text() != clock, 3000);
-        QCOMPARE(bar->notice(), QString("Registrata con il numero 00045"));
-        auto *notice = bar->findChild<QLabel *>("Avviso");
-        QVERIFY(notice->isVisible());
-        QVERIFY(bar->panel(2)->geometry().contains(
-            notice->geometry().translated(bar->panel(2)->pos())));
-        frame.ShowNotice(QString());
-        QCOMPARE(bar->notice(), QString());
+        const QString text = QStringLiteral("Chiusura salvata nel file /") +
+                             QStringLiteral("cartella/").repeated(20) +
+                             QStringLiteral("Chiusura.pdf.");
+        frame.ShowNotice(text);
+        auto *notice = frame.deskStatusBar()->findChild<QLabel *>("Avviso");
+        QVERIFY2(notice->text().contains(QChar(0x2026)), qPrintable(notice->text()));
+        QVERIFY(notice->text().startsWith(QLatin1String("Chiusura salvata")));
+        QVERIFY(notice->text().endsWith(QLatin1String("Chiusura.pdf.")));
+        QCOMPARE(notice->toolTip(), text);
+        QCOMPARE(frame.deskStatusBar()->notice(), text);
     }
 
     void captionCarriesTheVersion_data()

@@ -5,6 +5,8 @@
 #include "runtime/frame/StartSequence.h"
 #include "runtime/frame/StatusBar.h"
 #include "runtime/platform/WindowTitleRegistry.h"
+#include "runtime/store/CopyRecord.h"
+#include "runtime/store/Scratch.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/ProgramCaption.h"
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -109,12 +112,20 @@ private Q_SLOTS:
                                  "Incasso Quietanze",
                                  "Evidenzia",
                                  "Quadratura di Cassa",
-                                 "Saldo anticipi"};
+                                 "Saldo anticipi",
+                                 "Archivi di Cassa"};
         QStringList everyBox;
         for (const QString &title : others)
             everyBox << refusal("Incasso con C/C Postale", title);
         QStringList reversed(others.crbegin(), others.crend());
         QTest::newRow("every sibling") << "Incasso con C/C Postale" << reversed << true << everyBox;
+        // The tables program changes what the desks read when they start: neither while the other.
+        QTest::newRow("tables program beside a desk")
+            << "Archivi di Cassa" << QStringList{Menu, rowDesk} << true
+            << QStringList{refusal("Archivi di Cassa", rowDesk)};
+        QTest::newRow("a desk beside the tables program")
+            << rowDesk << QStringList{Menu, "Archivi di Cassa"} << true
+            << QStringList{refusal(rowDesk, "Archivi di Cassa")};
     }
     void startBlocked()
     {
@@ -128,6 +139,70 @@ private Q_SLOTS:
         QCOMPARE(answers.texts(), boxes);
         for (const QString &title : answers.titles())
             QCOMPARE(title, QString("Errore apertura programma"));
+    }
+
+    // Which program opens beside which: the desk programs, which compose in the work tables,
+    // exclude each other; the journal and the closing open beside any, and any beside them; a
+    // second copy of any is refused.
+    void opensBesideWhich_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<QStringList>("boxes");
+        const ProgramInfo programs[] = {RowDesk, SlipDesk, StubDesk, CloseDesk, JournalDesk};
+        // One line per program started, one letter per program running, in the same order:
+        // C a second copy, X refused beside it, . opens.
+        const char *beside[] = {
+            "CXX..", // rowdesk
+            "XCX..", // slipdesk
+            "XXC..", // stubdesk
+            "...C.", // closedesk
+            "....C", // journaldesk
+        };
+        for (int start = 0; start < 5; ++start) {
+            for (int open = 0; open < 5; ++open) {
+                const QString caption = QString::fromUtf8(programs[start].caption);
+                const QString running = QString::fromUtf8(programs[open].caption);
+                QStringList boxes;
+                if (beside[start][open] == 'C')
+                    boxes << QStringLiteral("Programma già esistente in memoria");
+                else if (beside[start][open] == 'X')
+                    boxes << refusal(caption, running);
+                QTest::addRow("%s beside %s", programs[start].name, programs[open].name)
+                    << caption << running << boxes;
+            }
+        }
+    }
+    void opensBesideWhich()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, running);
+        QFETCH(QStringList, boxes);
+        const RunningPrograms programs({Menu, running});
+        ModalAnswerer answers;
+        QCOMPARE(StartBlocked(caption), !boxes.isEmpty());
+        QCOMPARE(answers.texts(), boxes);
+    }
+
+    // The journal opens in the middle of a registration, every desk program open at once.
+    void journalOpensBesideEveryDeskProgram()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const RunningPrograms programs({Menu, QString::fromUtf8(RowDesk.caption),
+                                        QString::fromUtf8(SlipDesk.caption),
+                                        QString::fromUtf8(StubDesk.caption)});
+        ModalAnswerer answers;
+        bool created = false;
+        const int code = RunProgram(JournalDesk, [&] {
+            created = true;
+            ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
+            QTimer::singleShot(0, parts.mainForm.get(), &QWidget::close);
+            return parts;
+        });
+        QCOMPARE(code, 0);
+        QVERIFY(created);
+        QCOMPARE(answers.texts(), QStringList{});
     }
 
     void refusedStartCreatesNothing_data()
@@ -260,6 +335,52 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("copia-del-giorno"));
     }
 
+    // After the day's copy the program has deskadmin prove it restores, while the operator
+    // works; the record says so, for the menu. What a killed restore left beside the books goes
+    // at the start, what a restore at work holds stays.
+    void firstStartOfTheDayProvesItsCopy()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const RunningPrograms programs({Menu});
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        QVERIFY(ended.waitForStarted());
+        const qint64 gone = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const QString host = desk::store::ScratchMark().section(QLatin1Char('-'), 1);
+        const QDir books(aliases.folder());
+        const QString left = QStringLiteral(".ripristino-%1-%2-abcdef").arg(gone).arg(host);
+        const QString working =
+            QStringLiteral(".ripristino-%1-abcdef").arg(desk::store::ScratchMark());
+        QVERIFY(books.mkdir(left) && books.mkdir(working));
+        const desk::store::CopyRecord record(
+            desk::store::AliasSettings::read(desk::store::FondoDat));
+        const int code = RunProgram(SlipDesk, [&] {
+            ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
+            QWidget *shown = parts.mainForm.get();
+            auto *poll = new QTimer(shown);
+            QObject::connect(poll, &QTimer::timeout, shown, [&record, shown] {
+                if (record.read().verifiedAt.isValid())
+                    shown->close();
+            });
+            poll->start(20);
+            QTimer::singleShot(120000, shown, &QWidget::close);
+            return parts;
+        });
+        QCOMPARE(code, 0);
+        const desk::store::CopyRecord::State state = record.read();
+        QVERIFY(state.verifiedAt.isValid());
+        QVERIFY2(state.restores, qPrintable(state.verifyFailure));
+        QCOMPARE(
+            state.verifiedCopy,
+            QStringLiteral("FondoDat-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate)));
+        QVERIFY2(record.statusLine().startsWith(QLatin1String("Ultima copia verificata: ")),
+                 qPrintable(record.statusLine()));
+        QVERIFY(!books.exists(left));
+        QVERIFY(books.exists(working));
+    }
+
     // A daily copy that cannot be written does not stop the program: the status bar says so.
     void failedDailyCopyIsShownInTheStatusBar()
     {
@@ -287,6 +408,13 @@ private Q_SLOTS:
                                                  "cartella delle copie")),
                  qPrintable(notice));
         QVERIFY(notice.endsWith(QLatin1String("Avvisare l'amministratore.")));
+        // The menu's status bar keeps saying it until a copy is taken.
+        const QString kept =
+            desk::store::CopyRecord(desk::store::AliasSettings::read(desk::store::FondoDat))
+                .statusLine();
+        QVERIFY2(kept.startsWith(QLatin1String("Attenzione: la copia giornaliera del ")) &&
+                     kept.contains(QLatin1String("Impossibile creare la cartella delle copie")),
+                 qPrintable(kept));
     }
 
     void errorWhileStartingIsShown()

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <memory>
+#include <utility>
+
 #include <unistd.h>
 
 namespace desk::test {
@@ -41,6 +44,10 @@ EngineOutage::~EngineOutage()
     if (s_waiting == this) {
         store::Database::setStatementHook(nullptr);
         s_waiting = nullptr;
+    }
+    if (s_committing == this) {
+        store::Database::setCommitHook(nullptr);
+        s_committing = nullptr;
     }
     if (!m_away)
         return;
@@ -96,8 +103,22 @@ void EngineOutage::end()
 void EngineOutage::beginBeforeStatement(int statement)
 {
     m_statementsLeft = statement;
+    m_dropOnly = false;
     s_waiting = this;
     store::Database::setStatementHook(&EngineOutage::countStatement);
+}
+
+void EngineOutage::dropBeforeStatement(int statement)
+{
+    beginBeforeStatement(statement);
+    m_dropOnly = true;
+}
+
+void EngineOutage::dropAfterNextCommit(bool engineGoesToo)
+{
+    m_dropOnly = !engineGoesToo;
+    s_committing = this;
+    store::Database::setCommitHook(&EngineOutage::loseCommitAnswer);
 }
 
 void EngineOutage::countStatement(const store::Database &)
@@ -107,7 +128,32 @@ void EngineOutage::countStatement(const store::Database &)
     EngineOutage *outage = s_waiting;
     s_waiting = nullptr;
     store::Database::setStatementHook(nullptr);
-    outage->begin();
+    if (outage->m_dropOnly)
+        outage->dropConnections();
+    else
+        outage->begin();
+}
+
+bool EngineOutage::loseCommitAnswer(store::Database &)
+{
+    EngineOutage *outage = std::exchange(s_committing, nullptr);
+    store::Database::setCommitHook(nullptr);
+    if (!outage)
+        return false;
+    if (outage->m_dropOnly)
+        outage->dropConnections();
+    else
+        outage->begin();
+    return true;
+}
+
+// Through a connection of its own, which goes with the call.
+void EngineOutage::dropConnections() const
+{
+    std::unique_ptr<store::Database> admin(
+        store::Database::openExtra(QString::fromLatin1(store::FondoDat), QStringLiteral("outage")));
+    admin->exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                               "datname = current_database() AND pid <> pg_backend_pid()"));
 }
 
 // As root the server runs as the system user that owns its data folder.

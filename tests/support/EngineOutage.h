@@ -30,8 +30,17 @@ public:
     // (counted from 1, from now on): a posting under way loses its engine.
     void beginBeforeStatement(int statement);
 
+    // PostgreSQL: the server ends the books' connections of the test (the engine staying up)
+    // just before the given statement that writes or ends a transaction, or just after the next
+    // commit is answered, so the answer is lost on the way: a commit lost in flight. With
+    // engineGoesToo the server is stopped there instead, and stays away until end().
+    void dropBeforeStatement(int statement);
+    void dropAfterNextCommit(bool engineGoesToo = false);
+
 private:
     static void countStatement(const store::Database &db);
+    static bool loseCommitAnswer(store::Database &db);
+    void dropConnections() const;
     void pgCtl(const QStringList &args) const;
     void setBooksWritable(bool writable) const;
 
@@ -39,7 +48,9 @@ private:
     QString m_booksFile;
     bool m_away = false;
     int m_statementsLeft = 0;
-    static inline EngineOutage *s_waiting = nullptr; // the outage a statement count is for
+    bool m_dropOnly = false; // a statement count ends the connections, not the engine
+    static inline EngineOutage *s_waiting = nullptr;    // the outage a statement count is for
+    static inline EngineOutage *s_committing = nullptr; // the outage the next commit is for
 };
 
 } // namespace desk::test

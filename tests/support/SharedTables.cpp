@@ -1,6 +1,7 @@
 #include "SharedTables.h"
 
 #include "runtime/store/Database.h"
+#include "runtime/suite/CashDesk.h"
 
 #include <QSqlQuery>
 
@@ -35,6 +36,28 @@ int DeskOneCounter()
     q.exec(QStringLiteral("SELECT NumRegCassa1 FROM IntestazioneAgenzia"));
     q.next();
     return q.value(0).toInt();
+}
+
+namespace {
+
+void setWorkingDate(int desk, const QDate &day)
+{
+    Transaction moving(FondoDat);
+    suite::SetWorkingDate(desk, day);
+    moving.commit();
+}
+
+} // namespace
+
+WorkingDayAs::WorkingDayAs(int desk, const QDate &day)
+    : m_desk(desk), m_kept(suite::WorkingDate(desk))
+{
+    setWorkingDate(desk, day);
+}
+
+WorkingDayAs::~WorkingDayAs()
+{
+    setWorkingDate(m_desk, m_kept);
 }
 
 } // namespace desk::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -15,5 +16,24 @@ QVariant FirstValue(const QString &table, const QString &field, int number,
                     const QString &where = QString());
 // The registration counter of cash desk 1.
 int DeskOneCounter();
+
+} // namespace desk::test
+
+namespace desk::test {
+
+// The desk's working date set to another day while it lives, then put back: a posting takes the
+// working date it finds under the lock, so a registration of another day is posted inside one.
+class WorkingDayAs
+{
+public:
+    WorkingDayAs(int desk, const QDate &day);
+    ~WorkingDayAs();
+    WorkingDayAs(const WorkingDayAs &) = delete;
+    WorkingDayAs &operator=(const WorkingDayAs &) = delete;
+
+private:
+    int m_desk;
+    QDate m_kept;
+};
 
 } // namespace desk::test

@@ -115,7 +115,29 @@ void TempAliases::addEngineRows()
     QTest::newRow("PostgreSQL") << Engine::Postgres;
 }
 
-QString TempAliases::workstationAliases(const QString &workFolder, int lockTimeoutMs) const
+namespace {
+
+void setDeskIn(QSettings &ini, const QString &desk)
+{
+    ini.beginGroup(QStringLiteral("FondoDatLocale"));
+    if (desk.isEmpty())
+        ini.remove(QStringLiteral("CASSA"));
+    else
+        ini.setValue(QStringLiteral("CASSA"), desk);
+    ini.endGroup();
+    ini.sync();
+}
+
+} // namespace
+
+void TempAliases::setWorkstationDesk(const QString &desk)
+{
+    QSettings ini(m_dir.filePath(QStringLiteral("aliases.ini")), QSettings::IniFormat);
+    setDeskIn(ini, desk);
+}
+
+QString TempAliases::workstationAliases(const QString &workFolder, int lockTimeoutMs,
+                                        const QString &desk) const
 {
     const QString file = QDir(workFolder).filePath(QStringLiteral("aliases.ini"));
     QSettings books(m_dir.filePath(QStringLiteral("aliases.ini")), QSettings::IniFormat);
@@ -129,8 +151,15 @@ QString TempAliases::workstationAliases(const QString &workFolder, int lockTimeo
     ini.beginGroup(QStringLiteral("FondoDatLocale"));
     ini.setValue(QStringLiteral("PATH"), workFolder);
     ini.endGroup();
-    ini.sync();
+    setDeskIn(ini, desk);
     return file;
+}
+
+void TempAliases::setBooksSetting(const QString &key, const QString &value) const
+{
+    QSettings ini(m_dir.filePath(QStringLiteral("aliases.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("FondoDat/") + key, value);
+    ini.sync();
 }
 
 void TempAliases::exec(const QString &alias, const QString &sql)

@@ -27,8 +27,14 @@ public:
     void addAgency(int cashDesk = 1, int counter = 0, const QString &flagCoge = "NO",
                    const QString &flagLettore = "NO");
     // An alias file for another workstation on these books: its own work folder, a lock wait of
-    // its own. Returns the file's path, inside the work folder.
-    QString workstationAliases(const QString &workFolder, int lockTimeoutMs) const;
+    // its own, and the desk it operates when one is given (CASSA). Returns the file's path,
+    // inside the work folder.
+    QString workstationAliases(const QString &workFolder, int lockTimeoutMs,
+                               const QString &desk = QString()) const;
+    // Sets one key of the books' group (FondoDat) of the alias file.
+    void setBooksSetting(const QString &key, const QString &value) const;
+    // The desk this workstation operates (CASSA of the work alias); an empty text names none.
+    void setWorkstationDesk(const QString &desk);
     // Runs one SQL statement on an alias (fixtures only).
     void exec(const QString &alias, const QString &sql);
     // Appends one row to a table: field -> value.

@@ -1,0 +1,123 @@
+// The day's copy beside the postings: SQLite books with a million Colonne rows
+// (DESK_BENCH_COPY_ROWS sets another number), a registration posted again and again, first alone
+// and then while the day's copy is taken on its thread, paced as a program takes it; then the
+// copy hurried, as when the program ends at once and waits for it. Arguments: [postings].
+
+#include "posting/RegistrationPosting.h"
+#include "runtime/store/DailyBackup.h"
+#include "runtime/store/Database.h"
+#include "tests/support/TempAliases.h"
+
+#include "PairedRun.h"
+#include "PostingBooks.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+desk::posting::Registration cashEntry(double amount)
+{
+    desk::posting::Registration r;
+    r.desk = 1;
+    r.date = QDate(2024, 12, 14);
+    r.reason = QStringLiteral("VS01");
+    r.agent = QStringLiteral("12");
+    r.description = QStringLiteral("VERSAMENTO");
+    r.total = amount;
+    r.euroRate = 1936.27;
+    desk::posting::ColumnRow row;
+    row.column = QStringLiteral("AGEN");
+    row.policy = QStringLiteral("00000000");
+    row.bill = QStringLiteral("0000000000");
+    row.description = QStringLiteral("VERSAMENTO");
+    row.entry = amount;
+    row.reason = QStringLiteral("VS01");
+    r.columnRows << row;
+    r.settlement.drawer.cashEuro = amount;
+    return r;
+}
+
+double postOnce()
+{
+    const desk::bench::Stopwatch watch;
+    desk::posting::PostRegistration(cashEntry(10.0));
+    return watch.elapsed().wall * 1000.0;
+}
+
+void printPostings(const char *what, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-28s %6zu postings  median %.3f ms  p90 %.3f ms\n", what, ms.size(),
+                ms[ms.size() / 2], ms[ms.size() * 9 / 10]);
+}
+
+// The day's copy on a thread, as the program's start takes it; seconds.
+double takeCopy(const desk::store::DailyBackup &daily, const QDate &day,
+                const std::atomic<bool> &hurry, std::atomic<bool> &done)
+{
+    const desk::bench::Stopwatch watch;
+    daily.takeFor(day, &hurry);
+    done = true;
+    return watch.elapsed().wall;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int postings = argc > 1 ? std::max(10, std::atoi(argv[1])) : 400;
+    const int rows = qEnvironmentVariableIsSet("DESK_BENCH_COPY_ROWS")
+                         ? qEnvironmentVariableIntValue("DESK_BENCH_COPY_ROWS")
+                         : 1000000;
+    desk::test::TempAliases aliases;
+    aliases.addAgency(1, 0);
+    desk::bench::FillHistory(
+        desk::store::Database::of(desk::store::FondoDat),
+        QStringLiteral("INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                       "Colonna, Polizza, Quietanza, DescrizioneOperazione, ColonnaEntrata) "
+                       "VALUES (1, ?, '2020-01-02', 'AGEN', '00001234', '0000000001', "
+                       "'STORICO', 10)"),
+        rows, 3);
+    const auto books = desk::store::AliasSettings::read(QString::fromLatin1(desk::store::FondoDat));
+    const desk::store::DailyBackup daily(books);
+    for (int i = 0; i < 20; ++i) // statements prepared, pages warm
+        postOnce();
+
+    std::vector<double> alone;
+    for (int i = 0; i < postings; ++i)
+        alone.push_back(postOnce());
+
+    std::atomic<bool> hurry = false;
+    std::atomic<bool> done = false;
+    double copySeconds = 0;
+    std::thread copy([&] { copySeconds = takeCopy(daily, QDate(2030, 1, 1), hurry, done); });
+    std::vector<double> during;
+    while (!done)
+        during.push_back(postOnce());
+    copy.join();
+
+    hurry = true;
+    done = false;
+    double hurriedSeconds = 0;
+    std::thread hurried([&] { hurriedSeconds = takeCopy(daily, QDate(2030, 1, 2), hurry, done); });
+    hurried.join();
+
+    std::printf("%d Colonne rows, books of %.1f MB\n", rows,
+                double(QFileInfo(books.sqliteFile()).size()) / 1e6);
+    printPostings("posting alone", alone);
+    if (!during.empty())
+        printPostings("posting during the copy", during);
+    std::printf("%-28s %.2f s (paced)\n", "day's copy beside postings", copySeconds);
+    std::printf("%-28s %.2f s (a program ending at once waits this long)\n", "day's copy hurried",
+                hurriedSeconds);
+    return 0;
+}

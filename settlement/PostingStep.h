@@ -1,0 +1,59 @@
+#pragma once
+
+#include "posting/Registration.h"
+#include "posting/SquaringChoice.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace desk::settlement {
+
+// What the posting step asks of a program's data module (rowdesk's, slipdesk's, stubdesk's): the
+// registration its work tables hold, the change given back, and the next registration.
+class PostableRegistration
+{
+public:
+    virtual ~PostableRegistration() = default;
+
+    // The registration as the work tables hold it now, nothing saved: its squaring is asked.
+    virtual posting::Registration ReadMovements() = 0;
+    // Resto: the difference goes back to the payer as cash change, in the drawer.
+    virtual void GiveChange(double change) = 0;
+    // The registration to post: the rows still pending saved, then everything read.
+    virtual posting::Registration ComposeRegistration() = 0;
+    // After the posting: the work tables emptied and the next registration laid out in one go;
+    // beforeLayout runs in between, for what the screen clears.
+    virtual void OpenNextRegistration(const posting::PostedRegistration &posted,
+                                      const std::function<void()> &beforeLayout) = 0;
+};
+
+// What the posting step asks of and shows on the screen that posts.
+class PostingScreen
+{
+public:
+    virtual ~PostingScreen() = default;
+
+    // The operator's choice for a registration that does not square (the squaring dialog).
+    virtual posting::SquaringChoice AskSquaring(double squaring) = 0;
+    // The compensation row's description, for Compensa.
+    virtual QString CompensationDescription(const posting::Registration &registration) = 0;
+    // What became of the registration just posted, told without stopping the work.
+    virtual void ShowPostingNotice(const posting::Registration &registration,
+                                   const posting::PostedRegistration &posted) = 0;
+    // Whether a posted registration goes on to the ledger entries of the accounting link.
+    virtual bool AccountingLinkOn() const = 0;
+    // What the screen clears while the next registration is laid out.
+    virtual void ClearDisplay() = 0;
+};
+
+// F9, the same in every desk program: the squaring asked when the registration does not square
+// (Resto gives the change back first), the registration composed and posted, the notice of its
+// number, the ledger entries of the accounting link (never for the carry-forward, number 0), and
+// the next registration opened. None when the operator went back to the registration (Torna).
+// A refusal or an error of the books is thrown on; the work tables keep the registration.
+std::optional<posting::PostedRegistration> PostAndShow(PostableRegistration &data,
+                                                       PostingScreen &screen);
+
+} // namespace desk::settlement

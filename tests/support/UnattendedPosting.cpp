@@ -1,0 +1,47 @@
+#include "UnattendedPosting.h"
+
+#include <stdexcept>
+
+namespace desk::test {
+
+namespace {
+
+class NobodyAtTheScreen : public settlement::PostingScreen
+{
+public:
+    NobodyAtTheScreen(posting::SquaringChoice choice, const QString &compensationDescription)
+        : m_choice(choice), m_compensationDescription(compensationDescription)
+    {
+    }
+
+    posting::SquaringChoice AskSquaring(double) override { return m_choice; }
+    QString CompensationDescription(const posting::Registration &) override
+    {
+        return m_compensationDescription;
+    }
+    void ShowPostingNotice(const posting::Registration &,
+                           const posting::PostedRegistration &) override
+    {
+    }
+    bool AccountingLinkOn() const override { return false; }
+    void ClearDisplay() override {}
+
+private:
+    posting::SquaringChoice m_choice;
+    QString m_compensationDescription;
+};
+
+} // namespace
+
+int PostUnattended(settlement::PostableRegistration &data, posting::SquaringChoice choice,
+                   const QString &compensationDescription)
+{
+    NobodyAtTheScreen nobody(choice, compensationDescription);
+    const std::optional<posting::PostedRegistration> posted = settlement::PostAndShow(data, nobody);
+    // Torna given as the answer posts nothing: a caller asking for it has no number to get.
+    if (!posted)
+        throw std::logic_error("posting abandoned with Torna");
+    return posted->number;
+}
+
+} // namespace desk::test

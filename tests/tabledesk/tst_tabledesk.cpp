@@ -1,0 +1,306 @@
+// The tables program driven with the keys on each engine: a row added, changed and deleted
+// through its form, a duplicate code, a used code deleted or renamed and a counter set below the
+// posted numbers refused with the reason and nothing written, every change recorded; ESC back
+// and out.
+
+#include "AgencyTablesFixture.h"
+
+#include "runtime/controls/DataGrid.h"
+#include "runtime/store/Database.h"
+#include "tabledesk/TableCatalogue.h"
+#include "tabledesk/TableDeskWindow.h"
+#include "tests/settlement/DeskTestMain.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TempAliases.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+using desk::tabledesk::TableDeskWindow;
+using desk::test::ModalAnswerer;
+using desk::test::RecordedChanges;
+using desk::test::TableRows;
+using desk::test::TempAliases;
+
+namespace {
+
+using Engine = TempAliases::Engine;
+
+// Types into the focused box of the form, then goes on with Enter (on the last box: confirms).
+void typeAndEnter(QWidget *form, const QString &text)
+{
+    QWidget *box = form->focusWidget();
+    QVERIFY(box);
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+ModalAnswerer::Answer yes()
+{
+    return [](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        QVERIFY(box);
+        QTest::keyClick(box->button(QMessageBox::Yes), Qt::Key_Space);
+    };
+}
+
+} // namespace
+
+class TestTableDesk : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempAliases> m_aliases;
+    std::unique_ptr<TableDeskWindow> m_window;
+
+    void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    void backToWindow()
+    {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    // From the tables' list: down to the table, Enter to its search, the code typed, Enter to
+    // its rows.
+    void openTable(const QString &name, const QString &code = QString())
+    {
+        QListWidget *tables = m_window->tableList();
+        tables->setFocus();
+        QTest::keyClick(tables, Qt::Key_Home);
+        for (int row = 0; m_window->shownTable().name != name; ++row) {
+            QVERIFY2(row < tables->count(), qPrintable(name));
+            QTest::keyClick(tables, Qt::Key_Down);
+        }
+        QTest::keyClick(tables, Qt::Key_Return);
+        if (!m_window->shownTable().singleRecord) {
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("codeSearchBox"));
+            if (!code.isEmpty())
+                QTest::keyClicks(QApplication::focusWidget(), code);
+            press(Qt::Key_Return);
+        }
+        QCOMPARE(QApplication::focusWidget(), m_window->rowGrid());
+    }
+    QString chosenCode(const QString &field) const
+    {
+        desk::controls::DataGrid *grid = m_window->rowGrid();
+        return grid->tableModel()->table()->value(field).toString();
+    }
+
+private Q_SLOTS:
+    void initTestCase_data() { TempAliases::addEngineRows(); }
+
+    void init()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        m_aliases = std::make_unique<TempAliases>(engine);
+        desk::test::AddAgencyTables(*m_aliases);
+        m_window = std::make_unique<TableDeskWindow>();
+        m_window->show();
+        backToWindow();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        desk::store::Database::closeAll();
+        m_aliases.reset();
+    }
+
+    // F2 on the agents: the form's boxes in turn, Enter on the last one registers the row, which
+    // the list then shows chosen; the change is recorded with the new values.
+    void addsARow()
+    {
+        QCOMPARE(QApplication::focusWidget(), m_window->tableList());
+        QVERIFY(m_window->findChild<QLabel *>("legend")->text().contains("F2 = Nuovo"));
+        openTable(QStringLiteral("Produttori"));
+        ModalAnswerer answers;
+        answers.then([](QWidget *form) {
+            typeAndEnter(form, QStringLiteral("1020"));
+            typeAndEnter(form, QStringLiteral("rossi anna"));
+            typeAndEnter(form, QStringLiteral("TREVISO"));
+            typeAndEnter(form, QStringLiteral("12,5"));
+        });
+        press(Qt::Key_F2);
+        QCOMPARE(answers.seen().size(), 1);
+        QVERIFY(answers.titles().first().startsWith(QStringLiteral("Nuovo - Produttori")));
+        QCOMPARE(TableRows("Produttori"), (QStringList{"1003|BORTOLUZZI MARCO|TREVISO|112.4",
+                                                       "1005|ZANATTA GIORGIO|CONEGLIANO|0",
+                                                       "1020|ROSSI ANNA|TREVISO|12.5"}));
+        QCOMPARE(chosenCode("Codice"), QStringLiteral("1020"));
+        QCOMPARE(m_window->findChild<QLabel *>("rowCount")->text(), QStringLiteral("3 righe"));
+        QCOMPARE(RecordedChanges(),
+                 QStringList{"Produttori|inserimento|1020||Codice=1020; Nominativo=ROSSI ANNA; "
+                             "Citta=TREVISO; Ritenuta=12,5"});
+    }
+
+    // Each refusal is told in a warning, the form stays open on the box to correct, ESC
+    // abandons it, and nothing is written or recorded.
+    void refusesWhatTheProgramsCannotRead_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("code"); // chosen before the key; empty: a new row
+        QTest::addColumn<QStringList>(
+            "typed"); // into the form's boxes: Enter between, F9 at the end
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("a duplicate code") << "Produttori"
+                                          << "" << QStringList{"1005", "ALTRO", "", "0"}
+                                          << "Il codice 1005 è già presente in Produttori.";
+        QTest::newRow("an agent code left empty")
+            << "Produttori"
+            << "" << QStringList{"", "ALTRO", "", "0"} << "Il campo \"Codice\" è obbligatorio.";
+        QTest::newRow("a withholding that is not a number")
+            << "Produttori"
+            << "" << QStringList{"1030", "ALTRO", "", "dieci"}
+            << "\"dieci\" non è un numero (con la virgola per i decimali).";
+        QTest::newRow("a column code of three characters")
+            << "DsColonne"
+            << "" << QStringList{"IOR", "PREMI", "3"}
+            << "\"IOR\" ha 3 caratteri, il campo \"Colonna\" ne vuole 4.";
+        QTest::newRow("a used column renamed")
+            << "DsColonne"
+            << "AGEN" << QStringList{"AGEX", "", ""}
+            << "Il codice AGEN non si può cambiare: è usato dalla registrazione n. 00012 del "
+               "01/01/2027 (cassa 1).";
+        QTest::newRow("an account code of seven digits")
+            << "CausaliCoge"
+            << "" << QStringList{"002", "PR", "ANTICIPO", "d", "2001000", "a", "10010001"}
+            << "\"2001000\" ha 7 caratteri, il campo \"Conto partita\" ne vuole 8.";
+        QTest::newRow("a counter below the posted numbers")
+            << "IntestazioneAgenzia"
+            << "1" << QStringList{"", "", "", "", "", "", "", "", "", "", "", "11"}
+            << "Il contatore della cassa 1 non può scendere sotto 12, il numero più alto già "
+               "registrato dalla cassa.";
+    }
+    void refusesWhatTheProgramsCannotRead()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, code);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, warning);
+        const QStringList before = TableRows(table);
+        openTable(table, table == QLatin1String("IntestazioneAgenzia") ? QString() : code);
+        ModalAnswerer answers;
+        QString left; // the form's box the focus went back to
+        answers.then([&typed, &left](QWidget *form) {
+            for (int i = 0; i < typed.size(); ++i) {
+                QWidget *box = form->focusWidget();
+                if (!typed[i].isEmpty()) {
+                    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(box, typed[i]);
+                }
+                QTest::keyClick(box, i + 1 < typed.size() ? Qt::Key_Return : Qt::Key_F9);
+            }
+            QVERIFY(form->isVisible());
+            left = form->focusWidget()->objectName();
+            QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+        });
+        press(code.isEmpty() ? Qt::Key_F2 : Qt::Key_Return);
+        QCOMPARE(answers.seen().size(), 2);
+        QCOMPARE(answers.seen().at(1).title, QStringLiteral("Attenzione"));
+        QCOMPARE(answers.seen().at(1).text, warning);
+        QVERIFY(!left.isEmpty());
+        QCOMPARE(TableRows(table), before);
+        QCOMPARE(RecordedChanges(), QStringList{});
+    }
+
+    // Enter on a row opens its form with its values; F9 registers the change, recorded with the
+    // values before and after.
+    void changesARow()
+    {
+        openTable(QStringLiteral("Produttori"), QStringLiteral("1005"));
+        QCOMPARE(chosenCode("Codice"), QStringLiteral("1005"));
+        {
+            ModalAnswerer answers;
+            answers.then([](QWidget *form) {
+                QCOMPARE(qobject_cast<QLineEdit *>(form->focusWidget())->text(),
+                         QStringLiteral("1005"));
+                QTest::keyClick(form->focusWidget(), Qt::Key_Return);
+                QTest::keyClicks(form->focusWidget(), QStringLiteral("zanatta giorgio antonio"));
+                QTest::keyClick(form->focusWidget(), Qt::Key_F9);
+            });
+            press(Qt::Key_Return);
+            QCOMPARE(answers.seen().size(), 1);
+        }
+        QVERIFY(TableRows("Produttori").contains("1005|ZANATTA GIORGIO ANTONIO|CONEGLIANO|0"));
+        QCOMPARE(RecordedChanges(), QStringList{"Produttori|modifica|1005|Nominativo=ZANATTA "
+                                                "GIORGIO|Nominativo=ZANATTA GIORGIO ANTONIO"});
+
+        // The agency record: the counter set above the posted numbers is taken.
+        backToWindow();
+        openTable(QStringLiteral("IntestazioneAgenzia"));
+        ModalAnswerer agency;
+        agency.then([](QWidget *form) {
+            QLineEdit *counter = form->findChild<QLineEdit *>(QStringLiteral("NumRegCassa1"));
+            QVERIFY(!form->findChild<QLineEdit *>(QStringLiteral("ValoreEuro"))->isEnabled());
+            QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("ValoreEuro"))->text(),
+                     QStringLiteral("1936,27"));
+            counter->setFocus();
+            QTest::keyClick(counter, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(counter, QStringLiteral("50"));
+            QTest::keyClick(counter, Qt::Key_F9);
+        });
+        press(Qt::Key_F3);
+        QCOMPARE(agency.seen().size(), 1);
+        QCOMPARE(RecordedChanges().value(1),
+                 QStringLiteral("IntestazioneAgenzia|modifica|intestazione|NumRegCassa1=41|"
+                                "NumRegCassa1=50"));
+    }
+
+    // F8 asks first; a code no registration uses goes, a used one stays with the reason.
+    void deletesOnlyWhatIsNotUsed()
+    {
+        openTable(QStringLiteral("Produttori"), QStringLiteral("1003"));
+        {
+            ModalAnswerer answers;
+            answers.then(yes());
+            press(Qt::Key_F8);
+            QCOMPARE(answers.texts(),
+                     (QStringList{"Eliminare 1003 da Produttori?",
+                                  "Il codice 1003 non si può cancellare: è usato dalla "
+                                  "registrazione n. 00012 del 01/01/2027 (cassa 1)."}));
+        }
+        QCOMPARE(TableRows("Produttori").size(), 2);
+        QCOMPARE(RecordedChanges(), QStringList{});
+
+        backToWindow();
+        QTest::keyClick(m_window->rowGrid(), Qt::Key_Down);
+        QCOMPARE(chosenCode("Codice"), QStringLiteral("1005"));
+        {
+            ModalAnswerer second;
+            second.then(yes());
+            press(Qt::Key_F8);
+            QCOMPARE(second.texts(), QStringList{"Eliminare 1005 da Produttori?"});
+        }
+        QCOMPARE(TableRows("Produttori"), QStringList{"1003|BORTOLUZZI MARCO|TREVISO|112.4"});
+        QCOMPARE(RecordedChanges(),
+                 QStringList{"Produttori|cancellazione|1005|Codice=1005; Nominativo=ZANATTA "
+                             "GIORGIO; Citta=CONEGLIANO; Ritenuta=0|"});
+
+        // No (the default) keeps the row.
+        backToWindow();
+        ModalAnswerer third;
+        third.thenKey(Qt::Key_Return);
+        press(Qt::Key_F8);
+        QCOMPARE(third.texts(), QStringList{"Eliminare 1003 da Produttori?"});
+        QCOMPARE(TableRows("Produttori").size(), 1);
+    }
+
+    // The code search follows what is typed; ESC goes back to the tables, and from there out.
+    void searchesAndGoesBack()
+    {
+        openTable(QStringLiteral("Abi"), QStringLiteral("0306"));
+        QCOMPARE(chosenCode("CAB"), QStringLiteral("00000"));
+        press(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), m_window->tableList());
+        press(Qt::Key_Escape);
+        QVERIFY(!m_window->isVisible());
+    }
+};
+
+DESK_TEST_MAIN(TestTableDesk)
+#include "tst_tabledesk.moc"
