@@ -64,6 +64,10 @@ bool agencyRecordMissing()
 
 void runInit(QTextStream &out)
 {
+    // A new agency starts here, on empty books, before any alias file exists.
+    const QString file = AliasSettings::aliasFile();
+    if (!QFileInfo::exists(file))
+        DefaultAliasFile::write(file, DefaultAliasFile::dataFolder());
     const QList<std::pair<const char *, AliasKind>> aliases{{FondoDat, AliasKind::Shared},
                                                             {FondoDatLocale, AliasKind::Work}};
     for (const auto &[alias, kind] : aliases) {
@@ -98,9 +102,6 @@ void runDemo(QTextStream &out)
 
 void runSetup(QTextStream &out)
 {
-    const QString file = AliasSettings::aliasFile();
-    if (!QFileInfo::exists(file))
-        DefaultAliasFile::write(file, DefaultAliasFile::dataFolder());
     QString ignored;
     QTextStream quiet(&ignored);
     runInit(quiet);
@@ -109,7 +110,8 @@ void runSetup(QTextStream &out)
     const AliasSettings books = Database::of(FondoDat).settings();
     const AliasSettings work = Database::of(FondoDatLocale).settings();
     out << QStringLiteral("Archivi: %1 in %2, %3 in %4 (file degli alias %5)")
-               .arg(books.name, location(books), work.name, location(work), file)
+               .arg(books.name, location(books), work.name, location(work),
+                    AliasSettings::aliasFile())
         << Qt::endl;
 }
 

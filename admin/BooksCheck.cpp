@@ -124,7 +124,8 @@ bool BooksCheck::run()
                       .arg(fault.cashDesk)
                       .arg(fault.number)
                       .arg(fault.what));
-        closingsSealedLater[desk] = closings.sealedLater;
+        closingsSealedLater[desk] = closingsResealed(desk, closings.sealedLater);
+        checkClosingsVouched(desk);
     }
     section(QStringLiteral("chiusure registrate confrontate con i libri: registrazioni coperte, "
                            "importi attesi, testa della catena dei sigilli"));
@@ -346,7 +347,13 @@ void BooksCheck::checkSeals(int desk)
     };
     const posting::SealCheck &check = m_seals[desk] = posting::VerifySeals(desk, {}, progress);
     for (const posting::SealFault &fault : check.faults)
-        error(fault.desk, fault.number, fault.date, fault.what);
+        if (fault.number < 0) // the link a recorded closing left
+            error(QStringLiteral("cassa %1 chiusura n. %2 del %3: %4")
+                      .arg(fault.desk)
+                      .arg(-fault.number)
+                      .arg(fault.date.toString(QStringLiteral("dd/MM/yyyy")), fault.what));
+        else
+            error(fault.desk, fault.number, fault.date, fault.what);
 }
 
 namespace {
@@ -412,6 +419,51 @@ void BooksCheck::checkClosings(int desk)
                               .arg(recorded.lastRegistration, 5, 10, QLatin1Char('0'))
                               .arg(recorded.headSeal.left(posting::ShortSealDigits)));
     }
+}
+
+// The registrations' chain holds a link for every closing recorded since closings left one
+// (SealClosingTaken): the closings must reach the highest it vouches for, else the last ones were
+// deleted together with their seals, which their own chain cannot show.
+void BooksCheck::checkClosingsVouched(int desk)
+{
+    const int vouched = m_seals[desk].highestClosing;
+    if (vouched == 0)
+        return;
+    QSqlQuery q = select(
+        QStringLiteral("SELECT COALESCE(MAX(NumeroChiusura), 0) FROM Chiusure WHERE Cassa = ?"),
+        {desk});
+    const int highest = q.next() ? q.value(0).toInt() : 0;
+    if (highest < vouched)
+        error(QStringLiteral("cassa %1: la catena dei sigilli delle registrazioni attesta la "
+                             "chiusura n. %2, le chiusure registrate arrivano al n. %3: le "
+                             "chiusure dopo il n. %3 sono state cancellate con i loro sigilli")
+                  .arg(desk)
+                  .arg(vouched)
+                  .arg(highest));
+}
+
+// A closing is sealed later only when it was recorded before closings were sealed, and then its
+// registrations were sealed later too: one sealed later over registrations sealed as they were
+// posted had its seal removed and made again. Returns the closings rightly sealed later.
+QList<int> BooksCheck::closingsResealed(int desk, const QList<int> &sealedLater)
+{
+    QList<int> rightly;
+    for (int number : sealedLater) {
+        const std::optional<closing::RecordedClosing> recorded =
+            closing::RecordedClosing::Read(desk, number);
+        if (!recorded || recorded->lastRegistration == 0 ||
+            m_seals[desk].sealedLater.contains(recorded->lastRegistration)) {
+            rightly << number;
+            continue;
+        }
+        error(QStringLiteral("cassa %1 chiusura n. %2: sigillata dopo (\"deskadmin seal\") "
+                             "mentre la registrazione n. %3 che copre fu sigillata alla "
+                             "registrazione: il sigillo della chiusura fu tolto e rifatto")
+                  .arg(desk)
+                  .arg(number)
+                  .arg(recorded->lastRegistration));
+    }
+    return rightly;
 }
 
 namespace {

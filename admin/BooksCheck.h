@@ -51,6 +51,8 @@ private:
     void checkCheques();
     void checkSeals(int desk);
     void checkClosings(int desk);
+    void checkClosingsVouched(int desk);
+    QList<int> closingsResealed(int desk, const QList<int> &sealedLater);
     void checkHead();
     void checkAgainst();
     void sealedLater(int desk, const QString &what, QList<int> numbers);

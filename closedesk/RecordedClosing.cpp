@@ -119,8 +119,9 @@ QList<std::pair<QString, QVariant>> RowOf(const RecordedClosing &closing)
     return row;
 }
 
-// Written and sealed: by the books' function, given the row's stored values and its seal line;
-// else row by row, then sealed from the row read back.
+// Written and sealed, with the closing's link in the registrations' chain: by the books'
+// function, given the row's stored values and its seal line; else row by row, then sealed from
+// the row read back.
 void Write(const RecordedClosing &closing)
 {
     const QList<std::pair<QString, QVariant>> values = RowOf(closing);
@@ -148,6 +149,7 @@ void Write(const RecordedClosing &closing)
     row.post();
     row.close();
     SealClosing(closing.cashDesk, closing.number);
+    posting::SealClosingTaken(closing.cashDesk, closing.number, closing.date);
 }
 
 RecordedClosing FromRow(const Query &q)

@@ -2,6 +2,7 @@
 
 #include "JournalModel.h"
 #include "RegistrationDetailDialog.h"
+#include "TableChangesDialog.h"
 
 #include "posting/RegistrationCheck.h"
 #include "posting/RegistrationPosting.h"
@@ -42,7 +43,8 @@ QString numberText(int number)
 } // namespace
 
 JournalWindow::JournalWindow(int pageRows, QWidget *parent)
-    : suite::MainFrame(suite::JournalDesk, parent), m_lines(new JournalModel(pageRows, this))
+    : suite::MainFrame(suite::JournalDesk, parent), m_pageRows(pageRows),
+      m_lines(new JournalModel(pageRows, this))
 {
     BuildWindow();
     ShowJournal();
@@ -123,7 +125,8 @@ void JournalWindow::BuildWindow()
 
     auto *bottom = new QHBoxLayout;
     lbLegenda = new QLabel(QStringLiteral("F2 = Mostra - Invio = Dettaglio - F8 = Storna - "
-                                          "Tab = Cassa, date e ricerca - ESC = Esci"),
+                                          "F6 = Modifiche archivi - Tab = Cassa, date e "
+                                          "ricerca - ESC = Esci"),
                            central);
     lbLegenda->setObjectName(QStringLiteral("lbLegenda"));
     lbLegenda->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
@@ -143,6 +146,7 @@ void JournalWindow::BuildWindow()
     };
     key(Qt::Key_F2, [this] { ShowJournal(); });
     key(Qt::Key_F8, [this] { ReverseSelected(); });
+    key(Qt::Key_F6, [this] { ShowTableChanges(); });
     key(Qt::Key_Escape, [this] { close(); });
 }
 
@@ -228,6 +232,12 @@ void JournalWindow::ShowDetail()
                                     posting::ReversedNumber(*m_readDetail), this);
     if (detail.exec() == RegistrationDetailDialog::ReversalAsked)
         ReverseSelected();
+}
+
+void JournalWindow::ShowTableChanges()
+{
+    TableChangesDialog changes(m_pageRows, this);
+    changes.exec();
 }
 
 void JournalWindow::ReverseSelected()

@@ -23,7 +23,8 @@ class JournalModel;
 // The journal of a cash desk: its registrations newest first over a range of days (the
 // operating desk and its working date proposed), all of them or those a search finds (number,
 // policy, payer or description, amount). F2 reads the list again for what the boxes say, Enter
-// on a registration shows everything it wrote, F8 reverses it after a question, ESC closes.
+// on a registration shows everything it wrote, F8 reverses it after a question, F6 lists the
+// recorded changes to the agency's tables, ESC closes.
 //
 // The reversal is of the registration as the operator last saw it: the detail read with Enter is
 // kept and is what the posting compares with the books, so a change by another workstation in
@@ -44,6 +45,8 @@ private:
     void ShowJournal();
     void ShowDetail();
     void ReverseSelected();
+    // F6: the recorded changes to the agency's tables.
+    void ShowTableChanges();
     // The filter the boxes say; none, the operator told why, when they name no desk or days.
     std::optional<JournalFilter> TypedFilter();
     void CompleteDate(controls::DateEdit *box, const QDate &empty);
@@ -57,6 +60,7 @@ private:
     QComboBox *cbRicerca;
     controls::Edit *edRicerca;
     QLabel *lbLegenda;
+    const int m_pageRows;
     QTableView *m_list;
     JournalModel *m_lines;
     std::optional<posting::BooksRegistration> m_readDetail;

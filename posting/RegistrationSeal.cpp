@@ -394,6 +394,16 @@ void SealLedgerEntry(const SealedRegistration &registration)
                        QStringLiteral("RecId DESC LIMIT 1")));
 }
 
+void SealClosingTaken(int desk, int closingNumber, const QDate &date)
+{
+    writeSeal({desk, -closingNumber, date}, SealMoment::AtPosting, ClosingTakenText(closingNumber));
+}
+
+QByteArray ClosingTakenText(int closingNumber)
+{
+    return QStringLiteral("Chiusure\t%1\n").arg(closingNumber).toUtf8();
+}
+
 int SealUnsealedRegistrations()
 {
     Database &db = Database::of(FondoDat);
@@ -637,6 +647,10 @@ public:
                 next = tables[0]->key();
             if (!next)
                 break;
+            if (next->number < 0) { // only links have such keys
+                closingTaken(*next, links.take(*next));
+                continue;
+            }
             // Rows without their header belong to the orphans' check: passed over here.
             QList<QList<QVariantList>> rows;
             for (auto &table : tables) {
@@ -759,6 +773,24 @@ private:
                 key, links[i],
                 hold ? text(rows, SealVersion, ledgerRows - appended + i - 1, 1, false, &refused)
                      : std::nullopt);
+    }
+
+    // The link a recorded closing left in the chain: it names the closing, unchanged.
+    void closingTaken(const Key &key, const QList<Link> &links)
+    {
+        m_check.links += int(links.size());
+        const int number = int(-key.number);
+        for (const Link &link : links) {
+            if (SealOf(link.previous, SealHeader(link.sequence, link.later) +
+                                          ClosingTakenText(number)) != link.seal)
+                fault(key,
+                      QStringLiteral("il sigillo che attesta la chiusura n. %1 non corrisponde "
+                                     "(sigillo modificato)")
+                          .arg(number),
+                      link.sequence);
+            else
+                m_check.highestClosing = std::max(m_check.highestClosing, number);
+        }
     }
 
     // Storno and Stornato as the header holds them, for pairing once the desk is read.

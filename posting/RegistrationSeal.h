@@ -56,6 +56,15 @@ QString SealedLineAfterKey(const store::TableDef &table, const QVariantList &sto
 // same transaction. The check pairs the registration's later links with its last ledger rows.
 void SealLedgerEntry(const SealedRegistration &registration);
 
+// A recorded closing leaves a link of its own at the end of the desk's chain, its number negated
+// as the link's NumeroRegistrazione (no registration has such a key): the registrations' chain
+// then vouches that the closing was taken, so that a closing deleted with its own seal is found
+// by the closings falling short of it, and hiding that means breaking this chain too, as deleting
+// a registration does. Called inside the closing's transaction.
+void SealClosingTaken(int desk, int closingNumber, const QDate &date);
+// The text such a link seals after its header.
+QByteArray ClosingTakenText(int closingNumber);
+
 // Seals, in number order per desk and marked as sealed later, every registration of the books
 // that has no seal, in one transaction. Returns how many were sealed.
 int SealUnsealedRegistrations();
@@ -90,6 +99,7 @@ struct SealCheck
     int registrations = 0;  // headers read
     int highestNumber = 0;  // of the headers read
     int links = 0;          // seals read
+    int highestClosing = 0; // the highest recorded closing the chain's links vouch for
     QList<int> sealedLater; // the registrations whose seal was made later, by number
 };
 

@@ -48,6 +48,26 @@ QString earlierDescriptionPrefix(int number)
     return QStringLiteral("STORNO REG. N. %1 ").arg(numberText(number));
 }
 
+// The reversal of the same day whose description names the registration (0: none), whatever the
+// registration's own mark says.
+int reversalNaming(int desk, int number, const QDate &date)
+{
+    store::Query query(store::FondoDat,
+                       QStringLiteral("SELECT NumeroRegistrazione FROM Movimenti WHERE Cassa = "
+                                      ":Cassa AND DataRegistrazione = :Data AND Storno = :Si AND "
+                                      "(DescrizioneOperazione LIKE :Descrizione OR "
+                                      "DescrizioneOperazione LIKE :Prima)"));
+    query.bind(QStringLiteral("Cassa"), desk);
+    query.bind(QStringLiteral("Data"), date);
+    query.bind(QStringLiteral("Si"), true);
+    query.bind(QStringLiteral("Descrizione"), descriptionPrefix(number) + '%');
+    query.bind(QStringLiteral("Prima"), earlierDescriptionPrefix(number) + '%');
+    query.open();
+    const int found = query.onRow() ? query.integer(QStringLiteral("NumeroRegistrazione")) : 0;
+    query.close();
+    return found;
+}
+
 } // namespace
 
 QString ReversalDescription(int number, const QDate &date)
@@ -139,26 +159,17 @@ void CheckUnchanged(const BooksRegistration &original)
         refuse(QStringLiteral("la registrazione n. %1 è stata cambiata da un'altra postazione "
                               "dopo che è stata letta; rileggerla e decidere di nuovo")
                    .arg(numberText(original.number)));
+    // The mark on the original can be cleared by hand; the reversal in the books cannot be
+    // overlooked, so a registration is never reversed twice.
+    if (const int reversing = reversalNaming(original.desk, original.number, original.date))
+        refuse(QStringLiteral("la registrazione n. %1 è già stata stornata dalla n. %2, anche se "
+                              "non ne porta più il segno; non si storna una seconda volta")
+                   .arg(numberText(original.number), numberText(reversing)));
 }
 
 int ReversingNumber(const BooksRegistration &original)
 {
-    if (!original.reversed)
-        return 0;
-    store::Query query(store::FondoDat,
-                       QStringLiteral("SELECT NumeroRegistrazione FROM Movimenti WHERE Cassa = "
-                                      ":Cassa AND DataRegistrazione = :Data AND Storno = :Si AND "
-                                      "(DescrizioneOperazione LIKE :Descrizione OR "
-                                      "DescrizioneOperazione LIKE :Prima)"));
-    query.bind(QStringLiteral("Cassa"), original.desk);
-    query.bind(QStringLiteral("Data"), original.date);
-    query.bind(QStringLiteral("Si"), true);
-    query.bind(QStringLiteral("Descrizione"), descriptionPrefix(original.number) + '%');
-    query.bind(QStringLiteral("Prima"), earlierDescriptionPrefix(original.number) + '%');
-    query.open();
-    const int number = query.onRow() ? query.integer(QStringLiteral("NumeroRegistrazione")) : 0;
-    query.close();
-    return number;
+    return original.reversed ? reversalNaming(original.desk, original.number, original.date) : 0;
 }
 
 int ReversedNumber(const BooksRegistration &reversal)

@@ -31,7 +31,8 @@ void CheckReversible(const BooksRegistration &original, int operatingDesk);
 Reversal ReversalOf(const BooksRegistration &original, int operatingDesk);
 
 // Inside the posting, under the lock: the original is in the books as it was read, else the
-// reversal is refused (another workstation changed it in between). Throws RegistrationRefused.
+// reversal is refused (another workstation changed it in between), as it is when the books hold
+// a reversal naming it already (its mark cleared by hand). Throws RegistrationRefused.
 void CheckUnchanged(const BooksRegistration &original);
 
 // The registration of the same day that reversed this one (0: none), and the one a reversal

@@ -36,7 +36,7 @@ Record CatalogueTable::newRecord() const
 {
     Record record;
     for (const CatalogueField &f : fields)
-        record.insert(f.name, f.defaultValue);
+        record.insert(f.name, f.today ? QVariant(QDate::currentDate()) : f.defaultValue);
     return record;
 }
 
@@ -147,11 +147,15 @@ CatalogueTable agency()
     CatalogueField &euro = b.add("ValoreEuro", "Lire per un Euro", FieldKind::Number, 90);
     euro.readOnly = true;
     euro.defaultValue = 1936.27;
-    // The working dates move on with the closing of the day.
+    // The working dates move on with the closing of the day; a new agency starts on the day
+    // its record is entered.
     for (const auto &[name, label] : {std::pair{"DataDiLavoro", "Data di lavoro"},
                                       std::pair{"DataCassa4", "Data di lavoro cassa 4"},
-                                      std::pair{"DataCassa9", "Data di lavoro cassa 9"}})
-        b.add(name, label, FieldKind::Date).readOnly = true;
+                                      std::pair{"DataCassa9", "Data di lavoro cassa 9"}}) {
+        CatalogueField &date = b.add(name, label, FieldKind::Date);
+        date.readOnly = true;
+        date.today = true;
+    }
     b.table().singleRecord = true;
     return b.table();
 }

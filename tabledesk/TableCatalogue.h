@@ -34,6 +34,7 @@ struct CatalogueField
     double maximum = 0;     // 0 and 0: no range
     QString choices;        // Letter: the letters allowed
     QVariant defaultValue;  // of a new row
+    bool today = false;     // a new row takes the day it is made instead
     int counterDesk = 0;    // a registration counter: the cash desk it numbers
     int listWidth = 0;      // pixels in the list of the table's rows; 0: not listed
     QString requiredWhen;   // "FlagLettore=SI": required when that field holds that text

@@ -115,6 +115,42 @@ void RecordChange(const ChangeEntry &entry)
     changes.post();
 }
 
+QList<RecordedChange> ReadChanges(std::optional<qint64> before, int rows)
+{
+    Query page(Books, QStringLiteral("SELECT RecId, DataOperazione, OraOperazione, Utente, "
+                                     "Postazione, Tabella, Operazione, Chiave, ValoriPrecedenti, "
+                                     "ValoriNuovi FROM ModificheArchivi%1 ORDER BY RecId DESC "
+                                     "LIMIT :Righe")
+                          .arg(before ? QStringLiteral(" WHERE RecId < :Prima") : QString()));
+    if (before)
+        page.bind(QStringLiteral("Prima"), *before);
+    page.bind(QStringLiteral("Righe"), rows);
+    const Database &books = Database::of(Books);
+    QList<RecordedChange> changes;
+    for (page.open(); page.onRow(); page.next()) {
+        RecordedChange change;
+        change.id = page.value(QStringLiteral("RecId")).toLongLong();
+        change.when = QDateTime(
+            books
+                .fromStored(FieldDef{QStringLiteral("DataOperazione"), FieldType::Date, 0},
+                            page.value(QStringLiteral("DataOperazione")))
+                .toDate(),
+            books
+                .fromStored(FieldDef{QStringLiteral("OraOperazione"), FieldType::Time, 0},
+                            page.value(QStringLiteral("OraOperazione")))
+                .toTime());
+        change.user = page.text(QStringLiteral("Utente"));
+        change.workstation = page.text(QStringLiteral("Postazione"));
+        change.entry = {
+            page.text(QStringLiteral("Tabella")), page.text(QStringLiteral("Operazione")),
+            page.text(QStringLiteral("Chiave")), page.text(QStringLiteral("ValoriPrecedenti")),
+            page.text(QStringLiteral("ValoriNuovi"))};
+        changes << change;
+    }
+    page.close();
+    return changes;
+}
+
 QString ValuesText(const CatalogueTable &table, const Record &record, const Record *other)
 {
     QStringList parts;

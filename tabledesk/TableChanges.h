@@ -2,6 +2,8 @@
 
 #include "TableCatalogue.h"
 
+#include <QDateTime>
+
 #include <optional>
 
 namespace desk::tabledesk {
@@ -23,6 +25,20 @@ struct ChangeEntry
     QString before;
     QString after;
 };
+
+// An entry as the record of the changes holds it.
+struct RecordedChange
+{
+    qint64 id = 0; // the order of writing
+    QDateTime when;
+    QString user;
+    QString workstation;
+    ChangeEntry entry;
+};
+
+// The entries written before the one of id `before` (none: from the latest), newest first, at
+// most rows: one page of the record, however long it is.
+QList<RecordedChange> ReadChanges(std::optional<qint64> before, int rows);
 
 // Writes the entry with who made it (the system user and the workstation) and when, inside the
 // caller's transaction on the books.

@@ -148,6 +148,17 @@ void createFunction(Database &db, const QString &signature, const QString &retur
 
 const QString SealRegistration = QStringLiteral("desk_seal_registration");
 
+// The text a registration's rows are sealed with, from their lines past the key (a jsonb array
+// of [table, text] in the seal's order): each row's table and key, then its line, a line break.
+QString sealedLines(const QString &desk, const QString &lines)
+{
+    return QStringLiteral("(SELECT COALESCE(string_agg((s.line ->> 0) || '|' || %1 || '|' || "
+                          "v_number || '|' || to_char(v_date, 'YYYY-MM-DD') || (s.line ->> 1) || "
+                          "E'\\n', '' ORDER BY s.n), '') FROM jsonb_array_elements(%2) WITH "
+                          "ORDINALITY AS s(line, n))")
+        .arg(desk, lines);
+}
+
 } // namespace
 
 const QStringList &PostedTables()
@@ -180,7 +191,7 @@ const QStringList &OwnerFunctions()
     static const QStringList functions{
         QStringLiteral("%1(p_seal text, p_version integer)").arg(SignatureFunction),
         SealRegistration +
-            QStringLiteral("(p_desk integer, p_number integer, p_date date, p_seal jsonb)")};
+            QStringLiteral("(p_desk integer, p_number integer, p_date date, p_text text)")};
     return functions;
 }
 
@@ -219,9 +230,8 @@ void InstallPostingFunction(Database &db)
                                   "WHERE k.Versione = p_version\n")
                        .arg(crypto, QLatin1String(SignatureKeyTable)));
     // The seal is the one RegistrationSeal computes (version 2): SHA-256 over the previous seal,
-    // a line break, the seal's own line (version, place in the chain, not sealed later) and each
-    // row's line (table, key, the line's text past the key, a line break); its signature is
-    // written with it.
+    // a line break, the seal's own line (version, place in the chain, not sealed later) and the
+    // text sealed (each row's line, sealedLines); its signature is written with it.
     createFunction(
         db, OwnerFunctions()[1], QStringLiteral("void"), QStringLiteral("plpgsql"), false,
         searchPath,
@@ -229,17 +239,13 @@ void InstallPostingFunction(Database &db)
             "DECLARE\n"
             "  v_sequence integer;\n"
             "  v_previous text;\n"
-            "  v_text text;\n"
             "  v_seal text;\n"
             "BEGIN\n"
             "  SELECT Progressivo, Sigillo INTO v_sequence, v_previous FROM "
             "SigilliRegistrazioni WHERE Cassa = p_desk ORDER BY Progressivo DESC LIMIT 1;\n"
             "  v_sequence := COALESCE(v_sequence, 0) + 1;\n"
-            "  SELECT string_agg((s.line ->> 0) || '|' || p_desk || '|' || p_number || '|' || "
-            "to_char(p_date, 'YYYY-MM-DD') || (s.line ->> 1) || E'\\n', '' ORDER BY s.n) INTO "
-            "v_text FROM jsonb_array_elements(p_seal) WITH ORDINALITY AS s(line, n);\n"
             "  v_seal := encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || "
-            "'Sigillo|2|' || v_sequence || E'|0\\n' || COALESCE(v_text, ''), 'UTF8')), 'hex');\n"
+            "'Sigillo|2|' || v_sequence || E'|0\\n' || p_text, 'UTF8')), 'hex');\n"
             "  INSERT INTO SigilliRegistrazioni (Cassa, Progressivo, NumeroRegistrazione, "
             "DataRegistrazione, SigilloPrecedente, Sigillo, SigillatoDopo, Versione, Firma, "
             "VersioneFirma) VALUES (p_desk, v_sequence, p_number, p_date, v_previous, v_seal, "
@@ -251,15 +257,15 @@ void InstallPostingFunction(Database &db)
     QString inserts;
     for (const QString &table : PostedTables())
         inserts += registrationInsert(table);
-    createFunction(
-        db, WorkstationFunctions()[0], QStringLiteral("record"), QStringLiteral("plpgsql"), true,
-        searchPath,
-        QStringLiteral("BEGIN\n"
-                       "%1"
-                       "%2"
-                       "  PERFORM %3(p_desk, v_number, v_date, p_seal);\n"
-                       "END\n")
-            .arg(takeKeySql(QStringLiteral("p_take_number")), inserts, SealRegistration));
+    createFunction(db, WorkstationFunctions()[0], QStringLiteral("record"),
+                   QStringLiteral("plpgsql"), true, searchPath,
+                   QStringLiteral("BEGIN\n"
+                                  "%1"
+                                  "%2"
+                                  "  PERFORM %3(p_desk, v_number, v_date, %4);\n"
+                                  "END\n")
+                       .arg(takeKeySql(QStringLiteral("p_take_number")), inserts, SealRegistration,
+                            sealedLines(QStringLiteral("p_desk"), QStringLiteral("p_seal"))));
     // A reversal stays on its original's day, the desk's working date: the original is marked
     // on the date the reversal took.
     createFunction(
@@ -284,10 +290,11 @@ void InstallPostingFunction(Database &db)
                        "    RAISE EXCEPTION 'La registrazione n. % non è più nei movimenti.', "
                        "p_original;\n"
                        "  END IF;\n"
-                       "  PERFORM %3(p_desk, v_number, v_date, p_seal);\n"
+                       "  PERFORM %3(p_desk, v_number, v_date, %4);\n"
                        "END\n")
             .arg(takeKeySql(QStringLiteral("true")),
-                 inserts + registrationInsert(QStringLiteral("Coge")), SealRegistration));
+                 inserts + registrationInsert(QStringLiteral("Coge")), SealRegistration,
+                 sealedLines(QStringLiteral("p_desk"), QStringLiteral("p_seal"))));
     createFunction(db, WorkstationFunctions()[4], QStringLiteral("void"), QStringLiteral("plpgsql"),
                    true, searchPath,
                    QStringLiteral("BEGIN\n"
@@ -295,7 +302,8 @@ void InstallPostingFunction(Database &db)
                                   "FOR UPDATE;\n"
                                   "END\n"));
     // A closing's seal as ClosingSeal computes it (version 2): over the previous closing's seal,
-    // the seal's own line (its number, not sealed later) and the row's line.
+    // the seal's own line (its number, not sealed later) and the row's line; and the link it
+    // leaves in the registrations' chain, as SealClosingTaken makes it.
     createFunction(
         db, WorkstationFunctions()[2], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
         searchPath,
@@ -318,13 +326,17 @@ void InstallPostingFunction(Database &db)
             "  INSERT INTO SigilliChiusure (Cassa, NumeroChiusura, SigilloPrecedente, Sigillo, "
             "SigillatoDopo, Versione, Firma, VersioneFirma) VALUES (p_desk, p_number, "
             "v_previous, v_seal, false, 2, %3(v_seal, %4), %4);\n"
+            "  PERFORM %5(p_desk, -p_number, (SELECT DataRegistrazione FROM Chiusure WHERE Cassa "
+            "= p_desk AND NumeroChiusura = p_number), 'Chiusure' || E'\\t' || p_number || "
+            "E'\\n');\n"
             "  RETURN p_number;\n"
             "END\n")
             .arg(QLatin1String(LockFunction),
                  insertFromRows(*Schema::find(QStringLiteral("Chiusure")), {"p_desk", "p_number"},
                                 QStringLiteral("jsonb_build_array(p_row)")),
                  QLatin1String(SignatureFunction))
-            .arg(SignatureVersion));
+            .arg(SignatureVersion)
+            .arg(SealRegistration));
     // The entry is written after its registration was sealed: its own link at the end of the
     // desk's chain, as SealLedgerEntry makes it.
     createFunction(
@@ -343,12 +355,14 @@ void InstallPostingFunction(Database &db)
                        "registrazione dei movimenti.';\n"
                        "  END IF;\n"
                        "%1"
-                       "  PERFORM %2(v_desk, v_number, v_date, jsonb_build_array("
-                       "jsonb_build_array('Coge', p_seal)));\n"
+                       "  PERFORM %2(v_desk, v_number, v_date, %3);\n"
                        "END\n")
             .arg(insertFromRows(*Schema::find(QStringLiteral("Coge")), {},
                                 QStringLiteral("jsonb_build_array(p_row)")),
-                 SealRegistration));
+                 SealRegistration,
+                 sealedLines(QStringLiteral("v_desk"),
+                             QStringLiteral("jsonb_build_array(jsonb_build_array('Coge', "
+                                            "p_seal))"))));
     // As suite::OpenNextWorkingDay: under the lock the postings take, a later date only, and
     // only once every desk sharing the working date has its day closed.
     QStringList moves;

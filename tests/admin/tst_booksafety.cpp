@@ -1265,10 +1265,12 @@ private Q_SLOTS:
         QVERIFY2(before.exitCode == 0, qPrintable(before.out + before.err));
         QVERIFY2(before.out.contains(QStringLiteral("i libri portano alla testa n. 5")),
                  qPrintable(before.out));
-        QVERIFY2(before.out.contains(QStringLiteral("i 5 sigilli della copia sono nei libri")),
+        // The five registrations' and the closing's.
+        QVERIFY2(before.out.contains(QStringLiteral("i 6 sigilli della copia sono nei libri")),
                  qPrintable(before.out));
 
-        // Registration 3 grows by 100 in every row, and seals 3 to 5 are made again over it.
+        // Registration 3 grows by 100 in every row, and seals 3 to 5 and the closing's are made
+        // again over it.
         aliases.exec(FondoDat, QStringLiteral("UPDATE Movimenti SET TotaleOperazione = "
                                               "TotaleOperazione + 100 WHERE NumeroRegistrazione = 3"));
         aliases.exec(FondoDat, QStringLiteral("UPDATE Colonne SET ColonnaEntrata = ColonnaEntrata "
@@ -1276,12 +1278,14 @@ private Q_SLOTS:
         aliases.exec(FondoDat, QStringLiteral("UPDATE Finanziario SET ContanteEuro = ContanteEuro "
                                               "+ 100 WHERE NumeroRegistrazione = 3"));
         aliases.exec(FondoDat, QStringLiteral("DELETE FROM SigilliRegistrazioni WHERE "
-                                              "NumeroRegistrazione >= 3"));
+                                              "NumeroRegistrazione >= 3 OR "
+                                              "NumeroRegistrazione < 0"));
         {
             Transaction transaction(FondoDat);
             for (int number = 3; number <= 5; ++number)
                 desk::posting::SealRegistration({1, number, WorkingDay},
                                                 desk::posting::SealMoment::AtPosting);
+            desk::posting::SealClosingTaken(1, closing.number, WorkingDay);
             transaction.commit();
         }
         QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
@@ -1386,7 +1390,9 @@ private Q_SLOTS:
                                 "n. 1 al n. 4") +
                        closings("Contanti in Euro: attesi 60,00 quando fu registrata, 46,00 nei "
                                 "libri") +
-                       closings("la catena dei sigilli non porta più alla testa registrata")
+                       closings("la catena dei sigilli non porta più alla testa registrata") +
+                       QStringList{"cassa 1 chiusura n. 1 del 14/12/2024: catena dei sigilli "
+                                   "interrotta: manca il sigillo n. 5"}
                 << 0;
             if (engine == Engine::Sqlite) {
                 // Values SQLite keeps as given where another kind belongs: refused, not folded.
@@ -1443,6 +1449,23 @@ private Q_SLOTS:
                                "cassa 1 chiusura n. 2: catena dei sigilli delle chiusure "
                                "interrotta"}
                 << 0;
+            // The last closing gone with its seal: the registrations' chain vouches for it.
+            *row("ultima chiusura cancellata col sigillo")
+                << engine
+                << QStringList{"DELETE FROM Chiusure WHERE NumeroChiusura = 2",
+                               "DELETE FROM SigilliChiusure WHERE NumeroChiusura = 2"}
+                << QStringList{"cassa 1: la catena dei sigilli delle registrazioni attesta la "
+                               "chiusura n. 2, le chiusure registrate arrivano al n. 1"}
+                << 0;
+            // The closings' seals made again as if recorded before the seals, over registrations
+            // sealed as they were posted.
+            *row("sigilli delle chiusure rifatti")
+                << engine << QStringList{"DELETE FROM SigilliChiusure", "deskadmin seal"}
+                << QStringList{"cassa 1 chiusura n. 1: sigillata dopo (\"deskadmin seal\") "
+                               "mentre la registrazione n. 5",
+                               "cassa 1 chiusura n. 2: sigillata dopo (\"deskadmin seal\") "
+                               "mentre la registrazione n. 5"}
+                << 0;
         }
     }
     void alteredBooksAreNamed()
@@ -1459,6 +1482,11 @@ private Q_SLOTS:
         for (int closing = 0; closing < 2; ++closing)
             desk::closing::RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
         for (const QString &sql : tampering) {
+            if (sql == QLatin1String("deskadmin seal")) {
+                Database::closeAll();
+                QCOMPARE(runDeskAdmin({QStringLiteral("seal")}).exitCode, 0);
+                continue;
+            }
             try {
                 aliases.exec(FondoDat, sql);
             } catch (const desk::store::StoreError &e) {

@@ -280,6 +280,28 @@ private Q_SLOTS:
         Database::closeAll();
     }
 
+    // A new agency starts from empty books: init writes the same alias file and loads no demo.
+    void initOnFirstRunWritesAliasesWithoutTheDemo()
+    {
+        QTemporaryDir home;
+        const QString aliasFile = home.filePath("config/cashdesk/aliases.ini");
+        const QString dataFolder = home.filePath("data/cashdesk");
+        QProcessEnvironment env = environmentWith(aliasFile);
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+
+        const Outcome outcome = runDeskAdmin({"init"}, env);
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+        QVERIFY(outcome.out.contains("FondoDat: create "));
+        QSettings ini(aliasFile, QSettings::IniFormat);
+        for (const char *alias : {FondoDat, FondoDatLocale})
+            QCOMPARE(ini.value(QString(alias) + "/PATH").toString(), dataFolder);
+        qputenv("DESK_ALIASES", aliasFile.toLocal8Bit());
+        Database::closeAll();
+        for (const char *table : {"IntestazioneAgenzia", "Produttori", "DsColonne", "Abi"})
+            QCOMPARE(rowCount(table), 0);
+        Database::closeAll();
+    }
+
     void wrongArgumentsShowUsage_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 using namespace desk::store;
 using desk::test::TempAliases;
@@ -223,9 +224,10 @@ private Q_SLOTS:
         }
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Movimenti WHERE Stornato")), 0);
         QCOMPARE(count(QStringLiteral("SELECT SUM(NumRegCassa1) FROM IntestazioneAgenzia")), 5);
+        // Five registrations and the links of the two closings.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliRegistrazioni WHERE Firma IS "
                                       "NOT NULL")),
-                 5);
+                 7);
     }
 
     // The programs' own work under the workstations' role: postings, the ledger link, a
@@ -298,10 +300,13 @@ private Q_SLOTS:
                                       "(2, 6)")),
                  2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Chiusure")), 3);
-        // Eight registrations and the ledger entry's own link.
+        // Eight registrations, the ledger entry's own link and the three closings' links.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliRegistrazioni WHERE "
                                       "Versione = 2 AND VersioneFirma = 1 AND length(Firma) = 64")),
-                 9);
+                 12);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliRegistrazioni WHERE "
+                                      "NumeroRegistrazione < 0")),
+                 3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliChiusure WHERE Versione = 2 "
                                       "AND VersioneFirma = 1 AND length(Firma) = 64")),
                  3);
@@ -367,19 +372,27 @@ private Q_SLOTS:
                 books.aliases.exec(FondoDat, QStringLiteral("UPDATE %1 = 95 WHERE "
                                                             "NumeroRegistrazione = 6")
                                                  .arg(QLatin1String(table)));
-            QSqlQuery before = Database::of(FondoDat).select(
-                QStringLiteral("SELECT Sigillo FROM SigilliRegistrazioni WHERE Progressivo = 5"));
-            QVERIFY(before.next());
-            QString previous = before.value(0).toString();
+            // Each registration's link, after the links of the day's closings.
+            const auto linkOf = [](int number) {
+                QSqlQuery link = Database::of(FondoDat).select(
+                    QStringLiteral("SELECT Progressivo, SigilloPrecedente FROM "
+                                   "SigilliRegistrazioni WHERE Cassa = 1 AND "
+                                   "NumeroRegistrazione = ?"),
+                    {number});
+                return link.next() ? std::pair{link.value(0).toInt(), link.value(1).toString()}
+                                   : std::pair{0, QString()};
+            };
+            QString previous = linkOf(6).second;
+            QVERIFY(!previous.isEmpty());
             for (int number = 6; number <= 8; ++number) {
-                // Each registration's link is the one of its number: postings only, in order.
+                const int sequence = linkOf(number).first;
                 const QString seal = desk::posting::SealOf(
-                    previous, desk::posting::SealHeader(number, false) +
+                    previous, desk::posting::SealHeader(sequence, false) +
                                   desk::posting::SealedText({1, number, WorkingDay}));
                 Database::of(FondoDat).select(
                     QStringLiteral("UPDATE SigilliRegistrazioni SET SigilloPrecedente = ?, "
                                    "Sigillo = ? WHERE Cassa = 1 AND Progressivo = ?"),
-                    {previous, seal, number});
+                    {previous, seal, sequence});
                 previous = seal;
             }
         }

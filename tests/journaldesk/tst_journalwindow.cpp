@@ -1,11 +1,12 @@
 // The journal window driven with the keys on each engine: the day's registrations newest first
 // with their marks, each search, the pages after the first read as the list moves down, the detail
-// of a registration, F8 answered No and Sì (from the list and from the detail), and each refusal
-// shown with nothing written.
+// of a registration, F8 answered No and Sì (from the list and from the detail), each refusal
+// shown with nothing written, and F6's list of the changes to the agency's tables.
 
 #include "journaldesk/JournalModel.h"
 #include "journaldesk/JournalWindow.h"
 #include "journaldesk/RegistrationDetailDialog.h"
+#include "journaldesk/TableChangesDialog.h"
 #include "posting/PostingRules.h"
 #include "posting/RegistrationPosting.h"
 #include "posting/Reversal.h"
@@ -14,6 +15,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Query.h"
+#include "tabledesk/TableChanges.h"
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SharedTables.h"
@@ -30,6 +32,9 @@ using namespace desk::posting;
 using desk::journaldesk::JournalModel;
 using desk::journaldesk::JournalWindow;
 using desk::journaldesk::RegistrationDetailDialog;
+using desk::journaldesk::TableChangesDialog;
+using desk::journaldesk::TableChangesModel;
+using desk::store::Database;
 using desk::store::FondoDat;
 using desk::store::Query;
 using desk::test::ModalAnswerer;
@@ -199,6 +204,18 @@ QStringList booksState()
 void reverseElsewhere(int number)
 {
     PostReversal(ReversalOf(*ReadBooksRegistration(1, number, WorkingDay), 1));
+}
+
+// Records changes to the agency's tables as tabledesk does: Zone Z1 to Zn, one after the other.
+void recordZoneChanges(int count)
+{
+    desk::store::Transaction transaction(QString::fromLatin1(FondoDat));
+    for (int i = 1; i <= count; ++i)
+        desk::tabledesk::RecordChange({QStringLiteral("Zone"), QStringLiteral("modifica"),
+                                       QStringLiteral("Z%1").arg(i),
+                                       QStringLiteral("Descrizione=PRIMA %1").arg(i),
+                                       QStringLiteral("Descrizione=DOPO %1").arg(i)});
+    transaction.commit();
 }
 
 // Answers the question with Sì: the Sì button pressed with the space bar.
@@ -597,6 +614,79 @@ private Q_SLOTS:
 
     // Each refusal in the posting's words, nothing written. The change made by another
     // workstation after the detail was read is found at posting time, after the question.
+    // F6 opens the recorded changes to the agency's tables, newest first, read only and a page
+    // at a time as the cursor goes down with the keys; the chosen change's values are shown
+    // whole; ESC closes it and writes nothing.
+    void f6ListsTheTableChanges_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one page") << 3;
+        QTest::newRow("three pages") << 250;
+    }
+
+    void f6ListsTheTableChanges()
+    {
+        QFETCH(int, count);
+        QVERIFY(
+            box<QLabel>("lbLegenda")->text().contains(QStringLiteral("F6 = Modifiche archivi")));
+        recordZoneChanges(count);
+        QStringList keys;
+        QStringList shownKeys;
+        for (int i = count; i >= 1; --i)
+            keys << QStringLiteral("Z%1").arg(i);
+        int firstPage = -1;
+        QString values;
+        QString who;
+        bool escapeClosed = false;
+        ModalAnswerer answers;
+        answers.then([&](QWidget *window) {
+            auto *dialog = qobject_cast<TableChangesDialog *>(window);
+            QVERIFY(dialog);
+            const TableChangesModel &model = dialog->changes();
+            firstPage = model.rowCount();
+            QTableView *list = dialog->list();
+            QCOMPARE(QApplication::focusWidget(), list);
+            who = model.data(model.index(0, TableChangesModel::Who), Qt::DisplayRole).toString();
+            values = dialog->findChild<QLabel *>(QStringLiteral("lbValori"))->text();
+            for (int i = 0; i < 10 && model.canFetchMore(QModelIndex()); ++i) {
+                QCoreApplication::processEvents(); // the list laid out for the changes it has
+                QTest::keyClick(list, Qt::Key_PageDown);
+                QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+            }
+            for (int row = 0; row < model.rowCount(); ++row)
+                shownKeys << model.data(model.index(row, TableChangesModel::Key), Qt::DisplayRole)
+                                 .toString();
+            if (count > 1) {
+                QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
+                QTest::keyClick(list, Qt::Key_Down);
+                QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("lbValori"))->text(),
+                         QStringLiteral("Zone Z%1 di %2\nPrima: Descrizione=PRIMA %1\n"
+                                        "Dopo: Descrizione=DOPO %1")
+                             .arg(count - 1)
+                             .arg(who));
+            }
+            QTest::keyClick(list, Qt::Key_Escape);
+            escapeClosed = !dialog->isVisible();
+        });
+        const QStringList before = booksState();
+        press(Qt::Key_F6);
+        QVERIFY(answers.waitForCount(1));
+        QCOMPARE(firstPage, qMin(count, 100));
+        QCOMPARE(shownKeys, keys);
+        QVERIFY(escapeClosed);
+        if (count == 0) {
+            QCOMPARE(values, QStringLiteral("Nessuna modifica registrata agli archivi."));
+        } else {
+            QVERIFY(who.endsWith(QLatin1Char('@') + QSysInfo::machineHostName()));
+            QCOMPARE(values, QStringLiteral("Zone Z%1 di %2\nPrima: Descrizione=PRIMA %1\n"
+                                            "Dopo: Descrizione=DOPO %1")
+                                 .arg(count)
+                                 .arg(who));
+        }
+        QCOMPARE(booksState(), before);
+    }
+
     void refusalsAreShown_data()
     {
         QTest::addColumn<QString>("setup");
@@ -627,14 +717,23 @@ private Q_SLOTS:
             << "read, then reversed elsewhere" << 42
             << "Lo storno non è stato registrato: la registrazione n. 00042 è stata cambiata da "
                "un'altra postazione dopo che è stata letta; rileggerla e decidere di nuovo.";
+        QTest::newRow("reversal mark cleared by hand")
+            << "reversed 42, mark cleared" << 42
+            << "Lo storno non è stato registrato: la registrazione n. 00042 è già stata stornata "
+               "dalla n. 00046, anche se non ne porta più il segno; non si storna una seconda "
+               "volta.";
     }
     void refusalsAreShown()
     {
         QFETCH(QString, setup);
         QFETCH(int, number);
         QFETCH(QString, message);
-        if (setup == QLatin1String("reversed 42")) {
+        if (setup.startsWith(QLatin1String("reversed 42"))) {
             reverseElsewhere(42);
+            if (setup.endsWith(QLatin1String("mark cleared")))
+                Database::of(FondoDat).exec(
+                    QStringLiteral("UPDATE Movimenti SET Stornato = (1 = 0) WHERE Cassa = 1 AND "
+                                   "NumeroRegistrazione = 42"));
             press(Qt::Key_F2);
         } else if (setup == QLatin1String("desk 2")) {
             typeInto(box<QLineEdit>("edCassa"), QStringLiteral("2"));
@@ -651,12 +750,14 @@ private Q_SLOTS:
             backToWindow();
             reverseElsewhere(number);
         }
+        // Refusals found only under the lock come after the question.
+        const bool asked = changed || setup.endsWith(QLatin1String("mark cleared"));
         const QStringList before = booksState();
         ModalAnswerer answers(Qt::Key_Return);
-        if (changed)
+        if (asked)
             answers.then(yes());
         press(Qt::Key_F8);
-        QVERIFY(answers.waitForCount(changed ? 2 : 1));
+        QVERIFY(answers.waitForCount(asked ? 2 : 1));
         QCOMPARE(answers.texts().constLast(), message);
         QCOMPARE(answers.seen().constLast().icon, QMessageBox::Warning);
         QCOMPARE(booksState(), before);

@@ -513,6 +513,9 @@ private Q_SLOTS:
             row("reversed elsewhere since read",
                 "la registrazione n. 00042 è stata cambiata da un'altra postazione dopo che è "
                 "stata letta; rileggerla e decidere di nuovo");
+            row("reversal mark cleared by hand",
+                "la registrazione n. 00042 è già stata stornata dalla n. 00043, anche se non ne "
+                "porta più il segno; non si storna una seconda volta");
             row("ledger entry added since read",
                 "la registrazione n. 00042 è stata cambiata da un'altra postazione dopo che è "
                 "stata letta; rileggerla e decidere di nuovo");
@@ -558,6 +561,13 @@ private Q_SLOTS:
                 chosen = read(43);
             } else if (situation == QLatin1String("reversed elsewhere since read")) {
                 PostReversal(ReversalOf(read(42), 1));
+            } else if (situation == QLatin1String("reversal mark cleared by hand")) {
+                PostReversal(ReversalOf(chosen, 1));
+                Database::of(FondoDat).exec(
+                    QStringLiteral("UPDATE Movimenti SET Stornato = (1 = 0) WHERE Cassa = 1 AND "
+                                   "NumeroRegistrazione = 42"));
+                chosen = read(42);
+                QVERIFY(!chosen.reversed);
             } else {
                 addLedgerEntry(*aliases, 42, 70.0, 0.0, 1);
             }

@@ -6,6 +6,7 @@
 #include "AgencyTablesFixture.h"
 
 #include "runtime/store/Database.h"
+#include "runtime/suite/CashDesk.h"
 #include "tabledesk/CsvTransfer.h"
 #include "tabledesk/TableCatalogue.h"
 #include "tests/support/TempAliases.h"
@@ -244,6 +245,22 @@ private Q_SLOTS:
                  qPrintable(load.message));
         QCOMPARE(desk::test::TableRows(table), before);
         QCOMPARE(desk::test::RecordedChanges(), QStringList{});
+    }
+
+    // A new agency's record that names no working dates starts working on the day it is
+    // entered: desks 1 to 3, 4 and 9 all get today, never an empty date.
+    void newAgencyStartsToday()
+    {
+        const QString file = path(QStringLiteral("agenzia.csv"));
+        // The fixture's books hold registrations: counters above them.
+        writeAll(file, "DescrizioneAG;MastroContoAgenti;CassaOperativa;NumRegCassa1;"
+                       "NumRegCassa2;NumRegCassa3;NumRegCassa4;NumRegCassa9\n"
+                       "AGENZIA ROSSI DI PADOVA;2001;1;999;999;999;999;999\n");
+        const CsvLoad load =
+            CsvTransfer::loadTable(*find(QStringLiteral("IntestazioneAgenzia")), file, true);
+        QVERIFY2(load.loaded, qPrintable(load.message));
+        for (const int desk : {1, 2, 3, 4, 9})
+            QCOMPARE(desk::suite::WorkingDate(desk), QDate::currentDate());
     }
 
     // The administrator's commands: a refused load ends with 1 and says where, an unknown table
