@@ -574,6 +574,10 @@ QStringList BooksRestore::checkCopy(const QString &staged) const
                 throw StoreError(QStringLiteral("mancano le tabelle %1: non è una copia "
                                                 "dell'archivio %2.")
                                      .arg(missing.join(QLatin1String(", ")), m_books.name));
+            // The search index of the registrations' texts, made by init as the tables are.
+            const QString textIndex = QString::fromLatin1(store::Schema::TextIndex);
+            if (!present.contains(textIndex.toLower()))
+                later << textIndex;
             copyAgency = AgencyIdentity::of(db);
         });
     } catch (const StoreError &e) {

@@ -295,6 +295,10 @@ TableImport LegacyImport::importTable(const QString &file, const QString &tableN
                                   .arg(reader->rowCount())
                            << Qt::endl;
         }
+        // The index of the registrations' texts still holds the rows replaced.
+        if (existing > 0 &&
+            (tableName == QLatin1String("Movimenti") || tableName == QLatin1String("Titoli")))
+            Schema::rebuildTextIndex(db);
         transaction.commit();
         for (auto it = highest.cbegin(); it != highest.cend(); ++it)
             m_highestNumber[it.key()] = std::max(m_highestNumber.value(it.key(), 0), it.value());

@@ -1,9 +1,10 @@
-// The journal of a cash desk: its first page (the newest 100 registrations of a month) and a
-// search by policy, read the way journaldesk reads them, against the indexed queries an engineer
-// would write for the same rows, in the same run (prepared once with QSqlQuery, every value bound,
-// the rows read and nothing built from them). The books are SQLite with a million registrations
-// over four desks and many days, one column row each; DESK_BENCH_JOURNAL_ROWS sets another number
-// of registrations for a quick run.
+// The journal of a cash desk: its first page (the newest 100 registrations of a month), a search
+// by policy and one by text over all its days, read the way journaldesk reads them, against the
+// indexed queries an engineer would write for the same rows, in the same run (prepared once with
+// QSqlQuery, every value bound, the rows read and nothing built from them). The books are SQLite
+// with a million registrations over four desks and many days, one column row each, their texts
+// indexed by the triggers the books' set-up makes; DESK_BENCH_JOURNAL_ROWS sets another number of
+// registrations for a quick run.
 
 #include "journaldesk/JournalQuery.h"
 #include "runtime/store/Database.h"
@@ -128,6 +129,21 @@ QString searchedPolicy()
     return policyOf(books().count - Desks);
 }
 
+// A text of one registration of desk 1 near the end of the books, typed in lower case.
+QString searchedText()
+{
+    return QStringLiteral("registrazione %1").arg(books().count - Desks);
+}
+
+JournalFilter textOfDesk1()
+{
+    JournalFilter filter = monthOfDesk1();
+    filter.from = FirstDay;
+    filter.search = JournalFilter::Search::PayerOrDescription;
+    filter.searched = searchedText();
+    return filter;
+}
+
 void BM_JournalFirstPage(benchmark::State &state)
 {
     const JournalFilter filter = monthOfDesk1();
@@ -141,6 +157,13 @@ void BM_JournalPolicySearch(benchmark::State &state)
     filter.from = FirstDay;
     filter.search = JournalFilter::Search::Policy;
     filter.searched = searchedPolicy();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadJournalPage(filter, std::nullopt, PageRows).size());
+}
+
+void BM_JournalTextSearch(benchmark::State &state)
+{
+    const JournalFilter filter = textOfDesk1();
     for (auto _ : state)
         benchmark::DoNotOptimize(ReadJournalPage(filter, std::nullopt, PageRows).size());
 }
@@ -196,10 +219,49 @@ void BM_BarePolicySearch(benchmark::State &state)
         benchmark::DoNotOptimize(readAll(q));
 }
 
+// The registrations the text index finds, through their key.
+const char *const BareTextSearch =
+    "SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, OraOperazione, CausaleMastrino, "
+    "DescrizioneOperazione, Agente, TotaleOperazione, Storno, Stornato FROM (SELECT DISTINCT "
+    "Cassa, DataRegistrazione, NumeroRegistrazione FROM TestiMovimenti WHERE TestiMovimenti MATCH "
+    "?) AS t CROSS JOIN Movimenti AS m USING (Cassa, DataRegistrazione, NumeroRegistrazione) "
+    "WHERE m.Cassa = ? AND m.DataRegistrazione BETWEEN ? AND ? ORDER BY m.Cassa DESC, "
+    "m.DataRegistrazione DESC, m.NumeroRegistrazione DESC LIMIT ?";
+
+QVariantList bareTextValues()
+{
+    return {QLatin1Char('"') + searchedText() + QLatin1Char('"'), 1, FirstDay.toString(Qt::ISODate),
+            books().lastDay.toString(Qt::ISODate), PageRows};
+}
+
+void BM_BareTextSearch(benchmark::State &state)
+{
+    QSqlQuery q(Database::of(FondoDat).connection());
+    q.prepare(QString::fromLatin1(BareTextSearch));
+    for (const QVariant &v : bareTextValues())
+        q.addBindValue(v);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAll(q));
+}
+
+void printTextSearchPlan()
+{
+    QSqlQuery q(Database::of(FondoDat).connection());
+    q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(BareTextSearch));
+    for (const QVariant &v : bareTextValues())
+        q.addBindValue(v);
+    exec(q);
+    std::printf("Plan of the search by text:\n");
+    while (q.next())
+        std::printf("  %s\n", qPrintable(q.value(3).toString()));
+}
+
 BENCHMARK(BM_JournalFirstPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareFirstPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JournalPolicySearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarePolicySearch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JournalTextSearch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareTextSearch)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -216,7 +278,12 @@ int main(int argc, char **argv)
     std::printf("Registrations: %d over %d desks (DESK_BENCH_JOURNAL_ROWS sets another number); "
                 "policy %s found in %d registrations\n",
                 b.count, Desks, qPrintable(searchedPolicy()), int(found));
-    if (found == 0 || ReadJournalPage(monthOfDesk1(), std::nullopt, PageRows).size() != PageRows) {
+    const qsizetype foundByText = ReadJournalPage(textOfDesk1(), std::nullopt, PageRows).size();
+    std::printf("Text \"%s\" found in %d registrations\n", qPrintable(searchedText()),
+                int(foundByText));
+    printTextSearchPlan();
+    if (found == 0 || foundByText == 0 ||
+        ReadJournalPage(monthOfDesk1(), std::nullopt, PageRows).size() != PageRows) {
         std::fprintf(stderr, "the journal does not read what the books hold\n");
         return 1;
     }
@@ -235,6 +302,15 @@ int main(int argc, char **argv)
                               .arg(b.count)
                               .toStdString(),
                           1, true, watch.elapsed().wall * 1e3 / Searches);
+    reporter.printRatio("journal text search / bare indexed query (aim: 1.3 or less)",
+                        "BM_JournalTextSearch", "BM_BareTextSearch");
+    const JournalFilter text = textOfDesk1();
+    desk::bench::Stopwatch textWatch;
+    for (int i = 0; i < Searches; ++i)
+        benchmark::DoNotOptimize(ReadJournalPage(text, std::nullopt, PageRows).size());
+    desk::bench::printAim(
+        QStringLiteral("journal search by text at %1 registrations, ms").arg(b.count).toStdString(),
+        20, true, textWatch.elapsed().wall * 1e3 / Searches);
     benchmark::Shutdown();
     books().aliases.reset(); // the connections go before the application object
     return 0;

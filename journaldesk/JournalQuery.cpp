@@ -31,6 +31,28 @@ QString containsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+// The registrations a search finds first (a SELECT of their keys), then joined to Movimenti by
+// key. SQLite's CROSS JOIN keeps this order instead of scanning the desk's days and testing each
+// against the list; PostgreSQL's planner finds it from a plain join.
+QString foundFirst(const QString &keys)
+{
+    const bool sqlite =
+        store::Database::of(QString::fromLatin1(FondoDat)).driver() == store::Driver::Sqlite;
+    return QStringLiteral("(%1) AS Trovate %2 Movimenti ON Movimenti.Cassa = Trovate.Cassa AND "
+                          "Movimenti.NumeroRegistrazione = Trovate.NumeroRegistrazione AND "
+                          "Movimenti.DataRegistrazione = Trovate.DataRegistrazione")
+        .arg(keys, sqlite ? QLatin1String("CROSS JOIN") : QLatin1String("JOIN"));
+}
+
+// The text typed as one phrase of a full-text match: its own quotes doubled, every other
+// character standing for itself.
+QString quotedPhrase(const QString &text)
+{
+    QString phrase = text;
+    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + phrase + QLatin1Char('"');
+}
+
 // The condition of a search, the rows it starts from and its values; false when the text typed
 // cannot be found.
 bool addSearch(const JournalFilter &filter, QString &from, QString &where, QVariantMap &values)
@@ -48,32 +70,48 @@ bool addSearch(const JournalFilter &filter, QString &from, QString &where, QVari
     }
     case JournalFilter::Search::Policy: {
         // Driven by the policy's indexes, the registrations then found by their key: a policy
-        // has few registrations however many the desk has. SQLite's CROSS JOIN keeps this order
-        // instead of scanning the desk's days and testing each against the policy's list;
-        // PostgreSQL's planner finds it from a plain join.
-        const bool sqlite =
-            store::Database::of(QString::fromLatin1(FondoDat)).driver() == store::Driver::Sqlite;
-        from = QStringLiteral(
-                   "(SELECT Cassa, DataRegistrazione, NumeroRegistrazione FROM Colonne WHERE "
-                   "Polizza = :PolizzaColonne UNION SELECT Cassa, DataRegistrazione, "
-                   "NumeroRegistrazione FROM Titoli WHERE Polizza = :PolizzaTitoli) AS "
-                   "DellaPolizza %1 Movimenti ON Movimenti.Cassa = DellaPolizza.Cassa AND "
-                   "Movimenti.NumeroRegistrazione = DellaPolizza.NumeroRegistrazione AND "
-                   "Movimenti.DataRegistrazione = DellaPolizza.DataRegistrazione")
-                   .arg(sqlite ? QLatin1String("CROSS JOIN") : QLatin1String("JOIN"));
+        // has few registrations however many the desk has.
+        from = foundFirst(QStringLiteral(
+            "SELECT Cassa, DataRegistrazione, NumeroRegistrazione FROM Colonne WHERE Polizza = "
+            ":PolizzaColonne UNION SELECT Cassa, DataRegistrazione, NumeroRegistrazione FROM "
+            "Titoli WHERE Polizza = :PolizzaTitoli"));
         values.insert(QStringLiteral("PolizzaColonne"), typed.toUpper());
         values.insert(QStringLiteral("PolizzaTitoli"), typed.toUpper());
         return !typed.isEmpty();
     }
     case JournalFilter::Search::PayerOrDescription: {
-        const store::Database &db = store::Database::of(QString::fromLatin1(FondoDat));
-        const QString pattern = containsPattern(store::Schema::lettersFoldedText(typed));
-        where += QStringLiteral(" AND (%1 LIKE :Descrizione ESCAPE '!' OR EXISTS (SELECT 1 FROM "
-                                "Titoli WHERE %2 AND %3 LIKE :Pagante ESCAPE '!'))")
-                     .arg(store::Schema::lettersFoldedColumn(
-                              db, QStringLiteral("DescrizioneOperazione")),
-                          sameRegistration(QStringLiteral("Titoli")),
-                          store::Schema::lettersFoldedColumn(db, QStringLiteral("Titoli.Cognome")));
+        store::Database &db = store::Database::of(QString::fromLatin1(FondoDat));
+        const QString folded = store::Schema::lettersFoldedText(typed);
+        const QString pattern = containsPattern(folded);
+        const QString description = store::Schema::lettersFoldedColumn(
+            db, QStringLiteral("Movimenti.DescrizioneOperazione"));
+        const QString payer =
+            store::Schema::lettersFoldedColumn(db, QStringLiteral("Titoli.Cognome"));
+        // Trigrams cannot find fewer than three letters: those scan the desk's days.
+        if (typed.size() >= 3 && store::Schema::hasTextIndex(db)) {
+            if (db.driver() == store::Driver::Postgres) {
+                // The conditions the trigram indexes answer; the rows they find are those sought.
+                from = foundFirst(QStringLiteral("SELECT Cassa, DataRegistrazione, "
+                                                 "NumeroRegistrazione FROM Movimenti WHERE %1 "
+                                                 "LIKE :Descrizione ESCAPE '!' UNION SELECT "
+                                                 "Cassa, DataRegistrazione, NumeroRegistrazione "
+                                                 "FROM Titoli WHERE %2 LIKE :Pagante ESCAPE '!'")
+                                      .arg(description, payer));
+                values.insert(QStringLiteral("Descrizione"), pattern);
+                values.insert(QStringLiteral("Pagante"), pattern);
+                return true;
+            }
+            // The registrations the full-text index finds, each then tested as the scan tests
+            // it: a row of the index left from rows since replaced never shows a registration
+            // that lacks the text.
+            from = foundFirst(QStringLiteral("SELECT DISTINCT Cassa, DataRegistrazione, "
+                                             "NumeroRegistrazione FROM %1 WHERE %1 MATCH :Frase")
+                                  .arg(QLatin1String(store::Schema::TextIndex)));
+            values.insert(QStringLiteral("Frase"), quotedPhrase(typed));
+        }
+        where += QStringLiteral(" AND (%1 LIKE :Descrizione ESCAPE '!' OR EXISTS (SELECT "
+                                "1 FROM Titoli WHERE %2 AND %3 LIKE :Pagante ESCAPE '!'))")
+                     .arg(description, sameRegistration(QStringLiteral("Titoli")), payer);
         values.insert(QStringLiteral("Descrizione"), pattern);
         values.insert(QStringLiteral("Pagante"), pattern);
         return !typed.isEmpty();

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "PostingFunction.h"
+#include "StoreError.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -355,9 +356,79 @@ void create(Database &db, const TableDef &def)
     t.commit();
 }
 
+// The texts a registration is searched by: its description and the payer of each of its bills.
+const QList<std::pair<const char *, const char *>> &indexedTexts()
+{
+    static const QList<std::pair<const char *, const char *>> texts{
+        {"Movimenti", "DescrizioneOperazione"}, {"Titoli", "Cognome"}};
+    return texts;
+}
+
+// The trigram index of the registrations' texts. SQLite's trigram tokenizer folds the case of
+// every letter; the UNINDEXED key takes the matches back to Movimenti.
+void createTextIndex(Database &db)
+{
+    if (db.driver() == Driver::Postgres) {
+        try {
+            db.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        } catch (const StoreError &) {
+            return; // the search by text scans the desk's days instead
+        }
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Movimenti_Descrizione_trgm ON "
+                               "Movimenti USING gin (lower(DescrizioneOperazione) "
+                               "gin_trgm_ops)"));
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Titoli_Cognome_trgm ON Titoli USING "
+                               "gin (lower(Cognome) gin_trgm_ops)"));
+        return;
+    }
+    const QString index = QString::fromLatin1(Schema::TextIndex);
+    Transaction t(db);
+    const bool existed = db.tableExists(index);
+    if (!existed)
+        db.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Cassa UNINDEXED, "
+                               "NumeroRegistrazione UNINDEXED, DataRegistrazione UNINDEXED, "
+                               "Testo, tokenize = 'trigram')")
+                    .arg(index));
+    for (const auto &[table, column] : indexedTexts())
+        db.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_%2 AFTER INSERT ON %2 WHEN "
+                               "NEW.%3 <> '' BEGIN INSERT INTO %1 (Cassa, NumeroRegistrazione, "
+                               "DataRegistrazione, Testo) VALUES (NEW.Cassa, "
+                               "NEW.NumeroRegistrazione, NEW.DataRegistrazione, NEW.%3); END")
+                    .arg(index, QLatin1String(table), QLatin1String(column)));
+    QSqlQuery empty =
+        db.select(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM %1) AND EXISTS (SELECT 1 FROM "
+                                 "Movimenti)")
+                      .arg(index));
+    const bool stale = empty.next() && empty.value(0).toBool();
+    empty.finish();
+    if (!existed || stale)
+        Schema::rebuildTextIndex(db);
+    t.commit();
+}
+
 } // namespace
 
 namespace Schema {
+
+bool hasTextIndex(Database &db)
+{
+    return db.driver() == Driver::Postgres ? db.functionExists(QStringLiteral("show_trgm"))
+                                           : db.tableExists(QString::fromLatin1(TextIndex));
+}
+
+void rebuildTextIndex(Database &db)
+{
+    if (db.driver() != Driver::Sqlite)
+        return;
+    const QString index = QString::fromLatin1(TextIndex);
+    db.exec(QStringLiteral("DELETE FROM %1").arg(index));
+    for (const auto &[table, column] : indexedTexts())
+        db.exec(QStringLiteral("INSERT INTO %1 (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                               "Testo) SELECT Cassa, NumeroRegistrazione, DataRegistrazione, %3 "
+                               "FROM %2 WHERE %3 <> ''")
+                    .arg(index, QLatin1String(table), QLatin1String(column)));
+    db.touch();
+}
 
 QString baseName(const QString &tableFile)
 {
@@ -438,8 +509,10 @@ void createMissing(Database &db, AliasKind kind)
             createSecondaryIndexes(db, def);
         }
     }
-    if (kind == AliasKind::Shared)
+    if (kind == AliasKind::Shared) {
+        createTextIndex(db);
         InstallPostingFunction(db);
+    }
 }
 
 void recreate(Database &db, const TableDef &def)

@@ -64,9 +64,20 @@ QString foldedText(const Database &db, const QString &text);
 QString lettersFoldedColumn(const Database &db, const QString &column);
 QString lettersFoldedText(const QString &text);
 
+// The index of the registrations' texts, a description or a payer, that the journal's search by
+// text reads: on SQLite a trigram full-text table (TextIndex) holding each registration's key
+// and texts, filled by triggers on Movimenti and Titoli; on PostgreSQL trigram indexes on the
+// lowered columns, when the books' server has pg_trgm.
+inline constexpr char TextIndex[] = "TestiMovimenti";
+bool hasTextIndex(Database &db);
+// Fills the SQLite text index afresh from Movimenti and Titoli, in the caller's transaction:
+// after their rows were emptied or replaced as a whole. PostgreSQL keeps its indexes itself.
+void rebuildTextIndex(Database &db);
+
 // Creates each missing table of the alias' kind and the secondary and prefix-search indexes that
 // an older table lacks; existing tables and their rows are left alone. PostgreSQL books get the
-// posting function (PostingFunction.h), installed afresh.
+// posting function (PostingFunction.h), installed afresh. The shared books get the text index,
+// built when it is missing or empty while Movimenti holds rows.
 void createMissing(Database &db, AliasKind kind);
 
 // Drops and re-creates one table.

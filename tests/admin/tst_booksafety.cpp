@@ -16,6 +16,7 @@
 #include "runtime/store/Scratch.h"
 #include "runtime/store/StoreError.h"
 #include "tests/support/TempAliases.h"
+#include "tests/support/TextSearch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -536,6 +537,8 @@ private Q_SLOTS:
         last.open();
         QCOMPARE(last.integer(QStringLiteral("Ultima")), 3);
         last.close();
+        // The search by text finds the copy's registrations and the one posted after it.
+        QCOMPARE(desk::test::FoundByText(1, QStringLiteral("versamento")), (QList<int>{3, 2, 1}));
     }
 
     // A copy that is not whole, not a copy of the books, not of this agency, or not passing the
@@ -861,6 +864,15 @@ private Q_SLOTS:
             for (const char *table : {"SigilliChiusure", "SigilliRegistrazioni", "Chiusure"})
                 fixture.aliases.exec(FondoDat,
                                      QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+            // nor the index of the registrations' texts
+            const QStringList textIndex =
+                fixture.sqlite
+                    ? QStringList{"DROP TRIGGER TestiMovimenti_Movimenti",
+                                  "DROP TRIGGER TestiMovimenti_Titoli", "DROP TABLE TestiMovimenti"}
+                    : QStringList{"DROP INDEX Movimenti_Descrizione_trgm",
+                                  "DROP INDEX Titoli_Cognome_trgm"};
+            for (const QString &statement : textIndex)
+                fixture.aliases.exec(FondoDat, statement);
             fixture.takeCopy();
             QCOMPARE(runDeskAdmin({QStringLiteral("init")}).exitCode, 0);
             const Outcome restored = restore();
@@ -875,6 +887,8 @@ private Q_SLOTS:
             QCOMPARE(seals.integer(QStringLiteral("Sigilli")), 3);
             QCOMPARE(seals.integer(QStringLiteral("Dopo")), 3);
             seals.close();
+            QCOMPARE(desk::test::FoundByText(1, QStringLiteral("versamento")),
+                     (QList<int>{3, 2, 1}));
             Database::closeAll();
             const Outcome check = runDeskAdmin({QStringLiteral("check")});
             QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));

@@ -8,6 +8,7 @@
 #include "runtime/store/Table.h"
 #include "tests/support/ParadoxWriter.h"
 #include "tests/support/TempAliases.h"
+#include "tests/support/TextSearch.h"
 
 #include <QDateTime>
 #include <QProcess>
@@ -493,6 +494,29 @@ private Q_SLOTS:
             QVERIFY2(r.message.contains("--replace"), qPrintable(r.message));
             QCOMPARE(reasons.recordCount(), 1);
             QVERIFY(reasons.findKey({"XX01"}));
+        }
+    }
+
+    // Registrations replaced by the import are searched by their new texts only: on SQLite the
+    // index of the texts holds none of the rows replaced.
+    void replacedRegistrationsAreSearchedByText()
+    {
+        m_aliases->insert("Movimenti", {{"Cassa", 1},
+                                        {"NumeroRegistrazione", 1},
+                                        {"DataRegistrazione", QDate(2001, 3, 15)},
+                                        {"DescrizioneOperazione", "VECCHIA"}});
+        QCOMPARE(desk::test::FoundByText(1, "vecchia"), QList<int>{1});
+        write("MOVIMENTI.DB", movimentiFields, {movimento(1, 1), movimento(1, 2)});
+
+        const TableImport r = resultFor(importLegacy(true), "Movimenti");
+        QVERIFY2(r.outcome == TableImport::Outcome::Imported, qPrintable(r.message));
+        QCOMPARE(desk::test::FoundByText(1, "vecchia"), QList<int>{});
+        QCOMPARE(desk::test::FoundByText(1, "incasso"), (QList<int>{2, 1}));
+        if (m_engine == TempAliases::Engine::Sqlite) {
+            QSqlQuery texts(Database::of(FondoDat).connection());
+            QVERIFY(texts.exec("SELECT COUNT(*) FROM TestiMovimenti"));
+            QVERIFY(texts.next());
+            QCOMPARE(texts.value(0).toInt(), 2);
         }
     }
 

@@ -16,6 +16,7 @@
 #include "runtime/store/Formats.h"
 #include "runtime/store/Query.h"
 #include "tabledesk/TableChanges.h"
+#include "runtime/store/Schema.h"
 #include "tests/settlement/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SharedTables.h"
@@ -95,6 +96,28 @@ Registration cash(double amount, int desk = 1, const QDate &date = WorkingDay)
     return r;
 }
 
+// A premium bill of policy 00005678 collected by postal transfer, paid by the payer given.
+Registration collection(const QString &payer)
+{
+    PremiumBill bill;
+    bill.policy = QStringLiteral("00005678");
+    bill.bill = QStringLiteral("0000000009");
+    bill.branch = QStringLiteral("01");
+    bill.due = QDate(2024, 12, 1);
+    bill.premium = 60.0;
+    bill.lateFee = 1.5;
+    bill.outcome = QStringLiteral("I");
+    bill.column = QStringLiteral("IORD");
+    Registration postal = header(QStringLiteral("MO32"), 60.0);
+    postal.agent.clear();
+    postal.policies = {{bill.policy, payer, {bill}}};
+    postal.description = CollectionDescription(payer);
+    postal.collectionDate = DayBefore;
+    postal.settlement.transfers = {
+        PostalTransfer(QStringLiteral("000011112222"), 60.0, WorkingDay)};
+    return postal;
+}
+
 // The books of the tests, desk 1 counting from 41: the day's carry-forward (0, cash 70), 42
 // cheques in Lire and Euro with a ledger entry, 43 a premium bill paid by postal transfer, 44
 // bank transfers with cash; 45 of the day before; desk 2's 42 of the same day.
@@ -132,23 +155,7 @@ void postBooks(TempAliases &aliases)
                                             {"Varie", 2.5},
                                             {"Flag", 0}});
 
-    PremiumBill bill;
-    bill.policy = QStringLiteral("00005678");
-    bill.bill = QStringLiteral("0000000009");
-    bill.branch = QStringLiteral("01");
-    bill.due = QDate(2024, 12, 1);
-    bill.premium = 60.0;
-    bill.lateFee = 1.5;
-    bill.outcome = QStringLiteral("I");
-    bill.column = QStringLiteral("IORD");
-    Registration postal = header(QStringLiteral("MO32"), 60.0);
-    postal.agent.clear();
-    postal.policies = {{bill.policy, QStringLiteral("BIANCHI ANNA"), {bill}}};
-    postal.description = CollectionDescription(QStringLiteral("BIANCHI ANNA"));
-    postal.collectionDate = DayBefore;
-    postal.settlement.transfers = {
-        PostalTransfer(QStringLiteral("000011112222"), 60.0, WorkingDay)};
-    PostRegistration(postal);
+    PostRegistration(collection(QStringLiteral("BIANCHI ANNA")));
 
     Registration transfers = header(QStringLiteral("VS01"), 120.0);
     transfers.description = QStringLiteral("GIROCONTO BANCA");
@@ -430,11 +437,49 @@ private Q_SLOTS:
                                                  "'Città di Müller' WHERE Cassa = 1 AND "
                                                  "NumeroRegistrazione = 44"));
         m_aliases->exec(FondoDat, QStringLiteral("UPDATE Titoli SET Cognome = 'ÉLISE BIANCHI'"));
+        // Rows changed by hand, as the programs never do: their texts are indexed again, as an
+        // import that replaces the tables does.
+        desk::store::Schema::rebuildTextIndex(desk::store::Database::of(FondoDat));
         auto *kinds = box<QComboBox>("cbRicerca");
         kinds->setFocus();
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(kinds, Qt::Key_Down);
         QCOMPARE(kinds->currentText(), QStringLiteral("Nominativo o descrizione"));
+        typeInto(box<QLineEdit>("edRicerca"), searched);
+        press(Qt::Key_Return);
+        QCOMPARE(shown(), found);
+    }
+
+    // A registration posted after the books' index of texts was made is found by its description
+    // and its payer in either case; LIKE's characters and the quote typed stand for themselves;
+    // one or two letters, which the index cannot find, are still found.
+    void findsTextsPostedLater_data()
+    {
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("description, accented") << "città" << QStringList{"00046"};
+        QTest::newRow("description and payer, lower case") << "müller" << QStringList{"00046"};
+        QTest::newRow("payer only, lower case") << "müller spa" << QStringList{"00046"};
+        QTest::newRow("percent sign, space and quote") << "5% \"a" << QStringList{"00046"};
+        QTest::newRow("quotes and underscore") << "\"a_b\"" << QStringList{"00046"};
+        QTest::newRow("percent sign is no wildcard") << "a%b" << QStringList{};
+        QTest::newRow("underscore is no wildcard") << "ller_" << QStringList{};
+        QTest::newRow("two characters") << "5%" << QStringList{"00046"};
+        QTest::newRow("two letters, accented") << "TÀ" << QStringList{"00046"};
+        QTest::newRow("one letter, accented") << "ü" << QStringList{"00046"};
+        QTest::newRow("two characters, none") << "zq" << QStringList{};
+    }
+    void findsTextsPostedLater()
+    {
+        QFETCH(QString, searched);
+        QFETCH(QStringList, found);
+        Registration later = collection(QStringLiteral("MÜLLER SPA"));
+        later.description = QStringLiteral("Città di Müller 5% \"A_B\"");
+        QCOMPARE(PostRegistration(later).number, 46);
+        auto *kinds = box<QComboBox>("cbRicerca");
+        kinds->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(kinds, Qt::Key_Down);
         typeInto(box<QLineEdit>("edRicerca"), searched);
         press(Qt::Key_Return);
         QCOMPARE(shown(), found);
