@@ -12,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -43,6 +45,13 @@ QVariant storedDate(const Database &db, const QDate &date)
 
 void escapeInto(QString &out, const QString &text)
 {
+    // Most texts have nothing to escape: taken whole.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c == QLatin1Char('\\') || c == QLatin1Char('|') || c == QLatin1Char('\n');
+        })) {
+        out += text;
+        return;
+    }
     for (const QChar c : text) {
         if (c == QLatin1Char('\\'))
             out += QLatin1String("\\\\");
@@ -158,7 +167,9 @@ bool appendTyped(QString &out, const FieldDef &field, const QVariant &value, QSt
             *why = QStringLiteral("numero intero fuori dai limiti del campo");
             return false;
         }
-        out += QString::number(n);
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, n);
+        out += QLatin1String(digits, written.ptr - digits);
         return true;
     }
     case FieldType::Float: {
