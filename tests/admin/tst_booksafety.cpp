@@ -1430,6 +1430,18 @@ private Q_SLOTS:
                     << QStringList{third + "valore non ammesso in Movimenti.DataOperazione "
                                            "('2024-13-45'): non è una data valida"}
                     << 0;
+                *row("data con segni non numerici")
+                    << engine
+                    << QStringList{"UPDATE Movimenti SET DataOperazione = '2024-1a-05'" + ofThird}
+                    << QStringList{third + "valore non ammesso in Movimenti.DataOperazione "
+                                           "('2024-1a-05'): non è una data valida"}
+                    << 0;
+                *row("ora danneggiata")
+                    << engine
+                    << QStringList{"UPDATE Movimenti SET OraOperazione = '24:61:00'" + ofThird}
+                    << QStringList{third + "valore non ammesso in Movimenti.OraOperazione "
+                                           "('24:61:00'): non è un'ora valida"}
+                    << 0;
             }
             *row("contatore arretrato")
                 << engine << QStringList{"UPDATE IntestazioneAgenzia SET NumRegCassa1 = 3"}
