@@ -10,6 +10,7 @@
 #include "runtime/store/BooksBackup.h"
 #include "runtime/store/CopyRecord.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/Scratch.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
@@ -76,6 +77,16 @@ void runInit(QTextStream &out)
         else
             out << alias << QStringLiteral(": create ") << created.join(QStringLiteral(", "))
                 << Qt::endl;
+    }
+    Database &books = Database::of(FondoDat);
+    const QString &role = books.settings().workstationRole;
+    if (books.driver() == Driver::Postgres && !role.isEmpty()) {
+        GrantWorkstationRole(books, role);
+        out << QStringLiteral("FondoDat: il ruolo delle postazioni %1 legge i libri e vi scrive "
+                              "solo con le funzioni di registrazione, storno, chiusura, "
+                              "contabilità e giorno successivo")
+                   .arg(role)
+            << Qt::endl;
     }
 }
 
@@ -210,6 +221,7 @@ void runSeal(QTextStream &out)
         out << QStringLiteral("Sigillate %1 chiusure registrate che non avevano sigillo")
                    .arg(closings)
             << Qt::endl;
+    SignUnsignedSeals(Database::of(FondoDat)); // PostgreSQL: the new seals signed with the key
 }
 
 } // namespace desk::admin

@@ -1,5 +1,6 @@
 #include "BooksCheck.h"
 
+#include "PostgresBooksCheck.h"
 #include "TablesCommands.h"
 
 #include "closedesk/ClosingReport.h"
@@ -146,6 +147,11 @@ bool BooksCheck::run()
         checkHead();
     if (!m_against.isEmpty())
         checkAgainst();
+    for (const BooksCheckPart &part : PostgresBooksChecks()) {
+        section(part.what);
+        for (const QString &fault : part.errors)
+            error(fault);
+    }
     m_out << ChangesSummary() << Qt::endl;
     if (m_errors == 0)
         m_out << QStringLiteral("Esito: l'archivio è integro");

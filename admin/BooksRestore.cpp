@@ -3,6 +3,7 @@
 #include "runtime/store/BackupDestination.h"
 #include "runtime/store/BooksBackup.h"
 #include "runtime/store/BooksInUse.h"
+#include "runtime/store/Checkpoints.h"
 #include "runtime/store/DiskSync.h"
 #include "runtime/store/Schema.h"
 #include "runtime/store/Scratch.h"

@@ -4,7 +4,9 @@
 // are SQLite with a million Colonne rows over four desks and many days, three per registration,
 // with their registrations, settlement rows and cheques; the day closed is desk 1's with 2,000
 // registrations. DESK_BENCH_CLOSING_ROWS sets another number of Colonne rows (the default is
-// 1,000,000) for a quick run.
+// 1,000,000) for a quick run. Then the same day's report on books of 10,000 registrations and
+// of 100,000 (DESK_BENCH_CLOSING_MILLION=1: a million), and their ratio: the day's report costs
+// the same whatever the size of the books.
 
 #include "closedesk/ClosingReport.h"
 #include "closedesk/DayClosing.h"
@@ -19,12 +21,14 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -197,15 +201,11 @@ void addCatalogues(desk::test::TempAliases &aliases)
 
 // Day by day, desk by desk, in the order a desk posts; desk 1 skips the day closed on its filler
 // days, which holds its own 2,000 registrations from number 0, the carry-forward, on.
-Books &books()
+void fill(Books &b, int registrations)
 {
-    static Books b;
-    if (b.aliases)
-        return b;
     b.aliases = std::make_unique<desk::test::TempAliases>();
     b.aliases->addAgency(1);
     addCatalogues(*b.aliases);
-    const int registrations = (colonneRows() + RowsPerRegistration - 1) / RowsPerRegistration;
     int filler = std::max(0, registrations - DayRegistrations);
     const int days = std::max(1, (filler + Desks * RegistrationsPerDeskDay - 1) /
                                      (Desks * RegistrationsPerDeskDay));
@@ -228,7 +228,32 @@ Books &books()
         }
     t.commit();
     b.colonne = writer.colonneRows();
+}
+
+Books &books()
+{
+    static Books b;
+    if (!b.aliases)
+        fill(b, (colonneRows() + RowsPerRegistration - 1) / RowsPerRegistration);
     return b;
+}
+
+// The day's report on books of so many registrations, the best of a few runs in seconds.
+double dayReportSeconds(int registrations)
+{
+    Books b;
+    fill(b, registrations);
+    double best = 0;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const ClosingReport report = ClosingReport::of(DayClosing::read(1, b.day));
+        benchmark::DoNotOptimize(report.tables.size());
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        best = run == 0 ? seconds : std::min(best, seconds);
+    }
+    Database::closeAll();
+    return best;
 }
 
 // The same reads as the closing, written directly: the agency's name and rate, the registrations,
@@ -425,6 +450,8 @@ BENCHMARK(BM_BareAggregateQueries)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The figures are read by scripts: a decimal point whatever the operator's locale.
+    std::setlocale(LC_NUMERIC, "C");
     benchmark::Initialize(&argc, argv);
     const Books &b = books();
     checkFigures(b);
@@ -437,5 +464,17 @@ int main(int argc, char **argv)
                         "BM_ClosingReport", "BM_BareAggregateQueries");
     benchmark::Shutdown();
     books().aliases.reset(); // the connections go before the application object
+    Database::closeAll();
+    // The day costs the same whatever the books hold besides it.
+    const bool million = qEnvironmentVariableIntValue("DESK_BENCH_CLOSING_MILLION") == 1;
+    const int large = million ? 1000000 : 100000;
+    const double small = dayReportSeconds(10000);
+    std::printf("closing report of one day, books of %7d registrations: %.4f s\n", 10000, small);
+    const double big = dayReportSeconds(large);
+    std::printf("closing report of one day, books of %7d registrations: %.4f s "
+                "(DESK_BENCH_CLOSING_MILLION=1: a million)\n",
+                large, big);
+    std::printf("closing report of one day %s/10k (aim: 1.2 or less) %.2f\n",
+                million ? "1M" : "100k", big / small);
     return 0;
 }

@@ -6,11 +6,14 @@
 
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/Query.h"
+#include "runtime/store/Schema.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 #include "runtime/suite/CashDesk.h"
 
+#include <QJsonDocument>
 #include <QSysInfo>
 
 #include <cmath>
@@ -28,6 +31,12 @@ constexpr auto ClosingsTable = "Chiusure";
 QString fondoDat()
 {
     return QString::fromLatin1(FondoDat);
+}
+
+// PostgreSQL books with the closing's function: the workstations write a closing only through it.
+bool RecordsThroughFunction()
+{
+    return store::Database::of(fondoDat()).functionExists(QLatin1String(store::ClosingFunction));
 }
 
 int LastNumber(int cashDesk, const QDate &date = QDate())
@@ -78,38 +87,69 @@ double storedValue(const CountComparison::Line &line, qint64 value)
     return line.unit == CountComparison::Unit::Cents ? euro(value) : double(value);
 }
 
-void Write(const RecordedClosing &closing)
+// The closing's row: field -> value.
+QList<std::pair<QString, QVariant>> RowOf(const RecordedClosing &closing)
 {
-    store::Table row(fondoDat(), QString::fromLatin1(ClosingsTable));
-    row.openForAppend();
-    row.append();
-    row.setValue(QStringLiteral("Cassa"), closing.cashDesk);
-    row.setValue(QStringLiteral("NumeroChiusura"), closing.number);
-    row.setValue(QStringLiteral("DataRegistrazione"), closing.date);
-    row.setValue(QStringLiteral("DataOperazione"), closing.recordedOn);
-    row.setValue(QStringLiteral("OraOperazione"), closing.recordedAt);
-    row.setValue(QStringLiteral("Postazione"), closing.workstation);
-    row.setValue(QStringLiteral("ChiusuraPrecedente"),
-                 closing.follows > 0 ? QVariant(closing.follows) : QVariant());
-    row.setValue(QStringLiteral("DaRegistrazione"), closing.firstRegistration);
-    row.setValue(QStringLiteral("ARegistrazione"), closing.lastRegistration);
+    QList<std::pair<QString, QVariant>> row{
+        {QStringLiteral("Cassa"), closing.cashDesk},
+        {QStringLiteral("NumeroChiusura"), closing.number},
+        {QStringLiteral("DataRegistrazione"), closing.date},
+        {QStringLiteral("DataOperazione"), closing.recordedOn},
+        {QStringLiteral("OraOperazione"), closing.recordedAt},
+        {QStringLiteral("Postazione"), closing.workstation},
+        {QStringLiteral("ChiusuraPrecedente"),
+         closing.follows > 0 ? QVariant(closing.follows) : QVariant()},
+        {QStringLiteral("DaRegistrazione"), closing.firstRegistration},
+        {QStringLiteral("ARegistrazione"), closing.lastRegistration}};
     const CountComparison &c = closing.comparison;
-    row.setValue(QStringLiteral("ValoreEuro"), c.euroRate);
+    row.append({QStringLiteral("ValoreEuro"), c.euroRate});
     for (const StoredLine &kept : StoredLines) {
         const CountComparison::Line &line = c.*kept.line;
         const QString field = QString::fromLatin1(kept.field);
-        row.setValue(field + QStringLiteral("Atteso"), storedValue(line, line.expected));
-        row.setValue(field + QStringLiteral("Contato"), storedValue(line, line.counted));
-        row.setValue(field + QStringLiteral("Differenza"), storedValue(line, line.difference()));
+        row.append({field + QStringLiteral("Atteso"), storedValue(line, line.expected)});
+        row.append({field + QStringLiteral("Contato"), storedValue(line, line.counted)});
+        row.append({field + QStringLiteral("Differenza"), storedValue(line, line.difference())});
     }
-    row.setValue(QStringLiteral("AssegniAttesi"), c.cheques.expected);
-    row.setValue(QStringLiteral("AssegniContati"), c.cheques.counted);
-    row.setValue(QStringLiteral("DifferenzaTotale"), euro(c.totalDifferenceCents()));
-    row.setValue(QStringLiteral("Tagli"), closing.count.piecesText());
-    row.setValue(QStringLiteral("Prospetto"), QString::fromUtf8(closing.report.toStored()));
-    row.setValue(QStringLiteral("SigilloTesta"), closing.headSeal);
+    row.append({QStringLiteral("AssegniAttesi"), c.cheques.expected});
+    row.append({QStringLiteral("AssegniContati"), c.cheques.counted});
+    row.append({QStringLiteral("DifferenzaTotale"), euro(c.totalDifferenceCents())});
+    row.append({QStringLiteral("Tagli"), closing.count.piecesText()});
+    row.append({QStringLiteral("Prospetto"), QString::fromUtf8(closing.report.toStored())});
+    row.append({QStringLiteral("SigilloTesta"), closing.headSeal});
+    return row;
+}
+
+// Written and sealed, with the closing's link in the registrations' chain: by the books'
+// function, given the row's stored values and its seal line; else row by row, then sealed from
+// the row read back.
+void Write(const RecordedClosing &closing)
+{
+    const QList<std::pair<QString, QVariant>> values = RowOf(closing);
+    if (RecordsThroughFunction()) {
+        store::Database &db = store::Database::of(fondoDat());
+        const store::TableDef &def = *store::Schema::find(QString::fromLatin1(ClosingsTable));
+        QVariantList stored(def.fields.size());
+        for (const auto &[field, value] : values) {
+            const int i = def.indexOf(field);
+            stored[i] = db.toStored(def.fields[i], value);
+        }
+        store::CallBooksFunction(
+            db, store::ClosingFunction,
+            {closing.cashDesk, closing.number,
+             QString::fromUtf8(QJsonDocument(store::StoredRowJson(def, stored, 2))
+                                   .toJson(QJsonDocument::Compact)),
+             posting::SealedLine(def, stored)});
+        return;
+    }
+    store::Table row(fondoDat(), QString::fromLatin1(ClosingsTable));
+    row.openForAppend();
+    row.append();
+    for (const auto &[field, value] : values)
+        row.setValue(field, value);
     row.post();
     row.close();
+    SealClosing(closing.cashDesk, closing.number);
+    posting::SealClosingTaken(closing.cashDesk, closing.number, closing.date);
 }
 
 RecordedClosing FromRow(const Query &q)
@@ -233,8 +273,6 @@ RecordedClosing RecordedClosing::Record(int cashDesk, const QDate &date, const D
         closing.comparison = CountComparison::of(day, count);
         closing.report = CountedReport(day, count, closing.recordText());
         Write(closing);
-        SealClosing(cashDesk, closing.number);
-        posting::SealClosingTaken(cashDesk, closing.number, date);
         transaction.commit();
     } catch (const store::StoreError &e) {
         if (e.kind() != store::StoreError::Kind::CommitUnknown)

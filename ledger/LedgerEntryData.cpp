@@ -2,7 +2,10 @@
 
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/PostingFunction.h"
+#include "runtime/store/Schema.h"
 
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
@@ -117,6 +120,21 @@ void LedgerEntryData::PostLedgerEntry()
     entryWork.post();
     // The registration is already committed: the entry is a unit of its own, and a failure
     // leaves the ledger as it was.
+    store::Database &db = store::Database::of(FondoDat);
+    if (db.functionExists(QLatin1String(store::LedgerFunction))) {
+        // The workstations add a ledger entry only through the books' function, which writes its
+        // link in the desk's chain as SealLedgerEntry does.
+        const store::TableDef &def = *store::Schema::find(QStringLiteral("Coge"));
+        QVariantList stored(def.fields.size());
+        for (int i = 0; i < def.fields.size(); ++i)
+            stored[i] = db.toStored(def.fields[i], entryWork.valueAt(i));
+        store::CallBooksFunction(
+            db, store::LedgerFunction,
+            {QString::fromUtf8(QJsonDocument(store::StoredRowJson(def, stored, 0))
+                                   .toJson(QJsonDocument::Compact)),
+             posting::SealedLineAfterKey(def, stored)});
+        return;
+    }
     store::Transaction transaction(FondoDat);
     ledgerTable.open();
     const auto closeLedger = qScopeGuard([this] { ledgerTable.close(); });

@@ -40,21 +40,6 @@ QVariant dateOrEmpty(const QDate &date)
     return date.isValid() ? QVariant(date) : QVariant();
 }
 
-// A stored value in the posting function's rows: dates ISO, times to the millisecond.
-QJsonValue jsonOf(const QVariant &stored)
-{
-    if (!stored.isValid() || stored.isNull())
-        return QJsonValue::Null;
-    switch (stored.typeId()) {
-    case QMetaType::QDate:
-        return stored.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime:
-        return stored.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    default:
-        return QJsonValue::fromVariant(stored);
-    }
-}
-
 // The insert of every field of a table, in its order; made once, as the layouts never change.
 const QString &insertSql(const store::TableDef &def)
 {
@@ -101,9 +86,10 @@ public:
         set("DataRegistrazione", key.date);
     }
     // A text longer than its field is cut to it; an empty one is stored empty (NULL).
-    void set(const char *field, const QVariant &value)
+    void set(const char *field, const QVariant &value) { set(QString::fromLatin1(field), value); }
+    void set(const QString &field, const QVariant &value)
     {
-        const int i = m_def.indexOf(QString::fromLatin1(field));
+        const int i = m_def.indexOf(field);
         const store::FieldDef &def = m_def.fields[i];
         if (def.type == store::FieldType::Text && def.size > 0)
             m_row[i] = m_db.toStored(def, value.toString().left(def.size));
@@ -131,10 +117,7 @@ private:
     // Every field but the key, which the function adds once it has the number.
     void gather()
     {
-        QJsonObject row;
-        for (int i = 3; i < m_row.size(); ++i)
-            row.insert(m_def.fields[i].name.toLower(), jsonOf(m_row[i]));
-        m_gatheredRows.append(row);
+        m_gatheredRows.append(store::StoredRowJson(m_def, m_row, 3));
         m_gatheredSealLines.append(QJsonArray{m_def.name, SealedLineAfterKey(m_def, m_row)});
     }
 
@@ -155,7 +138,7 @@ public:
     // Every table of the books must be there, whatever this registration writes: books missing
     // one are refused before a row is written.
     BooksWriter(const RegistrationKey &key, Writing writing)
-        : m_key(key), m_movimenti(QStringLiteral("Movimenti"), writing),
+        : m_key(key), m_writing(writing), m_movimenti(QStringLiteral("Movimenti"), writing),
           m_colonne(QStringLiteral("Colonne"), writing),
           m_titoli(QStringLiteral("Titoli"), writing),
           m_finanziario(QStringLiteral("Finanziario"), writing),
@@ -185,15 +168,20 @@ public:
             text += table->sealedText();
         return text.toUtf8();
     }
-    // Writes the gathered rows by one call of the books' posting function, which takes the number
-    // when asked and the desk's working date, and seals them. Returns the number and date.
-    suite::PostingKey callPostingFunction(bool takeNumber);
-    // The text the posting function seals the gathered rows with, given the number and the date
-    // they took.
+    // Writes the gathered rows by one call of a function of the books (the posting, which takes
+    // the number when asked; the reversal, given the number of its original), which takes the
+    // desk's working date and seals them. Returns the number and date.
+    suite::PostingKey callFunction(const char *function, const QVariant &takeNumberOrOriginal);
+    // The text the function seals the gathered rows with, given the number and the date they
+    // took.
     std::function<QByteArray(int, const QDate &)> gatheredSealedText() const;
 
 private:
+    // The seal lines of every row gathered, in the seal's order.
+    QJsonArray gatheredSealLines() const;
+
     const RegistrationKey m_key;
+    const Writing m_writing;
     // In the seal's order.
     std::array<const BooksTable *, 5> tables() const
     {
@@ -207,6 +195,8 @@ private:
     BooksTable m_assegni;
     // Opened by the first ledger entry: a registration without any needs no ledger.
     Table m_coge{FondoDat, QStringLiteral("Coge.DB")};
+    // The ledger entries gathered for the reversal's function; not sealed.
+    std::optional<BooksTable> m_ledger;
 };
 
 void BooksWriter::header(const Registration &r, bool reversing)
@@ -308,37 +298,41 @@ void BooksWriter::settlement(const Settlement &settlement)
     }
 }
 
-suite::PostingKey BooksWriter::callPostingFunction(bool takeNumber)
+suite::PostingKey BooksWriter::callFunction(const char *function,
+                                            const QVariant &takeNumberOrOriginal)
 {
     QJsonObject rows;
-    QJsonArray sealLines;
-    for (const BooksTable *table : tables()) {
+    for (const BooksTable *table : tables())
         if (!table->gatheredRows().isEmpty())
             rows.insert(table->name().toLower(), table->gatheredRows());
-        for (const QJsonValue &line : table->gatheredSealLines())
-            sealLines.append(line);
-    }
-    suite::PostingKey key;
-    // Outside a transaction of the caller's the call is its own, and commits as it ends.
-    store::Database::of(FondoDat).writeCommitting(
-        QStringLiteral("SELECT * FROM %1(?, ?, ?, ?)").arg(QLatin1String(store::PostingFunction)),
-        {m_key.cassa, takeNumber,
-         QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)),
-         QString::fromUtf8(QJsonDocument(sealLines).toJson(QJsonDocument::Compact))},
-        QLatin1String(store::PostingFunction), [&](const QVariantList &row) {
-            key = suite::PostingKey{row[0].toInt(), row[1].toDate()};
-        });
-    return key;
+    if (m_ledger)
+        rows.insert(m_ledger->name().toLower(), m_ledger->gatheredRows());
+    const auto json = [](const auto &value) {
+        return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
+    };
+    const QVariantList key = store::CallBooksFunction(
+        store::Database::of(FondoDat), function,
+        {m_key.cassa, takeNumberOrOriginal, json(rows), json(gatheredSealLines())});
+    return {key.value(0).toInt(), key.value(1).toDate()};
 }
 
-std::function<QByteArray(int, const QDate &)> BooksWriter::gatheredSealedText() const
+QJsonArray BooksWriter::gatheredSealLines() const
 {
     QJsonArray lines;
     for (const BooksTable *table : tables())
         for (const QJsonValue &line : table->gatheredSealLines())
             lines.append(line);
-    // As the posting function makes it: each row's table and key, then its line past the key.
-    return [lines, desk = m_key.cassa](int number, const QDate &date) {
+    // A reversal's mirrored ledger entries come last, as the books' rows are read for the seal.
+    if (m_ledger)
+        for (const QJsonValue &line : m_ledger->gatheredSealLines())
+            lines.append(line);
+    return lines;
+}
+
+std::function<QByteArray(int, const QDate &)> BooksWriter::gatheredSealedText() const
+{
+    // As the function makes it: each row's table and key, then its line past the key.
+    return [lines = gatheredSealLines(), desk = m_key.cassa](int number, const QDate &date) {
         const QString key =
             QStringLiteral("|%1|%2|%3").arg(desk).arg(number).arg(store::isoDateText(date));
         QString text;
@@ -355,6 +349,15 @@ void BooksWriter::returnedBill(const BillRow &row)
 
 void BooksWriter::ledgerEntry(const LedgerEntry &entry)
 {
+    if (m_writing == Writing::OneCall) {
+        if (!m_ledger)
+            m_ledger.emplace(QStringLiteral("Coge"), m_writing);
+        m_ledger->start(m_key);
+        for (auto field = entry.fields.cbegin(); field != entry.fields.cend(); ++field)
+            m_ledger->set(field.key(), field.value());
+        m_ledger->write();
+        return;
+    }
     if (!m_coge.isOpen())
         m_coge.openForAppend();
     m_coge.append();
@@ -401,13 +404,20 @@ PostedRegistration posted(const Registration &registration, const suite::Posting
             !reversing && !registration.carryForward && key.number != registration.shownNumber};
 }
 
-// PostgreSQL books with the posting function: the whole posting in one statement, its own
-// transaction unless the caller holds one.
-bool postsInOneCall(const Registration &registration)
+// PostgreSQL books with the function: the whole posting (or reversal) in one statement.
+bool postsInOneCall(const Registration &registration, const char *function)
 {
     store::Database &db = store::Database::of(FondoDat);
-    return db.functionExists(QLatin1String(store::PostingFunction)) &&
-           suite::IsCashDesk(registration.desk);
+    return db.functionExists(QLatin1String(function)) && suite::IsCashDesk(registration.desk);
+}
+
+// A reversal's parts beyond its registration, written last under the same number.
+void writeReturned(BooksWriter &books, const Reversal &reversal)
+{
+    for (const BillRow &bill : reversal.returnedBills)
+        books.returnedBill(bill);
+    for (const LedgerEntry &entry : reversal.ledgerEntries)
+        books.ledgerEntry(entry);
 }
 
 // What a posting whose commit lost its answer looks for in the books: the desk's seal whose value
@@ -525,16 +535,46 @@ std::optional<PostedRegistration> postedEarlier(const Registration &registration
     return posted(earlier.registration, *key, false);
 }
 
+// A reversal through the books' function: the books locked first, the original checked against
+// them under the lock, then the function takes the number and the day, writes, marks and seals.
+PostedRegistration postReversalInOneCall(const Reversal &reversal)
+{
+    const Registration &registration = reversal.registration;
+    BooksWriter books({registration.desk, 0, registration.date, registration.reason},
+                      Writing::OneCall);
+    suite::PostingKey taken;
+    try {
+        store::Transaction transaction(FondoDat);
+        suite::LockAgencyRecord();
+        // The day may have moved on since the original was read: a reversal stays on its day.
+        CheckReversible(reversal.original, registration.desk);
+        CheckUnchanged(reversal.original);
+        writeRegistration(books, registration, true);
+        writeReturned(books, reversal);
+        taken = books.callFunction(store::ReversalFunction, reversal.original.number);
+        transaction.commit();
+    } catch (const store::StoreError &e) {
+        if (e.kind() != store::StoreError::Kind::CommitUnknown)
+            throw;
+        const WrittenSeal seal(registration, taken.number, books.gatheredSealedText(), taken.date);
+        return afterLostCommit(registration, true, seal, e);
+    }
+    return posted(registration, taken, true);
+}
+
 // The one way a registration reaches the books. reversal: the parts a reversal writes beyond its
 // registration, written last under the same number and checked first against the books.
 PostedRegistration post(const Registration &registration, const Reversal *reversal = nullptr)
 {
-    if (!reversal && postsInOneCall(registration)) {
+    if (reversal && postsInOneCall(registration, store::ReversalFunction))
+        return postReversalInOneCall(*reversal);
+    if (!reversal && postsInOneCall(registration, store::PostingFunction)) {
         BooksWriter books({registration.desk, 0, registration.date, registration.reason},
                           Writing::OneCall);
         writeRegistration(books, registration, false);
         try {
-            return posted(registration, books.callPostingFunction(!registration.carryForward),
+            return posted(registration,
+                          books.callFunction(store::PostingFunction, !registration.carryForward),
                           false);
         } catch (const store::StoreError &e) {
             if (e.kind() != store::StoreError::Kind::CommitUnknown)
@@ -560,10 +600,7 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
         }
         writeRegistration(books, registration, reversal != nullptr);
         if (reversal) {
-            for (const BillRow &bill : reversal->returnedBills)
-                books.returnedBill(bill);
-            for (const LedgerEntry &entry : reversal->ledgerEntries)
-                books.ledgerEntry(entry);
+            writeReturned(books, *reversal);
             books.markReversed(reversal->original);
         }
         sealedText = books.sealedText();

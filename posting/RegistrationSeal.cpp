@@ -10,6 +10,8 @@
 #include <QCryptographicHash>
 #include <QLocale>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -41,6 +43,13 @@ QVariant storedDate(const Database &db, const QDate &date)
 
 void escapeInto(QString &out, const QString &text)
 {
+    // Most texts have nothing to escape: taken whole.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c == QLatin1Char('\\') || c == QLatin1Char('|') || c == QLatin1Char('\n');
+        })) {
+        out += text;
+        return;
+    }
     for (const QChar c : text) {
         if (c == QLatin1Char('\\'))
             out += QLatin1String("\\\\");
@@ -95,6 +104,38 @@ bool isInteger(int type)
     }
 }
 
+// The digits of text from..from+count, as a number; -1 when one is not a digit.
+int digitsAt(QStringView text, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// "yyyy-MM-dd" naming a day of the calendar, read by hand: the check reads one per row.
+bool isIsoDate(QStringView text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return false;
+    const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+    return year > 0 && month >= 0 && day >= 0 && QDate::isValid(year, month, day);
+}
+
+// "HH:mm:ss" naming a time of the day.
+bool isClockTime(QStringView text)
+{
+    if (text.size() != 8 || text[2] != u':' || text[5] != u':')
+        return false;
+    const int hour = digitsAt(text, 0, 2), minute = digitsAt(text, 3, 2),
+              second = digitsAt(text, 6, 2);
+    return hour >= 0 && minute >= 0 && second >= 0 && QTime::isValid(hour, minute, second);
+}
+
 // Version 2: one value as the engine holds it (as bound by the posting, or as read: on SQLite
 // the engine's own storage class), appended when its field can hold it; otherwise why not.
 bool appendTyped(QString &out, const FieldDef &field, const QVariant &value, QString *why)
@@ -124,7 +165,9 @@ bool appendTyped(QString &out, const FieldDef &field, const QVariant &value, QSt
             *why = QStringLiteral("numero intero fuori dai limiti del campo");
             return false;
         }
-        out += QString::number(n);
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, n);
+        out += QLatin1String(digits, written.ptr - digits);
         return true;
     }
     case FieldType::Float: {
@@ -141,29 +184,30 @@ bool appendTyped(QString &out, const FieldDef &field, const QVariant &value, QSt
         return true;
     }
     case FieldType::Date: {
-        QDate d;
-        if (type == QMetaType::QDate)
-            d = value.toDate();
-        else if (type == QMetaType::QString && value.toString().size() == 10)
-            d = QDate::fromString(value.toString(), QStringLiteral("yyyy-MM-dd"));
-        if (!d.isValid()) {
+        // A stored text that is a valid date is its own ISO text: taken as it is.
+        if (type == QMetaType::QString &&
+            isIsoDate(*static_cast<const QString *>(value.constData()))) {
+            out += *static_cast<const QString *>(value.constData());
+            return true;
+        }
+        if (type != QMetaType::QDate || !value.toDate().isValid()) {
             *why = QStringLiteral("non è una data valida");
             return false;
         }
-        out += store::isoDateText(d);
+        out += store::isoDateText(value.toDate());
         return true;
     }
     case FieldType::Time: {
-        QTime t;
-        if (type == QMetaType::QTime)
-            t = value.toTime();
-        else if (type == QMetaType::QString && value.toString().size() == 8)
-            t = QTime::fromString(value.toString(), QStringLiteral("HH:mm:ss"));
-        if (!t.isValid()) {
+        if (type == QMetaType::QString &&
+            isClockTime(*static_cast<const QString *>(value.constData()))) {
+            out += *static_cast<const QString *>(value.constData());
+            return true;
+        }
+        if (type != QMetaType::QTime || !value.toTime().isValid()) {
             *why = QStringLiteral("non è un'ora valida");
             return false;
         }
-        out += store::clockTimeText(t);
+        out += store::clockTimeText(value.toTime());
         return true;
     }
     case FieldType::Logical:
@@ -627,6 +671,12 @@ public:
         m_stornoColumn = sealedColumns(movimenti, SealVersion).indexOf(movimenti.indexOf("Storno"));
         m_descriptionColumn = sealedColumns(movimenti, SealVersion)
                                   .indexOf(movimenti.indexOf("DescrizioneOperazione"));
+        for (const QString &name : SealedTables) {
+            const store::TableDef *def = find(name);
+            m_defs << def;
+            m_columns << sealedColumns(*def, SealVersion);
+            m_firstRuleColumns << sealedColumns(*def, 1);
+        }
         std::vector<std::unique_ptr<TableScan>> tables;
         for (const QString &name : SealedTables)
             tables.push_back(std::make_unique<TableScan>(
@@ -668,57 +718,53 @@ private:
         m_check.faults << SealFault{m_desk, int(key.number), dateOf(key), what, sequence};
     }
 
-    // The text of the registration's rows by a version's rule; the ledger rows from the first
-    // given, up to the count given. Empty, with the fault named, when a value is refused.
-    std::optional<QByteArray> text(const QList<QList<QVariantList>> &rows, int version,
-                                   qsizetype ledgerFrom, qsizetype ledgerCount,
-                                   bool withRegistration, QString *refused)
+    // The text of the registration's rows by the first rule.
+    QByteArray firstRuleRowsText(const QList<QList<QVariantList>> &rows)
     {
         QString text;
-        for (int t = 0; t < SealedTables.size(); ++t) {
-            const bool ledger = t == SealedTables.size() - 1;
-            if (!ledger && !withRegistration)
-                continue;
-            if (version < 2 && t >= FirstRuleTables)
-                continue;
-            const store::TableDef &def = *find(SealedTables[t]);
-            const QList<int> columns = sealedColumns(def, version);
-            const QList<int> current = sealedColumns(def, SealVersion);
-            const qsizetype from = ledger ? ledgerFrom : 0;
-            const qsizetype count = ledger ? ledgerCount : rows[t].size();
-            for (qsizetype r = from; r < from + count; ++r) {
-                QVariantList row;
-                if (columns == current) {
-                    row = rows[t][r];
-                    row.resize(columns.size());
-                } else {
-                    for (int c : columns)
-                        row << rows[t][r][current.indexOf(c)];
-                }
-                if (!appendLine(text, def, columns, row, version, m_db, refused))
-                    return std::nullopt;
+        QString unused; // the first rule refuses no value
+        for (int t = 0; t < FirstRuleTables; ++t) {
+            const store::TableDef &def = *m_defs[t];
+            const QList<int> &current = m_columns[t];
+            QVariantList row;
+            for (const QVariantList &stored : rows[t]) {
+                row.clear();
+                for (int c : m_firstRuleColumns[t])
+                    row << stored[current.indexOf(c)];
+                appendLine(text, def, m_firstRuleColumns[t], row, 1, m_db, &unused);
             }
         }
         return text.toUtf8();
     }
 
-    // Every value of the registration's rows one its field can hold, whatever its seal's rule.
-    bool valuesHold(const Key &key, const QList<QList<QVariantList>> &rows)
+    // The text of all the registration's rows by the current rule, made once for all its links,
+    // with where each ledger row's line begins (and, last, where the text ends). Empty, with the
+    // fault named, when a value is refused: whatever its seal's rule, a value its field cannot
+    // hold is a fault.
+    std::optional<QString> currentText(const Key &key, const QList<QList<QVariantList>> &rows,
+                                       QList<qsizetype> *ledgerLines)
     {
+        QString text;
         QString refused;
-        if (text(rows, SealVersion, 0, rows.last().size(), true, &refused))
-            return true;
-        fault(key, refused);
-        return false;
+        const int ledger = int(SealedTables.size()) - 1;
+        for (int t = 0; t < SealedTables.size(); ++t)
+            for (const QVariantList &row : rows[t]) {
+                if (t == ledger)
+                    *ledgerLines << text.size();
+                if (!appendLine(text, *m_defs[t], m_columns[t], row, SealVersion, m_db, &refused)) {
+                    fault(key, refused);
+                    return std::nullopt;
+                }
+            }
+        *ledgerLines << text.size();
+        return text;
     }
 
-    void checkLink(const Key &key, const Link &link, const std::optional<QByteArray> &rowsText)
+    void checkLink(const Key &key, const Link &link, const QByteArray &rowsText)
     {
-        if (!rowsText)
-            return; // the value refused is named already
         const QByteArray header =
             link.version >= 2 ? SealHeader(link.sequence, link.later) : QByteArray();
-        if (SealOf(link.previous, header + *rowsText) != link.seal)
+        if (SealOf(link.previous, header + rowsText) != link.seal)
             fault(key, RowsBroken, link.sequence);
     }
 
@@ -735,7 +781,8 @@ private:
         ++m_check.registrations;
         m_check.highestNumber = std::max<int>(m_check.highestNumber, int(key.number));
         noteReversal(key, header.first());
-        const bool hold = valuesHold(key, rows);
+        QList<qsizetype> ledgerLines;
+        const std::optional<QString> text = currentText(key, rows, &ledgerLines);
         if (links.isEmpty()) {
             fault(key, QStringLiteral("registrazione senza sigillo (\"deskadmin seal\" sigilla "
                                       "quelle registrate prima dei sigilli)"));
@@ -759,15 +806,17 @@ private:
                   links.last().sequence);
             return;
         }
-        const qsizetype ledgerOfMain = main.version >= 2 ? ledgerRows - appended : 0;
-        QString refused;
+        if (!text)
+            return; // the value refused is named already
+        const qsizetype firstAppended = ledgerRows - appended;
         checkLink(key, main,
-                  hold ? text(rows, main.version, 0, ledgerOfMain, true, &refused) : std::nullopt);
-        for (qsizetype i = 1; i < links.size(); ++i)
-            checkLink(
-                key, links[i],
-                hold ? text(rows, SealVersion, ledgerRows - appended + i - 1, 1, false, &refused)
-                     : std::nullopt);
+                  main.version >= 2 ? QStringView(*text).left(ledgerLines[firstAppended]).toUtf8()
+                                    : firstRuleRowsText(rows));
+        for (qsizetype r = firstAppended; r < ledgerRows; ++r)
+            checkLink(key, links[r - firstAppended + 1],
+                      QStringView(*text)
+                          .sliced(ledgerLines[r], ledgerLines[r + 1] - ledgerLines[r])
+                          .toUtf8());
     }
 
     // The link a recorded closing left in the chain: it names the closing, unchanged.
@@ -885,6 +934,10 @@ private:
     const int m_desk;
     const std::optional<QDate> m_day;
     SealCheck m_check;
+    // By sealed table: its definition, the columns the current rule and the first rule seal.
+    QList<const store::TableDef *> m_defs;
+    QList<QList<int>> m_columns;
+    QList<QList<int>> m_firstRuleColumns;
     int m_stornoColumn = 0;
     int m_descriptionColumn = 0;
     std::set<Key> m_reversed;

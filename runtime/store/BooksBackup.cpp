@@ -1,5 +1,6 @@
 #include "BooksBackup.h"
 
+#include "Checkpoints.h"
 #include "DiskSync.h"
 #include "Scratch.h"
 #include "StoreError.h"
@@ -159,9 +160,9 @@ QString BooksBackup::write(const QString &target, const QDateTime &when, const Q
     return placed;
 }
 
-// The books opened as the store opens them, on a connection of this thread; every step reads
-// the snapshot of one read transaction, so postings that commit in between neither wait for the
-// copy nor make it start again.
+// The books opened as the store opens them (automatic checkpoints off, as on every connection to
+// them), on a connection of this thread; every step reads the snapshot of one read transaction,
+// so postings that commit in between neither wait for the copy nor make it start again.
 void BooksBackup::copySqlite(const QString &temporary) const
 {
     const QString connectionName =
@@ -174,13 +175,15 @@ void BooksBackup::copySqlite(const QString &temporary) const
         throw StoreError(QStringLiteral("l'archivio non è un database SQLite."));
     sqlite3 *copy = nullptr;
     QString why;
-    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        why = QString::fromUtf8(sqlite3_errmsg(copy));
-    } else if (sqlite3_exec(source, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr,
-                            nullptr) != SQLITE_OK) {
+    // The copy's own connection runs without automatic checkpoints too.
+    why = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy,
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK
+              ? TurnOffAutomaticCheckpoints(copy)
+              : QString::fromUtf8(sqlite3_errmsg(copy));
+    if (why.isEmpty() && sqlite3_exec(source, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr,
+                                      nullptr, nullptr) != SQLITE_OK) {
         why = QString::fromUtf8(sqlite3_errmsg(source));
-    } else {
+    } else if (why.isEmpty()) {
         sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
         if (!backup) {
             why = QString::fromUtf8(sqlite3_errmsg(copy));

@@ -1,11 +1,13 @@
 #include "Database.h"
 
+#include "Checkpoints.h"
 #include "Formats.h"
 #include "StoreError.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -178,6 +180,13 @@ AliasSettings AliasSettings::read(const QString &alias)
     s.user = keys.value(QStringLiteral("USER"));
     s.lockTimeoutMs = numberSetting(keys, QStringLiteral("LOCKTIMEOUT"), s.lockTimeoutMs, 0,
                                     std::numeric_limits<int>::max(), alias, file);
+    // A role name goes into the grants as it is: a plain name only, as the server folds it.
+    s.workstationRole = keys.value(QStringLiteral("WORKSTATION_ROLE")).toLower();
+    static const QRegularExpression plainName(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    if (!s.workstationRole.isEmpty() && !plainName.match(s.workstationRole).hasMatch())
+        throw StoreError(QStringLiteral("Alias %1 in %2: il nome \"%3\" di WORKSTATION_ROLE non è "
+                                        "valido (lettere senza accenti, cifre e _).")
+                             .arg(alias, file, s.workstationRole));
     if (s.driver == Driver::Sqlite && s.path.isEmpty())
         throw StoreError(QStringLiteral("Alias %1: manca la cartella (PATH)").arg(alias));
     // Beside the books: in their folder, or beside the alias file for books on a server.
@@ -241,6 +250,9 @@ Database &Database::of(const QString &alias, Opening opening)
 
 void Database::closeAll()
 {
+    // A program's end: the log it leaves is emptied while the other workstations may still work.
+    for (auto &[alias, db] : openDatabases())
+        db->checkpoint(0);
     openDatabases().clear();
 }
 
@@ -351,6 +363,13 @@ void Database::reopenIfLost()
 void Database::configure()
 {
     if (m_settings.driver == Driver::Sqlite) {
+        if (isBooks()) {
+            QSqlDatabase db = handle();
+            const QString refused = TurnOffAutomaticCheckpoints(db);
+            if (!refused.isEmpty())
+                throw StoreError(QStringLiteral("Impossibile aprire l'alias %1: %2")
+                                     .arg(m_settings.name, refused));
+        }
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         // The books need every commit on disk; the work tables are scratch rebuilt at start.
         exec(isBooks() ? QStringLiteral("PRAGMA synchronous=FULL")
@@ -367,6 +386,16 @@ void Database::configure()
         exec(QStringLiteral("SET lock_timeout = %1").arg(m_settings.lockTimeoutMs));
         exec(QStringLiteral("SET client_min_messages = warning"));
     }
+}
+
+void Database::checkpoint(qint64 atLeast)
+{
+    if (m_settings.driver != Driver::Sqlite || !isBooks() || m_transactionDepth > 0 ||
+        !handle().isOpen())
+        return;
+    const QFileInfo log(m_settings.sqliteFile() + QStringLiteral("-wal"));
+    if (log.size() > 0 && log.size() >= atLeast)
+        CheckpointLog(sqliteHandle());
 }
 
 bool Database::isBooks() const
@@ -842,6 +871,8 @@ void Transaction::commit()
     }
     m_done = true;
     --m_db.m_transactionDepth;
+    if (m_outer)
+        m_db.checkpoint(CheckpointLogBytes);
 }
 
 ReadSnapshot::ReadSnapshot(Database &db) : m_db(db)

@@ -36,6 +36,9 @@ struct AliasSettings
     QString user;
     int lockTimeoutMs = 5000; // how long a write waits for a record held by another workstation
     QString backupFolder;     // where the copies of the books go (BACKUP): beside the books
+    // PostgreSQL: the role the workstations' programs log in as (WORKSTATION_ROLE), which
+    // deskadmin init lets read the books and post through their functions only; lower case.
+    QString workstationRole;
     // Copies away from the office (BackupDestination): where the daily copy goes too
     // (BACKUP_TO), the file holding a restic repository's password (BACKUP_PASSWORD_FILE), the
     // age public key copies to a folder are encrypted to (BACKUP_RECIPIENT) and the private key
@@ -127,6 +130,10 @@ public:
     quint64 openConnection();
 
     bool inTransaction() const { return m_transactionDepth > 0; }
+    // SQLite books: empties the write-ahead log in the mode that holds the writer lock
+    // (Checkpoints.h) when it has grown to atLeast bytes (0: whatever it holds), outside a
+    // transaction; a log the other connections keep busy is left for the next time.
+    void checkpoint(qint64 atLeast);
     // Bumped by every write through this connection, so cursors know when cached counts are stale.
     quint64 generation() const { return m_generation; }
 
@@ -282,7 +289,7 @@ private:
     QString m_what;
     QVariantList m_row;
     sqlite3_stmt *m_statement = nullptr;
-    QString m_cursor;                 // PostgreSQL
+    QString m_cursor; // PostgreSQL
     QList<QVariantList> m_batch;
     qsizetype m_next = 0;
     bool m_exhausted = false;

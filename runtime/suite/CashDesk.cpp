@@ -2,6 +2,7 @@
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
 
@@ -36,10 +37,12 @@ QString workingDateField(int cashDesk)
 
 const store::FieldDef &agencyField(const QString &field)
 {
-    const store::FieldDef *def = store::Schema::find(QString::fromLatin1(AgencyTable))->field(field);
+    const store::FieldDef *def =
+        store::Schema::find(QString::fromLatin1(AgencyTable))->field(field);
     if (!def)
-        throw store::StoreError(QStringLiteral("Campo inesistente: %1 (tabella %2)").arg(field, AgencyTable),
-                                store::StoreError::Kind::UnknownField);
+        throw store::StoreError(
+            QStringLiteral("Campo inesistente: %1 (tabella %2)").arg(field, AgencyTable),
+            store::StoreError::Kind::UnknownField);
     return *def;
 }
 
@@ -134,6 +137,11 @@ void LockAgencyRecord()
     store::Database &db = store::Database::of(FondoDat);
     if (db.driver() != store::Driver::Postgres)
         return;
+    // The workstations' role may not lock a row of the books itself: the books' function does.
+    if (db.functionExists(QLatin1String(store::LockFunction))) {
+        store::CallBooksFunction(db, store::LockFunction, {});
+        return;
+    }
     db.read(
         QStringLiteral("SELECT RecId FROM %1 ORDER BY RecId LIMIT 1 FOR UPDATE").arg(AgencyTable),
         {}, [](const QVariantList &) {}, QStringLiteral("SELECT %1").arg(AgencyTable));

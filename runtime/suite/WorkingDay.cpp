@@ -5,6 +5,7 @@
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/Query.h"
 
 namespace desk::suite {
@@ -76,7 +77,12 @@ WorkingDayMove OpenNextWorkingDay(int cashDesk, const QDate &date)
                       .arg(QString::number(desk), from, DesksText(move.desks));
         return move;
     }
-    SetWorkingDate(cashDesk, date);
+    // The workstations' role moves it only through the books' function, which checks it again.
+    store::Database &db = store::Database::of(FondoDat);
+    if (db.functionExists(QLatin1String(store::NextDayFunction)))
+        store::CallBooksFunction(db, store::NextDayFunction, {cashDesk, date});
+    else
+        SetWorkingDate(cashDesk, date);
     transaction.commit();
     return move;
 }

@@ -1410,6 +1410,18 @@ private Q_SLOTS:
                     << QStringList{third + "valore non ammesso in Movimenti.DataOperazione "
                                            "('2024-13-45'): non è una data valida"}
                     << 0;
+                *row("data con segni non numerici")
+                    << engine
+                    << QStringList{"UPDATE Movimenti SET DataOperazione = '2024-1a-05'" + ofThird}
+                    << QStringList{third + "valore non ammesso in Movimenti.DataOperazione "
+                                           "('2024-1a-05'): non è una data valida"}
+                    << 0;
+                *row("ora danneggiata")
+                    << engine
+                    << QStringList{"UPDATE Movimenti SET OraOperazione = '24:61:00'" + ofThird}
+                    << QStringList{third + "valore non ammesso in Movimenti.OraOperazione "
+                                           "('24:61:00'): non è un'ora valida"}
+                    << 0;
             }
             *row("contatore arretrato")
                 << engine << QStringList{"UPDATE IntestazioneAgenzia SET NumRegCassa1 = 3"}
@@ -1421,7 +1433,11 @@ private Q_SLOTS:
                 << QStringList{"UPDATE SigilliRegistrazioni SET Sigillo = '" +
                                QString(64, QLatin1Char('0')) + "'" + ofThird}
                 << QStringList{sealBroken, "cassa 1 n. 4 del 14/12/2024: catena dei sigilli "
-                                           "interrotta"}
+                                           "interrotta"} +
+                       // PostgreSQL signs each seal with a key the books' writers lack.
+                       (engine == Engine::Postgres
+                            ? QStringList{third + "la firma del sigillo non è valida"}
+                            : QStringList())
                 << 0;
             *row("chiusura modificata")
                 << engine
