@@ -1,5 +1,6 @@
 #include "SeparateConnection.h"
 
+#include "Checkpoints.h"
 #include "Database.h"
 #include "StoreError.h"
 
@@ -45,7 +46,13 @@ void SeparateConnection::withSqliteFile(const QString &file, const Use &use, boo
             if (readOnly)
                 db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         },
-        use);
+        [&](SeparateConnection &connection) {
+            // A copy of the books is books too: it checkpoints only when the suite says so.
+            const QString refused = TurnOffAutomaticCheckpoints(connection.m_db);
+            if (!refused.isEmpty())
+                throw StoreError(refused);
+            use(connection);
+        });
 }
 
 void SeparateConnection::withPostgres(const AliasSettings &books, const QString &database,
