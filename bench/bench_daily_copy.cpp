@@ -6,6 +6,7 @@
 #include "posting/RegistrationPosting.h"
 #include "runtime/store/DailyBackup.h"
 #include "runtime/store/Database.h"
+#include "tests/support/Registrations.h"
 #include "tests/support/TempAliases.h"
 
 #include "PairedRun.h"
@@ -23,27 +24,7 @@
 
 namespace {
 
-desk::posting::Registration cashEntry(double amount)
-{
-    desk::posting::Registration r;
-    r.desk = 1;
-    r.date = QDate(2024, 12, 14);
-    r.reason = QStringLiteral("VS01");
-    r.agent = QStringLiteral("12");
-    r.description = QStringLiteral("VERSAMENTO");
-    r.total = amount;
-    r.euroRate = 1936.27;
-    desk::posting::ColumnRow row;
-    row.column = QStringLiteral("AGEN");
-    row.policy = QStringLiteral("00000000");
-    row.bill = QStringLiteral("0000000000");
-    row.description = QStringLiteral("VERSAMENTO");
-    row.entry = amount;
-    row.reason = QStringLiteral("VS01");
-    r.columnRows << row;
-    r.settlement.drawer.cashEuro = amount;
-    return r;
-}
+using desk::test::registrations::cashEntry;
 
 double postOnce()
 {

@@ -5,6 +5,8 @@
 // grid of rows, a status bar); it ends right after its first paint as the desk programs do under
 // DESK_EXIT_AFTER_PAINT.
 
+#include "QuitAfterPaint.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
@@ -17,28 +19,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
-#include <QTimer>
 #include <QTranslator>
 
 namespace {
-
-class QuitAfterPaint : public QObject
-{
-public:
-    explicit QuitAfterPaint(QWidget *window) : m_window(window) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->window() == m_window) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_window;
-};
 
 QString agencyName()
 {
@@ -78,7 +61,7 @@ int main(int argc, char **argv)
     window.setCentralWidget(form);
     window.statusBar()->showMessage(agencyName());
     window.resize(1000, 700);
-    QuitAfterPaint quit(&window);
+    desk::bench::QuitAfterPaint quit(&window);
     app.installEventFilter(&quit);
     window.show();
     return QApplication::exec();

@@ -16,6 +16,7 @@
 #include "runtime/store/Scratch.h"
 #include "runtime/store/StoreError.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/Registrations.h"
 #include "tests/support/TempAliases.h"
 #include "tests/support/TextSearch.h"
 
@@ -57,27 +58,7 @@ Outcome runDeskAdmin(const QStringList &args)
 }
 
 // A rowdesk registration of desk 1: an entry on the agents' column paid in cash.
-Registration cashEntry(double amount)
-{
-    Registration r;
-    r.desk = 1;
-    r.date = QDate(2024, 12, 14);
-    r.reason = QStringLiteral("VS01");
-    r.agent = QStringLiteral("12");
-    r.description = QStringLiteral("VERSAMENTO");
-    r.total = amount;
-    r.euroRate = 1936.27;
-    ColumnRow row;
-    row.column = QStringLiteral("AGEN");
-    row.policy = QStringLiteral("00000000");
-    row.bill = QStringLiteral("0000000000");
-    row.description = QStringLiteral("VERSAMENTO");
-    row.entry = amount;
-    row.reason = QStringLiteral("VS01");
-    r.columnRows << row;
-    r.settlement.drawer.cashEuro = amount;
-    return r;
-}
+using desk::test::registrations::cashEntry;
 
 QStringList entriesOf(const QString &folder)
 {

@@ -11,6 +11,7 @@
 #include "runtime/store/DailyBackup.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
+#include "tests/support/Registrations.h"
 #include "tests/support/TempAliases.h"
 
 #include <QDir>
@@ -137,24 +138,7 @@ QString faultsOf(const QList<ConnectionWatch::Connection> &connections)
     return faults.join(QLatin1Char('\n'));
 }
 
-desk::posting::Registration cashEntry(double amount)
-{
-    desk::posting::Registration r;
-    r.desk = 1;
-    r.date = QDate(2024, 12, 14);
-    r.reason = QStringLiteral("VS01");
-    r.description = QStringLiteral("VERSAMENTO");
-    r.total = amount;
-    r.euroRate = 1936.27;
-    desk::posting::ColumnRow row;
-    row.column = QStringLiteral("AGEN");
-    row.description = QStringLiteral("VERSAMENTO");
-    row.entry = amount;
-    row.reason = QStringLiteral("VS01");
-    r.columnRows << row;
-    r.settlement.drawer.cashEuro = amount;
-    return r;
-}
+using desk::test::registrations::cashEntry;
 
 qint64 logSize(const TempAliases &aliases)
 {

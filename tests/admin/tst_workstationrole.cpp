@@ -16,6 +16,7 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/WorkingDay.h"
+#include "tests/support/Registrations.h"
 #include "tests/support/TempAliases.h"
 
 #include <QProcess>
@@ -53,24 +54,10 @@ Outcome runDeskAdmin(const QStringList &args)
     return outcome;
 }
 
+// A cash entry with a cheque of 5,00 in its settlement, so that the cheques' rows are written too.
 desk::posting::Registration cashEntry(double amount)
 {
-    desk::posting::Registration r;
-    r.desk = 1;
-    r.date = WorkingDay;
-    r.reason = QStringLiteral("VS01");
-    r.agent = QStringLiteral("12");
-    r.description = QStringLiteral("VERSAMENTO");
-    r.total = amount;
-    r.euroRate = 1936.27;
-    desk::posting::ColumnRow row;
-    row.column = QStringLiteral("AGEN");
-    row.policy = QStringLiteral("00000000");
-    row.bill = QStringLiteral("0000000000");
-    row.description = QStringLiteral("VERSAMENTO");
-    row.entry = amount;
-    row.reason = QStringLiteral("VS01");
-    r.columnRows << row;
+    desk::posting::Registration r = desk::test::registrations::cashEntry(amount);
     r.settlement.drawer.cashEuro = amount - 5.0;
     r.settlement.drawer.chequesEuro = 5.0;
     r.settlement.cheques << desk::posting::Cheque{

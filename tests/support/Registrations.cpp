@@ -82,4 +82,26 @@ BankTransfer transfer(const QString &account, double euro)
     return {QStringLiteral("030690100"), account, QDate(2024, 12, 12), QDate(2024, 12, 13), euro};
 }
 
+Registration cashEntry(double amount)
+{
+    Registration r;
+    r.desk = 1;
+    r.date = WorkingDay;
+    r.reason = QStringLiteral("VS01");
+    r.agent = QStringLiteral("12");
+    r.description = QStringLiteral("VERSAMENTO");
+    r.total = amount;
+    r.euroRate = EuroRate;
+    ColumnRow row;
+    row.column = QStringLiteral("AGEN");
+    row.policy = QStringLiteral("00000000");
+    row.bill = QStringLiteral("0000000000");
+    row.description = QStringLiteral("VERSAMENTO");
+    row.entry = amount;
+    row.reason = QStringLiteral("VS01");
+    r.columnRows << row;
+    r.settlement.drawer.cashEuro = amount;
+    return r;
+}
+
 } // namespace desk::test::registrations
