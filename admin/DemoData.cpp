@@ -238,11 +238,33 @@ DemoTable chartOfAccounts(const DemoTable &agentTable, int agentsWithAccount)
 
 } // namespace
 
+// The circuits a counter accepts, and two terminals: one for desk 1, one for desk 2.
+DemoTable cardCircuits()
+{
+    return {"CircuitiCarta",
+            {"Circuito", "Descrizione"},
+            {{"PAGOBANCOMAT", "PagoBANCOMAT"},
+             {"VISA", "Visa"},
+             {"MASTERCARD", "Mastercard"},
+             {"MAESTRO", "Maestro"},
+             {"AMEX", "American Express"},
+             {"ALTRO", "Altro circuito"}}};
+}
+
+DemoTable terminals()
+{
+    return {"TerminaliPos",
+            {"Terminale", "Descrizione", "ABI", "CAB", "NumeroCC", "Cassa"},
+            {{"30041527", "POS SPORTELLO 1 - INTESA SANPAOLO", "3069", "12000", "000010045617", 1},
+             {"30041528", "POS SPORTELLO 2 - UNICREDIT", "2008", "12001", "000100372854", 2}}};
+}
+
 QList<DemoTable> demoAgencyTables()
 {
     const DemoTable agentTable = agents();
     return {agency(),           columns(),  ledgerReasons(),     agentTable,
-            banksAndBranches(), accounts(), accountingReasons(), chartOfAccounts(agentTable, 12)};
+            banksAndBranches(), accounts(), accountingReasons(), chartOfAccounts(agentTable, 12),
+            cardCircuits(),     terminals()};
 }
 
 } // namespace desk::admin

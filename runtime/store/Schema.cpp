@@ -115,6 +115,34 @@ void addAgencyTablesChanges(QList<TableDef> &t)
 }
 // --- end of the agency's own tables ----------------------------------------------------------
 
+// --- Payment cards -----------------------------------------------------------------------------
+// A card payment as the terminal's slip gives it: circuit, terminal, the terminal's operation
+// number and approval code, and the card's last four digits, never more of its number.
+QList<FieldDef> cardPaymentFields()
+{
+    return registrationKey() + QList<FieldDef>{integer("Riga"),
+                                               text("Circuito", 20),
+                                               text("Terminale", 16),
+                                               text("NumeroOperazione", 12),
+                                               text("CodiceAutorizzazione", 12),
+                                               text("UltimeCifre", 4),
+                                               real("Importo")};
+}
+
+// The circuits the agency accepts (the administrator may add others) and its POS terminals, each
+// with the bank account its acquirer pays into and the desk it is proposed at (0: none).
+void addCardTables(QList<TableDef> &t)
+{
+    t.append({"PagamentiCarta", cardPaymentFields(), {}, {byRegistration}});
+    t.append({"CircuitiCarta", {text("Circuito", 20), text("Descrizione", 40)}, {"Circuito"}, {}});
+    t.append({"TerminaliPos",
+              {text("Terminale", 16), text("Descrizione", 40), text("ABI", 4), text("CAB", 5),
+               text("NumeroCC", 20), integer("Cassa")},
+              {"Terminale"},
+              {}});
+}
+// --- end of payment cards -----------------------------------------------------------------------
+
 QList<TableDef> buildShared()
 {
     QList<TableDef> t;
@@ -229,6 +257,7 @@ QList<TableDef> buildShared()
                text("Sigillo", 64), logical("SigillatoDopo"), integer("Versione")},
               {"Cassa", "NumeroChiusura"},
               {}});
+    addCardTables(t);
     addAgencyTablesChanges(t);
     return t;
 }
@@ -276,6 +305,9 @@ QList<TableDef> buildWork()
               {autoInc("Riga"), text("Polizza", 8), text("Descrizione", 30), real("Importo")},
               {"Polizza", "Riga"},
               {}});
+    QList<FieldDef> cards = cardPaymentFields();
+    cards[3].type = FieldType::AutoInc; // Riga numbers the card list being typed
+    t.append({"PagamentiCartaTmp", cards, {}, {}});
     t.append({"CogeTmp", cogeFields(), {}, {}});
     t.append({"RicercaCausaliCoge",
               {text("Codice", 3), text("Classe", 2), text("Descrizione", 30), text("DaAv1", 1),
