@@ -28,11 +28,13 @@ DemoTable agency()
         {"FlagLettore", "NO"},
         {"PortaCom", 1},
         {"FlagCoge", "SI"},
-        {"NumRegCassa1", 41},
-        {"NumRegCassa2", 17},
-        {"NumRegCassa3", 6},
-        {"NumRegCassa4", 9},
-        {"NumRegCassa9", 3},
+        // The demo's books are empty, so no number has been given yet: a counter ahead of them
+        // would tell the check of registrations gone missing.
+        {"NumRegCassa1", 0},
+        {"NumRegCassa2", 0},
+        {"NumRegCassa3", 0},
+        {"NumRegCassa4", 0},
+        {"NumRegCassa9", 0},
         {"DataDiLavoro", today},
         {"DataCassa4", today},
         {"DataCassa9", today},

@@ -124,7 +124,10 @@ private Q_SLOTS:
         QCOMPARE(agency.fieldByName("MastroContoAgenti").asString(), QString("2001"));
         QCOMPARE(agency.fieldByName("FlagCoge").asString(), QString("SI"));
         QCOMPARE(agency.fieldByName("DataDiLavoro").asDate(), QDate::currentDate());
-        QVERIFY(agency.fieldByName("NumRegCassa1").asInteger() > 0);
+        QCOMPARE(agency.fieldByName("NumRegCassa1").asInteger(), 0);
+        // The demo agency holds its own check from its first day.
+        const Outcome check = run({"check"});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out));
 
         Table accounts(FondoDat, "ContiCorrentiBancari");
         accounts.setIndexName("IdxABICAB");
