@@ -133,7 +133,11 @@ QList<FieldDef> cardPaymentFields()
 // with the bank account its acquirer pays into and the desk it is proposed at (0: none).
 void addCardTables(QList<TableDef> &t)
 {
-    t.append({"PagamentiCarta", cardPaymentFields(), {}, {byRegistration}});
+    // the journal's search by approval code
+    t.append({"PagamentiCarta",
+              cardPaymentFields(),
+              {},
+              {byRegistration, {"IdxAutorizzazione", {"CodiceAutorizzazione"}}}});
     t.append({"CircuitiCarta", {text("Circuito", 20), text("Descrizione", 40)}, {"Circuito"}, {}});
     t.append({"TerminaliPos",
               {text("Terminale", 16), text("Descrizione", 40), text("ABI", 4), text("CAB", 5),
