@@ -509,7 +509,7 @@ private Q_SLOTS:
             << QStringList{"RITA 00000000 0000000000 VERSAMENTO 0,00 30,00",
                            "Contanti 20,00 0",
                            "Bonifico ABI/CAB 030690100 000000012345 12/12/2024 100,00",
-                           "Carte, accredito ABI/CAB 306912000 000010045617 15/12/2024 30,00",
+                           "Carte, accredito ABI/CAB 306912000 000010045617 16/12/2024 30,00",
                            "1 VISA 30041527 000117 A12345 **** 1234 50,00",
                            "2 VISA 30041527 000118 R54321 **** 1234 -20,00"};
         QTest::newRow("no card payment") << 43 << QStringList{"Pagamenti con carta Nessuna riga."};

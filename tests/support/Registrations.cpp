@@ -137,6 +137,10 @@ void writeCardPayments(TempAliases &aliases, int desk, int number, const QDate &
 {
     const QVariantMap key{
         {"Cassa", desk}, {"NumeroRegistrazione", number}, {"DataRegistrazione", date}};
+    // The next working day, Monday to Friday.
+    QDate valueDate = date.addDays(1);
+    while (valueDate.dayOfWeek() > 5)
+        valueDate = valueDate.addDays(1);
     QMap<QString, double> byTerminal;
     int row = 0;
     for (const CardSlip &slip : slips) {
@@ -160,7 +164,8 @@ void writeCardPayments(TempAliases &aliases, int desk, int number, const QDate &
         values.insert({{"ABICAB", terminal->abi + terminal->cab},
                        {"NumeroCC", terminal->account},
                        {"Ragioneria", 1},
-                       {"DataValuta", date.addDays(1)},
+                       {"DataValuta", valueDate},
+                       {"DataEC", valueDate},
                        {"CausaleMastrino", CardSettlementReason},
                        {"ContanteEuro", total.value()},
                        {"ContanteLire", 0.0},

@@ -64,8 +64,9 @@ struct CardSlip
 };
 // Writes the card payments of a registration already in the books as a posting writes them: its
 // PagamentiCarta rows, Riga 1, 2, ... in the order given, and for each terminal (one of
-// cardTerminals()) one Finanziario row onto the terminal's account, marked CART, valued the next
-// day, with the terminal's card total in ContanteEuro (the Lire fields 0, as a transfer's).
+// cardTerminals()) one Finanziario row onto the terminal's account, marked CART, valued (and on
+// the statement) the next working day, with the terminal's card total in ContanteEuro (the Lire
+// and cheque fields 0, as a transfer's).
 void writeCardPayments(TempAliases &aliases, int desk, int number, const QDate &date,
                        const QList<CardSlip> &slips);
 
