@@ -75,7 +75,7 @@ CountComparison CountComparison::of(const DayClosing &day, const DrawerCount &co
     c.chequesLire = {QStringLiteral("Assegni in Lire"), Unit::Lire,
                      std::llround(day.chequesListedLire), count.chequesLire};
     for (const DayClosing::Terminal &terminal : day.terminals)
-        c.terminals.append({TerminalCaption(terminal.terminal), Unit::Cents,
+        c.terminals.append({terminalCaption(terminal.terminal), Unit::Cents,
                             toCents(terminal.amount), count.terminalCents.value(terminal.terminal),
                             terminal.terminal});
     return c;
@@ -89,7 +89,7 @@ QList<const CountComparison::Line *> CountComparison::lines() const
     return all;
 }
 
-QString TerminalCaption(const QString &terminal)
+QString terminalCaption(const QString &terminal)
 {
     return QStringLiteral("Terminale POS ") + terminal;
 }
@@ -116,7 +116,7 @@ bool CountComparison::readTerminals(const QString &text)
         const QJsonValue counted = line.value(QLatin1String("contato"));
         if (terminal.isEmpty() || !expected.isDouble() || !counted.isDouble())
             return false;
-        read.append({TerminalCaption(terminal), Unit::Cents, qint64(expected.toDouble()),
+        read.append({terminalCaption(terminal), Unit::Cents, qint64(expected.toDouble()),
                      qint64(counted.toDouble()), terminal});
     }
     terminals = read;

@@ -83,7 +83,7 @@ struct CountComparison
 };
 
 // "Terminale POS 30041527": a terminal's line in the comparison.
-QString TerminalCaption(const QString &terminal);
+QString terminalCaption(const QString &terminal);
 // "Eccedenza", "Ammanco", or "In pari" for a difference.
 QString DifferenceName(qint64 difference);
 // Cents as the reports show amounts: "1.234,50".

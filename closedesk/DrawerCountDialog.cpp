@@ -48,6 +48,16 @@ bool readWhole(const Edit *box, qint64 &value)
     return ok && value >= 0 && double(value) == store::parseNumber(text, &ok);
 }
 
+// An amount left is shown in the suite's form, as the other screens show theirs.
+void showAmountOnExit(Edit *box)
+{
+    FocusEvents::onExit(box, [box] {
+        qint64 cents = 0;
+        if (!box->text().trimmed().isEmpty() && ParseCents(box->text(), cents))
+            box->setText(FormatCents(cents));
+    });
+}
+
 } // namespace
 
 DrawerCountDialog::DrawerCountDialog(const DayClosing &day, const DrawerCount &start,
@@ -143,7 +153,7 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
     other(QStringLiteral("Totale assegni in Euro"), chequesEuroBox);
     other(QStringLiteral("Totale assegni in Lire"), chequesLireBox);
     right->addWidget(others);
-    if (QWidget *terminals = BuildTerminals(start))
+    if (QWidget *terminals = buildTerminals(start))
         right->addWidget(terminals);
 
     auto *comparison = new QGroupBox(QStringLiteral("Confronto con i libri"), this);
@@ -201,11 +211,11 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
         Finish();
         return true;
     });
-    ShowAmountOnExit(chequesEuroBox);
+    showAmountOnExit(chequesEuroBox);
     order.first()->setFocus();
 }
 
-QWidget *DrawerCountDialog::BuildTerminals(const DrawerCount &start)
+QWidget *DrawerCountDialog::buildTerminals(const DrawerCount &start)
 {
     if (m_day.terminals.isEmpty())
         return nullptr;
@@ -222,19 +232,10 @@ QWidget *DrawerCountDialog::BuildTerminals(const DrawerCount &start)
         const int row = grid->rowCount();
         grid->addWidget(caption, row, 0);
         grid->addWidget(box, row, 1);
-        ShowAmountOnExit(box);
+        showAmountOnExit(box);
         terminalTotalBoxes.append({terminal.terminal, box});
     }
     return group;
-}
-
-void DrawerCountDialog::ShowAmountOnExit(Edit *box)
-{
-    FocusEvents::onExit(box, [box] {
-        qint64 cents = 0;
-        if (!box->text().trimmed().isEmpty() && ParseCents(box->text(), cents))
-            box->setText(FormatCents(cents));
-    });
 }
 
 Edit *DrawerCountDialog::ReadBoxes()

@@ -43,9 +43,7 @@ private:
     controls::Edit *AddBox(const QString &name, const QString &text, Entry entry);
     void BuildWindow(const DrawerCount &start);
     // The terminals' group: one box per terminal for its batch total; none without terminals.
-    QWidget *BuildTerminals(const DrawerCount &start);
-    // An amount left is shown in the suite's form, as the other screens show theirs.
-    void ShowAmountOnExit(controls::Edit *box);
+    QWidget *buildTerminals(const DrawerCount &start);
     // Reads the boxes into the count; the first box that holds no valid figure, else nullptr.
     controls::Edit *ReadBoxes();
     void Recompute();

@@ -244,6 +244,11 @@ private Q_SLOTS:
                  QStringLiteral("Carte di pagamento (accredito sui c/c dei terminali) 3 230,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Totale carte")),
                  QStringLiteral("Totale carte 4 1 230,00"));
+        const desk::test::ProgramOutcome report =
+            deskadmin({"--desk", "1", "--date", WorkingDay.toString(Qt::ISODate)});
+        QCOMPARE(report.exitCode, 0);
+        QCOMPARE(lineWith(report.out, QStringLiteral("Totale terminale 30041527")),
+                 QStringLiteral("Totale terminale 30041527 2 1 130,00"));
     }
 
     // F3 asks each terminal's batch total after the drawer; the comparison shows each expected,
