@@ -65,7 +65,8 @@ void bindDay(Query &query, const Day &day)
         query.bind(QStringLiteral("Ultima"), *day.upTo);
 }
 
-template <typename Each> void forEachRow(const QString &sql, const Day &day, Each each)
+template <typename Each>
+void forEachRow(const QString &sql, const Day &day, Each each)
 {
     Query query(QString::fromLatin1(FondoDat), sql);
     bindDay(query, day);
