@@ -240,7 +240,6 @@ DemoTable chartOfAccounts(const DemoTable &agentTable, int agentsWithAccount)
 
 } // namespace
 
-// The circuits a counter accepts, and two terminals: one for desk 1, one for desk 2.
 DemoTable cardCircuits()
 {
     return {"CircuitiCarta",
@@ -253,6 +252,7 @@ DemoTable cardCircuits()
              {"ALTRO", "Altro circuito"}}};
 }
 
+// Two terminals: one for desk 1, one for desk 2.
 DemoTable terminals()
 {
     return {"TerminaliPos",

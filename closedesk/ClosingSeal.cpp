@@ -2,6 +2,7 @@
 
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/StoreError.h"
 
 #include <map>
@@ -20,7 +21,7 @@ QByteArray closingText(int cashDesk, int number, int version, bool later)
     const QByteArray row = posting::SealedRowsText(
         QStringLiteral("Chiusure"), QStringLiteral("Cassa = ? AND NumeroChiusura = ?"),
         {cashDesk, number}, version);
-    return version >= 2 ? posting::SealHeader(number, later) + row : row;
+    return version >= 2 ? posting::SealHeader(number, later, version) + row : row;
 }
 
 void seal(int cashDesk, int number, bool later)
@@ -36,8 +37,8 @@ void seal(int cashDesk, int number, bool later)
         QStringLiteral("INSERT INTO SigilliChiusure (Cassa, NumeroChiusura, SigilloPrecedente, "
                        "Sigillo, SigillatoDopo, Versione) VALUES (?, ?, ?, ?, ?, ?)"),
         {cashDesk, number, previous.isEmpty() ? QVariant() : QVariant(previous),
-         posting::SealOf(previous, closingText(cashDesk, number, posting::SealVersion, later)),
-         db.toStored(laterField, later), posting::SealVersion});
+         posting::SealOf(previous, closingText(cashDesk, number, store::ClosingSealVersion, later)),
+         db.toStored(laterField, later), store::ClosingSealVersion});
 }
 
 } // namespace

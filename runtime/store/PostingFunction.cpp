@@ -300,9 +300,9 @@ void InstallPostingFunction(Database &db)
                                   "  PERFORM 1 FROM IntestazioneAgenzia ORDER BY RecId LIMIT 1 "
                                   "FOR UPDATE;\n"
                                   "END\n"));
-    // A closing's seal as ClosingSeal computes it (version 2): over the previous closing's seal,
-    // the seal's own line (its number, not sealed later) and the row's line; and the link it
-    // leaves in the registrations' chain, as SealClosingTaken makes it.
+    // A closing's seal as ClosingSeal computes it (ClosingSealVersion): over the previous
+    // closing's seal, the seal's own line (its number, not sealed later) and the row's line; and
+    // the link it leaves in the registrations' chain, as SealClosingTaken makes it.
     createFunction(
         db, WorkstationFunctions()[2], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
         searchPath,
@@ -321,10 +321,10 @@ void InstallPostingFunction(Database &db)
             "  SELECT Sigillo INTO v_previous FROM SigilliChiusure WHERE Cassa = p_desk AND "
             "NumeroChiusura < p_number ORDER BY NumeroChiusura DESC LIMIT 1;\n"
             "  v_seal := encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || "
-            "'Sigillo|2|' || p_number || E'|0\\n' || p_seal, 'UTF8')), 'hex');\n"
+            "'Sigillo|%6|' || p_number || E'|0\\n' || p_seal, 'UTF8')), 'hex');\n"
             "  INSERT INTO SigilliChiusure (Cassa, NumeroChiusura, SigilloPrecedente, Sigillo, "
             "SigillatoDopo, Versione, Firma, VersioneFirma) VALUES (p_desk, p_number, "
-            "v_previous, v_seal, false, 2, %3(v_seal, %4), %4);\n"
+            "v_previous, v_seal, false, %6, %3(v_seal, %4), %4);\n"
             "  PERFORM %5(p_desk, -p_number, (SELECT DataRegistrazione FROM Chiusure WHERE Cassa "
             "= p_desk AND NumeroChiusura = p_number), 'Chiusure' || E'\\t' || p_number || "
             "E'\\n');\n"
@@ -335,7 +335,8 @@ void InstallPostingFunction(Database &db)
                                 QStringLiteral("jsonb_build_array(p_row)")),
                  QLatin1String(SignatureFunction))
             .arg(SignatureVersion)
-            .arg(SealRegistration));
+            .arg(SealRegistration)
+            .arg(ClosingSealVersion));
     // The entry is written after its registration was sealed: its own link at the end of the
     // desk's chain, as SealLedgerEntry makes it.
     createFunction(

@@ -31,6 +31,9 @@ inline constexpr auto ReversalFunction = "desk_post_reversal";
 // - a recorded closing: desk, number (the desk's next, or refused), the row's stored values past
 //   the key (jsonb, as a posting's rows) and the row's seal line; seals it after the desk's last.
 inline constexpr auto ClosingFunction = "desk_record_closing";
+// The rule a recorded closing is sealed by (posting/RegistrationSeal, closedesk/ClosingSeal): 3
+// covers the terminals' batch totals too, which the closings sealed by 2 did not have.
+inline constexpr int ClosingSealVersion = 3;
 // - one ledger entry of the accounting link (every field, jsonb) for a registration in the books,
 //   and its seal line: the entry's own link at the end of the desk's chain.
 inline constexpr auto LedgerFunction = "desk_post_ledger_entry";

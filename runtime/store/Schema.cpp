@@ -133,7 +133,11 @@ QList<FieldDef> cardPaymentFields()
 // with the bank account its acquirer pays into and the desk it is proposed at (0: none).
 void addCardTables(QList<TableDef> &t)
 {
-    t.append({"PagamentiCarta", cardPaymentFields(), {}, {byRegistration}});
+    // the journal's search by approval code
+    t.append({"PagamentiCarta",
+              cardPaymentFields(),
+              {},
+              {byRegistration, {"IdxAutorizzazione", {"CodiceAutorizzazione"}}}});
     t.append({"CircuitiCarta", {text("Circuito", 20), text("Descrizione", 40)}, {"Circuito"}, {}});
     t.append({"TerminaliPos",
               {text("Terminale", 16), text("Descrizione", 40), text("ABI", 4), text("CAB", 5),
@@ -223,8 +227,9 @@ QList<TableDef> buildShared()
     t.append({"Coge", coge, {}, {byRegistration}});
     // The recorded closings of the desks' days, each written once and never changed: numbered by
     // desk, with the books' figures and the operator's count as they were, the pages laid out
-    // (Prospetto) and the counts by denomination (Tagli) kept whole, so a closing prints again as
-    // it was recorded whatever the books hold later.
+    // (Prospetto), the counts by denomination (Tagli) and each POS terminal's expected and
+    // counted batch total (Terminali) kept whole, so a closing prints again as it was recorded
+    // whatever the books hold later.
     t.append({"Chiusure",
               {integer("Cassa"), integer("NumeroChiusura"), date("DataRegistrazione"),
                date("DataOperazione"), time("OraOperazione"), text("Postazione", 64),
@@ -237,7 +242,7 @@ QList<TableDef> buildShared()
                real("AssegnoEuroDifferenza"), real("AssegnoLireAtteso"),
                real("AssegnoLireContato"), real("AssegnoLireDifferenza"),
                real("DifferenzaTotale"), text("Tagli"), text("Prospetto"),
-               text("SigilloTesta", 64)},
+               text("SigilloTesta", 64), text("Terminali")},
               {"Cassa", "NumeroChiusura"},
               {{"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroChiusura"}}}});
     // One seal per registration, written in the posting's own transaction: a SHA-256 over the

@@ -294,8 +294,9 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliRegistrazioni WHERE "
                                       "NumeroRegistrazione < 0")),
                  3);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliChiusure WHERE Versione = 2 "
-                                      "AND VersioneFirma = 1 AND length(Firma) = 64")),
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliChiusure WHERE Versione = %1 "
+                                      "AND VersioneFirma = 1 AND length(Firma) = 64")
+                           .arg(desk::store::ClosingSealVersion)),
                  3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Chiusure WHERE SigilloTesta IS NULL")),
                  0);
@@ -339,10 +340,11 @@ private Q_SLOTS:
             for (int number = 1; number <= 2; ++number) {
                 const QString seal = desk::posting::SealOf(
                     previous,
-                    desk::posting::SealHeader(number, false) +
+                    desk::posting::SealHeader(number, false, desk::store::ClosingSealVersion) +
                         desk::posting::SealedRowsText(
                             QStringLiteral("Chiusure"),
-                            QStringLiteral("Cassa = ? AND NumeroChiusura = ?"), {1, number}));
+                            QStringLiteral("Cassa = ? AND NumeroChiusura = ?"), {1, number},
+                            desk::store::ClosingSealVersion));
                 Database::of(FondoDat).write(
                     QStringLiteral("UPDATE SigilliChiusure SET SigilloPrecedente = ?, Sigillo = ? "
                                    "WHERE Cassa = 1 AND NumeroChiusura = ?"),
