@@ -101,7 +101,7 @@ private Q_SLOTS:
         f.typeHeader(reason, "DESCRIZIONE", agent);
         QCOMPARE(f.text("causaleDescriptionBox"), reasonText);
         QCOMPARE(f.text("agentNameBox"), agentText);
-        QCOMPARE(f.dm().headerWork.fieldByName("ImpR").asString(), withholding);
+        QCOMPARE(f.dm().header().fieldByName("ImpR").asString(), withholding);
         QCOMPARE(QApplication::focusWidget(), f.box("entryAmountBox"));
     }
 
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().at(0).icon, QMessageBox::Critical);
         QCOMPARE(answers.texts(), QStringList{"'1A' non è un valore intero valido"});
         QTRY_COMPARE(f.focused(), f.box("agentBox"));
-        QCOMPARE(f.dm().headerWork.fieldByName("Agente").asString(), QString("12"));
+        QCOMPARE(f.dm().header().fieldByName("Agente").asString(), QString("12"));
         QCOMPARE(f.text("agentNameBox"), QString("ROSSI MARIO"));
         QCOMPARE(labelText(f, "Legenda"),
                  QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
@@ -333,7 +333,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(labelText(f, "registrationNumberLabel"),
                      QString("00042")); // the registration is kept
-            QCOMPARE(f.dm().colonneWork.recordCount(), 5);
+            QCOMPARE(f.dm().columnRows().recordCount(), 5);
         }
         if (columnRows == 2) {
             QCOMPARE(f.value("Colonne", "Polizza", 42, "ColonnaUscita <> 0").toString(),
@@ -437,7 +437,7 @@ private Q_SLOTS:
         f.box("causaleBox")->setFocus(Qt::OtherFocusReason);
         f.typeAndTab("VS01");
         QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00042"));
-        QCOMPARE(f.dm().headerWork.fieldByName("NumeroRegistrazione").asInteger(), 42);
+        QCOMPARE(f.dm().header().fieldByName("NumeroRegistrazione").asInteger(), 42);
     }
 
     void escapeAbandonsTheRegistration()
@@ -611,7 +611,7 @@ private Q_SLOTS:
             QTest::keyClick(lookup->focusWidget(), Qt::Key_Return);
         });
         f.key(Qt::Key_F4);
-        QCOMPARE(f.dm().headerWork.fieldByName("CausaleMastrino").asString(), QString("PR05"));
+        QCOMPARE(f.dm().header().fieldByName("CausaleMastrino").asString(), QString("PR05"));
         QCOMPARE(f.text("causaleDescriptionBox"), QString("PRELIEVO"));
 
         f.box("agentBox")->setFocus(Qt::OtherFocusReason);
@@ -625,9 +625,9 @@ private Q_SLOTS:
             QTest::keyClick(lookup->focusWidget(), Qt::Key_Return); // chooses
         });
         f.key(Qt::Key_F4);
-        QCOMPARE(f.dm().headerWork.fieldByName("Agente").asString(), QString("31"));
+        QCOMPARE(f.dm().header().fieldByName("Agente").asString(), QString("31"));
         f.key(Qt::Key_Tab); // leaving the box confirms the agent and takes the withholding
-        QCOMPARE(f.dm().headerWork.fieldByName("ImpR").asString(), QString("7,5"));
+        QCOMPARE(f.dm().header().fieldByName("ImpR").asString(), QString("7,5"));
         QCOMPARE(f.text("agentNameBox"), QString("ROSSETTI ANNA"));
     }
 
@@ -757,7 +757,7 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&elsewhere);
         QApplication::setActiveWindow(&f.screen());
         QTRY_COMPARE(labelText(f, "registrationNumberLabel"), shown);
-        QCOMPARE(f.dm().headerWork.fieldByName("NumeroRegistrazione").asInteger(), header);
+        QCOMPARE(f.dm().header().fieldByName("NumeroRegistrazione").asInteger(), header);
         QCOMPARE(f.focused(),
                  f.box("operationDescriptionBox")); // the operator stays where they were
     }
@@ -878,7 +878,9 @@ private Q_SLOTS:
         QCOMPARE(f.count("Movimenti"), before);
         QCOMPARE(f.count("Colonne"), 0);
         QCOMPARE(f.counter(), 41);
-        QCOMPARE(f.dm().drawerWork.isOpen() ? f.dm().drawerWork.recordCount() : 1,
+        QCOMPARE(f.dm().settlementTables().drawer.isOpen()
+                     ? f.dm().settlementTables().drawer.recordCount()
+                     : 1,
                  1); // work tables kept
 
         Database::of(FondoDat).exec(remedy);
