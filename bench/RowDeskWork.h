@@ -29,12 +29,12 @@ inline void composeRegistration(rowdesk::RowDeskData &dm, QWidget &screen)
         rows.setValue("ColonnaEntrata", 100.0);
         rows.post();
     }
-    store::Table &drawer = dm.settlementTables().drawer;
+    store::Table &drawer = dm.settlementTables().drawer();
     drawer.open();
     drawer.edit();
     drawer.setValue("ContanteEuro", 50.0);
     drawer.post();
-    store::Table &transfers = dm.settlementTables().transfers;
+    store::Table &transfers = dm.settlementTables().transfers();
     transfers.open();
     for (int i = 0; i < 2; ++i) {
         transfers.append();
@@ -42,7 +42,7 @@ inline void composeRegistration(rowdesk::RowDeskData &dm, QWidget &screen)
         transfers.setValue("ABICAB", "030601600");
         transfers.post();
     }
-    store::Table &cheques = dm.settlementTables().cheques;
+    store::Table &cheques = dm.settlementTables().cheques();
     cheques.open();
     for (int i = 0; i < 3; ++i) {
         cheques.append();

@@ -92,7 +92,7 @@ void composeRegistration(desk::slipdesk::SlipDeskData &dm)
             bills.post();
         }
     }
-    Table &drawer = dm.settlementTables().drawer;
+    Table &drawer = dm.settlementTables().drawer();
     drawer.open();
     drawer.edit();
     drawer.setValue("ContanteEuro", 300.0);

@@ -185,8 +185,7 @@ void RowDeskData::ResetColumnRows()
 
 void RowDeskData::EmptySettlementTables()
 {
-    for (Table *t : {&chequesWork, &drawerWork, &transfersWork})
-        closeAndEmpty(*t);
+    m_settlement.dropSettlement();
 }
 
 bool RowDeskData::knowsReason(const QString &code)

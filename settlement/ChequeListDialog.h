@@ -80,7 +80,6 @@ private:
     QString SavedWarning;
 
     store::Table agencyTable;
-    store::Query chequeTotalsQuery;
     QTimer blinkTimer;
     ChequeReader chequeReader;
 

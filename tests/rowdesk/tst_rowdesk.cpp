@@ -878,8 +878,8 @@ private Q_SLOTS:
         QCOMPARE(f.count("Movimenti"), before);
         QCOMPARE(f.count("Colonne"), 0);
         QCOMPARE(f.counter(), 41);
-        QCOMPARE(f.dm().settlementTables().drawer.isOpen()
-                     ? f.dm().settlementTables().drawer.recordCount()
+        QCOMPARE(f.dm().settlementTables().drawer().isOpen()
+                     ? f.dm().settlementTables().drawer().recordCount()
                      : 1,
                  1); // work tables kept
 
