@@ -120,7 +120,8 @@ void PremiumBillDialog::BuildGrid()
     FocusEvents::onExit(lateFeeBox, [this] { onLateFeeExit(); });
     FocusEvents::onEnter(outcomeBox, [this] { onOutcomeEnter(); });
     FocusEvents::onExit(outcomeBox, [this] { onOutcomeExit(); });
-    billGrid->onKeyDown = [this](QKeyEvent *key) { return billGridKeyDown(key); };
+    controls::KeyFilter::install(billGrid,
+                                 [this](QKeyEvent &key) { return billGridKeyDown(&key); });
 }
 
 void PremiumBillDialog::FormCreate()

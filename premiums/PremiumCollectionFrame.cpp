@@ -227,7 +227,8 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     FocusEvents::onExit(collectionDateBox, [this] { onCollectionDateExit(); });
     FocusEvents::onEnter(policyGrid, [this] { onPolicyGridEnter(); });
     FocusEvents::onEnter(payerBox, [this] { onPayerEnter(); });
-    policyGrid->onKeyDown = [this](QKeyEvent *key) { return policyGridKeyDown(key); };
+    controls::KeyFilter::install(policyGrid,
+                                 [this](QKeyEvent &key) { return policyGridKeyDown(&key); });
     controls::KeyFilter::install(confirmFocusBox, [this](QKeyEvent &key) {
         return controls::ConfirmLock::holdsFocus(key) || policyGridKeyDown(&key);
     });

@@ -5,6 +5,7 @@
 #include "runtime/controls/DataGrid.h"
 #include "runtime/controls/Edit.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -62,7 +63,19 @@ AgentSearch::AgentSearch(RowDeskData &dm, controls::Edit &agentName, QWidget *pa
     connect(this, &QDialog::finished, this, [this] { m_dm.agents().close(); });
     for (controls::Edit *box : {agentCodeBox, agentNameSearchBox}) {
         FocusEvents::enterMovesOn(box);
-        box->installEventFilter(this);
+        controls::KeyFilter::install(box, [this](QKeyEvent &key) {
+            if (key.key() != Qt::Key_Escape)
+                return false;
+            reject();
+            return true;
+        });
+        // The grid follows what is typed, once the box holds it.
+        controls::KeyFilter::installRelease(box, [this, box](QKeyEvent &) {
+            if (!box->text().isEmpty())
+                m_dm.agents().locate(box == agentCodeBox ? QStringLiteral("Codice")
+                                                         : QStringLiteral("Nominativo"),
+                                     box->text());
+        });
         FocusEvents::onExit(box, [this, box] {
             if (!box->text().isEmpty())
                 FocusEvents::afterFocusChange(this, [this] { ClearSearch(); });
@@ -74,23 +87,6 @@ void AgentSearch::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     agentCodeBox->setFocus(Qt::OtherFocusReason);
-}
-
-bool AgentSearch::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        reject();
-        return true;
-    }
-    if (event->type() == QEvent::KeyRelease) {
-        auto *box = static_cast<controls::Edit *>(watched);
-        if (!box->text().isEmpty())
-            m_dm.agents().locate(box == agentCodeBox ? QStringLiteral("Codice")
-                                                     : QStringLiteral("Nominativo"),
-                                 box->text());
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void AgentSearch::ClearSearch()

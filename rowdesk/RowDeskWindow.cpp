@@ -272,8 +272,8 @@ void RowDeskWindow::BuildWindow()
     FocusEvents::onEnter(colonneGrid, [this] { onColonneGridEnter(); });
     FocusEvents::onExit(entryAmountBox, [this] { AmountExit(); });
     FocusEvents::onExit(exitAmountBox, [this] { AmountExit(); });
-    colonneGrid->onKeyDown = [this](QKeyEvent *key) { return colonneGridKeyDown(key); };
     using controls::KeyFilter;
+    KeyFilter::install(colonneGrid, [this](QKeyEvent &key) { return colonneGridKeyDown(&key); });
     KeyFilter::install(causaleBox, [this](QKeyEvent &key) { return causaleKeyDown(&key); });
     KeyFilter::install(agentBox, [this](QKeyEvent &key) { return agentKeyDown(&key); });
     KeyFilter::install(confirmFocusBox, [this](QKeyEvent &key) {

@@ -169,8 +169,8 @@ void ChequeListDialog::buildGrid()
     help(chequeNumberBox, QStringLiteral("Numero dell'assegno"));
     help(cabBox, QStringLiteral("CAB della Banca trassata"));
 
-    chequeGrid->onKeyDown = [this](QKeyEvent *key) { return chequeGridKeyDown(*key); };
-    chequeGrid->onKeyUp = [this](QKeyEvent *) { ShiftHeld = false; };
+    KeyFilter::install(chequeGrid, [this](QKeyEvent &key) { return chequeGridKeyDown(key); });
+    KeyFilter::installRelease(chequeGrid, [this](QKeyEvent &) { ShiftHeld = false; });
 }
 
 DbEdit *ChequeListDialog::box(DbEdit *edit, const char *name, const QString &field,

@@ -127,8 +127,8 @@ void FinancialTransferDialog::buildDrawer()
         KeyFilter::install(box, [this](QKeyEvent &key) { return drawerBoxKeyDown(key); });
     }
     FocusEvents::onExit(chequesLireBox, [this] { onChequesLireExit(); });
-    chequesLireBox->installEventFilter(this);
     KeyFilter::install(chequesLireBox, [this](QKeyEvent &key) { return chequesLireKeyDown(key); });
+    KeyFilter::installRelease(chequesLireBox, [this](QKeyEvent &) { chequesLireKeyUp(); });
 
     colonneTotalLabel = label(QStringLiteral("TOTALE COLONNE"), this, {8, 118, 200, 20});
     colonneTotalDisplay = display(this, {8, 138, 150, 22}, "colonneTotalDisplay");
@@ -217,7 +217,7 @@ void FinancialTransferDialog::buildBankGrid()
             FocusEvents::afterFocusChange(this, [this, date] { CompleteDateBox(date); });
         });
     }
-    bankGrid->onKeyDown = [this](QKeyEvent *key) { return bankGridKeyDown(*key); };
+    KeyFilter::install(bankGrid, [this](QKeyEvent &key) { return bankGridKeyDown(key); });
 }
 
 // --- entry -----------------------------------------------------------------------------------
@@ -341,13 +341,6 @@ bool FinancialTransferDialog::chequesLireKeyDown(QKeyEvent &key)
 void FinancialTransferDialog::chequesLireKeyUp()
 {
     ShiftHeld = false;
-}
-
-bool FinancialTransferDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == chequesLireBox && event->type() == QEvent::KeyRelease)
-        chequesLireKeyUp();
-    return GuardedDialog::eventFilter(watched, event);
 }
 
 void FinancialTransferDialog::onChequeListQuestionEnter()

@@ -49,9 +49,6 @@ public:
     double OperationTotal = 0.0;
     double Squaring = 0.0;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildDrawer();
     void buildBankGrid();
