@@ -34,8 +34,6 @@ using store::Table;
 
 namespace {
 
-ChequeListDialog *openList = nullptr;
-
 const QString AbiHelp = QStringLiteral("ABI della Banca trassata");
 const QString ReaderPrompt = QStringLiteral("Inserire documento nel Lettore!");
 
@@ -87,19 +85,16 @@ ChequeListDialog::ChequeListDialog(SettlementHost &host, FinancialTransferDialog
         if (Reading)
             overpaymentWarning->setText(message);
     });
-
-    openList = this;
 }
 
 ChequeListDialog::~ChequeListDialog()
 {
-    if (openList == this)
-        openList = nullptr;
+    m_host.Tables().closeChequeList();
 }
 
-ChequeListDialog *ChequeListDialog::Current()
+double ChequeListDialog::Remaining() const
 {
-    return openList;
+    return m_host.Tables().chequeListRemaining().value_or(0.0);
 }
 
 void ChequeListDialog::buildGrid()
@@ -198,7 +193,7 @@ void ChequeListDialog::help(QWidget *box, const QString &text)
 
 void ChequeListDialog::ShowChequeList(double remaining)
 {
-    Remaining = remaining;
+    m_host.Tables().openChequeList(remaining, [this](double left) { ShowOverpayment(left < 0); });
     m_host.Tables().beginCheque();
     agencyTable.open();
     ReaderEnabled =
@@ -207,11 +202,6 @@ void ChequeListDialog::ShowChequeList(double remaining)
         m_port = agencyTable.value(QStringLiteral("PortaCom")).toInt();
     agencyTable.close();
     exec(); // the Euro box is the first in tab order
-}
-
-void ChequeListDialog::UpdateChequeTotals()
-{
-    m_host.Tables().storeChequeTotals();
 }
 
 void ChequeListDialog::ShowOverpayment(bool shown)
@@ -238,13 +228,13 @@ void ChequeListDialog::onAmountEuroExit()
     if (!m_host.Tables().cheques().isEditing())
         return;
     // Halves go to the even number of Lire.
-    if (m_host.Tables().settleChequeInEuro(std::nearbyint(Remaining * m_transfer.EuroRate)))
+    if (m_host.Tables().settleChequeInEuro(std::nearbyint(Remaining() * m_transfer.EuroRate)))
         paymentTypeBox->setFocus(Qt::TabFocusReason);
 }
 
 void ChequeListDialog::onAmountLireExit()
 {
-    if (m_host.Tables().cheques().isEditing() && m_host.Tables().offerChequeInEuro(Remaining))
+    if (m_host.Tables().cheques().isEditing() && m_host.Tables().offerChequeInEuro(Remaining()))
         amountEuroBox->setFocus(Qt::BacktabFocusReason);
 }
 

@@ -206,6 +206,28 @@ void SettlementTables::abandonCheques()
     storeChequeTotals();
 }
 
+void SettlementTables::openChequeList(double remaining,
+                                      std::function<void(double remaining)> changed)
+{
+    m_chequeListRemaining = remaining;
+    m_chequeListChanged = std::move(changed);
+}
+
+void SettlementTables::closeChequeList()
+{
+    m_chequeListRemaining.reset();
+    m_chequeListChanged = nullptr;
+}
+
+void SettlementTables::setChequeListRemaining(double remaining)
+{
+    if (!m_chequeListRemaining)
+        return;
+    m_chequeListRemaining = remaining;
+    if (m_chequeListChanged)
+        m_chequeListChanged(remaining);
+}
+
 void SettlementTables::openTransfers()
 {
     m_transfers.open();

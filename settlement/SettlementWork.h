@@ -4,6 +4,9 @@
 #include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
 
+#include <functional>
+#include <optional>
+
 namespace desk::settlement {
 
 // The tables the settlement windows work on: the data module's work tables of the registration
@@ -57,6 +60,14 @@ public:
     // ESC in the list: every cheque of the registration goes; the drawer's cheque amounts
     // follow.
     void abandonCheques();
+
+    // While the cheque list is open: what is still to be settled (a new cheque starts with it),
+    // kept by the cheques' rules as each cheque is stored and told to the list (changed); none
+    // when no list is open.
+    void openChequeList(double remaining, std::function<void(double remaining)> changed);
+    void closeChequeList();
+    std::optional<double> chequeListRemaining() const { return m_chequeListRemaining; }
+    void setChequeListRemaining(double remaining);
     // The transfers opened on a row being typed: the first one, or the current one edited.
     void openTransfers();
     // The current transfer edited, when the transfers are open.
@@ -79,6 +90,8 @@ private:
     store::Table &m_bankAccounts;
     store::Table &m_bankRegister;
     store::Query m_chequeTotals;
+    std::optional<double> m_chequeListRemaining;
+    std::function<void(double remaining)> m_chequeListChanged;
 };
 
 // The settlement of the registration being composed as its work tables hold it: the drawer
