@@ -583,9 +583,10 @@ void RowDeskWindow::Settle()
         EnterConfirmMode(); // nothing to settle
         return;
     }
+    const double squaring = ComputeSquaring(); // the total too, as the window shows it
     settlement::FinancialTransferDialog transfer(*this, this);
-    transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), ComputeSquaring(),
-                            operationTotalLabel->text());
+    transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), squaring,
+                            formatNumber(m_operationTotal, QStringLiteral("#,##0.00")));
 }
 
 void RowDeskWindow::AbandonRegistration()

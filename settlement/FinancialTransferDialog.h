@@ -29,8 +29,8 @@ public:
     explicit FinancialTransferDialog(SettlementHost &host, QWidget *parent = nullptr);
     ~FinancialTransferDialog() override;
 
-    // Entry: the cash desk and Ragioneria as text, the caller's squaring and the text of its
-    // total display. Returns when the window has closed.
+    // Entry: the cash desk and Ragioneria as text, the caller's squaring and its total as the
+    // caller shows it. Returns when the window has closed.
     void ShowSettlement(const QString &cassa, const QString &ragioneria, double squaringNow,
                         const QString &totalText);
 

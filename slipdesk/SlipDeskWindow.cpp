@@ -276,7 +276,7 @@ void SlipDeskWindow::CloseList()
     }
     settlement::FinancialTransferDialog transfer(*this, this);
     transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), ComputeSquaring(),
-                            billTotalLabel->text());
+                            formatNumber(m_dm.RegistrationTotal, QStringLiteral("#,##0.00")));
 }
 
 // Bills removed after the settlement was typed may leave nothing owed: the settlement typed for
