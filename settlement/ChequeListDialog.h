@@ -3,7 +3,6 @@
 #include "ChequeReader.h"
 #include "GuardedDialog.h"
 
-#include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
 
 #include <QTimer>

@@ -28,6 +28,9 @@ using desk::test::TempAliases;
 
 namespace {
 
+// Entry and exit typed on each column row, from the first.
+using ColumnAmounts = QList<std::pair<QString, QString>>;
+
 QString labelText(RowDeskFixture &f, const char *name)
 {
     return static_cast<QLabel *>(f.box(name))->text();
@@ -288,6 +291,39 @@ private Q_SLOTS:
         QCOMPARE(f.value("Finanziario", "ABICAB", 42).toString(), QString("000000001"));
         QCOMPARE(f.value("Finanziario", "ContanteLire", 42).toDouble(), 38725.0);
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
+    }
+
+    // The transfer window shows the operation's total and squaring as the screen works them out
+    // from the column rows, whatever its labels hold.
+    void transferWindowShowsTheColumnsTotal_data()
+    {
+        QTest::addColumn<ColumnAmounts>("amounts");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("one entry") << ColumnAmounts{{"120", ""}} << QString("120,00");
+        QTest::newRow("entries and an exit")
+            << ColumnAmounts{{"1234,5", ""}, {"", "34,5"}, {"0,25", ""}} << QString("1.200,25");
+    }
+
+    void transferWindowShowsTheColumnsTotal()
+    {
+        QFETCH(ColumnAmounts, amounts);
+        QFETCH(QString, total);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts(amounts);
+        QString shownTotal;
+        QString shownSquaring;
+        ModalAnswerer answers;
+        answers.then([&](QWidget *window) {
+            shownTotal = window->findChild<QLineEdit *>("colonneTotalDisplay")->text();
+            shownSquaring = window->findChild<QLineEdit *>("squaringDisplay")->text();
+            QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+        });
+        f.key(Qt::Key_F2);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(shownTotal, total);
+        QCOMPARE(shownSquaring, total); // nothing settled yet
+        QCOMPARE(labelText(f, "operationTotalLabel"), total);
     }
 
     void squaringChoices_data()
