@@ -36,6 +36,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <future>
 
 namespace desk::admin {
 
@@ -70,6 +71,23 @@ qint64 cents(double amount)
 QString amount(double value)
 {
     return QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// What PRAGMA integrity_check finds wrong with a SQLite file: its pages, its records, every
+// index against its table. Read on a connection of its own, so that it runs on a thread of its
+// own beside the books' walk.
+QStringList SqliteIntegrityProblems(const QString &file)
+{
+    QStringList problems;
+    SeparateConnection::withSqliteFile(
+        file,
+        [&](SeparateConnection &db) {
+            for (const QVariantList &row : db.rows(QStringLiteral("PRAGMA integrity_check")))
+                if (row[0].toString() != QLatin1String("ok"))
+                    problems << row[0].toString();
+        },
+        true);
+    return problems;
 }
 
 QString day(const QDate &date)
@@ -369,7 +387,13 @@ bool BooksCheck::run()
     // Every table at one moment of the books, while the desks go on posting: a registration
     // committed meanwhile is either wholly in what is read or not at all.
     const ReadSnapshot snapshot(FondoDat);
-    checkEngine();
+    // SQLite's own check reads the whole file on a connection of its own, beside the walk.
+    std::future<QStringList> sqliteIntegrity;
+    if (Database::of(FondoDat).driver() == Driver::Sqlite)
+        sqliteIntegrity =
+            std::async(std::launch::async, SqliteIntegrityProblems, books.sqliteFile());
+    else
+        checkPostgresEngine();
     const QList<int> desks = suite::CashDesks();
     // The registrations' tables and seals read once for every part below.
     RegistrationFigures figures(
@@ -382,6 +406,11 @@ bool BooksCheck::run()
                 << Qt::endl;
     });
     figures.finish();
+    if (sqliteIntegrity.valid()) {
+        section(QStringLiteral("integrità del file SQLite (PRAGMA integrity_check)"));
+        for (const QString &line : sqliteIntegrity.get())
+            error(QStringLiteral("SQLite: %1").arg(line));
+    }
     section(QStringLiteral("numeri delle registrazioni unici e senza salti per cassa, contatore "
                            "non inferiore al numero più alto"));
     for (int desk : desks) {
@@ -441,24 +470,6 @@ bool BooksCheck::run()
         m_out << QStringLiteral(", %1 avvisi").arg(m_warnings);
     m_out << Qt::endl;
     return m_errors == 0;
-}
-
-void BooksCheck::checkEngine()
-{
-    if (Database::of(FondoDat).driver() == Driver::Sqlite)
-        checkSqliteEngine();
-    else
-        checkPostgresEngine();
-}
-
-void BooksCheck::checkSqliteEngine()
-{
-    section(QStringLiteral("integrità del file SQLite (PRAGMA integrity_check)"));
-    read(QStringLiteral("PRAGMA integrity_check"), {}, [&](const QVariantList &row) {
-        const QString line = row[0].toString();
-        if (line != QLatin1String("ok"))
-            error(QStringLiteral("SQLite: %1").arg(line));
-    });
 }
 
 // amcheck verifies the B-tree indexes when the administrator installed it in the database;

@@ -44,8 +44,6 @@ public:
     static int command(const QStringList &args, QTextStream &out, QTextStream &err);
 
 private:
-    void checkEngine();
-    void checkSqliteEngine();
     void checkPostgresEngine();
     void checkCounter(int desk, int highest);
     void reportSeals(int desk);

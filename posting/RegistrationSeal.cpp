@@ -330,7 +330,7 @@ bool appendStored(QByteArray &out, const FieldDef &field, const store::RowStream
         const QByteArrayView text = row.text(column);
         if (std::none_of(text.begin(), text.end(),
                          [](char c) { return c == '\\' || c == '|' || c == '\n'; })) {
-            out += text;
+            out.append(text.data(), text.size());
             return true;
         }
         for (const char c : text) {
@@ -371,7 +371,15 @@ bool appendStored(QByteArray &out, const FieldDef &field, const store::RowStream
             *why = QStringLiteral("non è un numero finito");
             return false;
         }
-        out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        // Below 10^15 the shortest text of the standard library is Qt's, digit for digit;
+        // beyond it Qt writes zeros for the digits a double does not hold, and drops the sign
+        // of -0.
+        if (d != 0 && std::fabs(d) < 1e15) {
+            char digits[32];
+            const auto written = std::to_chars(digits, digits + sizeof digits, d);
+            out.append(digits, written.ptr - digits);
+        } else
+            out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
         return true;
     }
     case FieldType::Date:
@@ -379,14 +387,14 @@ bool appendStored(QByteArray &out, const FieldDef &field, const store::RowStream
             *why = QStringLiteral("non è una data valida");
             return false;
         }
-        out += row.text(column);
+        out.append(row.text(column).data(), 10);
         return true;
     case FieldType::Time:
         if (kind != Kind::Text || !isClockTime(row.text(column))) {
             *why = QStringLiteral("non è un'ora valida");
             return false;
         }
-        out += row.text(column);
+        out.append(row.text(column).data(), 8);
         return true;
     case FieldType::Logical:
         if (kind == Kind::Integer && (row.integer(column) == 0 || row.integer(column) == 1)) {
@@ -464,10 +472,28 @@ QByteArray SealedText(const SealedRegistration &registration)
     return text;
 }
 
+namespace {
+
+// The seal's own line into out (room for 40 bytes); returns its length.
+int sealHeaderInto(char *out, int sequence, bool later)
+{
+    constexpr char opening[] = "Sigillo|";
+    char *end = std::copy(opening, opening + sizeof opening - 1, out);
+    end = std::to_chars(end, end + 12, SealVersion).ptr;
+    *end++ = '|';
+    end = std::to_chars(end, end + 12, sequence).ptr;
+    *end++ = '|';
+    *end++ = later ? '1' : '0';
+    *end++ = '\n';
+    return int(end - out);
+}
+
+} // namespace
+
 QByteArray SealHeader(int sequence, bool later)
 {
-    return QByteArrayLiteral("Sigillo|") + QByteArray::number(SealVersion) + '|' +
-           QByteArray::number(sequence) + '|' + (later ? '1' : '0') + '\n';
+    char header[40];
+    return QByteArray(header, sealHeaderInto(header, sequence, later));
 }
 
 namespace {
@@ -765,6 +791,13 @@ private:
     Key m_key;
 };
 
+// Bytes into a buffer that keeps its room.
+void assign(QByteArray *to, QByteArrayView bytes)
+{
+    to->resize(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), to->begin());
+}
+
 struct Link
 {
     int sequence = 0;
@@ -793,24 +826,27 @@ public:
     }
     bool atEnd() const { return m_atEnd; }
     const Key &key() const { return m_key; }
-    void take(const Key &key, QList<Link> *links)
+    // The links under the key into links, their room kept from one registration to the next.
+    void take(const Key &key, std::vector<Link> *links)
     {
         using Kind = store::RowStream::Kind;
-        links->clear();
+        size_t taken = 0;
         while (!m_atEnd && m_key.compare(key, m_nullsFirst) == 0) {
-            Link link;
+            if (links->size() == taken)
+                links->emplace_back();
+            Link &link = (*links)[taken++];
             link.sequence = int(m_stream.integer(3));
-            link.previous = m_stream.text(4).toByteArray();
-            link.seal = m_stream.text(5).toByteArray();
+            assign(&link.previous, m_stream.text(4));
+            assign(&link.seal, m_stream.text(5));
             link.later =
                 m_stream.kind(6) == Kind::Integer
                     ? m_stream.integer(6) != 0
                     : m_db.fromStored({QString(), FieldType::Logical, 0}, m_stream.value(6))
                           .toBool();
             link.version = m_stream.kind(7) == Kind::Null ? 1 : int(m_stream.integer(7));
-            links->append(std::move(link));
             advance();
         }
+        links->resize(taken);
     }
 
 private:
@@ -831,15 +867,38 @@ const QString RowsBroken =
     QStringLiteral("le righe della registrazione non corrispondono al suo sigillo (righe o "
                    "sigillo modificati dopo la registrazione)");
 
-QByteArray sealOf(QByteArrayView previousSeal, QByteArrayView header, QByteArrayView text)
+// Whether links hold the seals of their texts, one hash kept for all of them.
+class SealMatch
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(previousSeal);
-    hash.addData("\n");
-    hash.addData(header);
-    hash.addData(text);
-    return hash.result().toHex();
-}
+public:
+    // The link's seal is that of the text chained to its previous seal, opened by the link's own
+    // line when it has one.
+    bool holds(const Link &link, bool header, QByteArrayView text)
+    {
+        m_hash.reset();
+        m_hash.addData(link.previous);
+        m_hash.addData("\n");
+        if (header) {
+            char line[40];
+            m_hash.addData(QByteArrayView(line, sealHeaderInto(line, link.sequence, link.later)));
+        }
+        m_hash.addData(text);
+        // As SealOf() writes it: 64 lower-case hexadecimal digits.
+        const QByteArrayView digest = m_hash.resultView();
+        if (link.seal.size() != 2 * digest.size())
+            return false;
+        constexpr char hex[] = "0123456789abcdef";
+        for (qsizetype i = 0; i < digest.size(); ++i) {
+            const auto byte = uchar(digest[i]);
+            if (link.seal[2 * i] != hex[byte >> 4] || link.seal[2 * i + 1] != hex[byte & 15])
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+};
 
 // One registration's rows as the walk reads them: their text by the current rule, made once
 // for all its links, with where each ledger row's line begins (and, last, where the text ends);
@@ -899,29 +958,29 @@ public:
     }
 
     // The registration's rows all read: held against its links.
-    void registration(const Key &key, WalkedRows &rows, const QList<Link> &links)
+    void registration(const Key &key, WalkedRows &rows, const std::vector<Link> &links)
     {
         m_check.links += int(links.size());
         if (!rows.header) {
             fault(key, QStringLiteral("registrazione sigillata assente dai libri (cancellata)"),
-                  links.first().sequence);
+                  links.front().sequence);
             return;
         }
         rows.ledgerLines << rows.text.size();
         ++m_check.registrations;
         m_check.highestNumber = std::max<int>(m_check.highestNumber, int(key.number));
-        if (links.isEmpty()) {
+        if (links.empty()) {
             fault(key, QStringLiteral("registrazione senza sigillo (\"deskadmin seal\" sigilla "
                                       "quelle registrate prima dei sigilli)"));
             return;
         }
-        const Link &main = links.first();
+        const Link &main = links.front();
         if (main.later)
             m_check.sealedLater << int(key.number);
         // The later links each cover one ledger entry, the registration's last ones.
-        const qsizetype appended = links.size() - 1;
+        const qsizetype appended = qsizetype(links.size()) - 1;
         const qsizetype ledgerRows = rows.ledgerRows;
-        for (qsizetype i = 1; i < links.size(); ++i)
+        for (size_t i = 1; i < links.size(); ++i)
             if (links[i].version < 2) {
                 fault(key, QStringLiteral("registrazione sigillata più volte"), links[i].sequence);
                 return;
@@ -930,7 +989,7 @@ public:
             fault(key,
                   QStringLiteral("sigilli di scritture contabili senza la loro scrittura "
                                  "(righe di Coge cancellate)"),
-                  links.last().sequence);
+                  links.back().sequence);
             return;
         }
         if (!rows.refused.isEmpty())
@@ -947,13 +1006,12 @@ public:
     }
 
     // The link a recorded closing left in the chain: it names the closing, unchanged.
-    void closingTaken(const Key &key, const QList<Link> &links)
+    void closingTaken(const Key &key, const std::vector<Link> &links)
     {
         m_check.links += int(links.size());
         const int number = int(-key.number);
         for (const Link &link : links) {
-            if (sealOf(link.previous, SealHeader(link.sequence, link.later),
-                       ClosingTakenText(number)) != link.seal)
+            if (!m_seals.holds(link, true, ClosingTakenText(number)))
                 fault(key,
                       QStringLiteral("il sigillo che attesta la chiusura n. %1 non corrisponde "
                                      "(sigillo modificato)")
@@ -1020,9 +1078,7 @@ private:
 
     void checkLink(const Key &key, const Link &link, QByteArrayView rowsText)
     {
-        const QByteArray header =
-            link.version >= 2 ? SealHeader(link.sequence, link.later) : QByteArray();
-        if (sealOf(link.previous, header, rowsText) != link.seal)
+        if (!m_seals.holds(link, link.version >= 2, rowsText))
             fault(key, RowsBroken, link.sequence);
     }
 
@@ -1144,6 +1200,7 @@ private:
     int m_stornatoColumn = 0;
     std::set<Key> m_reversed;
     std::map<Key, QList<int>> m_reversals; // the registration named -> the reversals naming it
+    SealMatch m_seals;
 };
 
 // The walk: every sealed table and the seals read once, side by side in key order, one
@@ -1168,9 +1225,10 @@ public:
         std::map<int, SealCheck> checks;
         std::unique_ptr<DeskVerification> desk; // of the desk being read, when asked for
         qint64 deskRead = std::numeric_limits<qint64>::min();
-        QList<Link> keyLinks;
+        std::vector<Link> keyLinks;
         WalkedRows rows;
         rows.rows.resize(SealedTables.size());
+        rows.text.reserve(8192);
         Key key;
         for (;;) {
             const Key *next = links.atEnd() ? nullptr : &links.key();
@@ -1191,11 +1249,11 @@ public:
             }
             links.take(key, &keyLinks);
             rows.header = false;
-            rows.text.clear();
+            rows.text.resize(0); // its room kept for the next
             rows.ledgerLines.clear();
             rows.ledgerRows = 0;
             rows.refused.clear();
-            rows.keepRows = desk && !keyLinks.isEmpty() && keyLinks.first().version < 2;
+            rows.keepRows = desk && !keyLinks.empty() && keyLinks.front().version < 2;
             for (auto &tableRows : rows.rows)
                 tableRows.clear();
             for (int t = 0; t < int(tables.size()); ++t)
@@ -1206,9 +1264,9 @@ public:
                         visitor->row(t, table.row());
                 }
             if (desk) {
-                if (key.number < 0 && !keyLinks.isEmpty())
+                if (key.number < 0 && !keyLinks.empty())
                     desk->closingTaken(key, keyLinks);
-                else if (rows.header || !keyLinks.isEmpty())
+                else if (rows.header || !keyLinks.empty())
                     desk->registration(key, rows, keyLinks);
                 if (progress && rows.header && desk->check().registrations % 50000 == 0)
                     progress(int(key.desk), desk->check().registrations);

@@ -986,6 +986,10 @@ bool RowStream::next()
         if (code != SQLITE_ROW)
             m_db.fail(m_what, engineError(m_db.sqliteHandle(),
                                           QStringLiteral("Unable to fetch row"), code));
+        // Valid until the next step, read by this connection's thread alone.
+        m_values.resize(sqlite3_column_count(m_statement));
+        for (size_t i = 0; i < m_values.size(); ++i)
+            m_values[i] = sqlite3_column_value(m_statement, int(i));
         return true;
     }
     if (m_next == m_batch.size()) {
@@ -1017,7 +1021,7 @@ QVariantList RowStream::row() const
 RowStream::Kind RowStream::kind(int column) const
 {
     if (m_statement) {
-        switch (sqlite3_column_type(m_statement, column)) {
+        switch (sqlite3_value_type(m_values[column])) {
         case SQLITE_NULL:
             return Kind::Null;
         case SQLITE_INTEGER:
@@ -1052,21 +1056,20 @@ RowStream::Kind RowStream::kind(int column) const
 
 qint64 RowStream::integer(int column) const
 {
-    return m_statement ? sqlite3_column_int64(m_statement, column) : m_row[column].toLongLong();
+    return m_statement ? sqlite3_value_int64(m_values[column]) : m_row[column].toLongLong();
 }
 
 double RowStream::real(int column) const
 {
-    return m_statement ? sqlite3_column_double(m_statement, column) : m_row[column].toDouble();
+    return m_statement ? sqlite3_value_double(m_values[column]) : m_row[column].toDouble();
 }
 
 QByteArrayView RowStream::text(int column) const
 {
     if (m_statement) {
         // The text first, then its length: the engine's order for a value it may convert.
-        const auto *bytes =
-            reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-        return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(m_values[column]));
+        return QByteArrayView(bytes, sqlite3_value_bytes(m_values[column]));
     }
     if (m_texts.size() <= size_t(column))
         m_texts.resize(column + 1);

@@ -15,6 +15,7 @@
 
 class QSqlError;
 class QSqlQuery;
+struct sqlite3_value;
 
 namespace desk::store {
 
@@ -305,6 +306,8 @@ private:
     QVariantList m_row;                      // PostgreSQL
     mutable std::vector<QByteArray> m_texts; // PostgreSQL: the texts asked for, as UTF-8
     sqlite3_stmt *m_statement = nullptr;
+    // SQLite: the row's values, each taken once from the statement (its lock taken once).
+    std::vector<sqlite3_value *> m_values;
     QString m_cursor; // PostgreSQL
     QList<QVariantList> m_batch;
     qsizetype m_next = 0;
