@@ -7,8 +7,9 @@
 #include "runtime/store/Schema.h"
 #include "runtime/store/StoreError.h"
 
-#include <QCryptographicHash>
 #include <QLocale>
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <charconv>
@@ -527,13 +528,52 @@ QString SealedLineAfterKey(const store::TableDef &def, const QVariantList &store
     return fieldsText(def, storedRow, 3);
 }
 
+namespace {
+
+// SHA-256 by the system's libcrypto, on the processor's own instructions where it has them: the
+// check hashes the text of every registration of the books.
+class Sha256
+{
+public:
+    static constexpr int Size = 32;
+    Sha256() : m_context(EVP_MD_CTX_new()) {}
+    ~Sha256() { EVP_MD_CTX_free(m_context); }
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+
+    void start()
+    {
+        if (!m_context || !digest() || !EVP_DigestInit_ex2(m_context, digest(), nullptr))
+            throw store::StoreError(QStringLiteral("SHA-256 non disponibile (libcrypto)"));
+    }
+    void add(QByteArrayView bytes)
+    {
+        EVP_DigestUpdate(m_context, bytes.data(), size_t(bytes.size()));
+    }
+    void finish(unsigned char (&out)[Size]) { EVP_DigestFinal_ex(m_context, out, nullptr); }
+
+private:
+    static const EVP_MD *digest()
+    {
+        static const EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return sha256;
+    }
+    EVP_MD_CTX *m_context;
+};
+
+} // namespace
+
 QString SealOf(const QString &previousSeal, const QByteArray &sealedText)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(previousSeal.toLatin1());
-    hash.addData("\n");
-    hash.addData(sealedText);
-    return QString::fromLatin1(hash.result().toHex());
+    Sha256 hash;
+    hash.start();
+    hash.add(previousSeal.toLatin1());
+    hash.add("\n");
+    hash.add(sealedText);
+    unsigned char digest[Sha256::Size];
+    hash.finish(digest);
+    return QString::fromLatin1(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(digest), Sha256::Size).toHex());
 }
 
 namespace {
@@ -875,21 +915,22 @@ public:
     // line when it has one.
     bool holds(const Link &link, bool header, QByteArrayView text)
     {
-        m_hash.reset();
-        m_hash.addData(link.previous);
-        m_hash.addData("\n");
+        m_hash.start();
+        m_hash.add(link.previous);
+        m_hash.add("\n");
         if (header) {
             char line[40];
-            m_hash.addData(QByteArrayView(line, sealHeaderInto(line, link.sequence, link.later)));
+            m_hash.add(QByteArrayView(line, sealHeaderInto(line, link.sequence, link.later)));
         }
-        m_hash.addData(text);
+        m_hash.add(text);
+        unsigned char digest[Sha256::Size];
+        m_hash.finish(digest);
         // As SealOf() writes it: 64 lower-case hexadecimal digits.
-        const QByteArrayView digest = m_hash.resultView();
-        if (link.seal.size() != 2 * digest.size())
+        if (link.seal.size() != 2 * Sha256::Size)
             return false;
         constexpr char hex[] = "0123456789abcdef";
-        for (qsizetype i = 0; i < digest.size(); ++i) {
-            const auto byte = uchar(digest[i]);
+        for (int i = 0; i < Sha256::Size; ++i) {
+            const unsigned char byte = digest[i];
             if (link.seal[2 * i] != hex[byte >> 4] || link.seal[2 * i + 1] != hex[byte & 15])
                 return false;
         }
@@ -897,7 +938,7 @@ public:
     }
 
 private:
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    Sha256 m_hash;
 };
 
 // One registration's rows as the walk reads them: their text by the current rule, made once
