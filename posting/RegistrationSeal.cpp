@@ -982,10 +982,8 @@ public:
     // A row of sealed table t of the registration under the key, the stream at it.
     void row(const Key &key, int t, const store::RowStream &row, WalkedRows *rows)
     {
-        if (t == 0 && !rows->header) {
-            rows->header = true;
+        if (t == 0) // the header: one, its key being Movimenti's own
             noteReversal(key, row);
-        }
         if (rows->keepRows)
             rows->rows[t] << row.row();
         if (t == Ledger)
@@ -1299,6 +1297,7 @@ public:
                 tableRows.clear();
             for (int t = 0; t < int(tables.size()); ++t)
                 for (TableScan &table = *tables[t]; table.at(key); table.advance()) {
+                    rows.header = rows.header || t == 0;
                     if (desk && t < SealedTables.size())
                         desk->row(key, t, table.row(), &rows);
                     if (visitor)
