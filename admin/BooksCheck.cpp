@@ -6,10 +6,11 @@
 // gathered during the walk and printed under its own heading afterwards; no statement runs per
 // registration.
 //
-// To check one more table keyed by registration in the same walk: name it in
-// RegistrationFigures::walkedTables(), take its rows in row() (the table's number follows the
-// sealed tables', its columns are WalkedNames() of it), judge them in registrationEnd() into a
-// Findings of their own, and print that under a section() of run().
+// To check one more table keyed by registration in the same walk (the key's fields first, an
+// index on them): name it in an override of walkedTables() in RegistrationFigures, take its rows
+// in row() (its number follows the sealed tables', its columns are WalkedNames() of it), judge
+// them in registrationEnd() into a Findings of their own, and print that under a section() of
+// run().
 
 #include "BooksCheck.h"
 
