@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace desk::posting {
@@ -306,7 +307,7 @@ bool appendLine(QString &out, const store::TableDef &def, const QList<int> &colu
 // Version 2 for a value of a streamed row, into UTF-8: each storage class of SQLite taken
 // straight from the engine by the rule of appendTyped(); what PostgreSQL's driver gives as a kind
 // of its own (a date, a time, a truth value) through appendTyped() itself.
-bool appendStored(QByteArray &out, const FieldDef &field, const store::RowStream &row, int column,
+bool appendStored(std::string &out, const FieldDef &field, const store::RowStream &row, int column,
                   QString *why)
 {
     using Kind = store::RowStream::Kind;
@@ -315,7 +316,7 @@ bool appendStored(QByteArray &out, const FieldDef &field, const store::RowStream
         QString text;
         if (!appendTyped(text, field, row.value(column), why))
             return false;
-        out += text.toUtf8();
+        out += text.toStdString();
         return true;
     }
     if (kind == Kind::Null) {
@@ -375,12 +376,14 @@ bool appendStored(QByteArray &out, const FieldDef &field, const store::RowStream
         // Below 10^15 the shortest text of the standard library is Qt's, digit for digit;
         // beyond it Qt writes zeros for the digits a double does not hold, and drops the sign
         // of -0.
-        if (d != 0 && std::fabs(d) < 1e15) {
+        if (d == 0)
+            out += '0';
+        else if (std::fabs(d) < 1e15) {
             char digits[32];
             const auto written = std::to_chars(digits, digits + sizeof digits, d);
             out.append(digits, written.ptr - digits);
         } else
-            out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+            out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest).toStdString();
         return true;
     }
     case FieldType::Date:
@@ -947,7 +950,7 @@ private:
 struct WalkedRows
 {
     bool header = false;
-    QByteArray text;
+    std::string text;
     QList<qsizetype> ledgerLines;
     qsizetype ledgerRows = 0;
     QString refused;
@@ -970,7 +973,7 @@ public:
         for (const QString &name : SealedTables) {
             const store::TableDef *def = find(name);
             m_defs << def;
-            m_names << def->name.toLatin1();
+            m_names.push_back(def->name.toStdString());
             m_columns << sealedColumns(*def, SealVersion);
             m_firstRuleColumns << sealedColumns(*def, 1);
         }
@@ -991,7 +994,7 @@ public:
         if (!rows->header || !rows->refused.isEmpty())
             return;
         if (t == Ledger)
-            rows->ledgerLines << rows->text.size();
+            rows->ledgerLines << qsizetype(rows->text.size());
         if (!appendRow(rows->text, t, row, &rows->refused))
             fault(key, rows->refused);
     }
@@ -1005,7 +1008,7 @@ public:
                   links.front().sequence);
             return;
         }
-        rows.ledgerLines << rows.text.size();
+        rows.ledgerLines << qsizetype(rows.text.size());
         ++m_check.registrations;
         m_check.highestNumber = std::max<int>(m_check.highestNumber, int(key.number));
         if (links.empty()) {
@@ -1033,7 +1036,7 @@ public:
         }
         if (!rows.refused.isEmpty())
             return; // the value refused is named already
-        const QByteArrayView text(rows.text);
+        const QByteArrayView text(rows.text.data(), qsizetype(rows.text.size()));
         const qsizetype firstAppended = ledgerRows - appended;
         checkLink(key, main,
                   main.version >= 2 ? text.first(rows.ledgerLines[firstAppended])
@@ -1078,7 +1081,7 @@ private:
     }
 
     // The line of a streamed row by the current rule: the table, then each value.
-    bool appendRow(QByteArray &out, int t, const store::RowStream &row, QString *refused)
+    bool appendRow(std::string &out, int t, const store::RowStream &row, QString *refused)
     {
         const store::TableDef &def = *m_defs[t];
         const QList<int> &columns = m_columns[t];
@@ -1231,7 +1234,7 @@ private:
     // By sealed table: its definition, its name, the columns the current rule and the first rule
     // seal.
     QList<const store::TableDef *> m_defs;
-    QList<QByteArray> m_names;
+    std::vector<std::string> m_names;
     QList<QList<int>> m_columns;
     QList<QList<int>> m_firstRuleColumns;
     int m_stornoColumn = 0;
@@ -1288,7 +1291,7 @@ public:
             }
             links.take(key, &keyLinks);
             rows.header = false;
-            rows.text.resize(0); // its room kept for the next
+            rows.text.clear(); // its room kept for the next
             rows.ledgerLines.clear();
             rows.ledgerRows = 0;
             rows.refused.clear();
