@@ -105,8 +105,9 @@ void DayClosingWindow::BuildWindow()
                            central);
     lbLegenda->setObjectName(QStringLiteral("lbLegenda"));
     lbLegenda->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
-    bottom->addWidget(lbLegenda);
-    bottom->addStretch();
+    // On two lines where one would make the window wider than a small screen.
+    lbLegenda->setWordWrap(true);
+    bottom->addWidget(lbLegenda, 1);
     bottom->addWidget(new controls::ExitButton(central));
     layout->addLayout(bottom);
 
