@@ -9,6 +9,7 @@
 #include "runtime/store/Query.h"
 #include "runtime/suite/Values.h"
 
+#include <QLocale>
 #include <QMap>
 #include <QStringList>
 
@@ -21,9 +22,11 @@ using suite::RoundAmount;
 
 namespace {
 
+// The operator reads amounts in the Italian form whatever the system's language.
 QString euroText(double amount)
 {
-    return store::formatNumber(amount, QStringLiteral("#,##0.00"));
+    static const QLocale italian(QLocale::Italian, QLocale::Italy);
+    return store::formatNumber(amount, QStringLiteral("#,##0.00"), italian);
 }
 
 // What a bill adds to the registration's total: its premium, nothing when the agency advanced
