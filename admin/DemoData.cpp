@@ -273,9 +273,9 @@ DemoTable cashBranches()
              {"13", "R.C. GENERALE", "D"},
              {"17", "TUTELA LEGALE", "D"},
              {"18", "ASSISTENZA", "D"},
-             {"V1", "VITA - DURATA DELLA VITA UMANA", "V"},
-             {"V3", "VITA - LEGATE A FONDI", "V"},
-             {"V5", "VITA - CAPITALIZZAZIONE", "V"}}};
+             {"71", "VITA - DURATA DELLA VITA UMANA", "V"},
+             {"73", "VITA - LEGATE A FONDI", "V"},
+             {"75", "VITA - CAPITALIZZAZIONE", "V"}}};
 }
 
 QList<DemoTable> demoAgencyTables()

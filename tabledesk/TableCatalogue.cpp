@@ -303,7 +303,7 @@ CatalogueTable cashRules()
 CatalogueTable cashBranches()
 {
     TableBuilder b("RamiContante", "Rami e contante");
-    b.code("Ramo", "Ramo", FieldKind::Text, 0, 60).upperCase = true;
+    b.code("Ramo", "Ramo", FieldKind::Digits, 2, 60); // as the bill window takes it
     b.add("Descrizione", "Descrizione", FieldKind::Text, 260).required = true;
     CatalogueField &category =
         b.add("Categoria", "Categoria (R r.c. auto, D altri danni, V vita)", FieldKind::Letter, 70);

@@ -175,7 +175,7 @@ private Q_SLOTS:
         settings = CashSettings::read();
         QCOMPARE(settings.branchRule("10"), BranchCash::MotorLiability);
         QCOMPARE(settings.branchRule("13"), BranchCash::OtherNonLife);
-        QCOMPARE(settings.branchRule("V1"), BranchCash::Life);
+        QCOMPARE(settings.branchRule("71"), BranchCash::Life);
         QCOMPARE(settings.branchRule("99"), std::nullopt);
     }
 

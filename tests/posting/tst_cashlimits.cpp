@@ -42,7 +42,7 @@ QString engineName(Engine engine)
 }
 
 // Books at counter 41; the cash rules recorded when a limit is given (0: none recorded, the
-// defaults hold), and the branches 10 motor liability, 01 other non-life, V1 life.
+// defaults hold), and the branches 10 motor liability, 01 other non-life, 71 life.
 std::unique_ptr<TempAliases> books(Engine engine, double limit = 0.0, bool warnOnly = false)
 {
     auto aliases = std::make_unique<TempAliases>(engine);
@@ -53,7 +53,7 @@ std::unique_ptr<TempAliases> books(Engine engine, double limit = 0.0, bool warnO
                          {"SoloAvviso", warnOnly ? "SI" : "NO"},
                          {"SogliaChiusura", 1000.0},
                          {"LimiteAnnuoDanni", 750.0}});
-    for (const auto &[branch, category] : {std::pair{"10", "R"}, {"01", "D"}, {"V1", "V"}})
+    for (const auto &[branch, category] : {std::pair{"10", "R"}, {"01", "D"}, {"71", "V"}})
         aliases->insert(QStringLiteral("RamiContante"),
                         {{"Ramo", branch}, {"Descrizione", branch}, {"Categoria", category}});
     return aliases;
@@ -209,18 +209,18 @@ private Q_SLOTS:
             const QString on = engineName(engine);
             QTest::newRow(qPrintable("a life bill in cash" + on))
                 << engine << QList<Registration>() << false
-                << premiums({{"00007777", "V1", 200.0}}, 200.0)
-                << QStringList{life, "polizza 00007777 quietanza 0000000001 (ramo V1)"};
+                << premiums({{"00007777", "71", 200.0}}, 200.0)
+                << QStringList{life, "polizza 00007777 quietanza 0000000001 (ramo 71)"};
             QTest::newRow(qPrintable("a life bill by transfer" + on))
                 << engine << QList<Registration>() << false
-                << premiums({{"00007777", "V1", 200.0}}, 0.0, 200.0) << QStringList();
+                << premiums({{"00007777", "71", 200.0}}, 0.0, 200.0) << QStringList();
             QTest::newRow(qPrintable("life beside motor, the cash on motor" + on))
                 << engine << QList<Registration>() << false
-                << premiums({{"00001111", "10", 300.0}, {"00007777", "V1", 200.0}}, 300.0, 200.0)
+                << premiums({{"00001111", "10", 300.0}, {"00007777", "71", 200.0}}, 300.0, 200.0)
                 << QStringList();
             QTest::newRow(qPrintable("life beside motor, cash beyond motor" + on))
                 << engine << QList<Registration>() << false
-                << premiums({{"00001111", "10", 300.0}, {"00007777", "V1", 200.0}}, 350.0, 150.0)
+                << premiums({{"00001111", "10", 300.0}, {"00007777", "71", 200.0}}, 350.0, 150.0)
                 << QStringList{life, "00007777"};
             QTest::newRow(qPrintable("motor liability without a yearly limit" + on))
                 << engine << QList<Registration>() << false

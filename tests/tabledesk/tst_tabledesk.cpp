@@ -242,7 +242,7 @@ private Q_SLOTS:
         openTable(QStringLiteral("RamiContante"));
         ModalAnswerer branch;
         branch.then([](QWidget *form) {
-            for (const auto &[field, typed] : {std::pair{"Ramo", "v1"},
+            for (const auto &[field, typed] : {std::pair{"Ramo", "71"},
                                                {"Descrizione", "vita individuale"},
                                                {"Categoria", "v"}}) {
                 auto *box = form->findChild<QLineEdit *>(QString::fromLatin1(field));
@@ -253,7 +253,7 @@ private Q_SLOTS:
         });
         press(Qt::Key_F2);
         QCOMPARE(branch.seen().size(), 1);
-        QCOMPARE(TableRows("RamiContante"), QStringList{"V1|VITA INDIVIDUALE|V"});
+        QCOMPARE(TableRows("RamiContante"), QStringList{"71|VITA INDIVIDUALE|V"});
         QCOMPARE(RecordedChanges().size(), 2);
     }
 
