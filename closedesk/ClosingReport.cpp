@@ -1,5 +1,7 @@
 #include "ClosingReport.h"
 
+#include "LargeCash.h"
+
 #include "runtime/store/Formats.h"
 
 #include <QJsonArray>
@@ -369,6 +371,8 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
         report.tables.append(carryForwardTable(closing));
     report.tables += {settlementTable(closing), chequesTable(closing), reconciliationTable(closing),
                       differencesTable(closing)};
+    if (!closing.largeCash.isEmpty())
+        report.tables.append(LargeCashTable(closing));
     return report;
 }
 
