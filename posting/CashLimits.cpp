@@ -49,15 +49,14 @@ struct CashShares
 {
     // Other non-life: each contract's share, by policy.
     QMap<QString, double> contracts;
-    // The life bills' share, and the bills ("polizza 00012345 quietanza 0000000001").
-    double life = 0.0;
+    // The life bills the cash reaches ("polizza 00012345 quietanza 0000000001 (ramo 71)").
     QStringList lifeBills;
 };
 
 CashShares shareCash(const Registration &registration, const suite::CashSettings &settings,
                      double cash)
 {
-    double free = 0.0;
+    double unlimited = 0.0; // motor liability and branches without a rule
     double otherNonLife = 0.0;
     CashShares shares;
     QStringList lifeBills;
@@ -66,7 +65,7 @@ CashShares shareCash(const Registration &registration, const suite::CashSettings
             const double amount = billAmount(bill);
             const std::optional<BranchCash> rule = settings.branchRule(bill.branch);
             if (!rule || *rule == BranchCash::MotorLiability) {
-                free += amount;
+                unlimited += amount;
             } else if (*rule == BranchCash::OtherNonLife) {
                 otherNonLife += amount;
                 shares.contracts[bill.policy] += amount;
@@ -75,15 +74,14 @@ CashShares shareCash(const Registration &registration, const suite::CashSettings
                                  .arg(policy.policy, bill.bill, bill.branch.trimmed());
             }
         }
-    const double restricted = RoundAmount(cash - std::max(free, 0.0));
+    const double restricted = RoundAmount(cash - std::max(unlimited, 0.0));
     if (restricted <= 0.0) {
         shares.contracts.clear();
         return shares;
     }
     for (double &share : shares.contracts)
         share = RoundAmount(std::min(restricted, share));
-    shares.life = RoundAmount(restricted - std::max(otherNonLife, 0.0));
-    if (shares.life > 0.0 && !lifeBills.isEmpty())
+    if (RoundAmount(restricted - std::max(otherNonLife, 0.0)) > 0.0)
         shares.lifeBills = lifeBills;
     return shares;
 }
