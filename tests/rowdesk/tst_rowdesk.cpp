@@ -367,6 +367,20 @@ private Q_SLOTS:
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), posted);
     }
 
+    // The carry-forward brings the drawer's balance into the day, no payment: no cash limit.
+    void carryForwardBringsAnyCash()
+    {
+        RowDeskFixture f;
+        f.typeHeader("MO01", "RIPORTO", "");
+        f.typeAmounts({{"20000", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("20000"));
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 0).toDouble(), 20000.0);
+    }
+
     // With the warning setting the operator is asked at F2 and again at F9: Sì posts the cash,
     // No at F9 opens the settlement again on its cash box and posts nothing.
     void cashWarningAsksAtF2AndF9_data()
