@@ -49,6 +49,7 @@ private:
     void checkOrphans();
     void checkAgreement();
     void checkCheques();
+    void checkCards();
     void checkSeals(int desk);
     void checkClosings(int desk);
     void checkClosingsVouched(int desk);

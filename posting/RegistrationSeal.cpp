@@ -31,7 +31,9 @@ namespace {
 
 // The tables holding a registration's rows, in the order the posting writes them; the ledger
 // entries, which follow, are covered from version 2 on.
-const QStringList SealedTables{"Movimenti", "Colonne", "Titoli", "Finanziario", "Assegni", "Coge"};
+// A registration without card payments seals as it did before they were kept.
+const QStringList SealedTables{"Movimenti", "Colonne",        "Titoli", "Finanziario",
+                               "Assegni",   "PagamentiCarta", "Coge"};
 constexpr int FirstRuleTables = 5;
 
 const FieldDef DateField{QStringLiteral("DataRegistrazione"), FieldType::Date, 0};

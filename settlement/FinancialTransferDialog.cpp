@@ -1,6 +1,7 @@
 #include "FinancialTransferDialog.h"
 
 #include "BankAccountSearch.h"
+#include "CardWork.h"
 #include "ChequeListDialog.h"
 #include "SettlementHost.h"
 
@@ -75,6 +76,7 @@ FinancialTransferDialog::FinancialTransferDialog(SettlementHost &host, QWidget *
     title->setFont(bold);
 
     buildDrawer();
+    buildCardLine();
     buildBankGrid();
 
     Legenda = label(QString(), this, HelpLine);
@@ -304,6 +306,10 @@ void FinancialTransferDialog::ReadyBankGrid()
 
 bool FinancialTransferDialog::drawerBoxKeyDown(QKeyEvent &key)
 {
+    if (IsKey(key, Qt::Key_F3)) {
+        enterCardLine();
+        return true;
+    }
     if (IsKey(key, Qt::Key_F2)) {
         InBankGrid = true;
         onChequesLireExit();
@@ -518,8 +524,8 @@ void FinancialTransferDialog::BackToDrawer()
     cashEuroBox->setFocus(Qt::OtherFocusReason);
 }
 
-// ESC: the whole settlement goes, the cheques with the drawer that counted them: cheques kept
-// without their totals would reach the books beside a settlement that does not count them.
+// ESC: the whole settlement goes, the cheques and cards with the drawer that counted them: cheques
+// kept without their totals would reach the books beside a settlement that does not count them.
 void FinancialTransferDialog::Abandon()
 {
     CanClose = true;

@@ -1,5 +1,6 @@
 #include "SettlementWork.h"
 
+#include "CardWork.h"
 #include "SettlementRules.h"
 
 #include "runtime/store/Database.h"
@@ -12,13 +13,14 @@ using store::Table;
 SettlementReader::SettlementReader()
     : m_drawer(FondoDatLocale, QStringLiteral("CassettoTmp.db")),
       m_transfers(FondoDatLocale, QStringLiteral("FinanziarioTmp.DB")),
-      m_cheques(FondoDatLocale, QStringLiteral("AssegniTmp.DB"))
+      m_cheques(FondoDatLocale, QStringLiteral("AssegniTmp.DB")),
+      m_cards(FondoDatLocale, QStringLiteral("PagamentiCartaTmp"))
 {
 }
 
 posting::Settlement SettlementReader::read()
 {
-    for (Table *t : {&m_drawer, &m_transfers, &m_cheques})
+    for (Table *t : {&m_drawer, &m_transfers, &m_cheques, &m_cards})
         t->open();
     posting::Settlement settlement;
     const QVector<Table::Row> drawerRows = m_drawer.rows();
@@ -48,7 +50,17 @@ posting::Settlement SettlementReader::read()
              value("Banca").toString(), value("Filiale").toString(),
              value("ImportoLire").toDouble(), value("ImportoEuro").toDouble()});
     }
-    for (Table *t : {&m_drawer, &m_transfers, &m_cheques})
+    settlement.cardsEuro = amount("CartaEuro");
+    for (const Table::Row &row : m_cards.rows()) {
+        const auto value = [&](const char *field) {
+            return m_cards.valueIn(row, QString::fromLatin1(field));
+        };
+        settlement.cards.append({value("Circuito").toString(), value("Terminale").toString(),
+                                 value("NumeroOperazione").toString(),
+                                 value("CodiceAutorizzazione").toString(),
+                                 value("UltimeCifre").toString(), value("Importo").toDouble()});
+    }
+    for (Table *t : {&m_drawer, &m_transfers, &m_cheques, &m_cards})
         t->close();
     return settlement;
 }
@@ -271,6 +283,7 @@ void SettlementTables::dropSettlement()
         t->close();
         t->emptyTable();
     }
+    CardWork::emptyWork();
 }
 
 void SettlementTables::storeHeader()

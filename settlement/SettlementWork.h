@@ -95,7 +95,8 @@ private:
 };
 
 // The settlement of the registration being composed as its work tables hold it: the drawer
-// (CassettoTmp), the bank transfers (FinanziarioTmp) and the cheques (AssegniTmp). It reads
+// (CassettoTmp), the bank transfers (FinanziarioTmp), the cheques (AssegniTmp) and the card
+// payments (PagamentiCartaTmp). It reads
 // through cursors of its own, so that those of the settlement windows stay as they are (closed,
 // open, on a row being typed): the squaring shown while the operator types reads it too.
 class SettlementReader
@@ -109,6 +110,7 @@ private:
     store::Table m_drawer;
     store::Table m_transfers;
     store::Table m_cheques;
+    store::Table m_cards;
 };
 
 // Before the posting reads the settlement: a changed row still pending in the windows' tables is
