@@ -50,7 +50,8 @@ RefundSlipDialog::RefundSlipDialog(const QList<posting::CardPayment> &refunds, Q
             box->setUpperCase(true);
             box->setMaxLength(size);
             FocusEvents::enterMovesOn(box);
-            controls::KeyFilter::install(box, [this](QKeyEvent &key) { return onKeyDown(key); });
+            controls::KeyFilter::install(box,
+                                         [this](QKeyEvent &key) { return refundBoxKeyDown(key); });
             grid->addWidget(box, r + 1, column);
             boxes->append(box);
         }
@@ -65,7 +66,7 @@ QList<posting::CardPayment> RefundSlipDialog::refunds() const
     return m_refunds;
 }
 
-bool RefundSlipDialog::onKeyDown(const QKeyEvent &key)
+bool RefundSlipDialog::refundBoxKeyDown(const QKeyEvent &key)
 {
     if (!IsKey(key, Qt::Key_F2))
         return false;

@@ -26,7 +26,7 @@ public:
     QList<posting::CardPayment> refunds() const;
 
 private:
-    bool onKeyDown(const QKeyEvent &key);
+    bool refundBoxKeyDown(const QKeyEvent &key);
 
     QList<posting::CardPayment> m_refunds;
     QList<controls::Edit *> operationBoxes;

@@ -7,7 +7,6 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/WorkingDay.h"
-#include "settlement/CardWork.h"
 #include "settlement/DrawerTable.h"
 #include "settlement/SettlementHost.h"
 #include "settlement/SettlementRules.h"

@@ -1,18 +1,12 @@
 #pragma once
 
-#include "GuardedDialog.h"
 #include "PaymentTerminal.h"
+#include "SlipListDialog.h"
 
 class QKeyEvent;
-class QLabel;
-
-namespace desk::store {
-class Table;
-}
 
 namespace desk::controls {
 class DbEdit;
-class RecordGrid;
 } // namespace desk::controls
 
 namespace desk::settlement {
@@ -27,47 +21,38 @@ class SettlementHost;
 // terminal, here the typed-slip terminal: what the operator typed is the terminal's answer. It
 // ends, like the cheque list, only with F2 (cards kept) or ESC (every card of the registration
 // deleted).
-class CardListDialog : public GuardedDialog
+class CardListDialog : public SlipListDialog
 {
     Q_OBJECT
 public:
-    CardListDialog(SettlementHost &host, CardWork &work, QWidget &transfer, int top);
+    CardListDialog(SettlementHost &host, FinancialTransferDialog &transfer);
     ~CardListDialog() override;
 
-    // Entry; returns when the list has closed.
-    void showCardList();
-
-    // Whether the list was left with ESC.
-    bool abandoned() const { return m_abandoned; }
+    // Entry, at the cash desk given; returns when the list has closed.
+    void showCardList(int desk);
 
 private:
     void buildGrid();
-    controls::DbEdit *box(controls::DbEdit *edit, const char *name, const QString &field,
-                          const QRect &place);
-    void help(QWidget *box, const QString &text);
+
+    bool listKeyDown(const QKeyEvent &key) override;
+    void editSlip() override;
+    void keepSlips() override;
+    void dropSlips() override;
 
     void onCircuitExit();
     void onTerminalExit();
     void showCircuitLookup();
-    bool cardGridKeyDown(const QKeyEvent &key);
-    bool takeCard(store::Table &cards);
-    void afterCardStored(store::Table &cards);
-    void endList();
-    void abandonList();
 
     SettlementHost &m_host;
     CardWork &m_work;
     TypedSlipTerminal m_terminal;
-    bool m_abandoned = false;
 
-    controls::RecordGrid *cardGrid;
     controls::DbEdit *amountBox;
     controls::DbEdit *circuitBox;
     controls::DbEdit *terminalBox;
     controls::DbEdit *operationBox;
     controls::DbEdit *approvalBox;
     controls::DbEdit *lastDigitsBox;
-    QLabel *Legenda;
 };
 
 } // namespace desk::settlement

@@ -1,5 +1,8 @@
 #include "CardWork.h"
 
+#include "PaymentTerminal.h"
+
+#include "posting/RegistrationCheck.h"
 #include "runtime/store/Database.h"
 #include "runtime/suite/Values.h"
 
@@ -17,14 +20,23 @@ const QString CardTable = QStringLiteral("PagamentiCartaTmp");
 
 } // namespace
 
-CardWork::CardWork(int desk, std::function<double()> remaining)
-    : m_desk(desk), m_remaining(std::move(remaining)), m_cards(FondoDatLocale, CardTable)
+CardWork::CardWork(Table &drawer) : m_drawer(drawer), m_cards(FondoDatLocale, CardTable)
 {
     m_cards.onNewRecord = [this](Table &t) {
+        if (!m_remaining)
+            return;
         const double remaining = m_remaining();
         if (remaining > 0)
             t.setValue(QStringLiteral("Importo"), remaining);
         t.setValue(QStringLiteral("Terminale"), deskTerminal());
+    };
+    m_cards.beforePost = [this](Table &) { return !m_terminal || takeCard(); };
+    // The drawer follows each card stored, and the list ends in a row ready for typing.
+    m_cards.afterPost = [this](Table &t) {
+        if (!m_remaining)
+            return;
+        storeDrawerTotal();
+        t.append();
     };
 }
 
@@ -65,6 +77,72 @@ QList<QPair<QString, QString>> CardWork::circuits()
     return list;
 }
 
+void CardWork::openCardList(int desk, PaymentTerminal &terminal, std::function<double()> remaining)
+{
+    m_desk = desk;
+    m_terminal = &terminal;
+    m_remaining = std::move(remaining);
+    m_cards.open();
+    m_cards.append();
+}
+
+void CardWork::editCard()
+{
+    m_cards.edit();
+}
+
+void CardWork::takeCircuit(const QString &circuit)
+{
+    m_cards.setValue(QStringLiteral("Circuito"), circuit);
+}
+
+void CardWork::proposeDeskTerminal()
+{
+    m_cards.setValue(QStringLiteral("Terminale"), deskTerminal());
+}
+
+bool CardWork::takeCard()
+{
+    const double amount = m_cards.fieldByName(QStringLiteral("Importo")).asFloat();
+    const auto filled = [&](const char *field) {
+        return !m_cards.value(QString::fromLatin1(field)).toString().trimmed().isEmpty();
+    };
+    if (amount == 0.0 || !filled("NumeroOperazione") || !filled("CodiceAutorizzazione") ||
+        !posting::IsLastDigits(m_cards.value(QStringLiteral("UltimeCifre")).toString()) ||
+        circuitName(m_cards.value(QStringLiteral("Circuito")).toString()).isEmpty() ||
+        !hasTerminal(m_cards.value(QStringLiteral("Terminale")).toString()))
+        return false;
+    const TerminalAnswer answer = TakeCardPayment(*m_terminal, amount);
+    if (answer.state != TerminalAnswer::State::Taken)
+        return false;
+    m_cards.setValue(QStringLiteral("Importo"), answer.slip.amountEuro);
+    return true;
+}
+
+void CardWork::keepCards()
+{
+    m_remaining = nullptr; // the last card is taken as any other, but no new one follows it
+    m_cards.edit();
+    if (!m_cards.post())
+        m_cards.cancel();
+    closeCardList();
+    m_cards.close();
+    storeDrawerTotal();
+}
+
+void CardWork::abandonCards()
+{
+    closeCardList();
+    empty();
+    storeDrawerTotal();
+}
+
+void CardWork::closeCardList()
+{
+    m_terminal = nullptr;
+    m_remaining = nullptr;
+}
+
 double CardWork::total()
 {
     const QVariantList row = store::Database::of(FondoDatLocale)
@@ -72,13 +150,20 @@ double CardWork::total()
     return suite::RoundAmount(row.value(0).toDouble());
 }
 
-void CardWork::updateDrawerTotal(Table &drawer)
+bool CardWork::any()
 {
-    drawer.open();
-    drawer.edit();
+    return !store::Database::of(FondoDatLocale)
+                .readRow(QStringLiteral("SELECT 1 FROM ") + CardTable + QStringLiteral(" LIMIT 1"))
+                .isEmpty();
+}
+
+void CardWork::storeDrawerTotal()
+{
+    m_drawer.open();
+    m_drawer.edit();
     const double sum = total();
-    drawer.setValue(QStringLiteral("CartaEuro"), sum == 0.0 ? QVariant() : QVariant(sum));
-    drawer.post();
+    m_drawer.setValue(QStringLiteral("CartaEuro"), sum == 0.0 ? QVariant() : QVariant(sum));
+    m_drawer.post();
 }
 
 void CardWork::empty()
@@ -91,13 +176,6 @@ void CardWork::emptyWork()
 {
     Table cards(FondoDatLocale, CardTable);
     cards.emptyTable();
-}
-
-bool CardWork::anyWork()
-{
-    return !store::Database::of(FondoDatLocale)
-                .readRow(QStringLiteral("SELECT 1 FROM ") + CardTable + QStringLiteral(" LIMIT 1"))
-                .isEmpty();
 }
 
 } // namespace desk::settlement

@@ -4,14 +4,12 @@
 // leaving it goes on to the cheques.
 
 #include "CardListDialog.h"
-#include "CardWork.h"
 #include "FinancialTransferDialog.h"
 #include "SettlementHost.h"
 
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/FocusEvents.h"
 #include "runtime/controls/KeyPress.h"
-#include "runtime/store/Table.h"
 
 #include <QLabel>
 
@@ -21,7 +19,6 @@ using controls::DbEdit;
 using controls::Edit;
 using controls::FocusEvents;
 using controls::KeyFilter;
-using store::Table;
 
 namespace {
 
@@ -68,13 +65,14 @@ void FinancialTransferDialog::enterCardLine()
 
 void FinancialTransferDialog::setCardFlag()
 {
-    cardListQuestionBox->setText(CardWork::anyWork() ? QStringLiteral("S") : QStringLiteral("N"));
+    cardListQuestionBox->setText(m_host.Tables().cardWork().any() ? QStringLiteral("S")
+                                                                  : QStringLiteral("N"));
 }
 
 void FinancialTransferDialog::onCardListQuestionEnter()
 {
     hadCards = cardListQuestionBox->text() == QLatin1String("S");
-    m_host.Tables().drawer.edit();
+    m_host.Tables().editDrawer();
     InBankGrid = false;
     Legenda->show();
     Legenda->setText(CardFlagHelp);
@@ -95,26 +93,21 @@ void FinancialTransferDialog::onCardListQuestionExit()
         cardListQuestionBox->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (hadCards) {
-        CardWork::emptyWork();
-        m_host.Tables().drawer.setValue(QStringLiteral("CartaEuro"), QVariant());
-    }
+    if (hadCards)
+        m_host.Tables().dropCards();
     RefreshSquaring();
 }
 
 // Leaving the flag with "S" opens the list every time, showing the cards already entered.
 void FinancialTransferDialog::openCardList()
 {
-    m_host.Tables().drawer.post();
+    m_host.Tables().storeDrawer();
     {
-        CardWork work(cashDeskDisplay->text().toInt(), [this] { return m_host.ComputeSquaring(); });
-        CardListDialog list(m_host, work, *this, y() + TotalLabelTop() + 10);
-        list.showCardList();
+        CardListDialog list(m_host, *this);
+        list.showCardList(cashDeskDisplay->text().toInt());
     }
     setCardFlag();
-    Table &drawer = m_host.Tables().drawer;
-    drawer.open();
-    drawer.edit();
+    m_host.Tables().editDrawer();
     RefreshSquaring();
     cardsEuroBox->setFocus(Qt::OtherFocusReason);
 }

@@ -1,7 +1,6 @@
 #include "FinancialTransferDialog.h"
 
 #include "BankAccountSearch.h"
-#include "CardWork.h"
 #include "ChequeListDialog.h"
 #include "SettlementHost.h"
 

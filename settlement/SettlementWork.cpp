@@ -1,6 +1,5 @@
 #include "SettlementWork.h"
 
-#include "CardWork.h"
 #include "SettlementRules.h"
 
 #include "runtime/store/Database.h"
@@ -114,6 +113,12 @@ void SettlementTables::dropCheques()
     m_cheques.emptyTable();
     m_drawer.setValue(QStringLiteral("AssegnoEuro"), QVariant());
     m_drawer.setValue(QStringLiteral("AssegnoLire"), QVariant());
+}
+
+void SettlementTables::dropCards()
+{
+    m_cardWork.empty();
+    m_drawer.setValue(QStringLiteral("CartaEuro"), QVariant());
 }
 
 void SettlementTables::beginCheque()
@@ -283,7 +288,7 @@ void SettlementTables::dropSettlement()
         t->close();
         t->emptyTable();
     }
-    CardWork::emptyWork();
+    m_cardWork.empty();
 }
 
 void SettlementTables::storeHeader()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CardWork.h"
+
 #include "posting/Registration.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
@@ -25,6 +27,8 @@ public:
     store::Table &cheques() { return m_cheques; }           // AssegniTmp
     store::Table &bankAccounts() { return m_bankAccounts; } // ContiCorrentiBancari
     store::Table &bankRegister() { return m_bankRegister; } // Abi
+    // The card payments (PagamentiCartaTmp), with their own verbs.
+    CardWork &cardWork() { return m_cardWork; }
 
     // The drawer's row being typed, the drawer opened when it is not.
     void editDrawer();
@@ -35,6 +39,8 @@ public:
     bool hasCheques();
     // "N" to the cheque list: the cheques go, and the drawer's cheque amounts that counted them.
     void dropCheques();
+    // "N" to the card list: the cards go, and the drawer's card total that counted them.
+    void dropCards();
 
     // The cheque list opened on a new cheque.
     void beginCheque();
@@ -77,7 +83,7 @@ public:
     // The end of the transfers: the one being typed is kept when it names an account, dropped
     // otherwise, and the transfers closed.
     void keepTransfers();
-    // The whole settlement goes: drawer, cheques and transfers.
+    // The whole settlement goes: drawer, cheques, cards and transfers.
     void dropSettlement();
     // The header being typed is stored.
     void storeHeader();
@@ -89,6 +95,7 @@ private:
     store::Table &m_cheques;
     store::Table &m_bankAccounts;
     store::Table &m_bankRegister;
+    CardWork m_cardWork{m_drawer};
     store::Query m_chequeTotals;
     std::optional<double> m_chequeListRemaining;
     std::function<void(double remaining)> m_chequeListChanged;

@@ -159,7 +159,8 @@ int scalar(const QString &sql)
 QStringList booksState()
 {
     QStringList state;
-    for (const char *table : {"Movimenti", "Colonne", "Titoli", "Finanziario", "Assegni", "Coge"})
+    for (const char *table :
+         {"Movimenti", "Colonne", "Titoli", "Finanziario", "Assegni", "PagamentiCarta", "Coge"})
         state << QStringLiteral("%1 %2")
                      .arg(QLatin1String(table))
                      .arg(scalar(QStringLiteral("SELECT COUNT(*) AS Valore FROM %1")
@@ -613,7 +614,10 @@ private Q_SLOTS:
         backToWindow();
         if (!typed) {
             QCOMPARE(booksState(), before);
-            QCOMPARE(scalar("SELECT COUNT(*) AS Valore FROM PagamentiCarta"), 2);
+            // The books' own card rows beside these are counted by booksState.
+            QCOMPARE(scalar("SELECT COUNT(*) AS Valore FROM PagamentiCarta WHERE Cassa = 1 AND "
+                            "NumeroRegistrazione = 46"),
+                     2);
             return;
         }
         QCOMPARE(missing, QStringLiteral("approvalBox2"));
