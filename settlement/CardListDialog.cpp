@@ -97,12 +97,11 @@ CardListDialog::~CardListDialog()
 void CardListDialog::buildGrid()
 {
     const int top = 26;
-    label(QStringLiteral("Importo in Euro"), this, {26, top - 20, 110, 16});
-    label(QStringLiteral("Circuito"), this, {142, top - 20, 110, 16});
-    label(QStringLiteral("Terminale"), this, {374, top - 20, 90, 16});
-    label(QStringLiteral("N. Operaz."), this, {470, top - 20, 90, 16});
-    label(QStringLiteral("Cod. Autoriz."), this, {566, top - 20, 100, 16});
-    label(QStringLiteral("Ult. cifre"), this, {672, top - 20, 80, 16});
+    addCaptions(top - 20,
+                {QStringLiteral("Importo in Euro"), QStringLiteral("Circuito"),
+                 QStringLiteral("Terminale"), QStringLiteral("N. Operaz."),
+                 QStringLiteral("Cod. Autoriz."), QStringLiteral("Ult. cifre")},
+                {26, 142, 374, 470, 566, 672}, {110, 110, 90, 90, 100, 80});
 
     addGrid("cardGrid", top, 26, 6);
     QWidget *row = slipGrid->rowPanel();

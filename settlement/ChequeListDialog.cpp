@@ -29,7 +29,6 @@ using controls::DbEdit;
 using controls::FocusEvents;
 using controls::KeyFilter;
 using controls::TypesCharacter;
-using store::Table;
 
 namespace {
 
@@ -82,15 +81,15 @@ double ChequeListDialog::Remaining() const
 void ChequeListDialog::buildGrid()
 {
     const int top = 40;
-    label(QStringLiteral("Importo in Euro"), this, {26, top - 34, 110, 16});
-    label(QStringLiteral("Importo in Lire"), this, {156, top - 34, 110, 16});
-    label(QStringLiteral("Tipo"), this, {272, top - 34, 30, 16});
-    label(QStringLiteral("Data"), this, {302, top - 34, 90, 16});
-    label(QStringLiteral("ABI"), this, {398, top - 34, 50, 16});
-    label(QStringLiteral("Descrizione della Banca Trassata"), this, {454, top - 34, 330, 16});
-    label(QStringLiteral("Nr. Assegno"), this, {26, top - 18, 120, 16});
-    label(QStringLiteral("CAB"), this, {152, top - 18, 60, 16});
-    label(QStringLiteral("Sportello Filiale"), this, {218, top - 18, 330, 16});
+    addCaptions(top - 34,
+                {QStringLiteral("Importo in Euro"), QStringLiteral("Importo in Lire"),
+                 QStringLiteral("Tipo"), QStringLiteral("Data"), QStringLiteral("ABI"),
+                 QStringLiteral("Descrizione della Banca Trassata")},
+                {26, 156, 272, 302, 398, 454}, {110, 110, 30, 90, 50, 330});
+    addCaptions(
+        top - 18,
+        {QStringLiteral("Nr. Assegno"), QStringLiteral("CAB"), QStringLiteral("Sportello Filiale")},
+        {26, 152, 218}, {120, 60, 330});
 
     addGrid("chequeGrid", top, 52, 4);
     QWidget *row = slipGrid->rowPanel();

@@ -16,7 +16,6 @@
 namespace desk::settlement {
 
 using controls::DbEdit;
-using controls::Edit;
 using controls::FocusEvents;
 using controls::KeyFilter;
 
@@ -32,13 +31,7 @@ void FinancialTransferDialog::buildCardLine()
 {
     auto *cardsLabel = new QLabel(QStringLiteral("Carte (F3)"), this);
     cardsLabel->setGeometry(380, 12, 90, 18);
-    cardListQuestionBox = new Edit(this);
-    cardListQuestionBox->setObjectName(QStringLiteral("cardListQuestionBox"));
-    cardListQuestionBox->setGeometry(380, 30, 28, 22);
-    cardListQuestionBox->setUpperCase(true);
-    cardListQuestionBox->setMaxLength(1);
-    cardListQuestionBox->setAlignment(Qt::AlignCenter);
-    FocusEvents::enterMovesOn(cardListQuestionBox);
+    cardListQuestionBox = listQuestionBox("cardListQuestionBox", 380, 30);
     FocusEvents::onEnter(cardListQuestionBox, [this] { onCardListQuestionEnter(); });
     FocusEvents::onExit(cardListQuestionBox, [this] { onCardListQuestionExit(); });
 

@@ -54,6 +54,8 @@ private:
     void buildDrawer();
     void buildBankGrid();
     controls::DbEdit *amountBox(const QString &field, int tag, int left, int top);
+    // The S/N flag that opens a list (the cheques', the cards').
+    controls::Edit *listQuestionBox(const char *name, int left, int top);
 
     void ShowFieldHelp(int tag);
     void onDrawerBoxEnter(int tag);

@@ -70,6 +70,17 @@ QLabel *SlipListDialog::label(const QString &text, QWidget *parent, const QRect 
     return l;
 }
 
+void SlipListDialog::addCaptions(int top, const QStringList &texts,
+                                 std::initializer_list<int> lefts,
+                                 std::initializer_list<int> widths)
+{
+    Q_ASSERT(texts.size() == qsizetype(lefts.size()) && lefts.size() == widths.size());
+    auto left = lefts.begin();
+    auto width = widths.begin();
+    for (const QString &text : texts)
+        label(text, this, {*left++, top, *width++, 16});
+}
+
 void SlipListDialog::addHelpLines(const QString &keys, int keysTop, const QString &legenda,
                                   int legendaTop)
 {

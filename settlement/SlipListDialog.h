@@ -2,6 +2,10 @@
 
 #include "GuardedDialog.h"
 
+#include <QStringList>
+
+#include <initializer_list>
+
 class QKeyEvent;
 class QLabel;
 
@@ -41,6 +45,9 @@ protected:
     void help(QWidget *box, const QString &text);
     // A caption at its place.
     static QLabel *label(const QString &text, QWidget *parent, const QRect &place);
+    // A line of captions over the grid's columns: each text at its left edge and width.
+    void addCaptions(int top, const QStringList &texts, std::initializer_list<int> lefts,
+                     std::initializer_list<int> widths);
     // The list's keys and, below them, the help line.
     void addHelpLines(const QString &keys, int keysTop, const QString &legenda, int legendaTop);
 
