@@ -23,19 +23,18 @@ const QString CardTable = QStringLiteral("PagamentiCartaTmp");
 CardWork::CardWork(Table &drawer) : m_drawer(drawer), m_cards(FondoDatLocale, CardTable)
 {
     m_cards.onNewRecord = [this](Table &t) {
-        if (!m_remaining)
+        if (!m_list.remaining())
             return;
-        const double remaining = m_remaining();
-        if (remaining > 0)
-            t.setValue(QStringLiteral("Importo"), remaining);
+        m_list.propose(t, QStringLiteral("Importo"));
         t.setValue(QStringLiteral("Terminale"), deskTerminal());
     };
     m_cards.beforePost = [this](Table &) { return !m_terminal || takeCard(); };
     // The drawer follows each card stored, and the list ends in a row ready for typing.
     m_cards.afterPost = [this](Table &t) {
-        if (!m_remaining)
+        if (!m_list.remaining())
             return;
         storeDrawerTotal();
+        m_list.setRemaining(m_remaining());
         t.append();
     };
 }
@@ -82,6 +81,7 @@ void CardWork::openCardList(int desk, PaymentTerminal &terminal, std::function<d
     m_desk = desk;
     m_terminal = &terminal;
     m_remaining = std::move(remaining);
+    m_list.open(m_remaining(), nullptr);
     m_cards.open();
     m_cards.append();
 }
@@ -121,7 +121,7 @@ bool CardWork::takeCard()
 
 void CardWork::keepCards()
 {
-    m_remaining = nullptr; // the last card is taken as any other, but no new one follows it
+    m_list.close(); // the last card is taken as any other, but no new one follows it
     m_cards.edit();
     if (!m_cards.post())
         m_cards.cancel();
@@ -141,6 +141,7 @@ void CardWork::closeCardList()
 {
     m_terminal = nullptr;
     m_remaining = nullptr;
+    m_list.close();
 }
 
 double CardWork::total()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SlipListWork.h"
+
 #include "runtime/store/Table.h"
 
 #include <QList>
@@ -34,7 +36,7 @@ public:
     QList<QPair<QString, QString>> circuits();
 
     // The card list opened on a new card: the desk's, the terminal that takes each card and what
-    // is still to be settled, in Euro, asked for each new card.
+    // is still to be settled, in Euro, asked at the opening and after each card stored.
     void openCardList(int desk, PaymentTerminal &terminal, std::function<double()> remaining);
     // The card under the cursor edited.
     void editCard();
@@ -72,6 +74,7 @@ private:
     int m_desk = 0;
     PaymentTerminal *m_terminal = nullptr;
     std::function<double()> m_remaining;
+    SlipListWork m_list;
 };
 
 } // namespace desk::settlement

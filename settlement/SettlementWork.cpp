@@ -226,23 +226,17 @@ void SettlementTables::abandonCheques()
 void SettlementTables::openChequeList(double remaining,
                                       std::function<void(double remaining)> changed)
 {
-    m_chequeListRemaining = remaining;
-    m_chequeListChanged = std::move(changed);
+    m_chequeList.open(remaining, std::move(changed));
 }
 
 void SettlementTables::closeChequeList()
 {
-    m_chequeListRemaining.reset();
-    m_chequeListChanged = nullptr;
+    m_chequeList.close();
 }
 
 void SettlementTables::setChequeListRemaining(double remaining)
 {
-    if (!m_chequeListRemaining)
-        return;
-    m_chequeListRemaining = remaining;
-    if (m_chequeListChanged)
-        m_chequeListChanged(remaining);
+    m_chequeList.setRemaining(remaining);
 }
 
 void SettlementTables::openTransfers()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CardWork.h"
+#include "SlipListWork.h"
 
 #include "posting/Registration.h"
 #include "runtime/store/Query.h"
@@ -72,7 +73,8 @@ public:
     // when no list is open.
     void openChequeList(double remaining, std::function<void(double remaining)> changed);
     void closeChequeList();
-    std::optional<double> chequeListRemaining() const { return m_chequeListRemaining; }
+    const SlipListWork &chequeList() const { return m_chequeList; }
+    std::optional<double> chequeListRemaining() const { return m_chequeList.remaining(); }
     void setChequeListRemaining(double remaining);
     // The transfers opened on a row being typed: the first one, or the current one edited.
     void openTransfers();
@@ -97,8 +99,7 @@ private:
     store::Table &m_bankRegister;
     CardWork m_cardWork{m_drawer};
     store::Query m_chequeTotals;
-    std::optional<double> m_chequeListRemaining;
-    std::function<void(double remaining)> m_chequeListChanged;
+    SlipListWork m_chequeList;
 };
 
 // The settlement of the registration being composed as its work tables hold it: the drawer
