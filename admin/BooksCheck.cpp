@@ -23,6 +23,7 @@
 #include "closedesk/DrawerCount.h"
 #include "closedesk/RecordedClosing.h"
 #include "posting/PostingRules.h"
+#include "posting/RegistrationCheck.h"
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
@@ -38,6 +39,8 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
+#include <tuple>
 
 namespace desk::admin {
 
@@ -428,6 +431,9 @@ bool BooksCheck::run()
     section(QStringLiteral("assegni di ogni registrazione uguali agli assegni del suo regolato, "
                            "in Euro e in Lire"));
     report(figures.cheques);
+    section(QStringLiteral("carte di ogni registrazione uguali a quanto va sul conto dei suoi "
+                           "terminali, di ogni carta solo le ultime quattro cifre"));
+    checkCards();
     section(QStringLiteral("catena dei sigilli di ogni cassa (ogni sigillo ricalcolato)"));
     for (int desk : desks)
         reportSeals(desk);
@@ -520,6 +526,43 @@ void BooksCheck::checkCounter(int desk, int highest)
                   .arg(desk)
                   .arg(taken)
                   .arg(highest));
+}
+
+// The card payments a registration lists (PagamentiCarta) are what its terminals' rows
+// (Finanziario, card reason) carry onto their accounts; and of each card only its last four
+// digits are kept. Read from the card rows alone: a registration without cards costs nothing.
+void BooksCheck::checkCards()
+{
+    struct Cards
+    {
+        double listed = 0.0;
+        double onAccounts = 0.0;
+    };
+    std::map<std::tuple<int, int, QDate>, Cards> registrations;
+    const auto key = [](const QVariantList &row) {
+        return std::tuple(row[0].toInt(), row[1].toInt(), storedDate(row[2]));
+    };
+    read(QStringLiteral("SELECT Cassa, NumeroRegistrazione, DataRegistrazione, Riga, UltimeCifre, "
+                        "Importo FROM PagamentiCarta ORDER BY Cassa, NumeroRegistrazione, "
+                        "DataRegistrazione, Riga"),
+         {}, [&](const QVariantList &row) {
+             registrations[key(row)].listed += row[5].toDouble();
+             if (!posting::IsLastDigits(row[4].toString()))
+                 error(row[0].toInt(), row[1].toInt(), storedDate(row[2]),
+                       QStringLiteral("la carta della riga %1 non ha le sole ultime quattro cifre "
+                                      "(%2 cifre)")
+                           .arg(row[3].toInt())
+                           .arg(row[4].toString().size()));
+         });
+    read(QStringLiteral("SELECT Cassa, NumeroRegistrazione, DataRegistrazione, ContanteEuro FROM "
+                        "Finanziario WHERE CausaleMastrino = ? AND ABICAB <> ?"),
+         {posting::CardSettlementReason, posting::DrawerAbiCab},
+         [&](const QVariantList &row) { registrations[key(row)].onAccounts += row[3].toDouble(); });
+    for (const auto &[registration, cards] : registrations)
+        if (cents(cards.listed) != cents(cards.onAccounts))
+            error(std::get<0>(registration), std::get<1>(registration), std::get<2>(registration),
+                  QStringLiteral("carte in elenco %1 Euro, carte sul conto dei terminali %2 Euro")
+                      .arg(amount(cards.listed), amount(cards.onAccounts)));
 }
 
 void BooksCheck::reportSeals(int desk)

@@ -47,6 +47,7 @@ private:
     void checkPostgresEngine();
     void checkCounter(int desk, int highest);
     void reportSeals(int desk);
+    void checkCards();
     void checkClosings(int desk);
     void checkClosingsVouched(int desk);
     QList<int> closingsResealed(int desk, const QList<int> &sealedLater);

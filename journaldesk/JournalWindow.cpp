@@ -1,6 +1,7 @@
 #include "JournalWindow.h"
 
 #include "JournalModel.h"
+#include "RefundSlipDialog.h"
 #include "RegistrationDetailDialog.h"
 #include "TableChangesDialog.h"
 
@@ -265,6 +266,14 @@ void JournalWindow::ReverseSelected()
                                          store::formatShortDate(original->date),
                                          about.join(QStringLiteral(", ")))))
         return;
+    // A refund onto each card, with its own slip; ESC there cancels the reversal.
+    QList<posting::CardPayment> &refunds = reversal.registration.settlement.cards;
+    if (!refunds.isEmpty()) {
+        RefundSlipDialog slips(refunds, this);
+        if (slips.exec() != QDialog::Accepted)
+            return;
+        refunds = slips.refunds();
+    }
     posting::PostedRegistration posted;
     try {
         posted = posting::PostReversal(reversal);

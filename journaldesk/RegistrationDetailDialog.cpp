@@ -184,9 +184,10 @@ QString RegistrationDetailDialog::DetailPage(const BooksRegistration &r, int rev
                        QStringLiteral("Terminale"), QStringLiteral("N. operazione"),
                        QStringLiteral("Autorizzazione"), QStringLiteral("Carta"),
                        QStringLiteral("Euro")});
-        for (const posting::CardPaymentRow &card : r.cards)
-            cards.row({QString::number(card.row), card.circuit, card.terminal, card.operation,
-                       card.approval, maskedCard(card.lastDigits), euro(card.amount)});
+        int row = 0;
+        for (const posting::CardPayment &card : r.cards)
+            cards.row({QString::number(++row), card.circuit, card.terminal, card.operation,
+                       card.approval, maskedCard(card.lastDigits), euro(card.amountEuro)});
     }
     {
         Section ledger(page, QStringLiteral("Scritture contabili"),

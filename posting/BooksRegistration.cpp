@@ -152,14 +152,13 @@ std::optional<BooksRegistration> ReadBooksRegistration(int desk, int number, con
                               amountOf(q, "ImportoEuro")});
         });
     KeyedRows(QStringLiteral("PagamentiCarta"),
-              names({"Riga", "Circuito", "Terminale", "NumeroOperazione", "CodiceAutorizzazione",
+              names({"Circuito", "Terminale", "NumeroOperazione", "CodiceAutorizzazione",
                      "UltimeCifre", "Importo"}),
               desk, number, day)
         .forEach([&](const Query &q) {
-            r.cards.append({q.integer(QStringLiteral("Riga")), textOf(q, "Circuito"),
-                            textOf(q, "Terminale"), textOf(q, "NumeroOperazione"),
-                            textOf(q, "CodiceAutorizzazione"), textOf(q, "UltimeCifre"),
-                            amountOf(q, "Importo")});
+            r.cards.append({textOf(q, "Circuito"), textOf(q, "Terminale"),
+                            textOf(q, "NumeroOperazione"), textOf(q, "CodiceAutorizzazione"),
+                            textOf(q, "UltimeCifre"), amountOf(q, "Importo")});
         });
     // Typed as the fields are, whatever form the engine keeps them in: a reversal writes them
     // again as values, not as the engine's text.

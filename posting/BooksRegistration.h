@@ -23,7 +23,8 @@ struct BillRow
     bool operator==(const BillRow &) const = default;
 };
 
-// One Finanziario row: the drawer (ABICAB 000000001), a bank or a postal transfer.
+// One Finanziario row: the drawer (ABICAB 000000001), a bank or a postal transfer, or a
+// terminal's card total (reason CardSettlementReason).
 struct MoneyRow
 {
     QString abiCab;
@@ -35,23 +36,9 @@ struct MoneyRow
     double cashEuro = 0.0;
     double chequesLire = 0.0;
     double chequesEuro = 0.0;
-    QString reason = {}; // CausaleMastrino: CardSettlementReason on a terminal's card total
+    QString reason; // CausaleMastrino
 
     bool operator==(const MoneyRow &) const = default;
-};
-
-// One card payment (a PagamentiCarta row); a refund has a negative amount.
-struct CardPaymentRow
-{
-    int row = 0; // Riga
-    QString circuit;
-    QString terminal;
-    QString operation;  // the terminal's operation number
-    QString approval;   // CodiceAutorizzazione
-    QString lastDigits; // the card's last four digits
-    double amount = 0.0;
-
-    bool operator==(const CardPaymentRow &) const = default;
 };
 
 // One entry of the accounting link (a Coge row), its fields by their stored names, the key left
@@ -91,7 +78,7 @@ struct BooksRegistration
     QList<BillRow> bills;
     QList<MoneyRow> money;
     QList<Cheque> cheques;
-    QList<CardPaymentRow> cards;
+    QList<CardPayment> cards; // in their order (Riga)
     QList<LedgerEntry> ledger;
 
     bool operator==(const BooksRegistration &) const = default;

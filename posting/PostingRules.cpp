@@ -74,6 +74,14 @@ double ColumnsBalance(const Registration &registration)
     return entries - exits;
 }
 
+QDate NextWorkingDay(const QDate &day)
+{
+    QDate next = day.addDays(1);
+    while (next.dayOfWeek() > 5)
+        next = next.addDays(1);
+    return next;
+}
+
 double Squaring(const Registration &registration)
 {
     const Settlement &settled = registration.settlement;
@@ -81,9 +89,10 @@ double Squaring(const Registration &registration)
     for (const BankTransfer &transfer : settled.transfers)
         transfers += transfer.amountEuro;
     const double rate = registration.euroRate;
-    return suite::RoundAmount(
-        registration.total - transfers - settled.drawer.cashEuro - settled.drawer.chequesEuro -
-        lireInEuro(settled.drawer.cashLire, rate) - lireInEuro(settled.drawer.chequesLire, rate));
+    return suite::RoundAmount(registration.total - transfers - settled.drawer.cashEuro -
+                              settled.drawer.chequesEuro - settled.cardsEuro -
+                              lireInEuro(settled.drawer.cashLire, rate) -
+                              lireInEuro(settled.drawer.chequesLire, rate));
 }
 
 void VisitRows(const Registration &registration,

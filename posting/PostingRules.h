@@ -39,14 +39,19 @@ inline const QString PostalCab = QStringLiteral("00001");
 BankTransfer PostalTransfer(const QString &account, double amount,
                             const QDate &today = QDate::currentDate());
 
+// The day a terminal's acquirer pays the card payments of a day in: the next day from Monday to
+// Friday.
+QDate NextWorkingDay(const QDate &day);
+
 // What the registration's column rows and bills move in all, entries less exits: what its total
 // must be, and the total the screens show. The compensation row, which the posting adds, is no
 // part of it.
 double ColumnsBalance(const Registration &registration);
 
-// The total less what the settlement covers (cash, cheques, transfers; Lire at the Euro rate, no
-// Lire being nothing whatever the rate), rounded to the cent, in the order the screens have always
-// subtracted it. The screens show it and the posting checks it: it is worked out nowhere else.
+// The total less what the settlement covers (cash, cheques, cards, transfers; Lire at the Euro
+// rate, no Lire being nothing whatever the rate), rounded to the cent, in the order the screens
+// have always subtracted it. The screens show it and the posting checks it: it is worked out
+// nowhere else.
 double Squaring(const Registration &registration);
 
 // Walks the registration's rows in the order they are written into the books: the column rows,

@@ -101,11 +101,28 @@ struct Cheque
     bool operator==(const Cheque &) const = default;
 };
 
+// A card payment as the terminal's slip gives it (one PagamentiCarta row), in Euro; a refund has
+// a negative amount. Of the card's number only its last four digits, never more.
+struct CardPayment
+{
+    QString circuit;    // Circuito
+    QString terminal;   // Terminale
+    QString operation;  // NumeroOperazione
+    QString approval;   // CodiceAutorizzazione
+    QString lastDigits; // UltimeCifre
+    double amountEuro = 0.0;
+
+    bool operator==(const CardPayment &) const = default;
+};
+
 struct Settlement
 {
     Drawer drawer;
     QList<BankTransfer> transfers;
     QList<Cheque> cheques;
+    QList<CardPayment> cards;
+    // The card total the drawer holds, which the card rows must make up.
+    double cardsEuro = 0.0;
 
     bool operator==(const Settlement &) const = default;
 };

@@ -49,6 +49,36 @@ void checkCheques(const Registration &registration)
 
 } // namespace
 
+void CheckCardPayments(const Registration &registration)
+{
+    double euro = 0.0;
+    for (const CardPayment &card : registration.settlement.cards) {
+        euro += card.amountEuro;
+        if (card.amountEuro == 0.0)
+            refuse(QStringLiteral("un pagamento con carta non ha l'importo"));
+        if (card.circuit.isEmpty() || card.terminal.isEmpty() || card.operation.isEmpty() ||
+            card.approval.isEmpty())
+            refuse(QStringLiteral("un pagamento con carta di %1 Euro non ha circuito, terminale, "
+                                  "numero di operazione e codice di autorizzazione")
+                       .arg(amountText(card.amountEuro)));
+        if (!IsLastDigits(card.lastDigits))
+            refuse(QStringLiteral("un pagamento con carta di %1 Euro non ha le ultime quattro "
+                                  "cifre della carta")
+                       .arg(amountText(card.amountEuro)));
+    }
+    const double total = registration.settlement.cardsEuro;
+    if (suite::RoundAmount(euro - total) != 0.0)
+        refuse(QStringLiteral("le carte dell'elenco (%1 Euro) non corrispondono alle carte del "
+                              "regolato (%2 Euro)")
+                   .arg(amountText(euro), amountText(total)));
+}
+
+bool IsLastDigits(const QString &text)
+{
+    return text.size() == 4 &&
+           std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
 void CheckAgreement(const Registration &registration)
 {
     const bool anyBill = std::any_of(registration.policies.cbegin(), registration.policies.cend(),
@@ -63,6 +93,7 @@ void CheckAgreement(const Registration &registration)
                    .arg(amountText(registration.total), amountText(balance)));
 
     checkCheques(registration);
+    CheckCardPayments(registration);
 
     const double squaring = Squaring(registration);
     const double settled = registration.total - squaring;

@@ -24,9 +24,18 @@ private:
 
 // The last word before a registration reaches the books, whatever the screen did: it moves a
 // column or collects a bill, the cheques listed are those its drawer counts, its total is
-// what its column rows and bills move, and its settlement covers the total, the difference being
-// given back as change (Resto, already in the drawer), compensated on the agents' column
-// (Compensa) or left open by the operator's choice (Forza). Throws RegistrationRefused.
+// what its column rows and bills move, the card rows make up its card total, and its settlement
+// covers the total, the difference being given back as change (Resto, already in the drawer),
+// compensated on the agents' column (Compensa) or left open by the operator's choice (Forza).
+// Throws RegistrationRefused.
 void CheckAgreement(const Registration &registration);
+
+// The card rows make up the card total, and each is a payment its slip vouches for: an amount,
+// circuit, terminal, operation number and approval code, and the card's last four digits only.
+// Part of CheckAgreement; a reversal's refunds are held to it too. Throws RegistrationRefused.
+void CheckCardPayments(const Registration &registration);
+
+// The card's last four digits, exactly: what a card payment keeps of the card's number.
+bool IsLastDigits(const QString &text);
 
 } // namespace desk::posting

@@ -15,6 +15,7 @@
 #include "runtime/store/Table.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/RegistrationKey.h"
+#include "runtime/suite/Values.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -143,7 +144,8 @@ public:
           m_colonne(QStringLiteral("Colonne"), writing),
           m_titoli(QStringLiteral("Titoli"), writing),
           m_finanziario(QStringLiteral("Finanziario"), writing),
-          m_assegni(QStringLiteral("Assegni"), writing)
+          m_assegni(QStringLiteral("Assegni"), writing),
+          m_cards(QStringLiteral("PagamentiCarta"), writing)
     {
     }
 
@@ -184,16 +186,19 @@ private:
     const RegistrationKey m_key;
     const Writing m_writing;
     // In the seal's order.
-    std::array<const BooksTable *, 5> tables() const
+    std::array<const BooksTable *, 6> tables() const
     {
-        return {&m_movimenti, &m_colonne, &m_titoli, &m_finanziario, &m_assegni};
+        return {&m_movimenti, &m_colonne, &m_titoli, &m_finanziario, &m_assegni, &m_cards};
     }
+    // The card rows, then each terminal's total onto its account.
+    void cards(const QList<CardPayment> &cards);
 
     BooksTable m_movimenti;
     BooksTable m_colonne;
     BooksTable m_titoli;
     BooksTable m_finanziario;
     BooksTable m_assegni;
+    BooksTable m_cards;
     // Opened by the first ledger entry: a registration without any needs no ledger.
     Table m_coge{FondoDat, QStringLiteral("Coge.DB")};
     // The ledger entries gathered for the reversal's function; not sealed.
@@ -297,6 +302,7 @@ void BooksWriter::settlement(const Settlement &settlement)
         m_assegni.set("FlagDistinta", QStringLiteral("0"));
         m_assegni.write();
     }
+    cards(settlement.cards);
 }
 
 suite::PostingKey BooksWriter::callFunction(const char *function,
@@ -341,6 +347,61 @@ std::function<QByteArray(int, const QDate &)> BooksWriter::gatheredSealedText() 
             text += line[0].toString() + key + line[1].toString() + QLatin1Char('\n');
         return text.toUtf8();
     };
+}
+
+// A terminal's account, as the administrator keeps it: a terminal unknown refuses the posting.
+BankTransfer terminalAccount(const QString &terminal)
+{
+    const QVariantList row = store::Database::of(FondoDat).readRow(
+        QStringLiteral("SELECT ABI, CAB, NumeroCC FROM TerminaliPos WHERE Terminale = ?"),
+        {terminal}, QStringLiteral("TerminaliPos"));
+    if (row.isEmpty())
+        throw RegistrationRefused(
+            QStringLiteral("La registrazione non è stata scritta: il terminale %1 non è tra i "
+                           "terminali POS dell'agenzia.")
+                .arg(terminal));
+    const QDate valued = NextWorkingDay(QDate::currentDate());
+    return {row[0].toString() + row[1].toString(), row[2].toString(), valued, valued, 0.0};
+}
+
+void BooksWriter::cards(const QList<CardPayment> &cards)
+{
+    QList<BankTransfer> terminals; // in the order first used
+    QStringList used;
+    int line = 0;
+    for (const CardPayment &card : cards) {
+        m_cards.start(m_key);
+        m_cards.set("Riga", ++line);
+        m_cards.set("Circuito", card.circuit);
+        m_cards.set("Terminale", card.terminal);
+        m_cards.set("NumeroOperazione", card.operation);
+        m_cards.set("CodiceAutorizzazione", card.approval);
+        m_cards.set("UltimeCifre", card.lastDigits);
+        m_cards.set("Importo", card.amountEuro);
+        m_cards.write();
+        const qsizetype at = used.indexOf(card.terminal);
+        if (at >= 0) {
+            terminals[at].amountEuro += card.amountEuro;
+            continue;
+        }
+        used << card.terminal;
+        terminals << terminalAccount(card.terminal);
+        terminals.last().amountEuro = card.amountEuro;
+    }
+    // As a transfer is written, under the card reason so that the closing tells it apart.
+    for (const BankTransfer &terminal : terminals) {
+        m_finanziario.start(m_key);
+        m_finanziario.set("ABICAB", terminal.abiCab);
+        m_finanziario.set("NumeroCC", terminal.account);
+        m_finanziario.set("DataValuta", terminal.valueDate);
+        m_finanziario.set("DataEC", terminal.statementDate);
+        m_finanziario.set("Ragioneria", 1);
+        m_finanziario.set("CausaleMastrino", CardSettlementReason);
+        m_finanziario.set("ContanteEuro", suite::RoundAmount(terminal.amountEuro));
+        for (const char *field : {"ContanteLire", "AssegnoLire", "AssegnoEuro"})
+            m_finanziario.set(field, 0.0);
+        m_finanziario.write();
+    }
 }
 
 void BooksWriter::returnedBill(const BillRow &row)
@@ -647,6 +708,7 @@ QString PostedNotice(const Registration &registration, const PostedRegistration 
 PostedRegistration PostReversal(const Reversal &reversal)
 {
     CheckReversible(reversal.original, reversal.registration.desk);
+    CheckCardPayments(reversal.registration);
     return post(reversal.registration, &reversal);
 }
 

@@ -33,7 +33,9 @@ namespace {
 
 // The tables holding a registration's rows, in the order the posting writes them; the ledger
 // entries, which follow, are covered from version 2 on.
-const QStringList SealedTables{"Movimenti", "Colonne", "Titoli", "Finanziario", "Assegni", "Coge"};
+// A registration without card payments seals as it did before they were kept.
+const QStringList SealedTables{"Movimenti", "Colonne",        "Titoli", "Finanziario",
+                               "Assegni",   "PagamentiCarta", "Coge"};
 constexpr int FirstRuleTables = 5;
 
 const FieldDef DateField{QStringLiteral("DataRegistrazione"), FieldType::Date, 0};
@@ -1075,7 +1077,7 @@ public:
         return m_check;
     }
 
-    static constexpr int Ledger = FirstRuleTables; // Coge, the last sealed table
+    static inline const int Ledger = int(SealedTables.size()) - 1; // Coge, the last sealed table
 
 private:
     void fault(const Key &key, const QString &what, int sequence = 0)

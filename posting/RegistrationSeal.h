@@ -19,7 +19,8 @@ class RowStream;
 namespace desk::posting {
 
 // The seal of a registration: a SHA-256 over the text of its rows as the books hold them
-// (Movimenti, Colonne, Titoli, Finanziario, Assegni, Coge, each in its stored order) and over the
+// (Movimenti, Colonne, Titoli, Finanziario, Assegni, PagamentiCarta, Coge, each in its stored
+// order; a registration without cards seals as before they were kept) and over the
 // previous seal of the same desk, kept in SigilliRegistrazioni. The text is the same on SQLite
 // and PostgreSQL.
 //

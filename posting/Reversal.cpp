@@ -6,6 +6,7 @@
 #include "runtime/store/Formats.h"
 #include "runtime/store/Query.h"
 #include "runtime/suite/CashDesk.h"
+#include "runtime/suite/Values.h"
 
 #include <QRegularExpression>
 
@@ -118,6 +119,9 @@ Reversal ReversalOf(const BooksRegistration &original, int operatingDesk)
         r.columnRows.append(row);
     }
     for (const MoneyRow &money : original.money) {
+        // A terminal's card total follows from the card rows, written again below.
+        if (money.reason == CardSettlementReason && money.abiCab != DrawerAbiCab)
+            continue;
         if (money.abiCab == DrawerAbiCab) {
             Drawer &drawer = r.settlement.drawer;
             drawer.cashLire += opposite(money.cashLire);
@@ -134,6 +138,16 @@ Reversal ReversalOf(const BooksRegistration &original, int operatingDesk)
         cheque.amountEuro = opposite(cheque.amountEuro);
         r.settlement.cheques.append(cheque);
     }
+    // Each card payment is refunded onto the same card; the refund's own slip (operation number
+    // and approval code) is typed by the operator before the reversal posts.
+    for (CardPayment card : original.cards) {
+        card.amountEuro = opposite(card.amountEuro);
+        card.operation.clear();
+        card.approval.clear();
+        r.settlement.cards.append(card);
+        r.settlement.cardsEuro += card.amountEuro;
+    }
+    r.settlement.cardsEuro = suite::RoundAmount(r.settlement.cardsEuro);
     for (BillRow bill : original.bills) {
         bill.bill.premium = opposite(bill.bill.premium);
         bill.bill.lateFee = opposite(bill.bill.lateFee);

@@ -8,9 +8,11 @@ namespace desk::posting {
 // The registration that cancels a posted one, built from the books' rows of the original as the
 // operator saw them: same reason, agent and zone, the description naming the original, the total
 // opposite; every column row mirrored (entry and exit swapped), every settlement row (drawer,
-// transfers, cheques) with the opposite amount, every premium bill written again with its premium
-// and late fee opposite (so that a bill's rows sum to nothing: collected no more), every ledger
-// entry of the accounting link mirrored. Posted with PostReversal.
+// transfers, cheques) with the opposite amount, every card payment refunded onto the same card
+// (its operation number and approval code left empty: the refund's own, which the operator types
+// into registration.settlement.cards before posting), every premium bill written again with its
+// premium and late fee opposite (so that a bill's rows sum to nothing: collected no more), every
+// ledger entry of the accounting link mirrored. Posted with PostReversal.
 struct Reversal
 {
     BooksRegistration original; // as read when the operator chose it

@@ -4,6 +4,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/CashDesk.h"
+#include "settlement/CardWork.h"
 #include "settlement/DrawerTable.h"
 
 #include <QHash>
@@ -147,6 +148,7 @@ void PremiumCollectionData::EmptySettlementTables()
 {
     for (Table *t : {&chequesWork, &drawerWork, &transfersWork})
         closeAndEmpty(*t);
+    settlement::CardWork::emptyWork();
 }
 
 PremiumCollectionData::PolicyBills PremiumCollectionData::PolicyBillSums(const QString &policy)

@@ -11,15 +11,12 @@
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/frame/DateCompletion.h"
 #include "runtime/frame/MessageBoxes.h"
-#include "runtime/frame/ScreenPlace.h"
-#include "runtime/platform/HelpOpener.h"
 #include "runtime/store/Database.h"
 #include "runtime/suite/Values.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 
 #include <cmath>
 
@@ -32,45 +29,23 @@ using controls::DbEdit;
 using controls::FocusEvents;
 using controls::KeyFilter;
 using controls::TypesCharacter;
-using store::Table;
 
 namespace {
 
 const QString AbiHelp = QStringLiteral("ABI della Banca trassata");
 const QString ReaderPrompt = QStringLiteral("Inserire documento nel Lettore!");
 
-QLabel *label(const QString &text, QWidget *parent, const QRect &place)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(place);
-    return l;
-}
-
 } // namespace
 
 ChequeListDialog::ChequeListDialog(SettlementHost &host, FinancialTransferDialog &transfer)
-    : GuardedDialog(&transfer), m_host(host), m_transfer(transfer),
+    : SlipListDialog(transfer, host.Tables().cheques(), QStringLiteral("Distinta Assegni"), 385,
+                     QStringLiteral("assegni.html")),
+      m_host(host), m_transfer(transfer),
       agencyTable(store::FondoDat, QStringLiteral("IntestazioneAgenzia.DB"))
 {
-    setWindowTitle(QStringLiteral("Distinta Assegni"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(transfer.width(), 385);
-    // Below the transfer's totals; raised as far as it must to end on the screen, its frame
-    // taken as tall as the transfer window's.
-    const QRect frame(QPoint(0, transfer.y() + transfer.TotalLabelTop() + 10),
-                      size() + transfer.frameGeometry().size() - transfer.size());
-    move(suite::KeptOnScreen(frame, transfer.screen()->availableGeometry()));
-    platform::addHelpKey(this, QStringLiteral("assegni.html"));
-
     buildGrid();
-
-    auto *keys = label(QStringLiteral("<F2> Fine distinta assegni    <ESC> Abbandona"), this,
-                       {8, 300, 500, 22});
-    keys->setObjectName(QStringLiteral("keysLabel"));
-    keys->setTextFormat(Qt::PlainText);
-    Legenda = label(QStringLiteral("legenda"), this, {8, 330, width() - 16, 22});
-    Legenda->setObjectName(QStringLiteral("Legenda"));
-    Legenda->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    addHelpLines(QStringLiteral("<F2> Fine distinta assegni    <ESC> Abbandona"), 300,
+                 QStringLiteral("legenda"), 330);
     overpaymentWarning = label(QStringLiteral("ATTENZIONE!!! Totale Assegni > Totale Colonne"),
                                this, {8, 270, width() - 16, 24});
     overpaymentWarning->setObjectName(QStringLiteral("overpaymentWarning"));
@@ -106,22 +81,18 @@ double ChequeListDialog::Remaining() const
 void ChequeListDialog::buildGrid()
 {
     const int top = 40;
-    label(QStringLiteral("Importo in Euro"), this, {26, top - 34, 110, 16});
-    label(QStringLiteral("Importo in Lire"), this, {156, top - 34, 110, 16});
-    label(QStringLiteral("Tipo"), this, {272, top - 34, 30, 16});
-    label(QStringLiteral("Data"), this, {302, top - 34, 90, 16});
-    label(QStringLiteral("ABI"), this, {398, top - 34, 50, 16});
-    label(QStringLiteral("Descrizione della Banca Trassata"), this, {454, top - 34, 330, 16});
-    label(QStringLiteral("Nr. Assegno"), this, {26, top - 18, 120, 16});
-    label(QStringLiteral("CAB"), this, {152, top - 18, 60, 16});
-    label(QStringLiteral("Sportello Filiale"), this, {218, top - 18, 330, 16});
+    addCaptions(top - 34,
+                {QStringLiteral("Importo in Euro"), QStringLiteral("Importo in Lire"),
+                 QStringLiteral("Tipo"), QStringLiteral("Data"), QStringLiteral("ABI"),
+                 QStringLiteral("Descrizione della Banca Trassata")},
+                {26, 156, 272, 302, 398, 454}, {110, 110, 30, 90, 50, 330});
+    addCaptions(
+        top - 18,
+        {QStringLiteral("Nr. Assegno"), QStringLiteral("CAB"), QStringLiteral("Sportello Filiale")},
+        {26, 152, 218}, {120, 60, 330});
 
-    chequeGrid = new controls::RecordGrid(this);
-    chequeGrid->setObjectName(QStringLiteral("chequeGrid"));
-    chequeGrid->setRowHeight(52);
-    chequeGrid->setVisibleRows(4);
-    chequeGrid->setGeometry(8, top, width() - 16, chequeGrid->sizeHint().height());
-    QWidget *row = chequeGrid->rowPanel();
+    addGrid("chequeGrid", top, 52, 4);
+    QWidget *row = slipGrid->rowPanel();
 
     // Created in tab order: amounts, type, date, ABI, cheque number, CAB; the names are skipped.
     label(QStringLiteral("€"), row, {4, 2, 12, 22});
@@ -150,9 +121,8 @@ void ChequeListDialog::buildGrid()
     // While a cheque is being read its identification comes from the reader only.
     for (DbEdit *code : {abiBox, chequeNumberBox, cabBox})
         KeyFilter::install(code, [this](QKeyEvent &key) { return Reading && TypesCharacter(key); });
-    chequeGrid->setTable(&m_host.Tables().cheques());
+    bindGrid(amountEuroBox);
 
-    FocusEvents::onEnter(chequeGrid, [this] { onChequeGridEnter(); });
     FocusEvents::onEnter(amountEuroBox, [this] {
         m_host.Tables().editCheque(true);
         Legenda->setText(QStringLiteral("Importo dell'assegno in €uro"));
@@ -170,29 +140,13 @@ void ChequeListDialog::buildGrid()
     help(chequeNumberBox, QStringLiteral("Numero dell'assegno"));
     help(cabBox, QStringLiteral("CAB della Banca trassata"));
 
-    KeyFilter::install(chequeGrid, [this](QKeyEvent &key) { return chequeGridKeyDown(key); });
-    KeyFilter::installRelease(chequeGrid, [this](QKeyEvent &) { ShiftHeld = false; });
-}
-
-DbEdit *ChequeListDialog::box(DbEdit *edit, const char *name, const QString &field,
-                              const QRect &place)
-{
-    edit->setObjectName(QLatin1String(name));
-    edit->setGeometry(place);
-    edit->setUpperCase(true);
-    edit->bind(&m_host.Tables().cheques(), field);
-    return edit;
+    KeyFilter::installRelease(slipGrid, [this](QKeyEvent &) { ShiftHeld = false; });
 }
 
 void ChequeListDialog::ShowAbiHelp()
 {
     Legenda->setText(Reading ? QStringLiteral("Lettura in corso (ESC = Annulla lettura)")
                              : AbiHelp);
-}
-
-void ChequeListDialog::help(QWidget *box, const QString &text)
-{
-    FocusEvents::onEnter(box, [this, text] { Legenda->setText(text); });
 }
 
 // --- entry and totals ------------------------------------------------------------------------
@@ -221,10 +175,9 @@ void ChequeListDialog::ShowOverpayment(bool shown)
 
 // --- row handlers ----------------------------------------------------------------------------
 
-void ChequeListDialog::onChequeGridEnter()
+void ChequeListDialog::editSlip()
 {
     m_host.Tables().editCheque();
-    amountEuroBox->setFocus(Qt::OtherFocusReason);
 }
 
 // A cheque in Euro has no Lire amount and skips the Lire box; a cheque without Euro amount is
@@ -284,44 +237,34 @@ void ChequeListDialog::onAbiExit()
     m_host.Tables().nameChequeBank();
 }
 
-bool ChequeListDialog::chequeGridKeyDown(const QKeyEvent &key)
+bool ChequeListDialog::listKeyDown(const QKeyEvent &key)
 {
     if (key.key() == Qt::Key_Shift || (key.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier)
         ShiftHeld = true;
-    if (IsKey(key, Qt::Key_F2)) {
-        EndList();
-        return true;
-    }
-    if (IsKey(key, Qt::Key_Escape)) {
-        if (Reading)
-            CancelReading();
-        else
-            AbandonList();
+    if (Reading && IsKey(key, Qt::Key_Escape)) {
+        CancelReading();
         return true;
     }
     return false;
 }
 
-// F2: the row being typed is stored when it identifies a cheque with an amount.
-void ChequeListDialog::EndList()
+void ChequeListDialog::completeTyping()
 {
-    CanClose = true;
     if (QApplication::focusWidget() == chequeDateBox)
         chequeDateBox->setDate(suite::CompleteDate(chequeDateBox->text()));
-    for (DbEdit *edit : chequeGrid->rowPanel()->findChildren<DbEdit *>())
-        edit->commit();
-    m_host.Tables().keepCheques();
-    close();
 }
 
-// ESC: every cheque of the registration goes, also those of an earlier opening.
-void ChequeListDialog::AbandonList()
+// F2: the row being typed is stored when it identifies a cheque with an amount.
+void ChequeListDialog::keepSlips()
+{
+    m_host.Tables().keepCheques();
+}
+
+void ChequeListDialog::dropSlips()
 {
     Abandoning = true;
-    CanClose = true;
     m_host.Tables().abandonCheques();
     m_transfer.SetChequeFlag(QStringLiteral("N"));
-    close();
 }
 
 // --- reader link -----------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChequeReader.h"
-#include "GuardedDialog.h"
+#include "SlipListDialog.h"
 
 #include "runtime/store/Table.h"
 
@@ -13,7 +13,6 @@ class QLabel;
 namespace desk::controls {
 class DateEdit;
 class DbEdit;
-class RecordGrid;
 } // namespace desk::controls
 
 namespace desk::settlement {
@@ -24,8 +23,9 @@ class FinancialTransferDialog;
 // The cheque list ("Distinta Assegni"): one row of the cheque work table per cheque, each new
 // row prefilled with what is still to be settled; the cheques' sums become the drawer's cheque
 // amounts. With a cheque reader the cheque number, ABI and CAB are read instead of typed. It
-// ends only with F2 (cheques kept) or ESC (every cheque of the registration deleted).
-class ChequeListDialog : public GuardedDialog
+// ends only with F2 (cheques kept) or ESC (every cheque of the registration deleted; while a
+// cheque is being read ESC cancels the reading).
+class ChequeListDialog : public SlipListDialog
 {
     Q_OBJECT
 public:
@@ -42,21 +42,20 @@ private:
     double Remaining() const;
 
     void buildGrid();
-    controls::DbEdit *box(controls::DbEdit *edit, const char *name, const QString &field,
-                          const QRect &place);
-    void help(QWidget *box, const QString &text);
     void ShowAbiHelp();
 
-    void onChequeGridEnter();
+    bool listKeyDown(const QKeyEvent &key) override;
+    void editSlip() override;
+    void completeTyping() override;
+    void keepSlips() override;
+    void dropSlips() override;
+
     void onAmountEuroExit();
     void onAmountLireExit();
     void onPaymentTypeExit();
     void onChequeDateExit();
     void DateCompleted(bool back);
     void onAbiExit();
-    bool chequeGridKeyDown(const QKeyEvent &key);
-    void EndList();
-    void AbandonList();
 
     // The reader link: one cheque per opening of the port.
     void StartReading();
@@ -76,7 +75,6 @@ private:
     QTimer blinkTimer;
     ChequeReader chequeReader;
 
-    controls::RecordGrid *chequeGrid;
     controls::DbEdit *amountEuroBox;
     controls::DbEdit *amountLireBox;
     controls::DbEdit *paymentTypeBox;
@@ -86,7 +84,6 @@ private:
     controls::DbEdit *chequeNumberBox;
     controls::DbEdit *cabBox;
     controls::DbEdit *branchNameBox;
-    QLabel *Legenda;
     QLabel *overpaymentWarning;
 };
 

@@ -76,6 +76,7 @@ FinancialTransferDialog::FinancialTransferDialog(SettlementHost &host, QWidget *
     title->setFont(bold);
 
     buildDrawer();
+    buildCardLine();
     buildBankGrid();
 
     Legenda = label(QString(), this, HelpLine);
@@ -108,13 +109,7 @@ void FinancialTransferDialog::buildDrawer()
     cashLireBox = amountBox(QStringLiteral("ContanteLire"), 1, 172, 86);
     cashLireBox->setObjectName(QStringLiteral("cashLireBox"));
 
-    chequeListQuestionBox = new Edit(this);
-    chequeListQuestionBox->setObjectName(QStringLiteral("chequeListQuestionBox"));
-    chequeListQuestionBox->setGeometry(340, 86, 28, 22);
-    chequeListQuestionBox->setUpperCase(true);
-    chequeListQuestionBox->setMaxLength(1);
-    chequeListQuestionBox->setAlignment(Qt::AlignCenter);
-    FocusEvents::enterMovesOn(chequeListQuestionBox);
+    chequeListQuestionBox = listQuestionBox("chequeListQuestionBox", 340, 86);
     FocusEvents::onEnter(chequeListQuestionBox, [this] { onChequeListQuestionEnter(); });
     FocusEvents::onExit(chequeListQuestionBox, [this] { onChequeListQuestionExit(); });
 
@@ -152,6 +147,18 @@ DbEdit *FinancialTransferDialog::amountBox(const QString &field, int tag, int le
     box->bind(&m_host.Tables().drawer(), field);
     FocusEvents::enterMovesOn(box);
     FocusEvents::onEnter(box, [this, tag] { onDrawerBoxEnter(tag); });
+    return box;
+}
+
+Edit *FinancialTransferDialog::listQuestionBox(const char *name, int left, int top)
+{
+    auto *box = new Edit(this);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(left, top, 28, 22);
+    box->setUpperCase(true);
+    box->setMaxLength(1);
+    box->setAlignment(Qt::AlignCenter);
+    FocusEvents::enterMovesOn(box);
     return box;
 }
 
@@ -305,6 +312,10 @@ void FinancialTransferDialog::ReadyBankGrid()
 
 bool FinancialTransferDialog::drawerBoxKeyDown(QKeyEvent &key)
 {
+    if (IsKey(key, Qt::Key_F3)) {
+        enterCardLine();
+        return true;
+    }
     if (IsKey(key, Qt::Key_F2)) {
         InBankGrid = true;
         onChequesLireExit();
@@ -525,8 +536,8 @@ void FinancialTransferDialog::BackToDrawer()
     cashEuroBox->setFocus(Qt::OtherFocusReason);
 }
 
-// ESC: the whole settlement goes, the cheques with the drawer that counted them: cheques kept
-// without their totals would reach the books beside a settlement that does not count them.
+// ESC: the whole settlement goes, the cheques and cards with the drawer that counted them: cheques
+// kept without their totals would reach the books beside a settlement that does not count them.
 void FinancialTransferDialog::Abandon()
 {
     CanClose = true;

@@ -19,9 +19,10 @@ class SettlementHost;
 
 // The financial transfer window ("GiroConto Finanziario"): how the registration being composed
 // is settled, as cash in Euro and Lire, cheques (itemised in the cheque list) and transfers to
-// the agency's bank accounts. It writes the drawer, cheque and transfer work tables of the
-// host; the squaring it shows is the host's. It ends only with F2 in the bank grid (results
-// kept, the host goes to its confirmation step) or ESC (drawer and transfers emptied).
+// the agency's bank accounts, card payments (itemised in the card list). It writes the drawer,
+// cheque and transfer work tables of the host; the squaring it shows is the host's. It ends only
+// with F2 in the bank grid (results kept, the host goes to its confirmation step) or ESC (drawer
+// and transfers emptied).
 class FinancialTransferDialog : public GuardedDialog
 {
     Q_OBJECT
@@ -53,6 +54,8 @@ private:
     void buildDrawer();
     void buildBankGrid();
     controls::DbEdit *amountBox(const QString &field, int tag, int left, int top);
+    // The S/N flag that opens a list (the cheques', the cards').
+    controls::Edit *listQuestionBox(const char *name, int left, int top);
 
     void ShowFieldHelp(int tag);
     void onDrawerBoxEnter(int tag);
@@ -73,6 +76,15 @@ private:
     void CompleteDateBox(controls::DateEdit *box);
     bool bankGridKeyDown(QKeyEvent &key);
 
+    // The card line (FinancialTransferCards.cpp): its flag opens the card list, as the cheque
+    // flag opens the cheque list; the card total follows the list.
+    void buildCardLine();
+    void onCardListQuestionEnter();
+    void onCardListQuestionExit();
+    void openCardList();
+    void enterCardLine();
+    void setCardFlag();
+
     void EndTransfers();
     void BackToDrawer();
     void Abandon();
@@ -87,6 +99,9 @@ private:
     const QString DrawerKeys;
     const QString BankKeys;
 
+    bool hadCards = false;
+    controls::Edit *cardListQuestionBox;
+    controls::DbEdit *cardsEuroBox;
     QLineEdit *cashDeskDisplay;
     QLineEdit *ragioneriaDisplay;
     controls::DbEdit *cashEuroBox;

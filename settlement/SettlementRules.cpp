@@ -12,9 +12,7 @@ using store::Table;
 
 void ChequeNewRecord(Table &cheques, SettlementHost &host)
 {
-    const std::optional<double> remaining = host.Tables().chequeListRemaining();
-    if (remaining && *remaining > 0)
-        cheques.setValue(QStringLiteral("ImportoEuro"), *remaining);
+    host.Tables().chequeList().propose(cheques, QStringLiteral("ImportoEuro"));
 }
 
 void ChequeBeforePost(Table &cheques, Table &bankRegister)

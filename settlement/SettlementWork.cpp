@@ -12,13 +12,14 @@ using store::Table;
 SettlementReader::SettlementReader()
     : m_drawer(FondoDatLocale, QStringLiteral("CassettoTmp.db")),
       m_transfers(FondoDatLocale, QStringLiteral("FinanziarioTmp.DB")),
-      m_cheques(FondoDatLocale, QStringLiteral("AssegniTmp.DB"))
+      m_cheques(FondoDatLocale, QStringLiteral("AssegniTmp.DB")),
+      m_cards(FondoDatLocale, QStringLiteral("PagamentiCartaTmp"))
 {
 }
 
 posting::Settlement SettlementReader::read()
 {
-    for (Table *t : {&m_drawer, &m_transfers, &m_cheques})
+    for (Table *t : {&m_drawer, &m_transfers, &m_cheques, &m_cards})
         t->open();
     posting::Settlement settlement;
     const QVector<Table::Row> drawerRows = m_drawer.rows();
@@ -48,7 +49,17 @@ posting::Settlement SettlementReader::read()
              value("Banca").toString(), value("Filiale").toString(),
              value("ImportoLire").toDouble(), value("ImportoEuro").toDouble()});
     }
-    for (Table *t : {&m_drawer, &m_transfers, &m_cheques})
+    settlement.cardsEuro = amount("CartaEuro");
+    for (const Table::Row &row : m_cards.rows()) {
+        const auto value = [&](const char *field) {
+            return m_cards.valueIn(row, QString::fromLatin1(field));
+        };
+        settlement.cards.append({value("Circuito").toString(), value("Terminale").toString(),
+                                 value("NumeroOperazione").toString(),
+                                 value("CodiceAutorizzazione").toString(),
+                                 value("UltimeCifre").toString(), value("Importo").toDouble()});
+    }
+    for (Table *t : {&m_drawer, &m_transfers, &m_cheques, &m_cards})
         t->close();
     return settlement;
 }
@@ -102,6 +113,12 @@ void SettlementTables::dropCheques()
     m_cheques.emptyTable();
     m_drawer.setValue(QStringLiteral("AssegnoEuro"), QVariant());
     m_drawer.setValue(QStringLiteral("AssegnoLire"), QVariant());
+}
+
+void SettlementTables::dropCards()
+{
+    m_cardWork.empty();
+    m_drawer.setValue(QStringLiteral("CartaEuro"), QVariant());
 }
 
 void SettlementTables::beginCheque()
@@ -209,23 +226,17 @@ void SettlementTables::abandonCheques()
 void SettlementTables::openChequeList(double remaining,
                                       std::function<void(double remaining)> changed)
 {
-    m_chequeListRemaining = remaining;
-    m_chequeListChanged = std::move(changed);
+    m_chequeList.open(remaining, std::move(changed));
 }
 
 void SettlementTables::closeChequeList()
 {
-    m_chequeListRemaining.reset();
-    m_chequeListChanged = nullptr;
+    m_chequeList.close();
 }
 
 void SettlementTables::setChequeListRemaining(double remaining)
 {
-    if (!m_chequeListRemaining)
-        return;
-    m_chequeListRemaining = remaining;
-    if (m_chequeListChanged)
-        m_chequeListChanged(remaining);
+    m_chequeList.setRemaining(remaining);
 }
 
 void SettlementTables::openTransfers()
@@ -271,6 +282,7 @@ void SettlementTables::dropSettlement()
         t->close();
         t->emptyTable();
     }
+    m_cardWork.empty();
 }
 
 void SettlementTables::storeHeader()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CardWork.h"
+#include "SlipListWork.h"
+
 #include "posting/Registration.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
@@ -25,6 +28,8 @@ public:
     store::Table &cheques() { return m_cheques; }           // AssegniTmp
     store::Table &bankAccounts() { return m_bankAccounts; } // ContiCorrentiBancari
     store::Table &bankRegister() { return m_bankRegister; } // Abi
+    // The card payments (PagamentiCartaTmp), with their own verbs.
+    CardWork &cardWork() { return m_cardWork; }
 
     // The drawer's row being typed, the drawer opened when it is not.
     void editDrawer();
@@ -35,6 +40,8 @@ public:
     bool hasCheques();
     // "N" to the cheque list: the cheques go, and the drawer's cheque amounts that counted them.
     void dropCheques();
+    // "N" to the card list: the cards go, and the drawer's card total that counted them.
+    void dropCards();
 
     // The cheque list opened on a new cheque.
     void beginCheque();
@@ -66,7 +73,8 @@ public:
     // when no list is open.
     void openChequeList(double remaining, std::function<void(double remaining)> changed);
     void closeChequeList();
-    std::optional<double> chequeListRemaining() const { return m_chequeListRemaining; }
+    const SlipListWork &chequeList() const { return m_chequeList; }
+    std::optional<double> chequeListRemaining() const { return m_chequeList.remaining(); }
     void setChequeListRemaining(double remaining);
     // The transfers opened on a row being typed: the first one, or the current one edited.
     void openTransfers();
@@ -77,7 +85,7 @@ public:
     // The end of the transfers: the one being typed is kept when it names an account, dropped
     // otherwise, and the transfers closed.
     void keepTransfers();
-    // The whole settlement goes: drawer, cheques and transfers.
+    // The whole settlement goes: drawer, cheques, cards and transfers.
     void dropSettlement();
     // The header being typed is stored.
     void storeHeader();
@@ -89,13 +97,14 @@ private:
     store::Table &m_cheques;
     store::Table &m_bankAccounts;
     store::Table &m_bankRegister;
+    CardWork m_cardWork{m_drawer};
     store::Query m_chequeTotals;
-    std::optional<double> m_chequeListRemaining;
-    std::function<void(double remaining)> m_chequeListChanged;
+    SlipListWork m_chequeList;
 };
 
 // The settlement of the registration being composed as its work tables hold it: the drawer
-// (CassettoTmp), the bank transfers (FinanziarioTmp) and the cheques (AssegniTmp). It reads
+// (CassettoTmp), the bank transfers (FinanziarioTmp), the cheques (AssegniTmp) and the card
+// payments (PagamentiCartaTmp). It reads
 // through cursors of its own, so that those of the settlement windows stay as they are (closed,
 // open, on a row being typed): the squaring shown while the operator types reads it too.
 class SettlementReader
@@ -109,6 +118,7 @@ private:
     store::Table m_drawer;
     store::Table m_transfers;
     store::Table m_cheques;
+    store::Table m_cards;
 };
 
 // Before the posting reads the settlement: a changed row still pending in the windows' tables is

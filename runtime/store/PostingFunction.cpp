@@ -163,8 +163,8 @@ QString sealedLines(const QString &desk, const QString &lines)
 const QStringList &PostedTables()
 {
     static const QStringList tables{QStringLiteral("Movimenti"), QStringLiteral("Colonne"),
-                                    QStringLiteral("Titoli"), QStringLiteral("Finanziario"),
-                                    QStringLiteral("Assegni")};
+                                    QStringLiteral("Titoli"),    QStringLiteral("Finanziario"),
+                                    QStringLiteral("Assegni"),   QStringLiteral("PagamentiCarta")};
     return tables;
 }
 

@@ -312,8 +312,10 @@ QList<TableDef> buildWork()
               {},
               {}});
     t.append({"AssegniTmp", chequeFields() + QList<FieldDef>{autoInc("Riga")}, {}, {}});
+    // The card total being settled is the drawer's too; in the books it is each terminal's row.
     TableDef drawer{"CassettoTmp",
-                    QList<FieldDef>{autoInc("Riga")} + settlementRowFields("DataEc"),
+                    QList<FieldDef>{autoInc("Riga")} + settlementRowFields("DataEc") +
+                        QList<FieldDef>{real("CartaEuro")},
                     {"Riga", "Cassa", "NumeroRegistrazione", "DataRegistrazione", "ABICAB",
                      "NumeroCC"},
                     {}};

@@ -1527,6 +1527,75 @@ private Q_SLOTS:
                 << 0;
         }
     }
+    // A card row changed by hand is named by the check, beside the seal it breaks: the cards
+    // against what the terminals' rows carry, and more than a card's last four digits.
+    void alteredCardRowsAreNamed_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("tampering");
+        QTest::addColumn<QStringList>("errors");
+        const QString first = QStringLiteral("cassa 1 n. 1 del 14/12/2024: ");
+        const QString sealBroken =
+            first + QStringLiteral("le righe della registrazione non corrispondono al suo sigillo");
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const QString on = engine == Engine::Sqlite ? QStringLiteral(" SQLite")
+                                                        : QStringLiteral(" PostgreSQL");
+            QTest::newRow(qPrintable("clean" + on)) << engine << QString() << QStringList();
+            QTest::newRow(qPrintable("amount changed" + on))
+                << engine << "UPDATE PagamentiCarta SET Importo = 40 WHERE Riga = 2"
+                << QStringList{first + "carte in elenco 80,00 Euro, carte sul conto dei "
+                                       "terminali 100,00 Euro",
+                               sealBroken};
+            QTest::newRow(qPrintable("card deleted" + on))
+                << engine << "DELETE FROM PagamentiCarta WHERE Riga = 1"
+                << QStringList{first + "carte in elenco 60,00 Euro, carte sul conto dei "
+                                       "terminali 100,00 Euro",
+                               sealBroken};
+            QTest::newRow(qPrintable("approval code changed" + on))
+                << engine << "UPDATE PagamentiCarta SET CodiceAutorizzazione = 'X' WHERE Riga = 1"
+                << QStringList{sealBroken};
+            // PostgreSQL's field holds four characters at most.
+            if (engine == Engine::Sqlite)
+                QTest::newRow(qPrintable("whole card number" + on))
+                    << engine << "UPDATE PagamentiCarta SET UltimeCifre = '4111111111110042'"
+                    << QStringList{first + "la carta della riga 1 non ha le sole ultime quattro "
+                                           "cifre (16 cifre)",
+                                   first + "la carta della riga 2 non ha le sole ultime quattro "
+                                           "cifre (16 cifre)",
+                                   sealBroken};
+        }
+    }
+    void alteredCardRowsAreNamed()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, tampering);
+        QFETCH(QStringList, errors);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        aliases.addCardTerminals();
+        Registration paid = cashEntry(100.0);
+        paid.settlement.drawer.cashEuro = 0.0;
+        paid.settlement.cards = {
+            desk::test::registrations::card("VISA", "30041527", 40.0, "0042"),
+            desk::test::registrations::card("MASTERCARD", "30041528", 60.0, "9876")};
+        paid.settlement.cardsEuro = 100.0;
+        desk::posting::PostRegistration(paid);
+        if (!tampering.isEmpty())
+            aliases.exec(FondoDat, tampering);
+        Database::closeAll();
+
+        const Outcome check = runDeskAdmin({QStringLiteral("check")});
+        const QString report = check.out + check.err;
+        QCOMPARE(check.exitCode, errors.isEmpty() ? 0 : 1);
+        QVERIFY2(report.contains(QStringLiteral("carte di ogni registrazione")),
+                 qPrintable(report));
+        const QStringList found = check.out.split(QLatin1Char('\n')).filter("  ERRORE ");
+        QVERIFY2(found.size() == errors.size(), qPrintable(report));
+        for (const QString &error : errors)
+            QVERIFY2(!found.filter(error).isEmpty(), qPrintable(error + "\n" + report));
+    }
+
     void alteredBooksAreNamed()
     {
         QFETCH(Engine, engine);

@@ -171,6 +171,10 @@ private Q_SLOTS:
             "DELETE FROM Finanziario",
             "UPDATE Assegni SET ImportoEuro = 0",
             "DELETE FROM Assegni",
+            "UPDATE PagamentiCarta SET UltimeCifre = '0000'",
+            "DELETE FROM PagamentiCarta",
+            "INSERT INTO PagamentiCarta (Cassa, NumeroRegistrazione, DataRegistrazione, Importo) "
+            "VALUES (1, 1, '2024-12-14', 5)",
             "UPDATE Coge SET ImportoEntrata = 0",
             "DELETE FROM Coge",
             "UPDATE SigilliRegistrazioni SET Sigillo = NULL",
@@ -306,6 +310,37 @@ private Q_SLOTS:
         QVERIFY2(check.out.contains(QStringLiteral("firme dei sigilli")), qPrintable(check.out));
         QVERIFY2(check.out.contains(books.role + QStringLiteral(": nessuna tabella")),
                  qPrintable(check.out));
+    }
+
+    // Card payments posted and refunded under the workstations' role: the books' functions
+    // write the card rows and the terminal's row, and the books check clean.
+    void cardsUnderTheRole()
+    {
+        m_shared.reset();
+        WorkstationBooks books;
+        books.aliases.insert(QStringLiteral("TerminaliPos"), {{"Terminale", "30041527"},
+                                                              {"ABI", "3069"},
+                                                              {"CAB", "12000"},
+                                                              {"NumeroCC", "000010045617"},
+                                                              {"Cassa", 1}});
+        books.asWorkstation();
+        desk::posting::Registration paid = desk::test::registrations::cashEntry(40.0);
+        paid.settlement.drawer.cashEuro = 0.0;
+        paid.settlement.cards = {desk::test::registrations::card("VISA", "30041527", 40.0, "0042")};
+        paid.settlement.cardsEuro = 40.0;
+        QCOMPARE(desk::posting::PostRegistration(paid).number, 1);
+        desk::posting::Reversal reversal =
+            desk::posting::ReversalOf(*desk::posting::ReadBooksRegistration(1, 1, WorkingDay), 1);
+        reversal.registration.settlement.cards[0].operation = QStringLiteral("R1");
+        reversal.registration.settlement.cards[0].approval = QStringLiteral("RA1");
+        QCOMPARE(desk::posting::PostReversal(reversal).number, 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PagamentiCarta")), 2);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Finanziario WHERE CausaleMastrino = "
+                                      "'CART' AND ABICAB = '306912000'")),
+                 2);
+        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
+        const Outcome check = books.check();
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out));
     }
 
     // A registration (or a closing) changed by someone who can write the tables, with its

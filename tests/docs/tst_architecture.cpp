@@ -207,8 +207,9 @@ private Q_SLOTS:
     }
 
     // The data module owns its tables: a screen of the desk programs (a window, a frame, a dialog,
-    // a search) binds its boxes to them and changes their rows only through the data module's
-    // verbs, never by appending, storing, editing, deleting or setting a value itself.
+    // a search, or a part of one in a file of its own) binds its boxes to them and changes their
+    // rows only through the data module's verbs, never by appending, storing, editing, deleting or
+    // setting a value itself.
     void screensChangeNoRowThemselves_data()
     {
         QTest::addColumn<QString>("folder");
@@ -221,6 +222,10 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         static const QRegularExpression screen(
             QStringLiteral("(Window|Frame|Dialog|Search)\\.cpp$"));
+        // A screen's part in a file of its own, as the financial transfer's card line.
+        static const QRegularExpression screenMember(
+            QStringLiteral("^\\S.*\\b\\w+(Window|Frame|Dialog|Search)::\\w+\\("),
+            QRegularExpression::MultilineOption);
         static const QRegularExpression rowChange(QStringLiteral(
             "(\\w+)(\\(\\))?\\.(append|insert|post|remove|edit|setValue|emptyTable|cancel|"
             "checkBrowseMode)\\("));
@@ -228,10 +233,11 @@ private Q_SLOTS:
         QStringList faults;
         const QDir dir(SourceDir + QLatin1Char('/') + folder);
         for (const QString &name : dir.entryList({QStringLiteral("*.cpp")}, QDir::Files)) {
-            if (!screen.match(name).hasMatch())
+            const QString text = readFile(dir.filePath(name));
+            if (!screen.match(name).hasMatch() && !screenMember.match(text).hasMatch())
                 continue;
             screens << name;
-            const QStringList lines = readFile(dir.filePath(name)).split(QLatin1Char('\n'));
+            const QStringList lines = text.split(QLatin1Char('\n'));
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 for (const QRegularExpressionMatch &m : rowChange.globalMatch(lines.at(i))) {
                     if (m.captured(1) == QLatin1String("chequeReader")) // the reader, no table

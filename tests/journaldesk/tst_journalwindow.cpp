@@ -9,14 +9,15 @@
 #include "journaldesk/TableChangesDialog.h"
 #include "posting/PostingRules.h"
 #include "posting/RegistrationPosting.h"
+#include "posting/RegistrationSeal.h"
 #include "posting/Reversal.h"
 #include "runtime/controls/DateEdit.h"
 #include "runtime/controls/Edit.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/store/Query.h"
-#include "tabledesk/TableChanges.h"
 #include "runtime/store/Schema.h"
+#include "tabledesk/TableChanges.h"
 #include "tests/support/DeskTestMain.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/Registrations.h"
@@ -158,7 +159,8 @@ int scalar(const QString &sql)
 QStringList booksState()
 {
     QStringList state;
-    for (const char *table : {"Movimenti", "Colonne", "Titoli", "Finanziario", "Assegni", "Coge"})
+    for (const char *table :
+         {"Movimenti", "Colonne", "Titoli", "Finanziario", "Assegni", "PagamentiCarta", "Coge"})
         state << QStringLiteral("%1 %2")
                      .arg(QLatin1String(table))
                      .arg(scalar(QStringLiteral("SELECT COUNT(*) AS Valore FROM %1")
@@ -563,6 +565,76 @@ private Q_SLOTS:
     // F8 asks first, No being the default: Enter keeps the books as they are; Sì reverses, from
     // the list or from the detail, and the list shows both. A registration with a ledger entry
     // has the entry mirrored; one without a description is asked about by its total alone.
+    // F8 on a registration paid by card: after the question, the refund's own slip for each
+    // card; F2 posts the refunds onto the same cards, ESC cancels the reversal with nothing
+    // written.
+    void f8RefundsTheCards_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("slips typed, F2") << true;
+        QTest::newRow("ESC") << false;
+    }
+    void f8RefundsTheCards()
+    {
+        QFETCH(bool, typed);
+        m_aliases->addCardTerminals();
+        Registration paid = cash(80.0);
+        paid.settlement.drawer.cashEuro = 0.0;
+        paid.settlement.cards = {card("VISA", "30041527", 50.0, "0042"),
+                                 card("PAGOBANCOMAT", "30041528", 30.0, "9876")};
+        paid.settlement.cardsEuro = 80.0;
+        QCOMPARE(PostRegistration(paid).number, 46);
+        press(Qt::Key_F2);
+        const QStringList before = booksState();
+        choose(46);
+        QString missing;
+        ModalAnswerer answers(Qt::Key_Return);
+        answers.then(yes()).then([&](QWidget *slips) {
+            QLineEdit *last = nullptr;
+            const auto typeIn = [&](const char *name, const QString &text) {
+                last = slips->findChild<QLineEdit *>(QString::fromLatin1(name));
+                QVERIFY(last);
+                typeInto(last, text);
+            };
+            typeIn("operationBox1", "R1");
+            if (!typed) {
+                QTest::keyClick(last, Qt::Key_Escape);
+                return;
+            }
+            typeIn("approvalBox1", "rx1");
+            typeIn("operationBox2", "R2");
+            // F2 with a code missing is refused with a message, the focus on the empty box.
+            QTest::keyClick(last, Qt::Key_F2);
+            missing = slips->focusWidget() ? slips->focusWidget()->objectName() : QString();
+            typeIn("approvalBox2", "RX2");
+            QTest::keyClick(last, Qt::Key_F2);
+        });
+        press(Qt::Key_F8);
+        QVERIFY(answers.waitForCount(typed ? 3 : 2));
+        backToWindow();
+        if (!typed) {
+            QCOMPARE(booksState(), before);
+            // The books' own card rows beside these are counted by booksState.
+            QCOMPARE(scalar("SELECT COUNT(*) AS Valore FROM PagamentiCarta WHERE Cassa = 1 AND "
+                            "NumeroRegistrazione = 46"),
+                     2);
+            return;
+        }
+        QCOMPARE(missing, QStringLiteral("approvalBox2"));
+        const std::optional<BooksRegistration> storno = ReadBooksRegistration(1, 47, WorkingDay);
+        QVERIFY(storno);
+        QCOMPARE(storno->cards,
+                 (QList<CardPayment>{{"VISA", "30041527", "R1", "RX1", "0042", -50.0},
+                                     {"PAGOBANCOMAT", "30041528", "R2", "RX2", "9876", -30.0}}));
+        QStringList onAccounts;
+        for (const MoneyRow &row : storno->money)
+            onAccounts << row.abiCab + "|" + row.reason + "|" + QString::number(row.cashEuro);
+        QCOMPARE(onAccounts, (QStringList{"306912000|CART|-50", "200812001|CART|-30"}));
+        // The card payment and its refund are sealed as written (the fixture's own books aside).
+        for (const SealFault &fault : VerifySeals(1).faults)
+            QVERIFY2(fault.number < 46, qPrintable(fault.what));
+    }
+
     void f8ReversesAfterTheQuestion_data()
     {
         QTest::addColumn<bool>("fromDetail");

@@ -312,6 +312,48 @@ private Q_SLOTS:
         }
     }
 
+    // Card payments on two terminals and two circuits: one PagamentiCarta row each, in the order
+    // typed, and one settlement row per terminal onto its account under the card reason, valued
+    // the next working day; the seal covers the card rows.
+    void postsCardPayments_data() { TempAliases::addEngineRows(); }
+    void postsCardPayments()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        const auto aliases = books(engine);
+        aliases->addCardTerminals();
+        Registration r = header(QStringLiteral("VS01"), 215.6);
+        r.columnRows = {column(QStringLiteral("AGEN"), 215.6, 0.0)};
+        r.settlement.drawer.cashEuro = 5.3;
+        r.settlement.cards = {
+            card(QStringLiteral("VISA"), QStringLiteral("30041527"), 100.0, QStringLiteral("0042")),
+            card(QStringLiteral("PAGOBANCOMAT"), QStringLiteral("30041528"), 60.0,
+                 QStringLiteral("9876")),
+            card(QStringLiteral("VISA"), QStringLiteral("30041527"), 50.3, QStringLiteral("1111"))};
+        r.settlement.cardsEuro = 210.3;
+        QCOMPARE(Squaring(r), 0.0);
+        PostRegistration(r);
+
+        QCOMPARE(rows(QStringLiteral("PagamentiCarta"),
+                      {"Riga", "Circuito", "Terminale", "NumeroOperazione", "CodiceAutorizzazione",
+                       "UltimeCifre", "Importo"},
+                      42),
+                 (QStringList{"1|VISA|30041527|OP0042|A0042|0042|100",
+                              "2|PAGOBANCOMAT|30041528|OP9876|A9876|9876|60",
+                              "3|VISA|30041527|OP1111|A1111|1111|50.3"}));
+        const QString valued = NextWorkingDay(QDate::currentDate()).toString(Qt::ISODate);
+        QCOMPARE(rows(QStringLiteral("Finanziario"),
+                      MoneyFields + QStringList{"CausaleMastrino", "DataValuta"}, 42),
+                 (QStringList{"000000001|00000000000000000000|1|0|5.3|0|0|VS01|" +
+                                  QDate::currentDate().toString(Qt::ISODate),
+                              "306912000|000010045617|1|0|150.3|0|0|CART|" + valued,
+                              "200812001|000100372854|1|0|60|0|0|CART|" + valued}));
+        const SealCheck sealed = VerifySeals(1);
+        QVERIFY(sealed.faults.isEmpty());
+        QCOMPARE(sealed.links, 1);
+        QCOMPARE(BooksInvariants(1, 41).violations(), QStringList());
+    }
+
     // A registration whose parts disagree is refused whatever the screen did: nothing is
     // written and the counter does not move.
     void refusesRegistrationsThatDisagree_data()
@@ -410,6 +452,31 @@ private Q_SLOTS:
                     << engine << r
                     << "gli assegni della distinta (0,00 Euro, 193.627 Lire) non corrispondono "
                        "agli assegni del regolato (100,00 Euro, 0 Lire)";
+            }
+            {
+                Registration r = header(QStringLiteral("VS01"), 100.0);
+                r.columnRows = {column(QStringLiteral("AGEN"), 100.0, 0.0)};
+                r.settlement.cardsEuro = 100.0;
+                r.settlement.cards = {
+                    card(QStringLiteral("VISA"), QStringLiteral("30041527"), 60.0)};
+                QTest::newRow(qPrintable("cards short of the card total" + on))
+                    << engine << r
+                    << "le carte dell'elenco (60,00 Euro) non corrispondono alle carte del "
+                       "regolato (100,00 Euro)";
+                r.settlement.cards = {card(QStringLiteral("VISA"), QStringLiteral("30041527"),
+                                           100.0, QStringLiteral("41111"))};
+                QTest::newRow(qPrintable("more than the last four digits" + on))
+                    << engine << r
+                    << "un pagamento con carta di 100,00 Euro non ha le ultime quattro cifre";
+                r.settlement.cards.first().lastDigits = QStringLiteral("4111");
+                r.settlement.cards.first().approval.clear();
+                QTest::newRow(qPrintable("card without approval code" + on))
+                    << engine << r
+                    << "un pagamento con carta di 100,00 Euro non ha circuito, terminale";
+                r.settlement.cards.first().approval = QStringLiteral("A1");
+                r.settlement.cards.first().terminal = QStringLiteral("99999999");
+                QTest::newRow(qPrintable("terminal the agency does not have" + on))
+                    << engine << r << "il terminale 99999999 non è tra i terminali POS";
             }
             {
                 Registration r = collection({advance}, 0.0);

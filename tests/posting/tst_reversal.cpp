@@ -425,6 +425,52 @@ private Q_SLOTS:
     }
 
     // Every refusal names its reason and writes nothing.
+    // A registration paid by card is reversed as a refund onto each card: same circuit,
+    // terminal and last digits, the opposite amount, the refund's own slip, each terminal's row
+    // opposite; without the refund's slip nothing is written.
+    void refundsEachCard_data() { TempAliases::addEngineRows(); }
+    void refundsEachCard()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        const auto aliases = books(engine);
+        aliases->addCardTerminals();
+        Registration paid = cashEntry(90.0);
+        paid.settlement.drawer.cashEuro = 10.0;
+        paid.settlement.cards = {card("VISA", "30041527", 30.0, "0042"),
+                                 card("MASTERCARD", "30041527", 50.0, "5100")};
+        paid.settlement.cardsEuro = 80.0;
+        PostRegistration(paid);
+        const BooksRegistration original = *ReadBooksRegistration(1, 42, WorkingDay);
+        Reversal reversal = ReversalOf(original, 1);
+        QCOMPARE(reversal.registration.settlement.cardsEuro, -80.0);
+        QString refused;
+        try {
+            PostReversal(reversal);
+        } catch (const RegistrationRefused &e) {
+            refused = e.message();
+        }
+        QVERIFY2(refused.contains("non ha circuito, terminale, numero di operazione e codice di "
+                                  "autorizzazione"),
+                 qPrintable(refused));
+        QVERIFY(!ReadBooksRegistration(1, 43, WorkingDay));
+
+        for (qsizetype i = 0; i < reversal.registration.settlement.cards.size(); ++i) {
+            reversal.registration.settlement.cards[i].operation = QString("R%1").arg(i);
+            reversal.registration.settlement.cards[i].approval = QString("RA%1").arg(i);
+        }
+        QCOMPARE(PostReversal(reversal).number, 43);
+        const BooksRegistration storno = *ReadBooksRegistration(1, 43, WorkingDay);
+        QCOMPARE(storno.cards,
+                 (QList<CardPayment>{{"VISA", "30041527", "R0", "RA0", "0042", -30.0},
+                                     {"MASTERCARD", "30041527", "R1", "RA1", "5100", -50.0}}));
+        QCOMPARE(storno.money.size(), 2);
+        QCOMPARE(storno.money.at(0).cashEuro, -10.0);
+        QCOMPARE(storno.money.at(1).reason, CardSettlementReason);
+        QCOMPARE(storno.money.at(1).cashEuro, -80.0);
+        QVERIFY(VerifySeals(1).faults.isEmpty());
+    }
+
     void refusals_data()
     {
         QTest::addColumn<Engine>("engine");

@@ -3,6 +3,7 @@
 
 #include "RowDeskFixture.h"
 
+#include "posting/RegistrationSeal.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/frame/StatusBar.h"
 #include "runtime/store/Database.h"
@@ -754,6 +755,60 @@ private Q_SLOTS:
         QCOMPARE(f.value("Finanziario", "AssegnoEuro", 42).toDouble(), 0.0);
         QCOMPARE(f.screen().deskStatusBar()->notice(),
                  QString("Registrazione n. 00042 registrata, totale 100,00"));
+    }
+
+    // Two cards typed with the keys through the transfer window's card line, on two circuits
+    // and two terminals, and F9: the card rows and each terminal's row reach the books, sealed.
+    void cardsTypedWithTheKeysArePosted_data() { TempAliases::addEngineRows(); }
+    void cardsTypedWithTheKeysArePosted()
+    {
+        using namespace desk::test; // the settlement windows' keys
+        QFETCH(TempAliases::Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        RowDeskFixture f("NO", engine);
+        f.aliases().addCardTerminals();
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts({{"150", ""}});
+        const auto typeCard = [](const QStringList &boxes) {
+            for (const QString &text : boxes) {
+                if (!text.isEmpty())
+                    type(text);
+                press(Qt::Key_Tab);
+            }
+        };
+        ModalAnswerer settle(ModalAnswerer::StepsOnly);
+        settle
+            .on(TransferWindow,
+                [](QWidget *) {
+                    press(Qt::Key_F3);
+                    type("S");
+                    press(Qt::Key_Return); // the card list opens
+                })
+            .on("desk::settlement::CardListDialog",
+                [&](QWidget *) {
+                    typeCard({"100", "VISA", "", "000123", "A1B2C3", "0042"});
+                    typeCard({"", "MASTERCARD", "30041528", "000124", "Z9Y8"});
+                    type("9876");
+                    press(Qt::Key_F2);
+                })
+            .on(TransferWindow, [](QWidget *) {
+                press(Qt::Key_F2);
+                press(Qt::Key_F2);
+            });
+        f.key(Qt::Key_F2);
+        QVERIFY2(settle.finished(), qPrintable(settle.status()));
+        ModalAnswerer answers;
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.texts(), QStringList());
+        QCOMPARE(f.count("PagamentiCarta", 42), 2);
+        QCOMPARE(f.value("PagamentiCarta", "UltimeCifre", 42).toString(), QString("0042"));
+        QCOMPARE(f.count("Finanziario", 42), 2);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
+        QCOMPARE(f.value("Finanziario", "CausaleMastrino", 42).toString(), QString("CART"));
+        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
+        QCOMPARE(f.count("PagamentiCartaTmp"), 0); // the next registration starts without cards
+        QCOMPARE(f.screen().deskStatusBar()->notice(),
+                 QString("Registrazione n. 00042 registrata, totale 150,00"));
     }
 
     void emptyRegistrationIsRefused()

@@ -55,9 +55,9 @@ double SettlementTestHost::ComputeSquaring()
         QStringLiteral("Select Sum(ContanteEuro) as TransferCashEuro from FinanziarioTmp"));
     Query drawer(
         FondoDatLocale,
-        QStringLiteral(
-            "Select Sum(ContanteLire) as CashLire, Sum(ContanteEuro) as CashEuro, "
-            "Sum(AssegnoLire) as ChequesLire, Sum(AssegnoEuro) as ChequesEuro from CassettoTmp"));
+        QStringLiteral("Select Sum(ContanteLire) as CashLire, Sum(ContanteEuro) as CashEuro, "
+                       "Sum(AssegnoLire) as ChequesLire, Sum(AssegnoEuro) as ChequesEuro, "
+                       "Sum(CartaEuro) as CardsEuro from CassettoTmp"));
     columns.open();
     transfers.open();
     drawer.open();
@@ -66,6 +66,7 @@ double SettlementTestHost::ComputeSquaring()
     return suite::RoundAmount(
         m_operationTotal - transfers.number(QStringLiteral("TransferCashEuro")) -
         drawer.number(QStringLiteral("CashEuro")) - drawer.number(QStringLiteral("ChequesEuro")) -
+        drawer.number(QStringLiteral("CardsEuro")) -
         drawer.number(QStringLiteral("CashLire")) / Rate -
         drawer.number(QStringLiteral("ChequesLire")) / Rate);
 }

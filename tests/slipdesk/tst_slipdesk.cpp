@@ -9,6 +9,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/Values.h"
+#include "tests/settlement/SettlementTesting.h"
 #include "tests/support/HelpPages.h"
 
 #include <QApplication>
@@ -413,6 +414,50 @@ private Q_SLOTS:
         f.key(Qt::Key_F9);
         QCOMPARE(f.rows("SELECT ABICAB, NumeroCC, Ragioneria, ContanteEuro FROM Finanziario"),
                  (QList<QVariantList>{{"030601600", "1000", 1, 120.0}}));
+    }
+
+    // A bill paid by card: the card line of the transfer window, the card list proposing the
+    // bill's amount on the desk's terminal, F9; the card row and the terminal's row are posted.
+    void billPaidByCard()
+    {
+        using namespace desk::test; // the settlement windows' keys
+        SlipDeskFixture f;
+        f.aliases().addCardTerminals();
+        ModalAnswerer answers;
+        f.typeHeader();
+        f.typePolicy(answers, "ROSSI MARIO", "1111", {{"13", "1", "120", "I"}});
+        QString proposed;
+        answers
+            .on(TransferWindow,
+                [](QWidget *) {
+                    press(Qt::Key_F3);
+                    type("S");
+                    press(Qt::Key_Return); // the card list opens
+                })
+            .on("desk::settlement::CardListDialog",
+                [&](QWidget *list) {
+                    proposed = textOf(list, "amountBox");
+                    for (const char *text : {"", "VISA", "", "000871", "A7Z991"}) {
+                        type(text);
+                        press(Qt::Key_Tab);
+                    }
+                    type("4821");
+                    press(Qt::Key_F2);
+                })
+            .on(TransferWindow, [](QWidget *) {
+                press(Qt::Key_F2);
+                press(Qt::Key_F2);
+            });
+        f.key(Qt::Key_F2);
+        QVERIFY2(answers.finished(), qPrintable(answers.status()));
+        f.key(Qt::Key_F9);
+        QCOMPARE(proposed, QString("120,00"));
+        QCOMPARE(f.rows("SELECT Riga, Circuito, Terminale, NumeroOperazione, CodiceAutorizzazione, "
+                        "UltimeCifre, Importo FROM PagamentiCarta"),
+                 (QList<QVariantList>{{1, "VISA", "30041527", "000871", "A7Z991", "4821", 120.0}}));
+        QCOMPARE(f.rows("SELECT ABICAB, NumeroCC, CausaleMastrino, ContanteEuro FROM Finanziario"),
+                 (QList<QVariantList>{{"306912000", "000010045617", "CART", 120.0}}));
+        QCOMPARE(f.rows("SELECT COUNT(*) FROM Titoli"), (QList<QVariantList>{{1}}));
     }
 
     // In the financial transfer, Shift+Tab from the cheques-Lire box goes back to the cheques-Euro

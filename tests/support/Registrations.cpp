@@ -88,6 +88,14 @@ BankTransfer transfer(const QString &account, double euro)
     return {QStringLiteral("030690100"), account, QDate(2024, 12, 12), QDate(2024, 12, 13), euro};
 }
 
+CardPayment card(const QString &circuit, const QString &terminal, double euro,
+                 const QString &lastDigits)
+{
+    return {
+        circuit,    terminal, QStringLiteral("OP") + lastDigits, QStringLiteral("A") + lastDigits,
+        lastDigits, euro};
+}
+
 Registration cashEntry(double amount)
 {
     Registration r;

@@ -33,6 +33,10 @@ posting::Registration collection(const QList<posting::PolicyPayment> &policies, 
 posting::Cheque cheque(const QString &abi, const QString &number, double lire, double euro);
 posting::Cheque cheque(double lire, double euro);
 posting::BankTransfer transfer(const QString &account, double euro);
+// A card payment on a terminal of TempAliases::addCardTerminals, operation and approval numbered
+// after the last digits.
+posting::CardPayment card(const QString &circuit, const QString &terminal, double euro,
+                          const QString &lastDigits = QStringLiteral("1234"));
 // A cash entry on the agents' column of desk 1 on the working day, reason VS01, agent 12, settled
 // in Euro cash in the drawer.
 posting::Registration cashEntry(double amount);

@@ -108,6 +108,25 @@ void TempAliases::addAgency(int cashDesk, int counter, const QString &flagCoge,
             {"ValoreEuro", 1936.27}});
 }
 
+void TempAliases::addCardTerminals()
+{
+    for (const char *circuit : {"PAGOBANCOMAT", "VISA", "MASTERCARD"})
+        insert(QStringLiteral("CircuitiCarta"),
+               {{"Circuito", circuit}, {"Descrizione", QString::fromLatin1(circuit).toLower()}});
+    insert(QStringLiteral("TerminaliPos"), {{"Terminale", "30041527"},
+                                            {"Descrizione", "POS SPORTELLO"},
+                                            {"ABI", "3069"},
+                                            {"CAB", "12000"},
+                                            {"NumeroCC", "000010045617"},
+                                            {"Cassa", 1}});
+    insert(QStringLiteral("TerminaliPos"), {{"Terminale", "30041528"},
+                                            {"Descrizione", "POS MOBILE"},
+                                            {"ABI", "2008"},
+                                            {"CAB", "12001"},
+                                            {"NumeroCC", "000100372854"},
+                                            {"Cassa", 0}});
+}
+
 void TempAliases::addEngineRows()
 {
     QTest::addColumn<Engine>("engine");

@@ -26,6 +26,9 @@ public:
     // The agency record: cash desk 1, counters at 0, working dates, Euro rate 1936.27.
     void addAgency(int cashDesk = 1, int counter = 0, const QString &flagCoge = "NO",
                    const QString &flagLettore = "NO");
+    // The circuits PAGOBANCOMAT, VISA and MASTERCARD, and two POS terminals: 30041527 proposed at
+    // desk 1 (account 000010045617, ABI 03069 CAB 12000) and 30041528 at none.
+    void addCardTerminals();
     // An alias file for another workstation on these books: its own work folder, a lock wait of
     // its own, and the desk it operates when one is given (CASSA). Returns the file's path,
     // inside the work folder.
