@@ -137,6 +137,7 @@ bool BooksCheck::run()
                            "importi attesi, testa della catena dei sigilli"));
     for (int desk : desks)
         checkClosings(desk);
+    checkPeriodClosings(desks);
     section(QStringLiteral("sigilli fatti dopo (\"deskadmin seal\"): garantiscono le righe solo "
                            "da quando furono sigillate"));
     for (int desk : desks) {

@@ -52,6 +52,9 @@ private:
     void checkSeals(int desk);
     void checkClosings(int desk);
     void checkClosingsVouched(int desk);
+    // The closings of the months and years: their own chain of seals, and each held against the
+    // books of its period (PeriodCheck.cpp).
+    void checkPeriodClosings(const QList<int> &desks);
     QList<int> closingsResealed(int desk, const QList<int> &sealedLater);
     void checkHead();
     void checkAgainst();

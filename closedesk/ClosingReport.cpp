@@ -77,6 +77,8 @@ Table registrationsTable(const DayClosing &closing)
     return t;
 }
 
+} // namespace
+
 Table columnsTable(const DayClosing &closing)
 {
     Table t{QStringLiteral("Movimenti per colonna"),
@@ -99,6 +101,8 @@ Table columnsTable(const DayClosing &closing)
     return t;
 }
 
+namespace {
+
 // Shown only when the carry-forward does not take over what the previous closing left.
 Table carryForwardTable(const DayClosing &closing)
 {
@@ -116,6 +120,8 @@ Table carryForwardTable(const DayClosing &closing)
                         FormatAmount(d.carried - d.closed)}});
     return t;
 }
+
+} // namespace
 
 Table settlementTable(const DayClosing &closing)
 {
@@ -152,6 +158,8 @@ Table settlementTable(const DayClosing &closing)
                    RowKind::Total});
     return t;
 }
+
+namespace {
 
 Table chequesTable(const DayClosing &closing)
 {
@@ -348,6 +356,16 @@ int ClosingReport::Table::cellEnd(const Row &row, int column) const
     return end;
 }
 
+QString headText(int cashDesk, const posting::ChainHead &head)
+{
+    if (head.isEmpty())
+        return {};
+    return QStringLiteral("Testa della catena dei sigilli della cassa %1: %2 (deskadmin check "
+                          "--head %1/%3:%4)")
+        .arg(QString::number(cashDesk), head.text(), QString::number(head.number),
+             head.seal.left(posting::ShortSealDigits));
+}
+
 ClosingReport ClosingReport::of(const DayClosing &closing)
 {
     ClosingReport report;
@@ -357,13 +375,7 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
                      .arg(QString::number(closing.cashDesk), date(closing.date));
     report.range = rangeText(closing);
     report.seals = sealsText(closing);
-    if (!closing.head.isEmpty())
-        report.head =
-            QStringLiteral("Testa della catena dei sigilli della cassa %1: %2 (deskadmin check "
-                           "--head %1/%3:%4)")
-                .arg(QString::number(closing.cashDesk), closing.head.text(),
-                     QString::number(closing.head.number),
-                     closing.head.seal.left(posting::ShortSealDigits));
+    report.head = headText(closing.cashDesk, closing.head);
     report.tables = {registrationsTable(closing), columnsTable(closing)};
     if (!closing.carryDifferences.isEmpty())
         report.tables.append(carryForwardTable(closing));

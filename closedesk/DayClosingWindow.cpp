@@ -5,6 +5,7 @@
 #include "DrawerCountDialog.h"
 #include "NextDayDialog.h"
 #include "RecordedClosing.h"
+#include "RecordedPeriodClosing.h"
 #include "ReportPages.h"
 
 #include "runtime/controls/CashDeskBox.h"
@@ -100,9 +101,11 @@ void DayClosingWindow::BuildWindow()
 
     auto *bottom = new QHBoxLayout;
     lbLegenda = new QLabel(QStringLiteral("F2 = Mostra - F3 = Conteggio - F9 = Registra chiusura - "
-                                          "F7 = Giorno successivo - F5 = Stampa - F6 = Salva PDF - "
+                                          "F7 = Giorno successivo - F8 = Chiusura mese - "
+                                          "F10 = Chiusura anno - F5 = Stampa - F6 = Salva PDF - "
                                           "PagSu/PagGiù = Scorre - ESC = Esci"),
                            central);
+    lbLegenda->setWordWrap(true);
     lbLegenda->setObjectName(QStringLiteral("lbLegenda"));
     lbLegenda->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
     bottom->addWidget(lbLegenda);
@@ -118,6 +121,8 @@ void DayClosingWindow::BuildWindow()
     key(Qt::Key_F3, [this] { CountDrawer(); });
     key(Qt::Key_F9, [this] { RecordClosing(); });
     key(Qt::Key_F7, [this] { OpenNextDay(); });
+    key(Qt::Key_F8, [this] { recordPeriodClosing(PeriodClosing::Kind::Month); });
+    key(Qt::Key_F10, [this] { recordPeriodClosing(PeriodClosing::Kind::Year); });
     key(Qt::Key_F5, [this] { PrintReport(); });
     key(Qt::Key_F6, [this] { SaveReport(); });
     key(Qt::Key_Escape, [this] { close(); });
@@ -309,6 +314,33 @@ void DayClosingWindow::OpenNextDay()
                    .arg(move.desks.size() == 1 ? QStringLiteral("Cassa") : QStringLiteral("Casse"),
                         suite::DesksText(move.desks), store::formatShortDate(move.from),
                         store::formatShortDate(move.to)));
+}
+
+void DayClosingWindow::recordPeriodClosing(PeriodClosing::Kind kind)
+{
+    CompleteTypedDate();
+    const int cashDesk = AskedCashDesk();
+    if (cashDesk == 0 || !edData->date().isValid())
+        return;
+    PeriodRecording recording;
+    try {
+        recording = RecordedPeriodClosing::record(cashDesk, kind, edData->date());
+    } catch (const store::StoreError &error) {
+        suite::ShowWarning(
+            QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
+        return;
+    }
+    if (!recording.closing) {
+        suite::ShowWarning(recording.refusal);
+        return;
+    }
+    m_report = std::make_unique<ClosingReport>(recording.closing->report);
+    m_reportRecorded = true;
+    preview().updatePreview();
+    m_preview->setCurrentPage(1);
+    ShowNotice(QStringLiteral("Chiusura del %1 n. %2 registrata.")
+                   .arg(PeriodClosing::kindName(kind))
+                   .arg(recording.closing->number));
 }
 
 void DayClosingWindow::PrintReport()

@@ -2,6 +2,7 @@
 
 #include "ClosingReport.h"
 #include "DrawerCount.h"
+#include "PeriodClosing.h"
 
 #include "runtime/frame/MainFrame.h"
 
@@ -23,8 +24,9 @@ namespace desk::closing {
 
 // The closing of a cash desk's day: the operator gives desk and date (the workstation's operating
 // desk and its working date proposed), F2 shows the report's pages, F3 counts the drawer against
-// the books, F9 records the counted closing, F7 opens the desk's next working day, F5 prints the
-// pages, F6 saves them as a PDF file, ESC closes. Every key reads the books afresh, so what is
+// the books, F9 records the counted closing, F7 opens the desk's next working day, F8 and F10
+// record the closing of the month and of the year of the date given, F5 prints the pages, F6
+// saves them as a PDF file, ESC closes. Every key reads the books afresh, so what is
 // printed is what they hold; once a closing is recorded, F5 and F6 print it as it was recorded
 // until another key reads the books again.
 class DayClosingWindow : public suite::MainFrame
@@ -60,6 +62,9 @@ private:
     int AskedCashDesk();
     // Moves the desk's working date on to the day the operator confirms, once its day is closed.
     void OpenNextDay();
+    // Records the closing of the month or year holding the date in the box and shows its pages;
+    // the operator told why when it is refused.
+    void recordPeriodClosing(PeriodClosing::Kind kind);
     void PrintReport();
     void SaveReport();
     void CompleteTypedDate();

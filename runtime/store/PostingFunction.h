@@ -31,6 +31,9 @@ inline constexpr auto ReversalFunction = "desk_post_reversal";
 // - a recorded closing: desk, number (the desk's next, or refused), the row's stored values past
 //   the key (jsonb, as a posting's rows) and the row's seal line; seals it after the desk's last.
 inline constexpr auto ClosingFunction = "desk_record_closing";
+// - a recorded closing of a month or a year: as a day's, in the tables of those closings and
+//   their own chain, refused when the desk has the period closed already.
+inline constexpr auto PeriodClosingFunction = "desk_record_period_closing";
 // - one ledger entry of the accounting link (every field, jsonb) for a registration in the books,
 //   and its seal line: the entry's own link at the end of the desk's chain.
 inline constexpr auto LedgerFunction = "desk_post_ledger_entry";
