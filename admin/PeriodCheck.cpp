@@ -26,9 +26,9 @@ void BooksCheck::checkPeriodClosings(const QList<int> &desks)
         sealedLater(desk, QStringLiteral("chiusure di mesi e anni"), seals.sealedLater);
         for (const closing::RecordedPeriodClosing &recorded :
              closing::RecordedPeriodClosing::list(desk)) {
-            const QString which = QStringLiteral("cassa %1 chiusura del %2 n. %3 (%4): ")
+            const QString which = QStringLiteral("cassa %1 %2 n. %3 (%4): ")
                                       .arg(desk)
-                                      .arg(closing::PeriodClosing::kindName(recorded.kind))
+                                      .arg(closing::PeriodClosing::closingName(recorded.kind))
                                       .arg(recorded.number)
                                       .arg(recorded.periodName());
             const closing::PeriodClosing books =

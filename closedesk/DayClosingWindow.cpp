@@ -338,8 +338,8 @@ void DayClosingWindow::recordPeriodClosing(PeriodClosing::Kind kind)
     m_reportRecorded = true;
     preview().updatePreview();
     m_preview->setCurrentPage(1);
-    ShowNotice(QStringLiteral("Chiusura del %1 n. %2 registrata.")
-                   .arg(PeriodClosing::kindName(kind))
+    ShowNotice(QStringLiteral("%1 n. %2 registrata.")
+                   .arg(PeriodClosing::closingTitle(kind))
                    .arg(recording.closing->number));
 }
 

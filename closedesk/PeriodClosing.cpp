@@ -82,9 +82,17 @@ QDate firstRegistrationDay(int cashDesk)
 
 } // namespace
 
-QString PeriodClosing::kindName(Kind kind)
+QString PeriodClosing::closingName(Kind kind)
 {
-    return kind == Kind::Month ? QStringLiteral("mese") : QStringLiteral("anno");
+    return kind == Kind::Month ? QStringLiteral("chiusura del mese")
+                               : QStringLiteral("chiusura dell'anno");
+}
+
+QString PeriodClosing::closingTitle(Kind kind)
+{
+    QString title = closingName(kind);
+    title[0] = title[0].toUpper();
+    return title;
 }
 
 QString PeriodClosing::name() const
@@ -164,11 +172,8 @@ QString rangeText(const PeriodClosing &closing)
     const DayClosing &p = closing.period;
     if (p.isEmpty())
         return QStringLiteral("Nessuna registrazione nel periodo");
-    return QStringLiteral("Registrazioni dal n. %1 al n. %2 (%3)")
-        .arg(number(p.firstNumber()), number(p.lastNumber()))
-        .arg(p.registrations.size() == 1
-                 ? QStringLiteral("1 registrazione")
-                 : QStringLiteral("%1 registrazioni").arg(p.registrations.size()));
+    return QStringLiteral("Registrazioni dal n. %1 al n. %2")
+        .arg(number(p.firstNumber()), number(p.lastNumber()));
 }
 
 } // namespace
@@ -181,14 +186,16 @@ ClosingReport periodReport(const PeriodClosing &closing)
             ? QStringLiteral("dalla prima registrazione")
             : QStringLiteral("dalla prima registrazione (%1)").arg(date(closing.firstDay));
     ClosingReport report;
-    report.title =
-        month ? QStringLiteral("Chiusura del mese") : QStringLiteral("Chiusura dell'anno");
+    report.title = PeriodClosing::closingTitle(closing.kind);
     report.agency = closing.period.agencyName;
-    QString name = closing.name();
-    name[0] = name[0].toUpper();
-    report.day =
-        QStringLiteral("Cassa %1 - %2, dal %3 al %4")
-            .arg(QString::number(closing.cashDesk), name, date(closing.from), date(closing.to));
+    // Short: the registrations covered share its line.
+    report.day = month ? QStringLiteral("Cassa %1 - Mese di %2")
+                             .arg(QString::number(closing.cashDesk),
+                                  QLocale(QLocale::Italian, QLocale::Italy)
+                                      .toString(closing.from, QStringLiteral("MMMM yyyy")))
+                       : QStringLiteral("Cassa %1 - Anno %2")
+                             .arg(QString::number(closing.cashDesk))
+                             .arg(closing.from.year());
     report.range = rangeText(closing);
     report.head = headText(closing.cashDesk, closing.head);
 

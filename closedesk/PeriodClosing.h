@@ -53,8 +53,10 @@ struct PeriodClosing
 
     // The first and last day of the month or year holding a day.
     static std::pair<QDate, QDate> bounds(Kind kind, const QDate &day);
-    // "mese", "anno".
-    static QString kindName(Kind kind);
+    // "chiusura del mese", "chiusura dell'anno".
+    static QString closingName(Kind kind);
+    // The same with a capital: "Chiusura del mese".
+    static QString closingTitle(Kind kind);
     // The month or year holding the day, read in one snapshot of the books. Throws StoreError
     // when the books cannot be read.
     static PeriodClosing read(int cashDesk, Kind kind, const QDate &day);

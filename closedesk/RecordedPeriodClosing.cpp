@@ -126,28 +126,29 @@ int lastNumber(int cashDesk)
 // Why the period cannot be closed yet, or again; empty when it can.
 QString refusalOf(const PeriodClosing &period)
 {
-    const QString kind = PeriodClosing::kindName(period.kind);
+    const QString closing = PeriodClosing::closingName(period.kind);
     const QList<RecordedPeriodClosing> recorded = select(
         QStringLiteral(" AND Periodo = :Periodo AND DataInizio = :Da"), period.cashDesk,
         {{QStringLiteral("Periodo"), kindCode(period.kind)}, {QStringLiteral("Da"), period.from}});
     if (!recorded.isEmpty()) {
         const RecordedPeriodClosing &done = recorded.first();
-        return QStringLiteral("La cassa %1 ha già chiuso %2: chiusura del %3 n. %4 registrata il "
-                              "%5. Un periodo si chiude una volta sola.")
-            .arg(QString::number(period.cashDesk), period.name(), kind,
+        return QStringLiteral("La cassa %1 ha già chiuso %2: %3 n. %4 registrata il %5. Un "
+                              "periodo si chiude una volta sola.")
+            .arg(QString::number(period.cashDesk), period.name(), closing,
                  QString::number(done.number), date(done.recordedOn));
     }
     const QDate working = suite::WorkingDate(period.cashDesk);
     if (working.isValid() && working <= period.to)
         return QStringLiteral("Per la cassa %1 %2 non è ancora finito: la giornata di lavoro è "
-                              "del %3. Il %4 si chiude dopo il passaggio a una giornata "
+                              "del %3. %4 si chiude dopo il passaggio a una giornata "
                               "successiva al %5.")
-            .arg(QString::number(period.cashDesk), period.name(), date(working), kind,
+            .arg(QString::number(period.cashDesk), period.name(), date(working),
+                 period.kind == Kind::Month ? QStringLiteral("Il mese") : QStringLiteral("L'anno"),
                  date(period.to));
     if (const PeriodClosing::Day *open = period.firstOpenDay())
         return QStringLiteral("La giornata del %1 della cassa %2 non è chiusa: registrare prima "
-                              "la sua chiusura (F3, F9), poi la chiusura del %3.")
-            .arg(date(open->date), QString::number(period.cashDesk), kind);
+                              "la sua chiusura (F3, F9), poi la %3.")
+            .arg(date(open->date), QString::number(period.cashDesk), closing);
     return {};
 }
 
@@ -188,8 +189,8 @@ QString RecordedPeriodClosing::periodName() const
 
 QString RecordedPeriodClosing::recordText() const
 {
-    return QStringLiteral("Chiusura del %1 n. %2 registrata il %3 alle %4, postazione %5")
-        .arg(PeriodClosing::kindName(kind), QString::number(number), date(recordedOn),
+    return QStringLiteral("%1 n. %2 registrata il %3 alle %4, postazione %5")
+        .arg(PeriodClosing::closingTitle(kind), QString::number(number), date(recordedOn),
              recordedAt.toString(QStringLiteral("HH:mm:ss")), workstation);
 }
 
