@@ -200,6 +200,7 @@ bool DayClosingWindow::ReadReport()
 {
     CompleteTypedDate();
     m_reportRecorded = false;
+    m_periodPdfName.clear();
     const int cashDesk = AskedCashDesk();
     if (cashDesk == 0) {
         // A report shown before is of another desk: nothing is printed or saved in this one's name.
@@ -276,6 +277,7 @@ void DayClosingWindow::RecordClosing()
     }
     // Each closing has a count of its own: a later one of the same day is counted again.
     m_count.reset();
+    m_periodPdfName.clear();
     m_report = std::make_unique<ClosingReport>(closing.report);
     m_reportRecorded = true;
     preview().updatePreview();
@@ -336,6 +338,13 @@ void DayClosingWindow::recordPeriodClosing(PeriodClosing::Kind kind)
     }
     m_report = std::make_unique<ClosingReport>(recording.closing->report);
     m_reportRecorded = true;
+    m_periodPdfName = kind == PeriodClosing::Kind::Month
+                          ? QStringLiteral("ChiusuraMese_Cassa%1_%2.pdf")
+                                .arg(QString::number(cashDesk),
+                                     recording.closing->from.toString(QStringLiteral("yyyy-MM")))
+                          : QStringLiteral("ChiusuraAnno_Cassa%1_%2.pdf")
+                                .arg(cashDesk)
+                                .arg(recording.closing->from.year());
     preview().updatePreview();
     m_preview->setCurrentPage(1);
     ShowNotice(QStringLiteral("%1 n. %2 registrata.")
@@ -372,6 +381,8 @@ QString DayClosingWindow::proposedPdfPath() const
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
+    if (m_reportRecorded && !m_periodPdfName.isEmpty())
+        return QDir(folder).filePath(m_periodPdfName);
     return QDir(folder).filePath(
         QStringLiteral("Chiusura_Cassa%1_%2.pdf")
             .arg(edCassa->text().trimmed(), edData->date().toString(Qt::ISODate)));

@@ -42,7 +42,9 @@ public:
     int shownPages() const;
 
 private:
-    // The file F6 proposes: "Chiusura_Cassa<N>_<yyyy-MM-dd>.pdf" in the user's documents.
+    // The file F6 proposes: "Chiusura_Cassa<N>_<yyyy-MM-dd>.pdf" in the user's documents, or
+    // "ChiusuraMese_Cassa<N>_<yyyy-MM>.pdf", "ChiusuraAnno_Cassa<N>_<yyyy>.pdf" for the month's
+    // or year's closing just recorded.
     QString proposedPdfPath() const;
     // Writes the report shown into a PDF file, whole or not at all; false, the operator told so,
     // when it could not be written. A printer printing to a file comes here too: the printer's
@@ -81,6 +83,8 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<ClosingReport> m_report;
     bool m_reportRecorded = false; // the pages shown are those of the closing just recorded
+    // The PDF file F6 proposes for the month's or year's closing just recorded; empty for a day.
+    QString m_periodPdfName;
     // The drawer counted, for the desk and day it was counted for, until it is recorded.
     struct DayCount
     {

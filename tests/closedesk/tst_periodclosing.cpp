@@ -133,8 +133,13 @@ QString pdfText(const QString &path)
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         return QString();
-    return desk::test::RunProgram(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")})
-        .out;
+    // Without the line of the moment it was printed, which is the printing's own.
+    QStringList lines =
+        desk::test::RunProgram(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")})
+            .out.split(QLatin1Char('\n'));
+    lines.removeIf(
+        [](const QString &line) { return line.contains(QStringLiteral("Stampato il")); });
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -216,7 +221,22 @@ private Q_SLOTS:
         QCOMPARE(window->deskStatusBar()->notice(),
                  QStringLiteral("Chiusura del mese n. 1 registrata."));
         QCOMPARE(window->shownPages(), 1);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        // F6 saves the pages just recorded.
+        const QString saved = m_aliases->folder() + QStringLiteral("/dicembre.pdf");
+        QString proposed;
+        {
+            ModalAnswerer answers;
+            answers.then(ModalAnswerer::saveAs(saved, &proposed));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+            QVERIFY(answers.waitForCount(1));
+        }
+        QVERIFY2(proposed.endsWith(QStringLiteral("/ChiusuraMese_Cassa1_2024-12.pdf")),
+                 qPrintable(proposed));
+        QVERIFY(QFileInfo(saved).size() > 0);
+        // The window the dialog leaves, active again as the operator finds it.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window->focusWidget(), Qt::Key_F10);
         QCOMPARE(window->deskStatusBar()->notice(),
                  QStringLiteral("Chiusura dell'anno n. 2 registrata."));
         QCOMPARE(rows(QStringLiteral("ChiusurePeriodo")), 2);
@@ -282,6 +302,7 @@ private Q_SLOTS:
                  0);
         const QString pages = pdfText(pdf).simplified();
         if (!pages.isEmpty()) {
+            QCOMPARE(pages, pdfText(saved).simplified());
             QVERIFY2(pages.contains(QStringLiteral("Cassa 1 - Mese di dicembre 2024")),
                      qPrintable(pages));
             QVERIFY(pages.contains(
