@@ -47,8 +47,7 @@ using store::SeparateConnection;
 // The tables an older copy may lack, made later than the others: created on the copy, whose
 // registrations and closings then get their seals, marked as sealed later.
 const QStringList AddedLater{QStringLiteral("Chiusure"), QStringLiteral("SigilliRegistrazioni"),
-                             QStringLiteral("SigilliChiusure"), QStringLiteral("ChiusurePeriodo"),
-                             QStringLiteral("SigilliChiusurePeriodo")};
+                             QStringLiteral("SigilliChiusure")};
 
 // The tables of the books missing from those present (lower-case names); those an older copy
 // may lack go to later.
