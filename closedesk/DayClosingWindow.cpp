@@ -328,8 +328,12 @@ void DayClosingWindow::recordPeriodClosing(PeriodClosing::Kind kind)
     try {
         recording = RecordedPeriodClosing::record(cashDesk, kind, edData->date());
     } catch (const store::StoreError &error) {
-        suite::ShowWarning(
-            QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
+        // Not known to be unrecorded: said as it is; recorded or not, the same key again says.
+        if (error.kind() == store::StoreError::Kind::CommitUnknown)
+            suite::ShowWarning(error.message());
+        else
+            suite::ShowWarning(
+                QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
         return;
     }
     if (!recording.closing) {

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace desk::closing {
 
 // The closing of a desk's month or year, read from the books: the period's days taken as one
