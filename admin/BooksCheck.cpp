@@ -352,7 +352,12 @@ void BooksCheck::checkSeals(int desk)
     };
     const posting::SealCheck &check = m_seals[desk] = posting::VerifySeals(desk, {}, progress);
     for (const posting::SealFault &fault : check.faults)
-        if (fault.number < 0) // the link a recorded closing left
+        if (fault.number < -posting::PeriodClosingLinks) // a month's or year's closing's link
+            error(QStringLiteral("cassa %1 chiusura di periodo n. %2: %3")
+                      .arg(fault.desk)
+                      .arg(-fault.number - posting::PeriodClosingLinks)
+                      .arg(fault.what));
+        else if (fault.number < 0) // the link a recorded closing left
             error(QStringLiteral("cassa %1 chiusura n. %2 del %3: %4")
                       .arg(fault.desk)
                       .arg(-fault.number)

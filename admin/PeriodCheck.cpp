@@ -6,10 +6,12 @@
 
 namespace desk::admin {
 
-// A recorded closing of a month or year is never changed, and neither are the registrations of
-// its period, which no desk can reach once its working date has passed the period: read from the
-// books again it must cover the same registrations with the same totals, the period's and the
-// running ones, and the desk's chain must still lead to the head it recorded.
+// The registrations' chain holds a link for every closing of a month or year: the closings must
+// reach the highest it vouches for. A recorded closing of a month or year is never changed, and
+// neither are the registrations of its period, which no desk can reach once its working date has
+// passed the period: read from the books again it must cover the same registrations with the same
+// totals, the period's and the running ones, and the desk's chain must still lead to the head it
+// recorded.
 void BooksCheck::checkPeriodClosings(const QList<int> &desks)
 {
     section(QStringLiteral("chiusure dei mesi e degli anni: catena dei loro sigilli, "
@@ -24,8 +26,20 @@ void BooksCheck::checkPeriodClosings(const QList<int> &desks)
                       .arg(fault.number)
                       .arg(fault.what));
         sealedLater(desk, QStringLiteral("chiusure di mesi e anni"), seals.sealedLater);
-        for (const closing::RecordedPeriodClosing &recorded :
-             closing::RecordedPeriodClosing::list(desk)) {
+        const QList<closing::RecordedPeriodClosing> closings =
+            closing::RecordedPeriodClosing::list(desk);
+        // The last ones deleted with their seals, which their own chain cannot show.
+        const int vouched = m_seals[desk].highestPeriodClosing;
+        const int highest = closings.isEmpty() ? 0 : closings.last().number;
+        if (highest < vouched)
+            error(QStringLiteral("cassa %1: la catena dei sigilli delle registrazioni attesta la "
+                                 "chiusura di periodo n. %2, le chiusure dei mesi e degli anni "
+                                 "arrivano al n. %3: quelle dopo il n. %3 sono state cancellate "
+                                 "con i loro sigilli")
+                      .arg(desk)
+                      .arg(vouched)
+                      .arg(highest));
+        for (const closing::RecordedPeriodClosing &recorded : closings) {
             const QString which = QStringLiteral("cassa %1 %2 n. %3 (%4): ")
                                       .arg(desk)
                                       .arg(closing::PeriodClosing::closingName(recorded.kind))

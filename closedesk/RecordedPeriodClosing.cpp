@@ -2,6 +2,7 @@
 
 #include "ClosingSeal.h"
 
+#include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/PostingFunction.h"
 #include "runtime/store/Query.h"
@@ -223,8 +224,10 @@ PeriodRecording RecordedPeriodClosing::record(int cashDesk, Kind kind, const QDa
     closing.headSeal = period.head.seal;
     closing.report = periodReport(period);
     closing.report.record = closing.recordText();
-    WriteSealedClosing(periodClosingTables, store::PeriodClosingFunction, cashDesk, closing.number,
-                       rowOf(closing));
+    // With its link in the registrations' chain, as a day's closing leaves one.
+    if (!WriteSealedClosing(periodClosingTables, store::PeriodClosingFunction, cashDesk,
+                            closing.number, rowOf(closing)))
+        posting::SealPeriodClosingTaken(cashDesk, closing.number, closing.to);
     transaction.commit();
     outcome.closing = closing;
     return outcome;

@@ -443,6 +443,17 @@ QByteArray ClosingTakenText(int closingNumber)
     return QStringLiteral("Chiusure\t%1\n").arg(closingNumber).toUtf8();
 }
 
+void SealPeriodClosingTaken(int desk, int closingNumber, const QDate &date)
+{
+    writeSeal({desk, -(PeriodClosingLinks + closingNumber), date}, SealMoment::AtPosting,
+              PeriodClosingTakenText(closingNumber));
+}
+
+QByteArray PeriodClosingTakenText(int closingNumber)
+{
+    return QStringLiteral("ChiusurePeriodo\t%1\n").arg(closingNumber).toUtf8();
+}
+
 int SealUnsealedRegistrations()
 {
     Database &db = Database::of(FondoDat);
@@ -819,21 +830,25 @@ private:
                           .toUtf8());
     }
 
-    // The link a recorded closing left in the chain: it names the closing, unchanged.
+    // The link a recorded closing (of a day, or of a month or year) left in the chain: it names
+    // the closing, unchanged.
     void closingTaken(const Key &key, const QList<Link> &links)
     {
         m_check.links += int(links.size());
-        const int number = int(-key.number);
+        const bool period = -key.number > PeriodClosingLinks;
+        const int number = int(period ? -key.number - PeriodClosingLinks : -key.number);
+        const QByteArray text = period ? PeriodClosingTakenText(number) : ClosingTakenText(number);
+        int &highest = period ? m_check.highestPeriodClosing : m_check.highestClosing;
         for (const Link &link : links) {
-            if (SealOf(link.previous, SealHeader(link.sequence, link.later) +
-                                          ClosingTakenText(number)) != link.seal)
+            if (SealOf(link.previous, SealHeader(link.sequence, link.later) + text) != link.seal)
                 fault(key,
-                      QStringLiteral("il sigillo che attesta la chiusura n. %1 non corrisponde "
+                      QStringLiteral("il sigillo che attesta la chiusura %1n. %2 non corrisponde "
                                      "(sigillo modificato)")
+                          .arg(period ? QStringLiteral("di periodo ") : QString())
                           .arg(number),
                       link.sequence);
             else
-                m_check.highestClosing = std::max(m_check.highestClosing, number);
+                highest = std::max(highest, number);
         }
     }
 

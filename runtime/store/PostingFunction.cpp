@@ -368,7 +368,11 @@ void InstallPostingFunction(Database &db)
                            "    RAISE EXCEPTION 'Il periodo della chiusura n. % è già chiuso per "
                            "la cassa %.', p_number, p_desk;\n"
                            "  END IF;\n"),
-            QString()));
+            QStringLiteral("  PERFORM %1(p_desk, -(%2 + p_number), (SELECT DataFine FROM "
+                           "ChiusurePeriodo WHERE Cassa = p_desk AND NumeroChiusura = p_number), "
+                           "'ChiusurePeriodo' || E'\\t' || p_number || E'\\n');\n")
+                .arg(SealRegistration)
+                .arg(PeriodClosingLinks)));
     // The entry is written after its registration was sealed: its own link at the end of the
     // desk's chain, as SealLedgerEntry makes it.
     createFunction(

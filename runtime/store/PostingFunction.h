@@ -32,8 +32,11 @@ inline constexpr auto ReversalFunction = "desk_post_reversal";
 //   the key (jsonb, as a posting's rows) and the row's seal line; seals it after the desk's last.
 inline constexpr auto ClosingFunction = "desk_record_closing";
 // - a recorded closing of a month or a year: as a day's, in the tables of those closings and
-//   their own chain, refused when the desk has the period closed already.
+//   their own chain, refused when the desk has the period closed already; its link in the
+//   registrations' chain is on the period's last day, its number past PeriodClosingLinks
+//   (negated), so that it never meets a day's closing's.
 inline constexpr auto PeriodClosingFunction = "desk_record_period_closing";
+inline constexpr int PeriodClosingLinks = 1000000;
 // - one ledger entry of the accounting link (every field, jsonb) for a registration in the books,
 //   and its seal line: the entry's own link at the end of the desk's chain.
 inline constexpr auto LedgerFunction = "desk_post_ledger_entry";

@@ -395,12 +395,12 @@ private Q_SLOTS:
         QCOMPARE(rows(QStringLiteral("SigilliChiusurePeriodo")), recorded);
     }
 
-    // The books changed under a recorded month, or the month's own row: the check names the
-    // closing and what no longer agrees.
+    // The books changed under a recorded month, or the month's own row, or the month deleted with
+    // its seal: the check names the closing and what no longer agrees.
     void checkHoldsTheMonthAgainstTheBooks_data()
     {
         QTest::addColumn<TempAliases::Engine>("engine");
-        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("change");
         QTest::addColumn<QStringList>("faults");
         const QString month = QStringLiteral("cassa 1 chiusura del mese n. 1 (il mese di dicembre "
                                              "2024): ");
@@ -409,33 +409,44 @@ private Q_SLOTS:
               std::pair{TempAliases::Engine::Postgres, "PostgreSQL"}}) {
             QTest::addRow("%s, importo di una registrazione", name)
                 << engine
-                << QStringLiteral("UPDATE Colonne SET ColonnaEntrata = 1100 WHERE Cassa = 1 AND "
-                                  "NumeroRegistrazione = 1 AND Colonna = 'AGEN'")
+                << QStringList{QStringLiteral(
+                       "UPDATE Colonne SET ColonnaEntrata = 1100 WHERE Cassa "
+                       "= 1 AND NumeroRegistrazione = 1 AND Colonna = "
+                       "'AGEN'")}
                 << QStringList{month + QStringLiteral("Entrate del periodo: 3.779,50 quando fu "
                                                       "registrata, 3.879,50 nei libri"),
                                month + QStringLiteral("Entrate progressive: 3.849,50 quando fu "
                                                       "registrata, 3.949,50 nei libri")};
             QTest::addRow("%s, registrazione cancellata", name)
                 << engine
-                << QStringLiteral("DELETE FROM Movimenti WHERE Cassa = 1 AND NumeroRegistrazione "
-                                  "= 8")
+                << QStringList{QStringLiteral("DELETE FROM Movimenti WHERE Cassa = 1 AND "
+                                              "NumeroRegistrazione = 8")}
                 << QStringList{month + QStringLiteral("copriva le registrazioni dal n. 1 al n. "
                                                       "8, i libri ne hanno dal n. 1 al n. 7"),
                                month + QStringLiteral("Registrazioni del periodo: 10 quando fu "
                                                       "registrata, 9 nei libri")};
             QTest::addRow("%s, chiusura del mese cambiata", name)
-                << engine << QStringLiteral("UPDATE ChiusurePeriodo SET Regolato = 1")
+                << engine << QStringList{QStringLiteral("UPDATE ChiusurePeriodo SET Regolato = 1")}
                 << QStringList{QStringLiteral("cassa 1 chiusura di periodo n. 1: la chiusura "
                                               "registrata non corrisponde al suo sigillo "
                                               "(modificata dopo la registrazione)"),
                                month + QStringLiteral("Regolato nel periodo: 1,00 quando fu "
                                                       "registrata, 3.839,50 nei libri")};
+            QTest::addRow("%s, chiusura del mese cancellata con il suo sigillo", name)
+                << engine
+                << QStringList{QStringLiteral("DELETE FROM ChiusurePeriodo"),
+                               QStringLiteral("DELETE FROM SigilliChiusurePeriodo")}
+                << QStringList{QStringLiteral("cassa 1: la catena dei sigilli delle registrazioni "
+                                              "attesta la chiusura di periodo n. 1, le chiusure "
+                                              "dei mesi e degli anni arrivano al n. 0: quelle "
+                                              "dopo il n. 0 sono state cancellate con i loro "
+                                              "sigilli")};
         }
     }
     void checkHoldsTheMonthAgainstTheBooks()
     {
         QFETCH(TempAliases::Engine, engine);
-        QFETCH(QString, change);
+        QFETCH(QStringList, change);
         QFETCH(QStringList, faults);
         DESK_SKIP_WITHOUT_SERVER(engine);
         addBooks(engine, {November, Yesterday, ClosingFixture::day()}, true);
@@ -444,7 +455,8 @@ private Q_SLOTS:
             RecordedPeriodClosing::record(1, Kind::Month, ClosingFixture::day());
         QVERIFY2(recording.closing, qPrintable(recording.refusal));
         QCOMPARE(periodFaults(), QStringList());
-        m_aliases->exec(QStringLiteral("FondoDat"), change);
+        for (const QString &statement : change)
+            m_aliases->exec(QStringLiteral("FondoDat"), statement);
         const QStringList found = periodFaults();
         for (const QString &fault : faults)
             QVERIFY2(found.contains(QStringLiteral("ERRORE ") + fault),
