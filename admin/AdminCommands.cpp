@@ -3,6 +3,7 @@
 #include "BooksRestore.h"
 #include "DefaultAliasFile.h"
 #include "DemoAgency.h"
+#include "DemoData.h"
 
 #include "closedesk/ClosingSeal.h"
 #include "posting/RegistrationSeal.h"
@@ -77,6 +78,19 @@ void runInit(QTextStream &out)
         else
             out << alias << QStringLiteral(": create ") << created.join(QStringLiteral(", "))
                 << Qt::endl;
+    }
+    // A new agency accepts the usual card circuits from the start; the administrator adds others.
+    const DemoTable accepted = cardCircuits();
+    Transaction circuitsLoad(FondoDat);
+    const DemoTableLoad circuits = DemoAgency::loadIfEmpty(accepted);
+    circuitsLoad.commit();
+    if (!circuits.skipped) {
+        QStringList names;
+        for (const QVariantList &row : accepted.rows)
+            names << row[0].toString();
+        out << QStringLiteral("FondoDat: caricati i circuiti delle carte di pagamento %1")
+                   .arg(names.join(QStringLiteral(", ")))
+            << Qt::endl;
     }
     Database &books = Database::of(FondoDat);
     const QString &role = books.settings().workstationRole;

@@ -44,10 +44,18 @@ const QByteArray SqliteMagic("SQLite format 3\0", 16);
 // the restore holds the books' in-use lock alone.
 using store::SeparateConnection;
 
-// The tables an older copy may lack, made later than the others: created on the copy, whose
-// registrations and closings then get their seals, marked as sealed later.
-const QStringList AddedLater{QStringLiteral("Chiusure"), QStringLiteral("SigilliRegistrazioni"),
-                             QStringLiteral("SigilliChiusure")};
+// The tables the books have held from their first version: a copy without one of them is not a
+// copy of these books. Every other table of the books was made later and an older copy may lack
+// it: made on the copy by init; registrations and closings sealed then are marked as sealed later.
+const QStringList FirstTables{
+    QStringLiteral("IntestazioneAgenzia"), QStringLiteral("Movimenti"),
+    QStringLiteral("Colonne"),             QStringLiteral("Finanziario"),
+    QStringLiteral("Assegni"),             QStringLiteral("Titoli"),
+    QStringLiteral("DsColonne"),           QStringLiteral("CausaliMastrino"),
+    QStringLiteral("Produttori"),          QStringLiteral("Zone"),
+    QStringLiteral("Abi"),                 QStringLiteral("ContiCorrentiBancari"),
+    QStringLiteral("CausaliCoge"),         QStringLiteral("PianoConti"),
+    QStringLiteral("Coge")};
 
 // The tables of the books missing from those present (lower-case names); those an older copy
 // may lack go to later.
@@ -56,7 +64,7 @@ QStringList missingTables(const QStringList &present, QStringList *later)
     QStringList missing;
     for (const store::TableDef &def : store::Schema::sharedTables())
         if (!present.contains(def.name.toLower()))
-            (AddedLater.contains(def.name) ? *later : missing) << def.name;
+            (FirstTables.contains(def.name) ? missing : *later) << def.name;
     return missing;
 }
 
@@ -596,7 +604,19 @@ void BooksRestore::checkWithDeskAdmin(const QTemporaryDir &staging) const
         m_out << runOnCopy(staging, QStringLiteral("check"));
     } catch (const StoreError &e) {
         m_out << e.message();
-        refuse(QStringLiteral("la copia non supera il controllo (vedi sopra)."));
+        // The refusal alone reaches the menu's status line: it names the first fault.
+        const QStringList faults = e.message().split(QLatin1Char('\n')).filter(
+            QStringLiteral("ERRORE"));
+        if (faults.isEmpty())
+            refuse(QStringLiteral("la copia non supera il controllo (vedi sopra)."));
+        QString first = faults.first().trimmed();
+        first.remove(0, int(qstrlen("ERRORE ")));
+        refuse(faults.size() == 1
+                   ? QStringLiteral("la copia non supera il controllo: %1.").arg(first)
+                   : QStringLiteral("la copia non supera il controllo: %1 (e altri %2 errori, "
+                                    "elencati da deskadmin verify-backup).")
+                         .arg(first)
+                         .arg(faults.size() - 1));
     }
 }
 

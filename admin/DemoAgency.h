@@ -5,6 +5,8 @@
 
 namespace desk::admin {
 
+struct DemoTable;
+
 // What loading the demo did to one table.
 struct DemoTableLoad
 {
@@ -19,6 +21,8 @@ class DemoAgency
 {
 public:
     static QList<DemoTableLoad> load();
+    // One table's rows, only when the table is empty, in the transaction running.
+    static DemoTableLoad loadIfEmpty(const DemoTable &demo);
 };
 
 } // namespace desk::admin

@@ -28,11 +28,13 @@ DemoTable agency()
         {"FlagLettore", "NO"},
         {"PortaCom", 1},
         {"FlagCoge", "SI"},
-        {"NumRegCassa1", 41},
-        {"NumRegCassa2", 17},
-        {"NumRegCassa3", 6},
-        {"NumRegCassa4", 9},
-        {"NumRegCassa9", 3},
+        // The demo's books are empty, so no number has been given yet: a counter ahead of them
+        // would tell the check of registrations gone missing.
+        {"NumRegCassa1", 0},
+        {"NumRegCassa2", 0},
+        {"NumRegCassa3", 0},
+        {"NumRegCassa4", 0},
+        {"NumRegCassa9", 0},
         {"DataDiLavoro", today},
         {"DataCassa4", today},
         {"DataCassa9", today},
@@ -238,7 +240,6 @@ DemoTable chartOfAccounts(const DemoTable &agentTable, int agentsWithAccount)
 
 } // namespace
 
-// The circuits a counter accepts, and two terminals: one for desk 1, one for desk 2.
 DemoTable cardCircuits()
 {
     return {"CircuitiCarta",
@@ -251,6 +252,7 @@ DemoTable cardCircuits()
              {"ALTRO", "Altro circuito"}}};
 }
 
+// Two terminals: one for desk 1, one for desk 2.
 DemoTable terminals()
 {
     return {"TerminaliPos",

@@ -19,5 +19,8 @@ struct DemoTable
 // column catalogue, ledger reasons, agents, a sample of the ABI/CAB register, its bank and postal
 // accounts, accounting reasons and the chart of accounts they use, in loading order.
 QList<DemoTable> demoAgencyTables();
+// The payment-card circuits every agency accepts: PAGOBANCOMAT, VISA, MASTERCARD, MAESTRO, AMEX
+// and ALTRO; a new agency starts with them.
+DemoTable cardCircuits();
 
 } // namespace desk::admin

@@ -154,12 +154,60 @@ Table settlementTable(const DayClosing &closing)
             {{QStringLiteral("Bonifici su c/c bancari"), count(0), QString(), FormatAmount(0)}});
     t.rows.append({{QStringLiteral("Versamenti su c/c postale"), count(s.postalCount), QString(),
                     FormatAmount(s.postal)}});
+    if (s.cardsCount > 0)
+        t.rows.append({{QStringLiteral("Carte di pagamento (accredito sui c/c dei terminali)"),
+                        count(s.cardsCount), QString(), FormatAmount(s.cards)}});
     t.rows.append({{QStringLiteral("Totale regolato"), QString(), QString(), FormatAmount(s.total)},
                    RowKind::Total});
     return t;
 }
 
 namespace {
+
+// "30041527 POS SPORTELLO 1"; the code alone when the terminals' table has no description.
+QString terminalName(const DayClosing::Terminal &terminal)
+{
+    return QStringLiteral("%1 %2").arg(terminal.terminal, terminal.description).trimmed();
+}
+
+// The day's card payments, each terminal's circuits under its name and its net total, which its
+// batch report should show.
+Table cardsTable(const DayClosing &closing)
+{
+    Table t{QStringLiteral("Pagamenti con carta per terminale e circuito"),
+            {{QStringLiteral("Terminale / Circuito"), 44},
+             {QStringLiteral("Pagamenti"), 10, true},
+             {QStringLiteral("Storni"), 8, true},
+             {QStringLiteral("Importo netto Euro"), 18, true}},
+            {},
+            QStringLiteral("Nessun pagamento con carta in questa giornata.")};
+    int payments = 0;
+    int refunds = 0;
+    for (const DayClosing::Terminal &terminal : closing.terminals) {
+        if (terminal.payments + terminal.refunds == 0)
+            continue;
+        t.rows.append(
+            {{QStringLiteral("Terminale %1").arg(terminalName(terminal))}, RowKind::Group});
+        for (const DayClosing::CardLine &line : closing.cardLines)
+            if (line.terminal == terminal.terminal)
+                t.rows.append(
+                    {{QStringLiteral("    ") + (line.circuitDescription.isEmpty()
+                                                    ? line.circuit
+                                                    : line.circuitDescription),
+                      count(line.payments), count(line.refunds), FormatAmount(line.amount)}});
+        t.rows.append(
+            {{QStringLiteral("Totale terminale %1").arg(terminal.terminal),
+              count(terminal.payments), count(terminal.refunds), FormatAmount(terminal.amount)},
+             RowKind::Subtotal});
+        payments += terminal.payments;
+        refunds += terminal.refunds;
+    }
+    if (payments + refunds > 0)
+        t.rows.append({{QStringLiteral("Totale carte"), count(payments), count(refunds),
+                        FormatAmount(closing.cardsTotal)},
+                       RowKind::Total});
+    return t;
+}
 
 Table chequesTable(const DayClosing &closing)
 {
@@ -379,8 +427,12 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
     report.tables = {registrationsTable(closing), columnsTable(closing)};
     if (!closing.carryDifferences.isEmpty())
         report.tables.append(carryForwardTable(closing));
-    report.tables += {settlementTable(closing), chequesTable(closing), reconciliationTable(closing),
-                      differencesTable(closing)};
+    report.tables.append(settlementTable(closing));
+    // Only where the desk has terminals or the day card payments.
+    if (!closing.terminals.isEmpty())
+        report.tables.append(cardsTable(closing));
+    report.tables +=
+        {chequesTable(closing), reconciliationTable(closing), differencesTable(closing)};
     return report;
 }
 

@@ -26,7 +26,7 @@ QByteArray closingText(const ClosingTables &tables, int cashDesk, int number, in
     const QByteArray row = posting::SealedRowsText(
         QString::fromLatin1(tables.closings), QStringLiteral("Cassa = ? AND NumeroChiusura = ?"),
         {cashDesk, number}, version);
-    return version >= 2 ? posting::SealHeader(number, later) + row : row;
+    return version >= 2 ? posting::SealHeader(number, later, version) + row : row;
 }
 
 void seal(const ClosingTables &tables, int cashDesk, int number, bool later)
@@ -44,9 +44,9 @@ void seal(const ClosingTables &tables, int cashDesk, int number, bool later)
                             "Sigillo, SigillatoDopo, Versione) VALUES (?, ?, ?, ?, ?, ?)")
                  .arg(seals),
              {cashDesk, number, previous.isEmpty() ? QVariant() : QVariant(previous),
-              posting::SealOf(previous,
-                              closingText(tables, cashDesk, number, posting::SealVersion, later)),
-              db.toStored(laterField, later), posting::SealVersion});
+              posting::SealOf(previous, closingText(tables, cashDesk, number,
+                                                    store::ClosingSealVersion, later)),
+              db.toStored(laterField, later), store::ClosingSealVersion});
 }
 
 } // namespace
@@ -73,7 +73,7 @@ bool WriteSealedClosing(const ClosingTables &tables, const char *function, int c
             {cashDesk, number,
              QString::fromUtf8(QJsonDocument(store::StoredRowJson(def, stored, 2))
                                    .toJson(QJsonDocument::Compact)),
-             posting::SealedLine(def, stored)});
+             posting::SealedLine(def, stored, store::ClosingSealVersion)});
         return true;
     }
     store::Table written(QString::fromLatin1(FondoDat), closings);

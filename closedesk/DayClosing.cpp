@@ -76,7 +76,8 @@ void bindDay(Query &query, const Day &day)
     }
 }
 
-template <typename Each> void forEachRow(const QString &sql, const Day &day, Each each)
+template <typename Each>
+void forEachRow(const QString &sql, const Day &day, Each each)
 {
     Query query(QString::fromLatin1(FondoDat), sql);
     bindDay(query, day);
@@ -259,9 +260,11 @@ SettledDay readSettlement(const Day &day, DayClosing::Settlement &settlement)
         QStringLiteral("SELECT t.NumeroRegistrazione AS Numero, t.ABICAB AS ABICAB, t.NumeroCC "
                        "AS NumeroCC, COUNT(*) AS Righe, SUM(COALESCE(t.ContanteEuro, 0)) AS CE, "
                        "SUM(COALESCE(t.ContanteLire, 0)) AS CL, SUM(COALESCE(t.AssegnoEuro, 0)) "
-                       "AS AE, SUM(COALESCE(t.AssegnoLire, 0)) AS AL") +
+                       "AS AE, SUM(COALESCE(t.AssegnoLire, 0)) AS AL, t.CausaleMastrino AS "
+                       "Causale") +
             dayRows(day, "Finanziario") +
-            QStringLiteral(" GROUP BY t.NumeroRegistrazione, t.ABICAB, t.NumeroCC"),
+            QStringLiteral(" GROUP BY t.NumeroRegistrazione, t.ABICAB, t.NumeroCC, "
+                           "t.CausaleMastrino"),
         day, [&](const Query &q) {
             const QString abiCab = q.text(QStringLiteral("ABICAB")).trimmed();
             const double euro = q.number(QStringLiteral("CE"));
@@ -281,6 +284,12 @@ SettledDay readSettlement(const Day &day, DayClosing::Settlement &settlement)
                 return;
             }
             const int rows = q.integer(QStringLiteral("Righe"));
+            // A terminal's card total onto its account: the cards' line, not a transfer.
+            if (q.text(QStringLiteral("Causale")).trimmed() == posting::CardSettlementReason) {
+                settlement.cards += euro;
+                settlement.cardsCount += rows;
+                return;
+            }
             if (abiCab == PostalAbiCab) {
                 postal += euro;
                 settlement.postalCount += rows;
@@ -362,6 +371,66 @@ QList<DayClosing::Bank> readCheques(const Day &day)
     return banks;
 }
 
+QString describedAs(const QString &sql, const QString &code)
+{
+    Query query(QString::fromLatin1(FondoDat), sql);
+    query.bind(QStringLiteral("Codice"), code);
+    query.open();
+    const QString description = query.text(QStringLiteral("Descrizione")).trimmed();
+    query.close();
+    return description;
+}
+
+// The day's card payments by terminal and circuit, and the terminals whose batch totals the count
+// asks for: the desk's own and those the payments name.
+void readCards(const Day &day, DayClosing &closing)
+{
+    forEachRow(QStringLiteral("SELECT t.Terminale AS Terminale, t.Circuito AS Circuito, "
+                              "SUM(CASE WHEN t.Importo < 0 THEN 0 ELSE 1 END) AS Pagamenti, "
+                              "SUM(CASE WHEN t.Importo < 0 THEN 1 ELSE 0 END) AS Rimborsi, "
+                              "SUM(COALESCE(t.Importo, 0)) AS Importo") +
+                   dayRows(day, "PagamentiCarta") +
+                   QStringLiteral(" GROUP BY t.Terminale, t.Circuito ORDER BY t.Terminale, "
+                                  "t.Circuito"),
+               day, [&](const Query &q) {
+                   closing.cardLines.append({q.text(QStringLiteral("Terminale")).trimmed(),
+                                             q.text(QStringLiteral("Circuito")).trimmed(),
+                                             QString(), q.integer(QStringLiteral("Pagamenti")),
+                                             q.integer(QStringLiteral("Rimborsi")),
+                                             q.number(QStringLiteral("Importo"))});
+               });
+    QMap<QString, DayClosing::Terminal> terminals;
+    Query desk(QString::fromLatin1(FondoDat),
+               QStringLiteral("SELECT Terminale FROM TerminaliPos WHERE Cassa = :Cassa"));
+    desk.bind(QStringLiteral("Cassa"), day.cashDesk);
+    for (desk.open(); desk.onRow(); desk.next()) {
+        const QString terminal = desk.text(QStringLiteral("Terminale")).trimmed();
+        terminals[terminal].terminal = terminal;
+    }
+    desk.close();
+    double total = 0;
+    for (DayClosing::CardLine &line : closing.cardLines) {
+        line.circuitDescription = describedAs(
+            QStringLiteral("SELECT Descrizione FROM CircuitiCarta WHERE Circuito = :Codice"),
+            line.circuit);
+        DayClosing::Terminal &terminal = terminals[line.terminal];
+        terminal.terminal = line.terminal;
+        terminal.payments += line.payments;
+        terminal.refunds += line.refunds;
+        terminal.amount += line.amount;
+        total += line.amount;
+        line.amount = RoundAmount(line.amount);
+    }
+    for (DayClosing::Terminal terminal : std::as_const(terminals)) {
+        terminal.description = describedAs(
+            QStringLiteral("SELECT Descrizione FROM TerminaliPos WHERE Terminale = :Codice"),
+            terminal.terminal);
+        terminal.amount = RoundAmount(terminal.amount);
+        closing.terminals.append(terminal);
+    }
+    closing.cardsTotal = RoundAmount(total);
+}
+
 } // namespace
 
 int DayClosing::firstNumber() const
@@ -401,7 +470,8 @@ void RoundForShowing(DayClosing &day)
         round(c);
 
     DayClosing::Settlement &s = day.settlement;
-    for (double *amount : {&s.cashEuro, &s.cashLire, &s.chequesEuro, &s.chequesLire, &s.postal})
+    for (double *amount :
+         {&s.cashEuro, &s.cashLire, &s.chequesEuro, &s.chequesLire, &s.postal, &s.cards})
         *amount = RoundAmount(*amount);
     for (DayClosing::Transfer &transfer : s.bankTransfers)
         transfer.amount = RoundAmount(transfer.amount);
@@ -534,6 +604,7 @@ DayClosing readSpan(const Day &span)
     day.chequesNotListed = RoundAmount(whole.chequesEuro - listedEuro +
                                        (whole.chequesLire - listedLire) / day.euroRate);
     RoundForShowing(day);
+    readCards(span, day);
     if (!span.isSpan() && !day.isEmpty() && day.registrations.first().isCarryForward())
         CompareCarryForward(day);
     return day;

@@ -62,6 +62,8 @@ struct DayClosing
         QList<Transfer> bankTransfers; // by account
         int postalCount = 0;
         double postal = 0;
+        int cardsCount = 0; // the card totals the terminals' acquirers pay into their accounts
+        double cards = 0;
         double total = 0; // everything above in Euro
     };
 
@@ -88,6 +90,29 @@ struct DayClosing
         double lire = 0;
     };
 
+    // The day's card payments on one terminal and circuit: payments and refunds counted apart,
+    // their amounts netted.
+    struct CardLine
+    {
+        QString terminal;
+        QString circuit;
+        QString circuitDescription; // from the circuits' table, empty when it has none
+        int payments = 0;
+        int refunds = 0;
+        double amount = 0;
+    };
+
+    // A terminal whose batch total the count asks for: every terminal of the desk and every
+    // terminal the day's card payments name, its net total what its closing report should say.
+    struct Terminal
+    {
+        QString terminal;
+        QString description; // from the terminals' table, empty when it has none
+        int payments = 0;
+        int refunds = 0;
+        double amount = 0;
+    };
+
     // A registration whose settlement does not cover what its columns moved: a forced squaring.
     struct Difference
     {
@@ -111,7 +136,7 @@ struct DayClosing
     // The registrations of the day whose seal does not hold (deskadmin check names the fault).
     QList<int> unsealedNumbers;
     int sealFaults = 0;
-    QList<int> sealedLater;  // the day's registrations sealed later ("deskadmin seal"), by number
+    QList<int> sealedLater; // the day's registrations sealed later ("deskadmin seal"), by number
     posting::ChainHead head; // the desk's chain after the day's last registration
     QDate date;
     double euroRate = 0; // Lire per Euro
@@ -125,6 +150,9 @@ struct DayClosing
     double chequesListedEuro = 0;
     double chequesListedLire = 0;
     double chequesNotListed = 0; // settled in the drawer but not itemised in a list, in Euro
+    QList<CardLine> cardLines;   // by terminal, then circuit
+    QList<Terminal> terminals;   // by terminal
+    double cardsTotal = 0;
 
     double registrationsTotal = 0; // the totals as posted
     double compensations = 0;      // net of the compensation rows on the agents' column

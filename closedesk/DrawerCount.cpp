@@ -4,6 +4,9 @@
 
 #include "runtime/store/Formats.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <cmath>
@@ -71,12 +74,53 @@ CountComparison CountComparison::of(const DayClosing &day, const DrawerCount &co
                      count.chequesEuroCents};
     c.chequesLire = {QStringLiteral("Assegni in Lire"), Unit::Lire,
                      std::llround(day.chequesListedLire), count.chequesLire};
+    for (const DayClosing::Terminal &terminal : day.terminals)
+        c.terminals.append({terminalCaption(terminal.terminal), Unit::Cents,
+                            toCents(terminal.amount), count.terminalCents.value(terminal.terminal),
+                            terminal.terminal});
     return c;
 }
 
 QList<const CountComparison::Line *> CountComparison::lines() const
 {
-    return {&cashEuro, &cashLire, &cheques, &chequesEuro, &chequesLire};
+    QList<const Line *> all{&cashEuro, &cashLire, &cheques, &chequesEuro, &chequesLire};
+    for (const Line &terminal : terminals)
+        all << &terminal;
+    return all;
+}
+
+QString terminalCaption(const QString &terminal)
+{
+    return QStringLiteral("Terminale POS ") + terminal;
+}
+
+QString CountComparison::terminalsText() const
+{
+    QJsonArray stored;
+    for (const Line &line : terminals)
+        stored.append(QJsonObject{
+            {"terminale", line.terminal}, {"atteso", line.expected}, {"contato", line.counted}});
+    return QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact));
+}
+
+bool CountComparison::readTerminals(const QString &text)
+{
+    QList<Line> read;
+    const QJsonDocument stored = QJsonDocument::fromJson(text.toUtf8());
+    if (!stored.isArray())
+        return false;
+    for (const QJsonValue &value : stored.array()) {
+        const QJsonObject line = value.toObject();
+        const QString terminal = line.value(QLatin1String("terminale")).toString();
+        const QJsonValue expected = line.value(QLatin1String("atteso"));
+        const QJsonValue counted = line.value(QLatin1String("contato"));
+        if (terminal.isEmpty() || !expected.isDouble() || !counted.isDouble())
+            return false;
+        read.append({terminalCaption(terminal), Unit::Cents, qint64(expected.toDouble()),
+                     qint64(counted.toDouble()), terminal});
+    }
+    terminals = read;
+    return true;
 }
 
 qint64 CountComparison::lireInCents(qint64 lire) const
@@ -88,6 +132,8 @@ qint64 CountComparison::totalDifferenceCents() const
 {
     // The Lire lines as their Euro rows show them, so the total is the sum of the rows above it.
     qint64 total = cashEuro.difference() + chequesEuro.difference();
+    for (const Line &terminal : terminals)
+        total += terminal.difference();
     for (const Line *lire : {&cashLire, &chequesLire})
         total += lireInCents(lire->counted) - lireInCents(lire->expected);
     return total;

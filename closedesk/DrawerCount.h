@@ -2,6 +2,7 @@
 
 #include "DayClosing.h"
 
+#include <QMap>
 #include <QString>
 
 #include <array>
@@ -25,6 +26,8 @@ struct DrawerCount
     int chequeCount = 0;
     qint64 chequesEuroCents = 0;
     qint64 chequesLire = 0;
+    // Each POS terminal's batch total (its closing report), in cents, by terminal.
+    QMap<QString, qint64> terminalCents;
 
     qint64 cashEuroCents() const;
 
@@ -47,6 +50,7 @@ struct CountComparison
         Unit unit = Unit::Cents;
         qint64 expected = 0;
         qint64 counted = 0;
+        QString terminal = {}; // a terminal's line: the terminal
         qint64 difference() const { return counted - expected; }
     };
 
@@ -55,19 +59,31 @@ struct CountComparison
     Line cheques;
     Line chequesEuro;
     Line chequesLire;
+    QList<Line> terminals; // each terminal's card payments against its batch total, in cents
     double euroRate = 0;
 
     // Expected cash: the Euro the drawer rows hold for the day, change given back already taken
-    // off; the Lire cash apart. Expected cheques: the deposit list.
+    // off; the Lire cash apart. Expected cheques: the deposit list. Expected on a terminal: the
+    // day's card payments on it, refunds netted.
     static CountComparison of(const DayClosing &day, const DrawerCount &count);
 
+    // The drawer's lines, then the terminals'.
     QList<const Line *> lines() const;
     // A difference in Lire in Euro cents at the day's rate.
     qint64 lireInCents(qint64 lire) const;
-    // The whole difference in Euro cents: cash and cheques, the Lire lines at the rate.
+    // The whole difference in Euro cents: cash, cheques and terminals, the Lire lines at the
+    // rate.
     qint64 totalDifferenceCents() const;
+
+    // The terminals' lines as a recorded closing keeps them, each terminal with its expected and
+    // counted cents (JSON: [{"terminale":"30041527","atteso":12345,"contato":12344}]); and read
+    // back (false, nothing read, for text that is no such list).
+    QString terminalsText() const;
+    bool readTerminals(const QString &text);
 };
 
+// "Terminale POS 30041527": a terminal's line in the comparison.
+QString terminalCaption(const QString &terminal);
 // "Eccedenza", "Ammanco", or "In pari" for a difference.
 QString DifferenceName(qint64 difference);
 // Cents as the reports show amounts: "1.234,50".

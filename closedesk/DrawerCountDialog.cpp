@@ -48,6 +48,16 @@ bool readWhole(const Edit *box, qint64 &value)
     return ok && value >= 0 && double(value) == store::parseNumber(text, &ok);
 }
 
+// An amount left is shown in the suite's form, as the other screens show theirs.
+void showAmountOnExit(Edit *box)
+{
+    FocusEvents::onExit(box, [box] {
+        qint64 cents = 0;
+        if (!box->text().trimmed().isEmpty() && ParseCents(box->text(), cents))
+            box->setText(FormatCents(cents));
+    });
+}
+
 } // namespace
 
 DrawerCountDialog::DrawerCountDialog(const DayClosing &day, const DrawerCount &start,
@@ -143,6 +153,8 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
     other(QStringLiteral("Totale assegni in Euro"), chequesEuroBox);
     other(QStringLiteral("Totale assegni in Lire"), chequesLireBox);
     right->addWidget(others);
+    if (QWidget *terminals = buildTerminals(start))
+        right->addWidget(terminals);
 
     auto *comparison = new QGroupBox(QStringLiteral("Confronto con i libri"), this);
     auto *comparisonGrid = new QGridLayout(comparison);
@@ -150,7 +162,8 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
                                QStringLiteral("Differenza"), QStringLiteral("Esito")};
     for (int c = 0; c < captions.size(); ++c)
         comparisonGrid->addWidget(controls::FieldCaption(captions[c], comparison), 0, c + 1);
-    const QList<const CountComparison::Line *> lines = CountComparison::of(m_day, m_count).lines();
+    const CountComparison opening = CountComparison::of(m_day, m_count);
+    const QList<const CountComparison::Line *> lines = opening.lines();
     for (int i = 0; i < lines.size(); ++i) {
         comparisonGrid->addWidget(new QLabel(lines[i]->caption, comparison), i + 1, 0);
         ComparisonLabels labels{figure(comparison, QStringLiteral("lbAtteso%1").arg(i)),
@@ -186,24 +199,43 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
 
     QList<Edit *> order = piecesBoxes;
     order << cashLireBox << chequeCountBox << chequesEuroBox << chequesLireBox;
+    for (const auto &[terminal, box] : std::as_const(terminalTotalBoxes))
+        order << box;
     for (int i = 0; i + 1 < order.size(); ++i) {
         setTabOrder(order[i], order[i + 1]);
         FocusEvents::enterMovesOn(order[i]);
     }
-    KeyFilter::install(chequesLireBox, [this](QKeyEvent &key) {
+    KeyFilter::install(order.last(), [this](QKeyEvent &key) {
         if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
             return false;
         Finish();
         return true;
     });
-    // An amount left is shown in the suite's form, as the other screens show theirs.
-    FocusEvents::onExit(chequesEuroBox, [this] {
-        qint64 cents = 0;
-        if (!chequesEuroBox->text().trimmed().isEmpty() &&
-            ParseCents(chequesEuroBox->text(), cents))
-            chequesEuroBox->setText(FormatCents(cents));
-    });
+    showAmountOnExit(chequesEuroBox);
     order.first()->setFocus();
+}
+
+QWidget *DrawerCountDialog::buildTerminals(const DrawerCount &start)
+{
+    if (m_day.terminals.isEmpty())
+        return nullptr;
+    auto *group =
+        new QGroupBox(QStringLiteral("Chiusura dei terminali POS (totale del terminale)"), this);
+    auto *grid = new QGridLayout(group);
+    for (const DayClosing::Terminal &terminal : m_day.terminals) {
+        const qint64 cents = start.terminalCents.value(terminal.terminal);
+        Edit *box = AddBox(QStringLiteral("terminalTotal%1").arg(terminal.terminal),
+                           cents ? FormatCents(cents) : QString(), Entry::Euro);
+        QLabel *caption = controls::FieldCaption(
+            QStringLiteral("%1 %2").arg(terminal.terminal, terminal.description).trimmed(), group);
+        caption->setBuddy(box);
+        const int row = grid->rowCount();
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(box, row, 1);
+        showAmountOnExit(box);
+        terminalTotalBoxes.append({terminal.terminal, box});
+    }
+    return group;
 }
 
 Edit *DrawerCountDialog::ReadBoxes()
@@ -222,6 +254,14 @@ Edit *DrawerCountDialog::ReadBoxes()
         return chequesEuroBox;
     if (!readWhole(chequesLireBox, m_count.chequesLire))
         return chequesLireBox;
+    // A day of refunds may leave a terminal's total below zero.
+    m_count.terminalCents.clear();
+    for (const auto &[terminal, box] : std::as_const(terminalTotalBoxes)) {
+        qint64 cents = 0;
+        if (!ParseCents(box->text(), cents))
+            return box;
+        m_count.terminalCents.insert(terminal, cents);
+    }
     return nullptr;
 }
 

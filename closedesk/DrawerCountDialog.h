@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <utility>
+
 class QLabel;
 
 namespace desk::controls {
@@ -15,9 +17,10 @@ class Edit;
 namespace desk::closing {
 
 // The count of the drawer, typed with the keyboard alone: the pieces of each Euro denomination,
-// the Lire cash as one amount, the number of cheques and their totals in Euro and in Lire. Enter
-// moves to the next box as Tab does; the totals and the comparison with the books follow every
-// key. Enter on the last box ends the count, ESC abandons it.
+// the Lire cash as one amount, the number of cheques and their totals in Euro and in Lire, then
+// the batch total each POS terminal of the day reports. Enter moves to the next box as Tab does;
+// the totals and the comparison with the books follow every key. Enter on the last box ends the
+// count, ESC abandons it.
 class DrawerCountDialog : public QDialog
 {
     Q_OBJECT
@@ -39,6 +42,8 @@ private:
     enum class Entry { Pieces, Euro, Lire };
     controls::Edit *AddBox(const QString &name, const QString &text, Entry entry);
     void BuildWindow(const DrawerCount &start);
+    // The terminals' group: one box per terminal for its batch total; none without terminals.
+    QWidget *buildTerminals(const DrawerCount &start);
     // Reads the boxes into the count; the first box that holds no valid figure, else nullptr.
     controls::Edit *ReadBoxes();
     void Recompute();
@@ -53,6 +58,7 @@ private:
     controls::Edit *chequeCountBox;
     controls::Edit *chequesEuroBox;
     controls::Edit *chequesLireBox;
+    QList<std::pair<QString, controls::Edit *>> terminalTotalBoxes; // by terminal
     QList<ComparisonLabels> comparisonLabels;
     QLabel *totalDifferenceLabel;
 };

@@ -105,6 +105,9 @@ QList<std::pair<QString, QVariant>> RowOf(const RecordedClosing &closing)
     row.append({QStringLiteral("Tagli"), closing.count.piecesText()});
     row.append({QStringLiteral("Prospetto"), QString::fromUtf8(closing.report.toStored())});
     row.append({QStringLiteral("SigilloTesta"), closing.headSeal});
+    // None for a desk without terminals, as the closings recorded before the terminals were.
+    row.append({QStringLiteral("Terminali"),
+                c.terminals.isEmpty() ? QVariant() : QVariant(c.terminalsText())});
     return row;
 }
 
@@ -142,7 +145,10 @@ RecordedClosing FromRow(const Query &q)
                      cents(q, "AssegnoEuroAtteso"), cents(q, "AssegnoEuroContato")};
     c.chequesLire = {QStringLiteral("Assegni in Lire"), CountComparison::Unit::Lire,
                      lire(q, "AssegnoLireAtteso"), lire(q, "AssegnoLireContato")};
+    c.readTerminals(q.text(QStringLiteral("Terminali")));
     closing.count.readPieces(q.text(QStringLiteral("Tagli")));
+    for (const CountComparison::Line &terminal : std::as_const(c.terminals))
+        closing.count.terminalCents.insert(terminal.terminal, terminal.counted);
     closing.count.cashLire = c.cashLire.counted;
     closing.count.chequeCount = int(c.cheques.counted);
     closing.count.chequesEuroCents = c.chequesEuro.counted;

@@ -116,6 +116,13 @@ bool addSearch(const JournalFilter &filter, QString &from, QString &where, QVari
         values.insert(QStringLiteral("Pagante"), pattern);
         return !typed.isEmpty();
     }
+    case JournalFilter::Search::Approval:
+        // Through the approval code's index: a code names one payment of one registration.
+        from = foundFirst(QStringLiteral("SELECT DISTINCT Cassa, DataRegistrazione, "
+                                         "NumeroRegistrazione FROM PagamentiCarta WHERE "
+                                         "CodiceAutorizzazione = :Autorizzazione"));
+        values.insert(QStringLiteral("Autorizzazione"), typed.toUpper());
+        return !typed.isEmpty();
     case JournalFilter::Search::Amount: {
         bool ok = false;
         const double amount = qAbs(store::parseNumber(typed, &ok));

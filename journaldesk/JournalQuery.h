@@ -19,13 +19,14 @@ struct JournalFilter
         Policy,             // a policy of its column rows or premium bills
         PayerOrDescription, // text inside its description or a bill's payer
         Amount,             // its total, either sign (a reversal shows beside its original)
+        Approval,           // the approval code of one of its card payments
     };
 
     int desk = 0;
     QDate from;
     QDate to;
     Search search = Search::All;
-    QString searched; // the text typed: a number, a policy, a text, an amount
+    QString searched; // the text typed: a number, a policy, a text, an amount, a code
 };
 
 // One registration as the journal shows it.

@@ -80,6 +80,8 @@ void JournalWindow::BuildWindow()
     cbRicerca->addItem(QStringLiteral("Nominativo o descrizione"),
                        int(JournalFilter::Search::PayerOrDescription));
     cbRicerca->addItem(QStringLiteral("Importo"), int(JournalFilter::Search::Amount));
+    cbRicerca->addItem(QStringLiteral("Codice di autorizzazione"),
+                       int(JournalFilter::Search::Approval));
     edRicerca = new controls::Edit(header);
     edRicerca->setObjectName(QStringLiteral("edRicerca"));
     edRicerca->setUpperCase(true);

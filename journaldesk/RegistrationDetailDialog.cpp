@@ -68,6 +68,22 @@ private:
     int m_rows = 0;
 };
 
+// A transfer row by what it carries: the postal slip, a terminal's card total, a bank transfer.
+QString settlementRowName(const posting::MoneyRow &row)
+{
+    if (row.abiCab == posting::PostalAbi + posting::PostalCab)
+        return QStringLiteral("Bollettino postale");
+    if (row.reason == posting::CardSettlementReason)
+        return QStringLiteral("Carte, accredito ABI/CAB %1").arg(row.abiCab);
+    return QStringLiteral("Bonifico ABI/CAB %1").arg(row.abiCab);
+}
+
+// A card as the operator reads it: "**** 1234", the last digits being all the books keep.
+QString maskedCard(const QString &lastDigits)
+{
+    return QStringLiteral("**** ") + lastDigits;
+}
+
 } // namespace
 
 RegistrationDetailDialog::RegistrationDetailDialog(const BooksRegistration &registration,
@@ -141,7 +157,6 @@ QString RegistrationDetailDialog::DetailPage(const BooksRegistration &r, int rev
         Section money(page, QStringLiteral("Regolamento"),
                       {QStringLiteral("Voce"), QStringLiteral("Conto"), QStringLiteral("Valuta"),
                        QStringLiteral("Euro"), QStringLiteral("Lire")});
-        const QString postal = posting::PostalAbi + posting::PostalCab;
         for (const posting::MoneyRow &row : r.money) {
             if (row.abiCab == DrawerAbiCab) {
                 money.row({QStringLiteral("Contanti"), QString(), QString(), euro(row.cashEuro),
@@ -150,9 +165,8 @@ QString RegistrationDetailDialog::DetailPage(const BooksRegistration &r, int rev
                            lire(row.chequesLire)});
                 continue;
             }
-            money.row({row.abiCab == postal ? QStringLiteral("Bollettino postale")
-                                            : QStringLiteral("Bonifico ABI/CAB %1").arg(row.abiCab),
-                       row.account, day(row.valueDate), euro(row.cashEuro), QString()});
+            money.row({settlementRowName(row), row.account, day(row.valueDate), euro(row.cashEuro),
+                       QString()});
         }
     }
     {
@@ -163,6 +177,16 @@ QString RegistrationDetailDialog::DetailPage(const BooksRegistration &r, int rev
         for (const posting::Cheque &c : r.cheques)
             cheques.row({c.abi, c.cab, c.number, day(c.date), c.bank, c.branch, euro(c.amountEuro),
                          lire(c.amountLire)});
+    }
+    {
+        Section cards(page, QStringLiteral("Pagamenti con carta"),
+                      {QStringLiteral("Riga"), QStringLiteral("Circuito"),
+                       QStringLiteral("Terminale"), QStringLiteral("N. operazione"),
+                       QStringLiteral("Autorizzazione"), QStringLiteral("Carta"),
+                       QStringLiteral("Euro")});
+        for (const posting::CardPaymentRow &card : r.cards)
+            cards.row({QString::number(card.row), card.circuit, card.terminal, card.operation,
+                       card.approval, maskedCard(card.lastDigits), euro(card.amount)});
     }
     {
         Section ledger(page, QStringLiteral("Scritture contabili"),

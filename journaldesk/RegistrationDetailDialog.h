@@ -9,9 +9,10 @@ class QTextBrowser;
 namespace desk::journaldesk {
 
 // Everything a registration wrote, as read from the books: the header, the column rows, the
-// premium bills, the settlement (drawer, cheques, transfers, postal transfer), the ledger entries
-// and the links between a reversed registration and its reversal. ESC closes it; F8 closes it
-// asking for the reversal of what it shows (result ReversalAsked).
+// premium bills, the settlement (drawer, cheques, transfers, postal transfer, card totals), the
+// card payments, the ledger entries and the links between a reversed registration and its
+// reversal. ESC closes it; F8 closes it asking for the reversal of what it shows (result
+// ReversalAsked).
 class RegistrationDetailDialog : public QDialog
 {
     Q_OBJECT

@@ -132,14 +132,14 @@ std::optional<BooksRegistration> ReadBooksRegistration(int desk, int number, con
         });
     KeyedRows(QStringLiteral("Finanziario"),
               names({"ABICAB", "NumeroCC", "Ragioneria", "DataValuta", "DataEC", "ContanteLire",
-                     "ContanteEuro", "AssegnoLire", "AssegnoEuro"}),
+                     "ContanteEuro", "AssegnoLire", "AssegnoEuro", "CausaleMastrino"}),
               desk, number, day)
         .forEach([&](const Query &q) {
             r.money.append({textOf(q, "ABICAB"), textOf(q, "NumeroCC"),
                             q.integer(QStringLiteral("Ragioneria")), dateOf(q, "DataValuta"),
                             dateOf(q, "DataEC"), amountOf(q, "ContanteLire"),
                             amountOf(q, "ContanteEuro"), amountOf(q, "AssegnoLire"),
-                            amountOf(q, "AssegnoEuro")});
+                            amountOf(q, "AssegnoEuro"), textOf(q, "CausaleMastrino")});
         });
     KeyedRows(QStringLiteral("Assegni"),
               names({"ABI", "CAB", "NumeroAssegno", "TipoPagamento", "DataAssegno", "Banca",
@@ -150,6 +150,16 @@ std::optional<BooksRegistration> ReadBooksRegistration(int desk, int number, con
                               textOf(q, "TipoPagamento"), dateOf(q, "DataAssegno"),
                               textOf(q, "Banca"), textOf(q, "Filiale"), amountOf(q, "ImportoLire"),
                               amountOf(q, "ImportoEuro")});
+        });
+    KeyedRows(QStringLiteral("PagamentiCarta"),
+              names({"Riga", "Circuito", "Terminale", "NumeroOperazione", "CodiceAutorizzazione",
+                     "UltimeCifre", "Importo"}),
+              desk, number, day)
+        .forEach([&](const Query &q) {
+            r.cards.append({q.integer(QStringLiteral("Riga")), textOf(q, "Circuito"),
+                            textOf(q, "Terminale"), textOf(q, "NumeroOperazione"),
+                            textOf(q, "CodiceAutorizzazione"), textOf(q, "UltimeCifre"),
+                            amountOf(q, "Importo")});
         });
     // Typed as the fields are, whatever form the engine keeps them in: a reversal writes them
     // again as values, not as the engine's text.

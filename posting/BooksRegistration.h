@@ -35,8 +35,23 @@ struct MoneyRow
     double cashEuro = 0.0;
     double chequesLire = 0.0;
     double chequesEuro = 0.0;
+    QString reason = {}; // CausaleMastrino: CardSettlementReason on a terminal's card total
 
     bool operator==(const MoneyRow &) const = default;
+};
+
+// One card payment (a PagamentiCarta row); a refund has a negative amount.
+struct CardPaymentRow
+{
+    int row = 0; // Riga
+    QString circuit;
+    QString terminal;
+    QString operation;  // the terminal's operation number
+    QString approval;   // CodiceAutorizzazione
+    QString lastDigits; // the card's last four digits
+    double amount = 0.0;
+
+    bool operator==(const CardPaymentRow &) const = default;
 };
 
 // One entry of the accounting link (a Coge row), its fields by their stored names, the key left
@@ -76,6 +91,7 @@ struct BooksRegistration
     QList<BillRow> bills;
     QList<MoneyRow> money;
     QList<Cheque> cheques;
+    QList<CardPaymentRow> cards;
     QList<LedgerEntry> ledger;
 
     bool operator==(const BooksRegistration &) const = default;

@@ -70,6 +70,9 @@ struct Drawer
 
 // The ABICAB of a settlement's drawer row in Finanziario, beside the accounts' transfers.
 inline const QString DrawerAbiCab = QStringLiteral("000000001");
+// The CausaleMastrino of the settlement row that carries a terminal's card total onto the
+// terminal's account: a transfer by its account, a card total by this mark.
+inline const QString CardSettlementReason = QStringLiteral("CART");
 
 // A transfer onto one of the agency's bank (or postal) accounts, in Euro.
 struct BankTransfer

@@ -235,14 +235,16 @@ QString refusedValue(const store::TableDef &def, const FieldDef &field, const QV
 }
 
 // The fields a seal covers: all but the mark a later reversal sets on the registration it
-// cancels (Stornato), which the check holds against that reversal instead; and, for the first
-// rule, the fields added after it (a closing's chain head).
+// cancels (Stornato), which the check holds against that reversal instead; and, for the rules
+// before them, the fields added to a closing later (its chain head, its terminals' totals).
 bool isUnsealed(const store::TableDef &def, const FieldDef &field, int version)
 {
     if (def.name == QLatin1String("Movimenti") && field.name == QLatin1String("Stornato"))
         return true;
-    return version < 2 && def.name == QLatin1String("Chiusure") &&
-           field.name == QLatin1String("SigilloTesta");
+    if (def.name != QLatin1String("Chiusure"))
+        return false;
+    return (version < 2 && field.name == QLatin1String("SigilloTesta")) ||
+           (version < 3 && field.name == QLatin1String("Terminali"));
 }
 
 QList<int> sealedColumns(const store::TableDef &def, int version)
@@ -349,22 +351,23 @@ QByteArray SealedText(const SealedRegistration &registration)
     return text;
 }
 
-QByteArray SealHeader(int sequence, bool later)
+QByteArray SealHeader(int sequence, bool later, int version)
 {
-    return QByteArrayLiteral("Sigillo|") + QByteArray::number(SealVersion) + '|' +
+    return QByteArrayLiteral("Sigillo|") + QByteArray::number(version) + '|' +
            QByteArray::number(sequence) + '|' + (later ? '1' : '0') + '\n';
 }
 
 namespace {
 
 // The fields of a written row from the first given on, each after a separator.
-QString fieldsText(const store::TableDef &def, const QVariantList &storedRow, int first)
+QString fieldsText(const store::TableDef &def, const QVariantList &storedRow, int first,
+                   int version)
 {
     QString text;
     text.reserve(24 * def.fields.size());
     for (int i = first; i < def.fields.size(); ++i) {
         const FieldDef &field = def.fields[i];
-        if (isUnsealed(def, field, SealVersion))
+        if (isUnsealed(def, field, version))
             continue;
         text += QLatin1Char('|');
         QString why;
@@ -376,14 +379,14 @@ QString fieldsText(const store::TableDef &def, const QVariantList &storedRow, in
 
 } // namespace
 
-QString SealedLine(const store::TableDef &def, const QVariantList &storedRow)
+QString SealedLine(const store::TableDef &def, const QVariantList &storedRow, int version)
 {
-    return def.name + fieldsText(def, storedRow, 0) + QLatin1Char('\n');
+    return def.name + fieldsText(def, storedRow, 0, version) + QLatin1Char('\n');
 }
 
 QString SealedLineAfterKey(const store::TableDef &def, const QVariantList &storedRow)
 {
-    return fieldsText(def, storedRow, 3);
+    return fieldsText(def, storedRow, 3, SealVersion);
 }
 
 QString SealOf(const QString &previousSeal, const QByteArray &sealedText)

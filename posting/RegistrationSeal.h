@@ -28,6 +28,8 @@ namespace desk::posting {
 //    an integer outside the field's range, a date that is none are refused, never folded), NULL
 //    written \N, the ledger entries (Coge) covered, and the text opened by the seal's own line
 //    (version, place in the chain, "sealed later" mark) so that none of them changes unseen.
+// 3: a recorded closing's rule (store::ClosingSealVersion): as 2, with the terminals' batch
+//    totals of its row (Chiusure.Terminali), which 2 leaves out. Registrations stay at 2.
 inline constexpr int SealVersion = 2;
 
 struct SealedRegistration
@@ -48,7 +50,8 @@ void SealRegistration(const SealedRegistration &registration, SealMoment moment)
 void SealWrittenRegistration(const SealedRegistration &registration, const QByteArray &sealedText);
 // The line of one written row of a sealed table, from the values as stored in the table's field
 // order, as SealedText() reads it back.
-QString SealedLine(const store::TableDef &table, const QVariantList &storedRow);
+QString SealedLine(const store::TableDef &table, const QVariantList &storedRow,
+                   int version = SealVersion);
 // The same line past the registration's key (the first three fields of every sealed table) and
 // without its line break, for a writer that learns the number only from the books.
 QString SealedLineAfterKey(const store::TableDef &table, const QVariantList &storedRow);
@@ -78,8 +81,8 @@ int SealUnsealedRegistrations();
 
 // The text of a registration's rows its seal covers (current version), read from the books.
 QByteArray SealedText(const SealedRegistration &registration);
-// The line that opens the text of a seal of the current version.
-QByteArray SealHeader(int sequence, bool later);
+// The line that opens the text of a seal of that version (from 2).
+QByteArray SealHeader(int sequence, bool later, int version = SealVersion);
 // The text of the rows of any table of the books chosen by a condition on bound values (in
 // their stored form), in RecId order, by the rule of the version given. Throws StoreError when a
 // value is one its field cannot hold (version 2).

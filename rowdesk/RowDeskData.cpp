@@ -129,7 +129,7 @@ void RowDeskData::ResetColumnRows()
                  "UPDATE ColonneTmp SET Cassa = ?, NumeroRegistrazione = ?, DataRegistrazione = ?, "
                  "Polizza = '00000000', Quietanza = '0000000000', DescrizioneOperazione = NULL, "
                  "ColonnaEntrata = NULL, ColonnaUscita = NULL, Spef = NULL, CausaleMastrino = NULL, "
-                 "SaldoColonna = NULL"),
+                 "SaldoColonna = 0"),
              {stored(QStringLiteral("Cassa"), m_screen->CashDesk()),
               stored(QStringLiteral("NumeroRegistrazione"),
                      headerWork.value(QStringLiteral("NumeroRegistrazione"))),

@@ -3,6 +3,7 @@
 #include "runtime/store/Formats.h"
 #include "runtime/store/Schema.h"
 #include "runtime/store/StoreError.h"
+#include "runtime/suite/CashDesk.h"
 
 #include <QDate>
 #include <QLocale>
@@ -258,6 +259,41 @@ CatalogueTable chartOfAccounts()
     return b.table();
 }
 
+CatalogueTable cardCircuits()
+{
+    TableBuilder b("CircuitiCarta", "Circuiti delle carte di pagamento");
+    b.code("Circuito", "Circuito", FieldKind::Text, 0, 140).upperCase = true;
+    // The circuits' own spellings, "PagoBANCOMAT", "Visa": kept as typed.
+    CatalogueField &description = b.add("Descrizione", "Descrizione", FieldKind::Text, 280);
+    description.required = true;
+    description.upperCase = false;
+    b.usedBy("PagamentiCarta", {match("Circuito", {"Circuito"})});
+    return b.table();
+}
+
+// A terminal's acquirer pays its card totals into the account given; the desk it stands at is
+// proposed there.
+CatalogueTable cardTerminals()
+{
+    TableBuilder b("TerminaliPos", "Terminali POS");
+    b.code("Terminale", "Terminale", FieldKind::Text, 0, 100).upperCase = true;
+    b.add("Descrizione", "Descrizione", FieldKind::Text, 260).required = true;
+    for (const auto &[name, label, kind, exact, listWidth] :
+         {std::tuple{"ABI", "ABI del conto di accredito", FieldKind::Digits, 4, 50},
+          std::tuple{"CAB", "CAB del conto di accredito", FieldKind::Digits, 5, 60},
+          std::tuple{"NumeroCC", "Numero del conto di accredito", FieldKind::Text, 0, 170}}) {
+        CatalogueField &account = b.add(name, label, kind, listWidth);
+        account.exact = exact;
+        account.required = true;
+    }
+    CatalogueField &desk = b.add("Cassa", "Cassa (0: nessuna)", FieldKind::Integer, 60);
+    desk.required = true;
+    desk.defaultValue = 0;
+    desk.deskOrNone = true;
+    b.usedBy("PagamentiCarta", {match("Terminale", {"Terminale"})});
+    return b.table();
+}
+
 CatalogueTable zones()
 {
     TableBuilder b("Zone", "Zone");
@@ -307,9 +343,9 @@ namespace Catalogue {
 const QList<CatalogueTable> &tables()
 {
     static const QList<CatalogueTable> all{
-        agency(),       agents(), columns(),           ledgerReasons(),
-        bankAccounts(), banks(),  accountingReasons(), chartOfAccounts(),
-        zones()};
+        agency(),       agents(),       columns(),           ledgerReasons(),
+        bankAccounts(), banks(),        accountingReasons(), chartOfAccounts(),
+        zones(),        cardCircuits(), cardTerminals()};
     return all;
 }
 
@@ -389,6 +425,10 @@ QVariant valueOf(const CatalogueField &field, const QString &typed, QString *pro
         if (outOfRange(field, double(value)))
             return refuse(QStringLiteral("il campo \"%1\" deve essere %2, non %3")
                               .arg(field.label, rangeText(field), text));
+        if (field.deskOrNone && value != 0 && !suite::IsCashDesk(int(value)))
+            return refuse(QStringLiteral("il campo \"%1\" vale 0 (nessuna cassa) o una cassa "
+                                         "dell'agenzia (%2), non %3")
+                              .arg(field.label, suite::CashDesksText(), text));
         return int(value);
     }
     case FieldKind::Number: {

@@ -28,16 +28,17 @@ struct CatalogueField
     int width = 0; // the most characters (text, digits)
     int exact = 0; // exactly this many characters when given (0: any up to width)
     bool required = false;
-    bool upperCase = false; // typed and kept in capitals
-    bool readOnly = false;  // shown, never changed here
-    double minimum = 0;     // numbers and integers
-    double maximum = 0;     // 0 and 0: no range
-    QString choices;        // Letter: the letters allowed
-    QVariant defaultValue;  // of a new row
-    bool today = false;     // a new row takes the day it is made instead
-    int counterDesk = 0;    // a registration counter: the cash desk it numbers
-    int listWidth = 0;      // pixels in the list of the table's rows; 0: not listed
-    QString requiredWhen;   // "FlagLettore=SI": required when that field holds that text
+    bool upperCase = false;  // typed and kept in capitals
+    bool readOnly = false;   // shown, never changed here
+    double minimum = 0;      // numbers and integers
+    double maximum = 0;      // 0 and 0: no range
+    QString choices;         // Letter: the letters allowed
+    QVariant defaultValue;   // of a new row
+    bool today = false;      // a new row takes the day it is made instead
+    int counterDesk = 0;     // a registration counter: the cash desk it numbers
+    bool deskOrNone = false; // an integer naming one of the agency's cash desks, or 0 for none
+    int listWidth = 0;       // pixels in the list of the table's rows; 0: not listed
+    QString requiredWhen;    // "FlagLettore=SI": required when that field holds that text
 };
 
 // Where the posted registrations use a row's code: columns of a books table, each compared with

@@ -173,10 +173,10 @@ QString recordClosingBody(const QString &closings, const QString &seals, const Q
                "  SELECT Sigillo INTO v_previous FROM %5 WHERE Cassa = p_desk AND "
                "NumeroChiusura < p_number ORDER BY NumeroChiusura DESC LIMIT 1;\n"
                "  v_seal := encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || "
-               "'Sigillo|2|' || p_number || E'|0\\n' || p_seal, 'UTF8')), 'hex');\n"
+               "'Sigillo|%9|' || p_number || E'|0\\n' || p_seal, 'UTF8')), 'hex');\n"
                "  INSERT INTO %5 (Cassa, NumeroChiusura, SigilloPrecedente, Sigillo, "
                "SigillatoDopo, Versione, Firma, VersioneFirma) VALUES (p_desk, p_number, "
-               "v_previous, v_seal, false, 2, %6(v_seal, %7), %7);\n"
+               "v_previous, v_seal, false, %9, %6(v_seal, %7), %7);\n"
                "%8"
                "  RETURN p_number;\n"
                "END\n")
@@ -185,7 +185,8 @@ QString recordClosingBody(const QString &closings, const QString &seals, const Q
                             QStringLiteral("jsonb_build_array(p_row)")),
              checked, seals, QLatin1String(SignatureFunction))
         .arg(SignatureVersion)
-        .arg(after);
+        .arg(after)
+        .arg(ClosingSealVersion);
 }
 
 // The text a registration's rows are sealed with, from their lines past the key (a jsonb array
@@ -343,9 +344,9 @@ void InstallPostingFunction(Database &db)
                                   "  PERFORM 1 FROM IntestazioneAgenzia ORDER BY RecId LIMIT 1 "
                                   "FOR UPDATE;\n"
                                   "END\n"));
-    // A closing's seal as ClosingSeal computes it (version 2): over the previous closing's seal,
-    // the seal's own line (its number, not sealed later) and the row's line; and the link it
-    // leaves in the registrations' chain, as SealClosingTaken makes it.
+    // A closing's seal as ClosingSeal computes it (ClosingSealVersion): over the previous
+    // closing's seal, the seal's own line (its number, not sealed later) and the row's line; and
+    // the link it leaves in the registrations' chain, as SealClosingTaken makes it.
     createFunction(
         db, WorkstationFunctions()[2], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
         searchPath,

@@ -37,6 +37,9 @@ inline constexpr auto ClosingFunction = "desk_record_closing";
 //   (negated), so that it never meets a day's closing's.
 inline constexpr auto PeriodClosingFunction = "desk_record_period_closing";
 inline constexpr int PeriodClosingLinks = 1000000;
+// The rule a recorded closing is sealed by (posting/RegistrationSeal, closedesk/ClosingSeal): 3
+// covers the terminals' batch totals too, which the closings sealed by 2 did not have.
+inline constexpr int ClosingSealVersion = 3;
 // - one ledger entry of the accounting link (every field, jsonb) for a registration in the books,
 //   and its seal line: the entry's own link at the end of the desk's chain.
 inline constexpr auto LedgerFunction = "desk_post_ledger_entry";

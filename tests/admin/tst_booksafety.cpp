@@ -525,7 +525,7 @@ private Q_SLOTS:
             row(engine, "un'altra agenzia") << engine << "otherAgency"
                                             << "un'altra agenzia (AGENZIA DI PROVA)";
             row(engine, "alterata") << engine << "tampered"
-                                    << "non supera il controllo";
+                                    << "non supera il controllo: cassa 1";
             row(engine, "file mancante") << engine << "missing"
                                          << "non esiste";
             row(engine, "identità vuota") << engine << "blankIdentity"
@@ -820,9 +820,12 @@ private Q_SLOTS:
             }
             QCOMPARE(registrationsInBooks(), 2);
         } else if (scenario == QLatin1String("olderCopy")) {
-            // Books of a version before the closings and the seals, copied; then the suite is
-            // updated and the tables made.
-            for (const char *table : {"SigilliChiusure", "SigilliRegistrazioni", "Chiusure"})
+            // Books of a version before the closings, the seals, the record of the tables'
+            // changes and the card payments, copied; then the suite is updated and the tables
+            // made.
+            for (const char *table : {"SigilliChiusure", "SigilliRegistrazioni", "Chiusure",
+                                      "ModificheArchivi", "PagamentiCarta", "CircuitiCarta",
+                                      "TerminaliPos"})
                 fixture.aliases.exec(FondoDat,
                                      QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
             // nor the index of the registrations' texts

@@ -113,6 +113,35 @@ private Q_SLOTS:
         QCOMPARE(rowCount("TitoliTmp"), 1);
     }
 
+    // A new agency accepts the six usual circuits; an agency's own list is left as it is.
+    void initGivesTheCardCircuits()
+    {
+        const Outcome first = run({"init"});
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        QVERIFY2(first.out.contains("FondoDat: caricati i circuiti delle carte di pagamento "
+                                    "PAGOBANCOMAT, VISA, MASTERCARD, MAESTRO, AMEX, ALTRO"),
+                 qPrintable(first.out));
+        const auto circuits = [] {
+            QStringList codes;
+            Database::of(FondoDat).read(
+                "SELECT Circuito, Descrizione FROM CircuitiCarta ORDER BY Circuito", {},
+                [&](const QVariantList &row) {
+                    codes << row[0].toString() + "=" + row[1].toString();
+                });
+            return codes;
+        };
+        QCOMPARE(circuits(),
+                 (QStringList{"ALTRO=Altro circuito", "AMEX=American Express", "MAESTRO=Maestro",
+                              "MASTERCARD=Mastercard", "PAGOBANCOMAT=PagoBANCOMAT", "VISA=Visa"}));
+
+        m_aliases->exec(FondoDat, "DELETE FROM CircuitiCarta WHERE Circuito <> 'VISA'");
+        m_aliases->insert("CircuitiCarta", {{"Circuito", "DINERS"}, {"Descrizione", "Diners"}});
+        const Outcome second = run({"init"});
+        QVERIFY2(second.exitCode == 0, qPrintable(second.err));
+        QVERIFY(!second.out.contains("circuiti"));
+        QCOMPARE(circuits(), (QStringList{"DINERS=Diners", "VISA=Visa"}));
+    }
+
     void demoLoadsTheAgency()
     {
         initAndDemo();
@@ -124,7 +153,10 @@ private Q_SLOTS:
         QCOMPARE(agency.fieldByName("MastroContoAgenti").asString(), QString("2001"));
         QCOMPARE(agency.fieldByName("FlagCoge").asString(), QString("SI"));
         QCOMPARE(agency.fieldByName("DataDiLavoro").asDate(), QDate::currentDate());
-        QVERIFY(agency.fieldByName("NumRegCassa1").asInteger() > 0);
+        QCOMPARE(agency.fieldByName("NumRegCassa1").asInteger(), 0);
+        // The demo agency holds its own check from its first day.
+        const Outcome check = run({"check"});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out));
 
         Table accounts(FondoDat, "ContiCorrentiBancari");
         accounts.setIndexName("IdxABICAB");

@@ -295,8 +295,9 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliRegistrazioni WHERE "
                                       "NumeroRegistrazione < 0")),
                  3);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliChiusure WHERE Versione = 2 "
-                                      "AND VersioneFirma = 1 AND length(Firma) = 64")),
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliChiusure WHERE Versione = %1 "
+                                      "AND VersioneFirma = 1 AND length(Firma) = 64")
+                           .arg(desk::store::ClosingSealVersion)),
                  3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Chiusure WHERE SigilloTesta IS NULL")),
                  0);
@@ -313,7 +314,8 @@ private Q_SLOTS:
         QVERIFY2(december.closing, qPrintable(december.refusal));
         QCOMPARE(december.closing->lastRegistration, 8);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliChiusurePeriodo WHERE Versione "
-                                      "= 2 AND VersioneFirma = 1 AND length(Firma) = 64")),
+                                      "= %1 AND VersioneFirma = 1 AND length(Firma) = 64")
+                           .arg(desk::store::ClosingSealVersion)),
                  1);
         const Outcome check = books.check();
         QVERIFY2(check.exitCode == 0, qPrintable(check.out));
@@ -354,10 +356,11 @@ private Q_SLOTS:
             for (int number = 1; number <= 2; ++number) {
                 const QString seal = desk::posting::SealOf(
                     previous,
-                    desk::posting::SealHeader(number, false) +
+                    desk::posting::SealHeader(number, false, desk::store::ClosingSealVersion) +
                         desk::posting::SealedRowsText(
                             QStringLiteral("Chiusure"),
-                            QStringLiteral("Cassa = ? AND NumeroChiusura = ?"), {1, number}));
+                            QStringLiteral("Cassa = ? AND NumeroChiusura = ?"), {1, number},
+                            desk::store::ClosingSealVersion));
                 Database::of(FondoDat).write(
                     QStringLiteral("UPDATE SigilliChiusure SET SigilloPrecedente = ?, Sigillo = ? "
                                    "WHERE Cassa = 1 AND NumeroChiusura = ?"),
@@ -382,7 +385,7 @@ private Q_SLOTS:
                                    "NumeroRegistrazione = ?"),
                     {number});
                 return !link.isEmpty() ? std::pair{link[0].toInt(), link[1].toString()}
-                                       : std::pair{0, QString()};
+                                   : std::pair{0, QString()};
             };
             QString previous = linkOf(6).second;
             QVERIFY(!previous.isEmpty());

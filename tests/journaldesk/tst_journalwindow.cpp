@@ -81,7 +81,8 @@ Registration collection(const QString &payer)
 
 // The books of the tests, desk 1 counting from 41: the day's carry-forward (0, cash 70), 42
 // cheques in Lire and Euro with a ledger entry, 43 a premium bill paid by postal transfer, 44
-// bank transfers with cash; 45 of the day before; desk 2's 42 of the same day.
+// bank transfers with cash and a card payment with its refund; 45 of the day before; desk 2's 42
+// of the same day, with a card payment of its own.
 void postBooks(TempAliases &aliases)
 {
     Registration carried = cash(70.0);
@@ -126,12 +127,22 @@ void postBooks(TempAliases &aliases)
     transfers.settlement.transfers = {{QStringLiteral("030690100"), QStringLiteral("000000012345"),
                                        QDate(2024, 12, 12), QDate(2024, 12, 13), 100.0}};
     PostRegistration(transfers);
+    writeCardPayments(
+        aliases, 1, 44, WorkingDay,
+        {{QStringLiteral("VISA"), QStringLiteral("30041527"), QStringLiteral("000117"),
+          QStringLiteral("A12345"), QStringLiteral("1234"), 50.0},
+         {QStringLiteral("VISA"), QStringLiteral("30041527"), QStringLiteral("000118"),
+          QStringLiteral("R54321"), QStringLiteral("1234"), -20.0}});
 
     {
         const desk::test::WorkingDayAs dayBefore(1, DayBefore);
         PostRegistration(cash(70.0, 1, DayBefore));
     }
     PostRegistration(cash(80.0, 2));
+    writeCardPayments(
+        aliases, 2, 42, WorkingDay,
+        {{QStringLiteral("AMEX"), QStringLiteral("30041528"), QStringLiteral("000009"),
+          QStringLiteral("B77777"), QStringLiteral("0005"), 80.0}});
 }
 
 int scalar(const QString &sql)
@@ -360,6 +371,11 @@ private Q_SLOTS:
         QTest::newRow("amount") << 4 << "150" << QStringList{"00042"};
         QTest::newRow("amount, on two days") << 4 << "70,00" << QStringList{"00000", "00045"};
         QTest::newRow("not an amount") << 4 << "abc" << QStringList{};
+        QTest::newRow("approval code") << 5 << "A12345" << QStringList{"00044"};
+        QTest::newRow("approval code of a refund, typed in lower case")
+            << 5 << "r54321" << QStringList{"00044"};
+        QTest::newRow("approval code, part of one") << 5 << "A123" << QStringList{};
+        QTest::newRow("approval code of another desk") << 5 << "B77777" << QStringList{};
     }
     void findsWhatIsSearched()
     {
@@ -488,10 +504,15 @@ private Q_SLOTS:
             << 43
             << QStringList{"00005678 0000000009 01 01/12/2024 BIANCHI ANNA 60,00 1,50 I",
                            "Bollettino postale 000011112222 14/12/2024 60,00"};
-        QTest::newRow("bank transfer, cash")
+        QTest::newRow("bank transfer, cash, card payment and refund")
             << 44
-            << QStringList{"RITA 00000000 0000000000 VERSAMENTO 0,00 30,00", "Contanti 20,00 0",
-                           "Bonifico ABI/CAB 030690100 000000012345 12/12/2024 100,00"};
+            << QStringList{"RITA 00000000 0000000000 VERSAMENTO 0,00 30,00",
+                           "Contanti 20,00 0",
+                           "Bonifico ABI/CAB 030690100 000000012345 12/12/2024 100,00",
+                           "Carte, accredito ABI/CAB 306912000 000010045617 16/12/2024 30,00",
+                           "1 VISA 30041527 000117 A12345 **** 1234 50,00",
+                           "2 VISA 30041527 000118 R54321 **** 1234 -20,00"};
+        QTest::newRow("no card payment") << 43 << QStringList{"Pagamenti con carta Nessuna riga."};
     }
     void detailShowsEveryRow()
     {

@@ -55,6 +55,18 @@ class RowDeskTest : public QObject
 {
     Q_OBJECT
 
+    // The column rows of the registration being typed, but its number.
+    static QList<QVariantList> columnRowsLaidOut()
+    {
+        QList<QVariantList> rows;
+        Database::of(FondoDatLocale)
+            .read(QStringLiteral("SELECT Visualizzazione, Colonna, DsCol, Polizza, Quietanza, "
+                                 "ColonnaEntrata, ColonnaUscita, SaldoColonna FROM ColonneTmp "
+                                 "ORDER BY Visualizzazione"),
+                  {}, [&](const QVariantList &row) { rows << row; });
+        return rows;
+    }
+
 private Q_SLOTS:
     void newRegistrationShowsNextNumberAndColumns()
     {
@@ -250,6 +262,7 @@ private Q_SLOTS:
     void zeroTotalConfirmsAndPostsAtOnce()
     {
         RowDeskFixture f;
+        const QList<QVariantList> firstLayout = columnRowsLaidOut();
         f.typeHeader("VS01", "GIROCONTO", "");
         f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
         ModalAnswerer answers;
@@ -264,6 +277,8 @@ private Q_SLOTS:
         QCOMPARE(f.counter(), 42);
         QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00043"));
         QCOMPARE(f.count("ColonneTmp"), 5);
+        // the next registration's rows hold what the first ones held: zero balances shown
+        QCOMPARE(columnRowsLaidOut(), firstLayout);
         QCOMPARE(labelText(f, "Legenda"),
                  QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
     }

@@ -1,6 +1,12 @@
 #include "Registrations.h"
 
+#include "TempAliases.h"
+
 #include "posting/PostingRules.h"
+
+#include <QMap>
+
+#include <algorithm>
 
 namespace desk::test::registrations {
 
@@ -102,6 +108,71 @@ Registration cashEntry(double amount)
     r.columnRows << row;
     r.settlement.drawer.cashEuro = amount;
     return r;
+}
+
+const QList<CardTerminal> &cardTerminals()
+{
+    static const QList<CardTerminal> terminals{
+        {QStringLiteral("30041527"), QStringLiteral("3069"), QStringLiteral("12000"),
+         QStringLiteral("000010045617"), 1},
+        {QStringLiteral("30041528"), QStringLiteral("2008"), QStringLiteral("12001"),
+         QStringLiteral("000100372854"), 2}};
+    return terminals;
+}
+
+void addCardTerminals(TempAliases &aliases)
+{
+    for (const CardTerminal &t : cardTerminals())
+        aliases.insert(QStringLiteral("TerminaliPos"),
+                       {{"Terminale", t.terminal},
+                        {"Descrizione", QStringLiteral("POS SPORTELLO %1").arg(t.desk)},
+                        {"ABI", t.abi},
+                        {"CAB", t.cab},
+                        {"NumeroCC", t.account},
+                        {"Cassa", t.desk}});
+}
+
+void writeCardPayments(TempAliases &aliases, int desk, int number, const QDate &date,
+                       const QList<CardSlip> &slips)
+{
+    const QVariantMap key{
+        {"Cassa", desk}, {"NumeroRegistrazione", number}, {"DataRegistrazione", date}};
+    // The next working day, Monday to Friday.
+    QDate valueDate = date.addDays(1);
+    while (valueDate.dayOfWeek() > 5)
+        valueDate = valueDate.addDays(1);
+    QMap<QString, double> byTerminal;
+    int row = 0;
+    for (const CardSlip &slip : slips) {
+        QVariantMap values = key;
+        values.insert({{"Riga", ++row},
+                       {"Circuito", slip.circuit},
+                       {"Terminale", slip.terminal},
+                       {"NumeroOperazione", slip.operation},
+                       {"CodiceAutorizzazione", slip.approval},
+                       {"UltimeCifre", slip.lastDigits},
+                       {"Importo", slip.amount}});
+        aliases.insert(QStringLiteral("PagamentiCarta"), values);
+        byTerminal[slip.terminal] += slip.amount;
+    }
+    for (auto total = byTerminal.cbegin(); total != byTerminal.cend(); ++total) {
+        const auto terminal =
+            std::find_if(cardTerminals().cbegin(), cardTerminals().cend(),
+                         [&](const CardTerminal &t) { return t.terminal == total.key(); });
+        Q_ASSERT(terminal != cardTerminals().cend());
+        QVariantMap values = key;
+        values.insert({{"ABICAB", terminal->abi + terminal->cab},
+                       {"NumeroCC", terminal->account},
+                       {"Ragioneria", 1},
+                       {"DataValuta", valueDate},
+                       {"DataEC", valueDate},
+                       {"CausaleMastrino", CardSettlementReason},
+                       {"ContanteEuro", total.value()},
+                       {"ContanteLire", 0.0},
+                       {"AssegnoEuro", 0.0},
+                       {"AssegnoLire", 0.0}});
+        aliases.insert(QStringLiteral("Finanziario"), values);
+    }
 }
 
 } // namespace desk::test::registrations

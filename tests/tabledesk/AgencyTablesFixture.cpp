@@ -49,6 +49,21 @@ void AddAgencyTables(TempAliases &aliases)
         "PianoConti",
         {{"Mastro", "20"}, {"Conto", "010001"}, {"Descrizione", "PRODUTTORE"}, {"Tipo", "S"}});
     aliases.insert("Zone", {{"Zona", "TV01"}, {"Descrizione", "TREVISO CENTRO"}});
+    aliases.insert("CircuitiCarta",
+                   {{"Circuito", "PAGOBANCOMAT"}, {"Descrizione", "PagoBANCOMAT"}});
+    aliases.insert("CircuitiCarta", {{"Circuito", "VISA"}, {"Descrizione", "Visa"}});
+    aliases.insert("TerminaliPos", {{"Terminale", "30041527"},
+                                    {"Descrizione", "POS SPORTELLO 1"},
+                                    {"ABI", "3069"},
+                                    {"CAB", "12000"},
+                                    {"NumeroCC", "000010045617"},
+                                    {"Cassa", 1}});
+    aliases.insert("TerminaliPos", {{"Terminale", "30041528"},
+                                    {"Descrizione", "POS SPORTELLO 2"},
+                                    {"ABI", "3069"},
+                                    {"CAB", "12000"},
+                                    {"NumeroCC", "000010045617"},
+                                    {"Cassa", 2}});
 
     const QDate day(2027, 1, 1);
     const QVariantMap key{{"Cassa", 1}, {"NumeroRegistrazione", 12}, {"DataRegistrazione", day}};
@@ -74,6 +89,15 @@ void AddAgencyTables(TempAliases &aliases)
     entry.insert(
         {{"Riga", 1}, {"Causale", "001"}, {"Conto", "20010001"}, {"Contropartita", "10010001"}});
     aliases.insert("Coge", entry);
+    QVariantMap card = key;
+    card.insert({{"Riga", 1},
+                 {"Circuito", "VISA"},
+                 {"Terminale", "30041527"},
+                 {"NumeroOperazione", "000117"},
+                 {"CodiceAutorizzazione", "A12345"},
+                 {"UltimeCifre", "1234"},
+                 {"Importo", 25.0}});
+    aliases.insert("PagamentiCarta", card);
 }
 
 QStringList TableRows(const QString &table)

@@ -170,6 +170,25 @@ private Q_SLOTS:
             << "CausaliCoge"
             << "" << QStringList{"002", "PR", "ANTICIPO", "d", "2001000", "a", "10010001"}
             << "\"2001000\" ha 7 caratteri, il campo \"Conto partita\" ne vuole 8.";
+        QTest::newRow("a terminal at a desk the agency has not")
+            << "TerminaliPos"
+            << "" << QStringList{"30041599", "POS", "3069", "12000", "000010045617", "5"}
+            << "Il campo \"Cassa (0: nessuna)\" vale 0 (nessuna cassa) o una cassa "
+               "dell'agenzia (1, 2, 3, 4 e 9), non 5.";
+        QTest::newRow("a terminal without the account it is paid into")
+            << "TerminaliPos"
+            << "" << QStringList{"30041599", "POS", "3069", "12000", "", "1"}
+            << "Il campo \"Numero del conto di accredito\" è obbligatorio.";
+        QTest::newRow("a used terminal renamed")
+            << "TerminaliPos"
+            << "30041527" << QStringList{"30041599", "", "", "", "", ""}
+            << "Il codice 30041527 non si può cambiare: è usato dalla registrazione n. 00012 del "
+               "01/01/2027 (cassa 1).";
+        QTest::newRow("a used circuit renamed")
+            << "CircuitiCarta"
+            << "VISA" << QStringList{"VISTA", ""}
+            << "Il codice VISA non si può cambiare: è usato dalla registrazione n. 00012 del "
+               "01/01/2027 (cassa 1).";
         QTest::newRow("a counter below the posted numbers")
             << "IntestazioneAgenzia"
             << "1" << QStringList{"", "", "", "", "", "", "", "", "", "", "", "11"}
@@ -249,6 +268,52 @@ private Q_SLOTS:
         QCOMPARE(RecordedChanges().value(1),
                  QStringLiteral("IntestazioneAgenzia|modifica|intestazione|NumRegCassa1=41|"
                                 "NumRegCassa1=50"));
+    }
+
+    // A terminal moved to another desk and its account changed with the keys: the row holds the
+    // new values, the change is recorded; a terminal no card payment names is renamed.
+    void changesATerminal_data()
+    {
+        QTest::addColumn<QString>("terminal");
+        QTest::addColumn<QStringList>("typed"); // over each box in turn, empty: left as it is
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("recorded");
+        QTest::newRow("used terminal, moved to desk 9 onto another account")
+            << "30041527" << QStringList{"", "", "2008", "12001", "000100372854", "9"}
+            << "30041527|POS SPORTELLO 1|2008|12001|000100372854|9"
+            << "TerminaliPos|modifica|30041527|ABI=3069; CAB=12000; NumeroCC=000010045617; "
+               "Cassa=1|ABI=2008; CAB=12001; NumeroCC=000100372854; Cassa=9";
+        QTest::newRow("unused terminal, renamed and proposed at no desk")
+            << "30041528" << QStringList{"30041529", "pos di riserva", "", "", "", "0"}
+            << "30041529|POS DI RISERVA|3069|12000|000010045617|0"
+            << "TerminaliPos|modifica|30041528|Terminale=30041528; Descrizione=POS SPORTELLO 2; "
+               "Cassa=2|Terminale=30041529; Descrizione=POS DI RISERVA; Cassa=0";
+    }
+    void changesATerminal()
+    {
+        QFETCH(QString, terminal);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, row);
+        QFETCH(QString, recorded);
+        openTable(QStringLiteral("TerminaliPos"), terminal);
+        QCOMPARE(chosenCode("Terminale"), terminal);
+        ModalAnswerer answers;
+        answers.then([&typed](QWidget *form) {
+            for (int i = 0; i < typed.size(); ++i) {
+                QWidget *box = form->focusWidget();
+                if (!typed[i].isEmpty()) {
+                    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(box, typed[i]);
+                }
+                QTest::keyClick(box, i + 1 < typed.size() ? Qt::Key_Return : Qt::Key_F9);
+            }
+        });
+        press(Qt::Key_Return);
+        QCOMPARE(answers.seen().size(), 1);
+        QVERIFY2(TableRows("TerminaliPos").contains(row),
+                 qPrintable(TableRows("TerminaliPos").join('\n')));
+        QCOMPARE(TableRows("TerminaliPos").size(), 2);
+        QCOMPARE(RecordedChanges(), QStringList{recorded});
     }
 
     // F8 asks first; a code no registration uses goes, a used one stays with the reason.
