@@ -56,7 +56,7 @@ void SealClosing(int cashDesk, int number, const ClosingTables &tables)
     seal(tables, cashDesk, number, false);
 }
 
-bool WriteSealedClosing(const ClosingTables &tables, const char *function, int cashDesk, int number,
+bool writeSealedClosing(const ClosingTables &tables, const char *function, int cashDesk, int number,
                         const QList<std::pair<QString, QVariant>> &row)
 {
     Database &db = Database::of(FondoDat);

@@ -29,7 +29,7 @@ void SealClosing(int cashDesk, int number, const ClosingTables &tables = dayClos
 // on PostgreSQL books with the books' function given (the row's stored values and its seal line),
 // which the workstations may run where they may not write the table; else row by row, then
 // sealed from the row read back. Returns whether the books' function wrote it.
-bool WriteSealedClosing(const ClosingTables &tables, const char *function, int cashDesk, int number,
+bool writeSealedClosing(const ClosingTables &tables, const char *function, int cashDesk, int number,
                         const QList<std::pair<QString, QVariant>> &row);
 // Seals, marked as sealed later, the closings recorded before the closings were sealed; returns
 // how many.

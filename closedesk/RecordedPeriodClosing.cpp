@@ -225,9 +225,9 @@ PeriodRecording RecordedPeriodClosing::record(int cashDesk, Kind kind, const QDa
     closing.report = periodReport(period);
     closing.report.record = closing.recordText();
     // With its link in the registrations' chain, as a day's closing leaves one.
-    if (!WriteSealedClosing(periodClosingTables, store::PeriodClosingFunction, cashDesk,
+    if (!writeSealedClosing(periodClosingTables, store::PeriodClosingFunction, cashDesk,
                             closing.number, rowOf(closing)))
-        posting::SealPeriodClosingTaken(cashDesk, closing.number, closing.to);
+        posting::sealPeriodClosingTaken(cashDesk, closing.number, closing.to);
     transaction.commit();
     outcome.closing = closing;
     return outcome;

@@ -446,13 +446,13 @@ QByteArray ClosingTakenText(int closingNumber)
     return QStringLiteral("Chiusure\t%1\n").arg(closingNumber).toUtf8();
 }
 
-void SealPeriodClosingTaken(int desk, int closingNumber, const QDate &date)
+void sealPeriodClosingTaken(int desk, int closingNumber, const QDate &date)
 {
     writeSeal({desk, -(PeriodClosingLinks + closingNumber), date}, SealMoment::AtPosting,
-              PeriodClosingTakenText(closingNumber));
+              periodClosingTakenText(closingNumber));
 }
 
-QByteArray PeriodClosingTakenText(int closingNumber)
+QByteArray periodClosingTakenText(int closingNumber)
 {
     return QStringLiteral("ChiusurePeriodo\t%1\n").arg(closingNumber).toUtf8();
 }
@@ -840,7 +840,7 @@ private:
         m_check.links += int(links.size());
         const bool period = -key.number > PeriodClosingLinks;
         const int number = int(period ? -key.number - PeriodClosingLinks : -key.number);
-        const QByteArray text = period ? PeriodClosingTakenText(number) : ClosingTakenText(number);
+        const QByteArray text = period ? periodClosingTakenText(number) : ClosingTakenText(number);
         int &highest = period ? m_check.highestPeriodClosing : m_check.highestClosing;
         for (const Link &link : links) {
             if (SealOf(link.previous, SealHeader(link.sequence, link.later) + text) != link.seal)

@@ -72,8 +72,8 @@ QByteArray ClosingTakenText(int closingNumber);
 // A recorded closing of a month or year leaves its own link the same way, on the period's last
 // day, its number past store::PeriodClosingLinks so that it never meets a day's closing's.
 using store::PeriodClosingLinks;
-void SealPeriodClosingTaken(int desk, int closingNumber, const QDate &date);
-QByteArray PeriodClosingTakenText(int closingNumber);
+void sealPeriodClosingTaken(int desk, int closingNumber, const QDate &date);
+QByteArray periodClosingTakenText(int closingNumber);
 
 // Seals, in number order per desk and marked as sealed later, every registration of the books
 // that has no seal, in one transaction. Returns how many were sealed.
