@@ -17,23 +17,24 @@ inline void composeRegistration(rowdesk::RowDeskData &dm, QWidget &screen)
     // Another writer moved the desk's counter since this registration was laid out: show the
     // number it will take, as a fresh layout would, so the posting has nothing to tell.
     const int next = suite::NextRegistrationNumber(1);
-    screen.findChild<QLabel *>(QStringLiteral("registrationNumberLabel"))->setText(QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0')));
-    store::Table &header = dm.headerWork;
+    screen.findChild<QLabel *>(QStringLiteral("registrationNumberLabel"))
+        ->setText(QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0')));
+    store::Table &header = dm.header();
     header.setValue("NumeroRegistrazione", next);
     header.setValue("CausaleMastrino", "VS01");
     header.setValue("DescrizioneOperazione", "BENCH");
-    store::Table &rows = dm.colonneWork;
+    store::Table &rows = dm.columnRows();
     for (rows.first(); !rows.eof(); rows.next()) {
         rows.edit();
         rows.setValue("ColonnaEntrata", 100.0);
         rows.post();
     }
-    store::Table &drawer = dm.drawerWork;
+    store::Table &drawer = dm.settlementTables().drawer();
     drawer.open();
     drawer.edit();
     drawer.setValue("ContanteEuro", 50.0);
     drawer.post();
-    store::Table &transfers = dm.transfersWork;
+    store::Table &transfers = dm.settlementTables().transfers();
     transfers.open();
     for (int i = 0; i < 2; ++i) {
         transfers.append();
@@ -41,7 +42,7 @@ inline void composeRegistration(rowdesk::RowDeskData &dm, QWidget &screen)
         transfers.setValue("ABICAB", "030601600");
         transfers.post();
     }
-    store::Table &cheques = dm.chequesWork;
+    store::Table &cheques = dm.settlementTables().cheques();
     cheques.open();
     for (int i = 0; i < 3; ++i) {
         cheques.append();

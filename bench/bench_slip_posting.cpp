@@ -59,15 +59,15 @@ Books &books()
         "'2020-01-01', 10.5, 0, 'STORICO', 'I')",
         HistoryRows, BillsPerPolicy);
     b.openScreen();
-    b.dm->headerWork.open();
-    b.dm->headerWork.append();
+    b.dm->header().open();
+    b.dm->header().append();
     return b;
 }
 
 // The rows the screens would leave: policies and bills as typed, the drawer paid in cash.
 void composeRegistration(desk::slipdesk::SlipDeskData &dm)
 {
-    dm.headerWork.setValue("CausaleMastrino", "MO30");
+    dm.header().setValue("CausaleMastrino", "MO30");
     Table policies(FondoDatLocale, "PolizzeTmp.DB");
     Table bills(FondoDatLocale, "TitoliTmp.DB");
     policies.open();
@@ -92,7 +92,7 @@ void composeRegistration(desk::slipdesk::SlipDeskData &dm)
             bills.post();
         }
     }
-    Table &drawer = dm.drawerWork;
+    Table &drawer = dm.settlementTables().drawer();
     drawer.open();
     drawer.edit();
     drawer.setValue("ContanteEuro", 300.0);

@@ -8,9 +8,10 @@
 
 namespace desk::ledger {
 
-CausaleSearch::CausaleSearch(store::Table &reasons, store::Table &header,
+CausaleSearch::CausaleSearch(store::Table &reasons, std::function<void(const QString &code)> choose,
                              controls::Edit &reasonDescription, QWidget *parent)
-    : QDialog(parent), m_reasons(reasons), m_header(header), m_reasonDescription(reasonDescription)
+    : QDialog(parent), m_reasons(reasons), m_choose(std::move(choose)),
+      m_reasonDescription(reasonDescription)
 {
     setWindowTitle(QStringLiteral(
         "Ricerca Causali Mastrino                       (INVIO Conferma - ESC Abbandona)"));
@@ -31,8 +32,7 @@ CausaleSearch::CausaleSearch(store::Table &reasons, store::Table &header,
 void CausaleSearch::Choose()
 {
     if (!m_reasons.isEmpty()) {
-        m_header.setValue(QStringLiteral("CausaleMastrino"),
-                          m_reasons.value(QStringLiteral("Causale")));
+        m_choose(m_reasons.value(QStringLiteral("Causale")).toString());
         m_reasonDescription.setText(
             m_reasons.fieldByName(QStringLiteral("Descrizione")).asString());
     }

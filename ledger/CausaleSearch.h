@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 namespace desk::store {
 class Table;
 }
@@ -13,22 +15,22 @@ class Edit;
 
 namespace desk::ledger {
 
-// The ledger-reason search of the main screens: Enter or a double click puts the chosen reason
-// into the registration header and its description into the screen's box beside the code; ESC
-// leaves both as they were. Each program hands in its own tables and box.
+// The ledger-reason search of the main screens: Enter or a double click hands the chosen reason
+// to the data module (choose) and puts its description into the screen's box beside the code;
+// ESC leaves both as they were. Each program hands in its own reasons, verb and box.
 class CausaleSearch : public QDialog
 {
     Q_OBJECT
 public:
-    // reasons: CausaliMastrino; header: MovimentiTmp, the registration being composed.
-    CausaleSearch(store::Table &reasons, store::Table &header, controls::Edit &reasonDescription,
-                  QWidget *parent);
+    // reasons: CausaliMastrino; choose: the code into the registration being composed.
+    CausaleSearch(store::Table &reasons, std::function<void(const QString &code)> choose,
+                  controls::Edit &reasonDescription, QWidget *parent);
 
 private:
     void Choose();
 
     store::Table &m_reasons;
-    store::Table &m_header;
+    std::function<void(const QString &code)> m_choose;
     controls::Edit &m_reasonDescription;
     controls::DataGrid *causaleGrid;
 };

@@ -120,20 +120,15 @@ void PremiumBillDialog::BuildGrid()
     FocusEvents::onExit(lateFeeBox, [this] { onLateFeeExit(); });
     FocusEvents::onEnter(outcomeBox, [this] { onOutcomeEnter(); });
     FocusEvents::onExit(outcomeBox, [this] { onOutcomeExit(); });
-    billGrid->onKeyDown = [this](QKeyEvent *key) { return billGridKeyDown(key); };
+    controls::KeyFilter::install(billGrid,
+                                 [this](QKeyEvent &key) { return billGridKeyDown(&key); });
 }
 
 void PremiumBillDialog::FormCreate()
 {
     Abandoning = false;
     m_host.SetAbandoning(false);
-    Table &bills = m_host.BillTable();
-    if (!bills.isOpen())
-        bills.open();
-    if (bills.recordCount() == 0)
-        bills.append();
-    else
-        bills.edit();
+    m_host.openBills();
     billGrid->setFocus(Qt::OtherFocusReason);
 }
 
@@ -170,26 +165,19 @@ bool PremiumBillDialog::policyKeyPress(DbEdit &box, QKeyEvent *key)
 
 void PremiumBillDialog::onBranchExit()
 {
-    Table &bills = m_host.BillTable();
-    if (Abandoning || !bills.isEditing())
+    if (Abandoning || !m_host.BillTable().isEditing())
         return;
-    const QString branch = branchBox->text().trimmed();
-    if (branch.isEmpty()) {
-        bills.setValue(QStringLiteral("Ramo"), QStringLiteral("00"));
-    } else if (branch.size() == 1) {
-        bills.setValue(QStringLiteral("Ramo"), QString());
+    if (!m_host.takeBranch(branchBox->text().trimmed()))
         branchBox->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void PremiumBillDialog::onQuietanzaExit()
 {
-    Table &bills = m_host.BillTable();
     const QString number = quietanzaBox->text().trimmed();
     // An empty number stays empty: F2 then knows the bill is incomplete.
-    if (Abandoning || !bills.isEditing() || number.isEmpty())
+    if (Abandoning || !m_host.BillTable().isEditing() || number.isEmpty())
         return;
-    bills.setValue(QStringLiteral("Quietanza"), number.rightJustified(10, QLatin1Char('0')));
+    m_host.padBillNumber(number);
 }
 
 void PremiumBillDialog::onDueDateEnter()
@@ -211,25 +199,16 @@ void PremiumBillDialog::onDueDateExit()
 // it adds the new one.
 void PremiumBillDialog::onLateFeeEnter()
 {
-    Table &bills = m_host.BillTable();
-    if (!bills.isEditing())
-        bills.edit();
-    const double fee = bills.fieldByName(QStringLiteral("Mora")).asFloat();
-    bills.setValue(QStringLiteral("Premio"),
-                   bills.fieldByName(QStringLiteral("Premio")).asFloat() - fee);
-    bills.setValue(QStringLiteral("Mora"), 0.0);
+    m_host.takeLateFeeOut();
     m_lateFeeOut = true;
 }
 
 void PremiumBillDialog::onLateFeeExit()
 {
-    Table &bills = m_host.BillTable();
-    if (!m_lateFeeOut || !bills.isEditing())
+    if (!m_lateFeeOut || !m_host.BillTable().isEditing())
         return;
     m_lateFeeOut = false;
-    bills.setValue(QStringLiteral("Premio"),
-                   bills.fieldByName(QStringLiteral("Premio")).asFloat() +
-                       bills.fieldByName(QStringLiteral("Mora")).asFloat());
+    m_host.addLateFee();
 }
 
 void PremiumBillDialog::onOutcomeEnter()
@@ -246,24 +225,19 @@ bool PremiumBillDialog::outcomeKeyPress(QKeyEvent *key)
 
 void PremiumBillDialog::onOutcomeExit()
 {
-    Table &bills = m_host.BillTable();
-    if (Abandoning || !bills.isEditing())
+    if (Abandoning || !m_host.BillTable().isEditing())
         return;
     if (outcomeBox->text().trimmed().isEmpty()) {
         outcomeBox->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const bool ordinary =
-        bills.fieldByName(QStringLiteral("Ramo")).asString() == QLatin1String("00");
-    bills.setValue(QStringLiteral("Colonna"),
-                   ordinary ? QStringLiteral("IORD") : QStringLiteral("ASSI"));
+    m_host.proposeColumn();
     outcomeHint->hide();
 }
 
 // F2: a complete bill is stored and ends the list; the empty row after stored bills ends it too.
 void PremiumBillDialog::Finish()
 {
-    Table &bills = m_host.BillTable();
     QWidget *focused = QApplication::focusWidget();
     for (DbEdit *box : billGrid->rowPanel()->findChildren<DbEdit *>())
         box->commit();
@@ -279,32 +253,15 @@ void PremiumBillDialog::Finish()
         onLateFeeExit();
     else if (focused == outcomeBox)
         onOutcomeExit();
-    if (!bills.isEditing())
-        bills.edit();
-    if (bills.fieldByName(QStringLiteral("Premio")).asFloat() != 0.0) {
-        for (const char *f : {"Ramo", "Quietanza", "Esito", "Colonna"})
-            if (bills.fieldByName(QString::fromLatin1(f)).asString().trimmed().isEmpty())
-                return;
-        if (!bills.post())
-            return;
-    } else if (bills.recordCount() == 0) {
-        return;
-    }
-    // The empty row that follows the stored bills is not kept.
-    bills.cancel();
-    QDialog::accept();
+    if (m_host.storeBills())
+        QDialog::accept();
 }
 
 // ESC: every bill of the policy goes, from the first.
 void PremiumBillDialog::Abandon()
 {
     Abandoning = true;
-    m_host.SetAbandoning(true);
-    Table &bills = m_host.BillTable();
-    bills.cancel();
-    bills.first();
-    while (!bills.isEmpty())
-        bills.remove();
+    m_host.dropBills();
     QDialog::accept();
 }
 

@@ -58,6 +58,77 @@ void PremiumCollectionData::PrepareWorkTables()
     policiesWork.open();
 }
 
+bool PremiumCollectionData::knowsReason(const QString &code)
+{
+    causaliTable.open();
+    return causaliTable.findKey({code});
+}
+
+void PremiumCollectionData::editHeader()
+{
+    headerWork.open();
+    headerWork.edit();
+}
+
+void PremiumCollectionData::setReason(const QString &code)
+{
+    if (!headerWork.isEditing())
+        headerWork.edit();
+    headerWork.setValue(QStringLiteral("CausaleMastrino"), code);
+}
+
+void PremiumCollectionData::resetRegistration()
+{
+    EmptyRegistrationTables();
+    headerWork.close();
+    headerWork.emptyTable();
+    headerWork.open();
+    headerWork.append();
+}
+
+void PremiumCollectionData::openPolicyList()
+{
+    policiesWork.open();
+    if (policiesWork.isEmpty())
+        policiesWork.append();
+    else
+        policiesWork.edit();
+}
+
+void PremiumCollectionData::editPolicyRow()
+{
+    policiesWork.open();
+    if (!policiesWork.isEditing())
+        policiesWork.edit();
+}
+
+void PremiumCollectionData::setPayer(const QString &payer)
+{
+    if (policiesWork.fieldByName(QStringLiteral("Descrizione")).asString() != payer)
+        policiesWork.setValue(QStringLiteral("Descrizione"), payer);
+}
+
+void PremiumCollectionData::dropPendingPolicyRow()
+{
+    if (policiesWork.isOpen())
+        policiesWork.cancel();
+}
+
+void PremiumCollectionData::storePolicyRowAgain()
+{
+    policiesWork.edit();
+    policiesWork.post();
+}
+
+void PremiumCollectionData::setPolicyStoreRule(std::function<bool()> rule)
+{
+    if (!rule) {
+        policiesWork.beforePost = nullptr;
+        return;
+    }
+    policiesWork.beforePost = [rule = std::move(rule)](Table &) { return rule(); };
+}
+
 QString PremiumCollectionData::ReasonDescription(const QString &code)
 {
     causaliTable.open();
@@ -120,7 +191,7 @@ void PremiumCollectionData::StartRegistration(Table &header)
     header.setValue(QStringLiteral("NumeroRegistrazione"), number);
     header.setValue(QStringLiteral("DataRegistrazione"), date);
     header.setValue(QStringLiteral("Cassa"), cashDesk);
-    m_screen->ShowRegistration(formatNumber(number, QStringLiteral("00000")), date);
+    Q_EMIT registrationShown(formatNumber(number, QStringLiteral("00000")), date);
     EmptyRegistrationTables();
     // A new registration owes nothing yet, whatever the last one was.
     RegistrationTotal = 0.0;

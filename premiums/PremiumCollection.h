@@ -46,8 +46,19 @@ public:
 
     void SetScreen(PremiumCollectionScreen *screen) { m_screen = screen; }
 
+    // What the boxes and grids bind to; their rows change only through the verbs below.
+    store::Table &header() { return headerWork; }
+    store::Table &policies() { return policiesWork; }
+    store::Table &reasons() { return causaliTable; }
+
     void PrepareWorkTables();
     QString ReasonDescription(const QString &code);
+    bool knowsReason(const QString &code);
+    // On an empty header table this starts a registration.
+    void editHeader();
+    void setReason(const QString &code);
+    // The registration's tables emptied and a new header begun.
+    void resetRegistration();
     void EmptyRegistrationTables();
     // The drawer, the transfers and the cheques of the registration.
     void EmptySettlementTables();
@@ -61,6 +72,21 @@ public:
     void RefreshBillTotals();
     // How many bills the registration collects.
     qsizetype CollectedBills();
+
+    // The policy list entered: its first row begun, or the current one edited.
+    void openPolicyList();
+    bool policyListOpen() { return policiesWork.isOpen(); }
+    // The current policy row being typed, the list opened when it is not.
+    void editPolicyRow();
+    // The payer of the policy row being typed.
+    void setPayer(const QString &payer);
+    // A policy row still being typed is dropped.
+    void dropPendingPolicyRow();
+    // The stored policy row stored again, which runs its store rule once more.
+    void storePolicyRowAgain();
+    // The store rule of the policy table (none: the rule goes), run however the row comes to be
+    // stored; false leaves the row unstored.
+    void setPolicyStoreRule(std::function<bool()> rule);
 
     // Storing a policy row takes three steps, the middle one the screen's: the row is checked and
     // the bill table set on its policy (PolicyRowToStore), the operator types the policy's bills
@@ -105,6 +131,13 @@ public:
     // Sum of Premio of the registration's bills whose outcome is not "A".
     double RegistrationTotal = 0.0;
 
+signals:
+    // The registration's bills were counted again: how many and what they owe.
+    void billTotalsChanged(qsizetype count, double total);
+    // The registration's number and date, as a new header holds them.
+    void registrationShown(const QString &number, const QDate &date);
+
+protected:
     store::Table colonneDescriptions;
     store::Table causaliTable;
     store::Table bankAccounts;
@@ -118,11 +151,6 @@ public:
     store::Table transfersWork;
     store::Table chequesWork;
 
-signals:
-    // The registration's bills were counted again: how many and what they owe.
-    void billTotalsChanged(qsizetype count, double total);
-
-protected:
     // The registration's settlement, as the program settles it.
     virtual void ReadSettlement(posting::Registration &registration) = 0;
     // The settlement rows still pending saved or dropped before the posting reads them.

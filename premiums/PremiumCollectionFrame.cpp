@@ -57,14 +57,16 @@ PremiumCollectionFrame::PremiumCollectionFrame(const suite::ProgramInfo &program
     BuildWindow(texts);
     connect(&m_data, &PremiumCollectionData::billTotalsChanged, this,
             &PremiumCollectionFrame::ShowBillTotals);
+    connect(&m_data, &PremiumCollectionData::registrationShown, this,
+            &PremiumCollectionFrame::ShowRegistration);
     // Every way a policy row is stored (leaving it in the list, F3, a move off it) asks for its
     // bills first.
-    m_data.policiesWork.beforePost = [this](Table &) { return StorePolicyRow(); };
+    m_data.setPolicyStoreRule([this] { return StorePolicyRow(); });
 }
 
 PremiumCollectionFrame::~PremiumCollectionFrame()
 {
-    m_data.policiesWork.beforePost = nullptr;
+    m_data.setPolicyStoreRule({});
 }
 
 void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
@@ -95,7 +97,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     m_headerGrid->addLayout(numberRow, 0, 0, 1, 3);
 
     causaleBox = new DbEdit(header);
-    causaleBox->bind(&m_data.headerWork, QStringLiteral("CausaleMastrino"));
+    causaleBox->bind(&m_data.header(), QStringLiteral("CausaleMastrino"));
     causaleBox->setUpperCase(true);
     causaleBox->setFixedWidth(70);
     causaleCaption = controls::FieldCaption(texts.reasonCaption, header);
@@ -134,7 +136,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     layout->addLayout(titles);
 
     policyGrid = new controls::RecordGrid(central);
-    policyGrid->setTable(&m_data.policiesWork);
+    policyGrid->setTable(&m_data.policies());
     policyGrid->setVisibleRows(8);
     policyGrid->setRowHeight(30);
     QWidget *row = policyGrid->rowPanel();
@@ -142,7 +144,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     rowLayout->setContentsMargins(2, 2, 2, 2);
     const auto box = [&](const QString &field, int width) {
         auto *edit = new DbEdit(row);
-        edit->bind(&m_data.policiesWork, field);
+        edit->bind(&m_data.policies(), field);
         edit->setFixedWidth(width);
         rowLayout->addWidget(edit);
         return edit;
@@ -225,7 +227,8 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     FocusEvents::onExit(collectionDateBox, [this] { onCollectionDateExit(); });
     FocusEvents::onEnter(policyGrid, [this] { onPolicyGridEnter(); });
     FocusEvents::onEnter(payerBox, [this] { onPayerEnter(); });
-    policyGrid->onKeyDown = [this](QKeyEvent *key) { return policyGridKeyDown(key); };
+    controls::KeyFilter::install(policyGrid,
+                                 [this](QKeyEvent &key) { return policyGridKeyDown(&key); });
     controls::KeyFilter::install(confirmFocusBox, [this](QKeyEvent &key) {
         return controls::ConfirmLock::holdsFocus(key) || policyGridKeyDown(&key);
     });
@@ -301,9 +304,7 @@ void PremiumCollectionFrame::ShowPostingNotice(const posting::Registration &regi
 
 void PremiumCollectionFrame::onCausaleEnter()
 {
-    Table &header = m_data.headerWork;
-    header.open();
-    header.edit(); // on an empty header table this starts a registration
+    m_data.editHeader();
 }
 
 void PremiumCollectionFrame::onCollectionDateEnter()
@@ -314,12 +315,7 @@ void PremiumCollectionFrame::onCollectionDateEnter()
 void PremiumCollectionFrame::onPolicyGridEnter()
 {
     Legenda->setText(EntryLegend);
-    Table &policies = m_data.policiesWork;
-    policies.open();
-    if (policies.isEmpty())
-        policies.append();
-    else
-        policies.edit();
+    m_data.openPolicyList();
     if (QApplication::focusWidget() != payerBox)
         payerBox->setFocus(Qt::OtherFocusReason);
 }
@@ -336,17 +332,12 @@ bool PremiumCollectionFrame::RefusedWithoutBills()
 
 void PremiumCollectionFrame::ResetRegistration()
 {
-    m_data.EmptyRegistrationTables();
-    Table &header = m_data.headerWork;
-    header.close();
-    header.emptyTable();
-    header.open();
-    header.append();
+    m_data.resetRegistration();
 }
 
 QString PremiumCollectionFrame::TypedPolicyNumber() const
 {
-    return m_data.policiesWork.fieldByName(QStringLiteral("Polizza")).asString();
+    return m_data.policies().fieldByName(QStringLiteral("Polizza")).asString();
 }
 
 bool PremiumCollectionFrame::StorePolicyRow()
@@ -367,11 +358,9 @@ bool PremiumCollectionFrame::StorePolicyRow()
 
 void PremiumCollectionFrame::StorePolicyRowAgain()
 {
-    Table &policies = m_data.policiesWork;
     ModifyingRow = true;
     try {
-        policies.edit();
-        policies.post();
+        m_data.storePolicyRowAgain();
     } catch (...) {
         ModifyingRow = false;
         throw;

@@ -49,7 +49,8 @@ public:
 
     // RegistrationScreen
     int CashDesk() const override { return agency().cashDesk; }
-    void ShowRegistration(const QString &number, const QDate &date) override;
+    // registrationNumberLabel and registrationDateLabel, as the data module lays out a header.
+    void ShowRegistration(const QString &number, const QDate &date);
 
     // PremiumCollectionScreen
     bool IsListClosed() const override { return ListClosed; }

@@ -5,6 +5,7 @@
 #include "runtime/controls/DataGrid.h"
 #include "runtime/controls/Edit.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -23,12 +24,12 @@ AgentSearch::AgentSearch(RowDeskData &dm, controls::Edit &agentName, QWidget *pa
         QStringLiteral("Ricerca Agente                                                            "
                        "                (INVIO Conferma - ESC Abbandona) "));
     resize(640, 420);
+    m_dm.agents().open();
     agentGrid = new controls::DataGrid(this);
-    agentGrid->setTable(
-        &m_dm.produttoriTable,
-        {{QStringLiteral("Codice"), QStringLiteral("Codice"), 70},
-         {QStringLiteral("Nominativo"), QStringLiteral("Nominativo Produttore"), 320},
-         {QStringLiteral("Citta"), QStringLiteral("Città"), 180}});
+    agentGrid->setTable(&m_dm.agents(), {{QStringLiteral("Codice"), QStringLiteral("Codice"), 70},
+                                         {QStringLiteral("Nominativo"),
+                                          QStringLiteral("Nominativo Produttore"), 320},
+                                         {QStringLiteral("Citta"), QStringLiteral("Città"), 180}});
     auto *search = new QFrame(this);
     search->setFrameShape(QFrame::StyledPanel);
     auto *grid = new QGridLayout(search);
@@ -59,9 +60,22 @@ AgentSearch::AgentSearch(RowDeskData &dm, controls::Edit &agentName, QWidget *pa
     connect(agentGrid, &controls::DataGrid::chosen, this, &AgentSearch::Choose);
     connect(agentGrid, &controls::DataGrid::escapePressed, this, &QDialog::reject);
     connect(okButton, &QPushButton::clicked, this, &AgentSearch::ClearSearch);
+    connect(this, &QDialog::finished, this, [this] { m_dm.agents().close(); });
     for (controls::Edit *box : {agentCodeBox, agentNameSearchBox}) {
         FocusEvents::enterMovesOn(box);
-        box->installEventFilter(this);
+        controls::KeyFilter::install(box, [this](QKeyEvent &key) {
+            if (key.key() != Qt::Key_Escape)
+                return false;
+            reject();
+            return true;
+        });
+        // The grid follows what is typed, once the box holds it.
+        controls::KeyFilter::installRelease(box, [this, box](QKeyEvent &) {
+            if (!box->text().isEmpty())
+                m_dm.agents().locate(box == agentCodeBox ? QStringLiteral("Codice")
+                                                         : QStringLiteral("Nominativo"),
+                                     box->text());
+        });
         FocusEvents::onExit(box, [this, box] {
             if (!box->text().isEmpty())
                 FocusEvents::afterFocusChange(this, [this] { ClearSearch(); });
@@ -75,23 +89,6 @@ void AgentSearch::showEvent(QShowEvent *event)
     agentCodeBox->setFocus(Qt::OtherFocusReason);
 }
 
-bool AgentSearch::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        reject();
-        return true;
-    }
-    if (event->type() == QEvent::KeyRelease) {
-        auto *box = static_cast<controls::Edit *>(watched);
-        if (!box->text().isEmpty())
-            m_dm.produttoriTable.locate(box == agentCodeBox ? QStringLiteral("Codice")
-                                                            : QStringLiteral("Nominativo"),
-                                        box->text());
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void AgentSearch::ClearSearch()
 {
     agentCodeBox->clear();
@@ -101,11 +98,11 @@ void AgentSearch::ClearSearch()
 
 void AgentSearch::Choose()
 {
-    store::Table &agents = m_dm.produttoriTable;
+    store::Table &agents = m_dm.agents();
     if (!agents.isEmpty()) {
-        m_dm.headerWork.setValue(QStringLiteral("Agente"),
-                                 agents.fieldByName(QStringLiteral("Codice")).asString());
-        m_agentName.setText(agents.fieldByName(QStringLiteral("Nominativo")).asString());
+        const std::optional<QString> name =
+            m_dm.SetAgent(agents.fieldByName(QStringLiteral("Codice")).asString());
+        m_agentName.setText(name.value_or(QString()));
     }
     accept();
 }

@@ -23,7 +23,6 @@ public:
     AgentSearch(RowDeskData &dm, controls::Edit &agentName, QWidget *parent);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

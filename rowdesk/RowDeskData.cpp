@@ -12,7 +12,6 @@
 #include "settlement/SettlementRules.h"
 #include "settlement/SettlementWork.h"
 
-
 using namespace desk::store;
 
 namespace desk::rowdesk {
@@ -77,12 +76,56 @@ RowDeskData::~RowDeskData()
     settlement::EmptyDrawerTableAtEnd(drawerWork);
 }
 
-void RowDeskData::PrepareWorkTables()
+void RowDeskData::openFirstRegistration()
 {
     headerWork.emptyTable();
     headerWork.open();
     causaliTable.open();
     transfersWork.emptyTable();
+    headerWork.append();
+    BuildColumnList();
+}
+
+void RowDeskData::abandonRegistration()
+{
+    headerWork.close();
+    headerWork.emptyTable();
+    headerWork.open();
+    headerWork.append();
+    BuildColumnList();
+}
+
+void RowDeskData::editHeader()
+{
+    if (!headerWork.isEditing())
+        headerWork.edit();
+}
+
+void RowDeskData::setReason(const QString &code)
+{
+    editHeader();
+    headerWork.setValue(QStringLiteral("CausaleMastrino"), code);
+}
+
+void RowDeskData::markCarryForward()
+{
+    headerWork.setValue(QStringLiteral("NumeroRegistrazione"), 0);
+    Q_EMIT numberShown(QStringLiteral("0"));
+}
+
+std::optional<int> RowDeskData::shownNumber()
+{
+    if (!headerWork.isOpen())
+        return std::nullopt;
+    return headerWork.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger();
+}
+
+void RowDeskData::takeNextNumber()
+{
+    const int next = suite::NextRegistrationNumber(m_screen->CashDesk());
+    Q_EMIT numberShown(formatNumber(next, QStringLiteral("00000")));
+    if (headerWork.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != next)
+        headerWork.setValue(QStringLiteral("NumeroRegistrazione"), next);
 }
 
 void RowDeskData::BuildColumnList()
@@ -125,24 +168,29 @@ void RowDeskData::ResetColumnRows()
     auto stored = [&](const QString &field, const QVariant &value) {
         return db.toStored(def.fields[colonneWork.fieldIndex(field)], value);
     };
-    db.write(QStringLiteral(
-                 "UPDATE ColonneTmp SET Cassa = ?, NumeroRegistrazione = ?, DataRegistrazione = ?, "
-                 "Polizza = '00000000', Quietanza = '0000000000', DescrizioneOperazione = NULL, "
-                 "ColonnaEntrata = NULL, ColonnaUscita = NULL, Spef = NULL, CausaleMastrino = NULL, "
-                 "SaldoColonna = 0"),
-             {stored(QStringLiteral("Cassa"), m_screen->CashDesk()),
-              stored(QStringLiteral("NumeroRegistrazione"),
-                     headerWork.value(QStringLiteral("NumeroRegistrazione"))),
-              stored(QStringLiteral("DataRegistrazione"),
-                     headerWork.value(QStringLiteral("DataRegistrazione")))},
-             QStringLiteral("ColonneTmp"));
+    db.write(
+        QStringLiteral(
+            "UPDATE ColonneTmp SET Cassa = ?, NumeroRegistrazione = ?, DataRegistrazione = ?, "
+            "Polizza = '00000000', Quietanza = '0000000000', DescrizioneOperazione = NULL, "
+            "ColonnaEntrata = NULL, ColonnaUscita = NULL, Spef = NULL, CausaleMastrino = NULL, "
+            "SaldoColonna = 0"),
+        {stored(QStringLiteral("Cassa"), m_screen->CashDesk()),
+         stored(QStringLiteral("NumeroRegistrazione"),
+                headerWork.value(QStringLiteral("NumeroRegistrazione"))),
+         stored(QStringLiteral("DataRegistrazione"),
+                headerWork.value(QStringLiteral("DataRegistrazione")))},
+        QStringLiteral("ColonneTmp"));
     colonneWork.open();
 }
 
 void RowDeskData::EmptySettlementTables()
 {
-    for (Table *t : {&chequesWork, &drawerWork, &transfersWork})
-        closeAndEmpty(*t);
+    m_settlement.dropSettlement();
+}
+
+bool RowDeskData::knowsReason(const QString &code)
+{
+    return causaliTable.findKey({code});
 }
 
 QString RowDeskData::ReasonDescription(const QString &code)
@@ -191,6 +239,23 @@ bool RowDeskData::ColumnsMoved()
     return !ReadMovements().columnRows.isEmpty();
 }
 
+void RowDeskData::editFirstColumnRow()
+{
+    colonneWork.first();
+    colonneWork.edit();
+}
+
+void RowDeskData::storeColumnRow()
+{
+    colonneWork.post();
+}
+
+void RowDeskData::storeChangedColumnRow()
+{
+    if (colonneWork.isEditing() && colonneWork.isModified())
+        colonneWork.post();
+}
+
 std::optional<QString> RowDeskData::SetAgent(const QString &code)
 {
     Table &header = headerWork;
@@ -228,7 +293,7 @@ void RowDeskData::onHeaderNewRecord(Table &t)
     t.setValue(QStringLiteral("NumeroRegistrazione"), next);
     t.setValue(QStringLiteral("DataRegistrazione"), date);
     t.setValue(QStringLiteral("Cassa"), cashDesk);
-    m_screen->ShowRegistration(formatNumber(next, QStringLiteral("00000")), date);
+    Q_EMIT registrationShown(formatNumber(next, QStringLiteral("00000")), date);
     EmptySettlementTables();
 }
 
@@ -329,7 +394,7 @@ posting::Registration RowDeskData::ComposeRegistration()
     header.post();
     colonneWork.open();
     colonneWork.checkBrowseMode(); // saves a changed pending row, drops an untouched one
-    settlement::SaveSettlementRows(Settlement);
+    settlement::SaveSettlementRows(m_settlement);
 
     posting::Registration r = ReadMovements();
     const auto text = [&](const char *field) {

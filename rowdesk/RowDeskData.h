@@ -39,10 +39,29 @@ public:
 
     void SetScreen(ColumnScreen *screen) { m_screen = screen; }
 
-    void PrepareWorkTables();
+    // What the boxes and grids bind to; their rows change only through the verbs below.
+    store::Table &header() { return headerWork; }
+    store::Table &columnRows() { return colonneWork; }
+    store::Table &reasons() { return causaliTable; }
+    store::Table &agents() { return produttoriTable; }
+    settlement::SettlementTables &settlementTables() { return m_settlement; }
+
+    // The work tables emptied and the first registration laid out.
+    void openFirstRegistration();
     void BuildColumnList();
     void EmptySettlementTables();
     QString ReasonDescription(const QString &code);
+    bool knowsReason(const QString &code);
+    void editHeader();
+    void setReason(const QString &code);
+    // The registration typed so far thrown away and a new one laid out, its number as shown.
+    void abandonRegistration();
+    // The day's carry-forward takes number 0, which leaves the counter alone.
+    void markCarryForward();
+    // The number shown: the registration's, none before its header is open.
+    std::optional<int> shownNumber();
+    // The counter read again: the header takes the number it gives.
+    void takeNextNumber();
     // The header's agent: a code of Produttori takes that agent with the withholding's rate and
     // amount; any other code, or none, leaves the header without an agent. The agent's name, none
     // when there is no such agent.
@@ -54,6 +73,12 @@ public:
     void ProposeCarriedBalances();
     // Whether any column row holds an amount.
     bool ColumnsMoved();
+    // The first column row, its amounts being typed.
+    void editFirstColumnRow();
+    bool editingColumnRow() { return colonneWork.isEditing(); }
+    // The column row being typed is stored: always, or only when changed.
+    void storeColumnRow();
+    void storeChangedColumnRow();
 
     // What the registration moves and how it is settled, as the work tables hold them now
     // (nothing saved or dropped): the moved column rows, the settlement, the Euro rate and the
@@ -68,6 +93,13 @@ public:
     void OpenNextRegistration(const posting::PostedRegistration &posted,
                               const std::function<void()> &beforeLayout = {}) override;
 
+signals:
+    // The registration's number and date, as the header now holds them.
+    void registrationShown(const QString &number, const QDate &date);
+    // Another number for the same registration: the carry-forward's 0, the counter read again.
+    void numberShown(const QString &number);
+
+private:
     store::Table movimentiTable;
     store::Table colonneDescriptions;
     store::Table produttoriTable;
@@ -80,10 +112,9 @@ public:
     store::Table chequesWork;
     store::Table drawerWork;
     // What the settlement windows work on.
-    settlement::SettlementTables Settlement{headerWork,  drawerWork,   transfersWork,
-                                            chequesWork, bankAccounts, bankRegister};
+    settlement::SettlementTables m_settlement{headerWork,  drawerWork,   transfersWork,
+                                              chequesWork, bankAccounts, bankRegister};
 
-private:
     void onHeaderNewRecord(store::Table &t);
     void setHeaderAgentText(store::Field &field, const QString &text);
     void onColonnaNewRecord(store::Table &t);

@@ -81,6 +81,8 @@ RowDeskWindow::RowDeskWindow(RowDeskData &dm, QWidget *parent)
 {
     m_dm.SetScreen(this);
     BuildWindow();
+    connect(&m_dm, &RowDeskData::registrationShown, this, &RowDeskWindow::ShowRegistration);
+    connect(&m_dm, &RowDeskData::numberShown, registrationNumberLabel, &QLabel::setText);
     FormCreate();
     SetLeaveCheck([this] { return RegistrationTyped(); });
     connect(this, &MainFrame::activated, this, &RowDeskWindow::RefreshRegistrationNumber);
@@ -124,7 +126,7 @@ void RowDeskWindow::BuildWindow()
     postingNoticeLabel->hide();
     header->addWidget(postingNoticeLabel, 6, 0, 1, 4);
 
-    causaleBox = box(m_dm.headerWork, QStringLiteral("CausaleMastrino"), headerPanel);
+    causaleBox = box(m_dm.header(), QStringLiteral("CausaleMastrino"), headerPanel);
     causaleBox->setFixedWidth(70);
     auto *reasonLabel =
         controls::FieldCaption(QStringLiteral("&Causale del Mastrino"), headerPanel);
@@ -139,12 +141,12 @@ void RowDeskWindow::BuildWindow()
     header->addWidget(causaleHint, 2, 1, 1, 2, Qt::AlignLeft);
 
     operationDescriptionBox =
-        box(m_dm.headerWork, QStringLiteral("DescrizioneOperazione"), headerPanel);
+        box(m_dm.header(), QStringLiteral("DescrizioneOperazione"), headerPanel);
     header->addWidget(controls::FieldCaption(QStringLiteral("Descrizione Operazione"), headerPanel),
                       3, 0);
     header->addWidget(operationDescriptionBox, 3, 1, 1, 2);
 
-    agentBox = box(m_dm.headerWork, QStringLiteral("Agente"), headerPanel);
+    agentBox = box(m_dm.header(), QStringLiteral("Agente"), headerPanel);
     agentBox->setFixedWidth(70);
     agentNameBox = new Edit(headerPanel);
     agentNameBox->setUpperCase(true);
@@ -175,18 +177,18 @@ void RowDeskWindow::BuildWindow()
     layout->addLayout(titles);
 
     colonneGrid = new controls::RecordGrid(central);
-    colonneGrid->setTable(&m_dm.colonneWork);
+    colonneGrid->setTable(&m_dm.columnRows());
     colonneGrid->setAllowInsert(false);
     colonneGrid->setVisibleRows(9);
     colonneGrid->setRowHeight(30);
     QWidget *row = colonneGrid->rowPanel();
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(2, 2, 2, 2);
-    auto *colonna = box(m_dm.colonneWork, QStringLiteral("Colonna"), row);
-    auto *dsCol = box(m_dm.colonneWork, QStringLiteral("DsCol"), row);
-    entryAmountBox = box(m_dm.colonneWork, QStringLiteral("ColonnaEntrata"), row, false);
-    exitAmountBox = box(m_dm.colonneWork, QStringLiteral("ColonnaUscita"), row, false);
-    auto *saldo = box(m_dm.colonneWork, QStringLiteral("SaldoColonna"), row, false);
+    auto *colonna = box(m_dm.columnRows(), QStringLiteral("Colonna"), row);
+    auto *dsCol = box(m_dm.columnRows(), QStringLiteral("DsCol"), row);
+    entryAmountBox = box(m_dm.columnRows(), QStringLiteral("ColonnaEntrata"), row, false);
+    exitAmountBox = box(m_dm.columnRows(), QStringLiteral("ColonnaUscita"), row, false);
+    auto *saldo = box(m_dm.columnRows(), QStringLiteral("SaldoColonna"), row, false);
     saldo->setObjectName(QStringLiteral("balanceBox"));
     for (DbEdit *e : {colonna, dsCol, saldo}) {
         e->setReadOnly(true);
@@ -270,8 +272,8 @@ void RowDeskWindow::BuildWindow()
     FocusEvents::onEnter(colonneGrid, [this] { onColonneGridEnter(); });
     FocusEvents::onExit(entryAmountBox, [this] { AmountExit(); });
     FocusEvents::onExit(exitAmountBox, [this] { AmountExit(); });
-    colonneGrid->onKeyDown = [this](QKeyEvent *key) { return colonneGridKeyDown(key); };
     using controls::KeyFilter;
+    KeyFilter::install(colonneGrid, [this](QKeyEvent &key) { return colonneGridKeyDown(&key); });
     KeyFilter::install(causaleBox, [this](QKeyEvent &key) { return causaleKeyDown(&key); });
     KeyFilter::install(agentBox, [this](QKeyEvent &key) { return agentKeyDown(&key); });
     KeyFilter::install(confirmFocusBox, [this](QKeyEvent &key) {
@@ -281,9 +283,7 @@ void RowDeskWindow::BuildWindow()
 
 void RowDeskWindow::FormCreate()
 {
-    m_dm.PrepareWorkTables();
-    m_dm.headerWork.append();
-    m_dm.BuildColumnList();
+    m_dm.openFirstRegistration();
     EnterEntryMode();
 }
 
@@ -396,8 +396,7 @@ int RowDeskWindow::SettlementTop() const
 
 void RowDeskWindow::onCausaleEnter()
 {
-    if (!m_dm.headerWork.isEditing())
-        m_dm.headerWork.edit();
+    m_dm.editHeader();
     causaleHint->show();
 }
 
@@ -406,8 +405,9 @@ bool RowDeskWindow::causaleKeyDown(QKeyEvent *key)
     switch (key->key()) {
     case Qt::Key_F4: {
         causaleHint->hide();
-        ledger::CausaleSearch lookup(m_dm.causaliTable, m_dm.headerWork, *causaleDescriptionBox,
-                                     this);
+        ledger::CausaleSearch lookup(
+            m_dm.reasons(), [this](const QString &code) { m_dm.setReason(code); },
+            *causaleDescriptionBox, this);
         const QPoint below = causaleBox->mapToGlobal(QPoint(0, causaleBox->height() + 15));
         lookup.move(below);
         lookup.exec();
@@ -440,9 +440,8 @@ void RowDeskWindow::onCausaleExit()
 {
     ReasonPending = false;
     causaleHint->hide();
-    Table &header = m_dm.headerWork;
     const QString code = causaleBox->text().trimmed();
-    const bool known = !code.isEmpty() && m_dm.causaliTable.findKey({code});
+    const bool known = !code.isEmpty() && m_dm.knowsReason(code);
     causaleDescriptionBox->setText(known ? m_dm.ReasonDescription(code) : UnknownReason);
     const bool carryForward = known && code == CarryForward;
     if (!carryForward) {
@@ -456,19 +455,16 @@ void RowDeskWindow::onCausaleExit()
         });
         return;
     }
-    header.setValue(QStringLiteral("NumeroRegistrazione"), 0);
-    registrationNumberLabel->setText(QStringLiteral("0"));
+    m_dm.markCarryForward();
 }
 
 // Another reason in place of the carry-forward gives the registration its ordinary number back:
 // number 0 belongs to the day's carry-forward only.
 void RowDeskWindow::RestoreOrdinaryNumber()
 {
-    Table &header = m_dm.headerWork;
-    if (!header.isOpen() ||
-        header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != 0)
+    if (m_dm.shownNumber() != 0)
         return;
-    ShowNextNumber();
+    m_dm.takeNextNumber();
 }
 
 // The number shown is the counter as it was read when the registration opened; other
@@ -476,25 +472,15 @@ void RowDeskWindow::RestoreOrdinaryNumber()
 // the window comes back to the operator. The carry-forward keeps its 0.
 void RowDeskWindow::RefreshRegistrationNumber()
 {
-    Table &header = m_dm.headerWork;
-    if (!header.isOpen() ||
-        header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0)
+    const std::optional<int> shown = m_dm.shownNumber();
+    if (!shown || *shown == 0)
         return;
     try {
-        ShowNextNumber();
+        m_dm.takeNextNumber();
     } catch (const StoreError &) {
         // Only a preview, the posting takes the number under the lock: an error box here would
         // come back with every activation, the one after closing it included.
     }
-}
-
-void RowDeskWindow::ShowNextNumber()
-{
-    const int next = suite::NextRegistrationNumber(CashDesk());
-    registrationNumberLabel->setText(formatNumber(next, QStringLiteral("00000")));
-    Table &header = m_dm.headerWork;
-    if (header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != next)
-        header.setValue(QStringLiteral("NumeroRegistrazione"), next);
 }
 
 void RowDeskWindow::onAgentEnter()
@@ -506,12 +492,10 @@ bool RowDeskWindow::agentKeyDown(QKeyEvent *key)
 {
     switch (key->key()) {
     case Qt::Key_F4: {
-        m_dm.produttoriTable.open();
         agentSearchHint->hide();
         AgentSearch lookup(m_dm, *agentNameBox, this);
         lookup.move(agentBox->mapToGlobal(QPoint(0, agentBox->height() + 15)));
         lookup.exec();
-        m_dm.produttoriTable.close();
         return true;
     }
     default:
@@ -535,13 +519,11 @@ void RowDeskWindow::onColonneGridEnter()
         return;
     }
     // The header is typed by now, so the rows proposed carry its description and reason.
-    if (m_dm.headerWork.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() == 0) {
+    if (m_dm.shownNumber() == 0) {
         m_dm.ProposeCarriedBalances();
         ShowSquaring();
     }
-    Table &rows = m_dm.colonneWork;
-    rows.first();
-    rows.edit();
+    m_dm.editFirstColumnRow();
     entryAmountBox->setFocus(Qt::TabFocusReason);
 }
 
@@ -551,9 +533,7 @@ void RowDeskWindow::AmountExit()
 {
     if (Abandoning)
         return;
-    Table &rows = m_dm.colonneWork;
-    if (rows.isEditing() && rows.isModified())
-        rows.post();
+    m_dm.storeChangedColumnRow();
     ShowSquaring();
 }
 
@@ -590,11 +570,11 @@ bool RowDeskWindow::colonneGridKeyDown(QKeyEvent *key)
 // the squaring, its dialog and the posting all follow what the columns hold.
 void RowDeskWindow::StorePendingAmounts()
 {
-    if (!m_dm.colonneWork.isEditing())
+    if (!m_dm.editingColumnRow())
         return;
     entryAmountBox->commit();
     exitAmountBox->commit();
-    m_dm.colonneWork.post();
+    m_dm.storeColumnRow();
 }
 
 void RowDeskWindow::Settle()
@@ -603,22 +583,18 @@ void RowDeskWindow::Settle()
         EnterConfirmMode(); // nothing to settle
         return;
     }
+    const double squaring = ComputeSquaring(); // the total too, as the window shows it
     settlement::FinancialTransferDialog transfer(*this, this);
-    transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), ComputeSquaring(),
-                            operationTotalLabel->text());
+    transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), squaring,
+                            formatNumber(m_operationTotal, QStringLiteral("#,##0.00")));
 }
 
 void RowDeskWindow::AbandonRegistration()
 {
     Abandoning = true;
     m_confirmLock.release(); // the new registration is typed; the keys' mode stays as it was
-    Table &header = m_dm.headerWork;
-    header.close();
     ClearDisplay();
-    header.emptyTable();
-    header.open();
-    header.append();
-    m_dm.BuildColumnList();
+    m_dm.abandonRegistration();
     causaleBox->setFocus(Qt::OtherFocusReason);
     Abandoning = false;
 }

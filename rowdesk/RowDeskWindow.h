@@ -33,7 +33,8 @@ public:
 
     // RegistrationScreen
     int CashDesk() const override { return agency().cashDesk; }
-    void ShowRegistration(const QString &number, const QDate &date) override;
+    // registrationNumberLabel and registrationDateLabel, as the data module lays out a header.
+    void ShowRegistration(const QString &number, const QDate &date);
     settlement::SettlementHost *Settlement() override { return this; }
 
     // ColumnScreen
@@ -48,7 +49,7 @@ public:
     void EnterConfirmMode() override;
     void ShowSquaringText(const QString &text) override;
     int SettlementTop() const override;
-    settlement::SettlementTables &Tables() override { return m_dm.Settlement; }
+    settlement::SettlementTables &Tables() override { return m_dm.settlementTables(); }
 
     // PostingScreen
     posting::SquaringChoice AskSquaring(double squaring) override;
@@ -85,7 +86,6 @@ private:
     void Settle();
     void RestoreOrdinaryNumber();
     void RefreshRegistrationNumber();
-    void ShowNextNumber();
     bool RegistrationTyped() const;
 
     RowDeskData &m_dm;

@@ -27,7 +27,7 @@ BankAccountSearch::BankAccountSearch(SettlementHost &host, FinancialTransferDial
     const Qt::Alignment centre = Qt::AlignCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     accountGrid->setTable(
-        &m_host.Tables().bankAccounts,
+        &m_host.Tables().bankAccounts(),
         {GridColumn{QStringLiteral("NumeroCC"), QStringLiteral("Numero C/C"), 145, centre, centre},
          GridColumn{QStringLiteral("Abi"), QStringLiteral("ABI"), 0, centre, centre},
          GridColumn{QStringLiteral("Cab"), QStringLiteral("CAB"), 0, centre, centre},
@@ -42,12 +42,12 @@ BankAccountSearch::BankAccountSearch(SettlementHost &host, FinancialTransferDial
 
     connect(accountGrid, &controls::DataGrid::chosen, this, &BankAccountSearch::Pick);
     connect(accountGrid, &controls::DataGrid::escapePressed, this, &QDialog::reject);
-    connect(this, &QDialog::finished, this, [this] { m_host.Tables().bankAccounts.close(); });
+    connect(this, &QDialog::finished, this, [this] { m_host.Tables().bankAccounts().close(); });
 }
 
 void BankAccountSearch::Pick()
 {
-    if (m_host.Tables().bankAccounts.recNo() < 1)
+    if (m_host.Tables().bankAccounts().recNo() < 1)
         return; // an empty register has nothing to pick
     m_transfer.TakeAccount();
     accept();

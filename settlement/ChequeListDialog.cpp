@@ -34,8 +34,6 @@ using store::Table;
 
 namespace {
 
-ChequeListDialog *openList = nullptr;
-
 const QString AbiHelp = QStringLiteral("ABI della Banca trassata");
 const QString ReaderPrompt = QStringLiteral("Inserire documento nel Lettore!");
 
@@ -50,11 +48,7 @@ QLabel *label(const QString &text, QWidget *parent, const QRect &place)
 
 ChequeListDialog::ChequeListDialog(SettlementHost &host, FinancialTransferDialog &transfer)
     : GuardedDialog(&transfer), m_host(host), m_transfer(transfer),
-      agencyTable(store::FondoDat, QStringLiteral("IntestazioneAgenzia.DB")),
-      chequeTotalsQuery(store::FondoDatLocale,
-                        QStringLiteral("Select Sum(ImportoLire) as LireAssegni, "
-                                       "Sum(ImportoEuro) as EuroAssegni ") +
-                            QStringLiteral("From AssegniTmp"))
+      agencyTable(store::FondoDat, QStringLiteral("IntestazioneAgenzia.DB"))
 {
     setWindowTitle(QStringLiteral("Distinta Assegni"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -91,19 +85,16 @@ ChequeListDialog::ChequeListDialog(SettlementHost &host, FinancialTransferDialog
         if (Reading)
             overpaymentWarning->setText(message);
     });
-
-    openList = this;
 }
 
 ChequeListDialog::~ChequeListDialog()
 {
-    if (openList == this)
-        openList = nullptr;
+    m_host.Tables().closeChequeList();
 }
 
-ChequeListDialog *ChequeListDialog::Current()
+double ChequeListDialog::Remaining() const
 {
-    return openList;
+    return m_host.Tables().chequeListRemaining().value_or(0.0);
 }
 
 void ChequeListDialog::buildGrid()
@@ -153,12 +144,11 @@ void ChequeListDialog::buildGrid()
     // While a cheque is being read its identification comes from the reader only.
     for (DbEdit *code : {abiBox, chequeNumberBox, cabBox})
         KeyFilter::install(code, [this](QKeyEvent &key) { return Reading && TypesCharacter(key); });
-    chequeGrid->setTable(&m_host.Tables().cheques);
+    chequeGrid->setTable(&m_host.Tables().cheques());
 
     FocusEvents::onEnter(chequeGrid, [this] { onChequeGridEnter(); });
     FocusEvents::onEnter(amountEuroBox, [this] {
-        if (m_host.Tables().cheques.state() == Table::State::Browse)
-            m_host.Tables().cheques.edit();
+        m_host.Tables().editCheque(true);
         Legenda->setText(QStringLiteral("Importo dell'assegno in €uro"));
     });
     FocusEvents::onExit(amountEuroBox, [this] { onAmountEuroExit(); });
@@ -174,8 +164,8 @@ void ChequeListDialog::buildGrid()
     help(chequeNumberBox, QStringLiteral("Numero dell'assegno"));
     help(cabBox, QStringLiteral("CAB della Banca trassata"));
 
-    chequeGrid->onKeyDown = [this](QKeyEvent *key) { return chequeGridKeyDown(*key); };
-    chequeGrid->onKeyUp = [this](QKeyEvent *) { ShiftHeld = false; };
+    KeyFilter::install(chequeGrid, [this](QKeyEvent &key) { return chequeGridKeyDown(key); });
+    KeyFilter::installRelease(chequeGrid, [this](QKeyEvent &) { ShiftHeld = false; });
 }
 
 DbEdit *ChequeListDialog::box(DbEdit *edit, const char *name, const QString &field,
@@ -184,7 +174,7 @@ DbEdit *ChequeListDialog::box(DbEdit *edit, const char *name, const QString &fie
     edit->setObjectName(QLatin1String(name));
     edit->setGeometry(place);
     edit->setUpperCase(true);
-    edit->bind(&m_host.Tables().cheques, field);
+    edit->bind(&m_host.Tables().cheques(), field);
     return edit;
 }
 
@@ -203,10 +193,8 @@ void ChequeListDialog::help(QWidget *box, const QString &text)
 
 void ChequeListDialog::ShowChequeList(double remaining)
 {
-    Remaining = remaining;
-    Table &cheques = m_host.Tables().cheques;
-    cheques.open();
-    cheques.append();
+    m_host.Tables().openChequeList(remaining, [this](double left) { ShowOverpayment(left < 0); });
+    m_host.Tables().beginCheque();
     agencyTable.open();
     ReaderEnabled =
         agencyTable.value(QStringLiteral("FlagLettore")).toString() == QLatin1String("SI");
@@ -214,20 +202,6 @@ void ChequeListDialog::ShowChequeList(double remaining)
         m_port = agencyTable.value(QStringLiteral("PortaCom")).toInt();
     agencyTable.close();
     exec(); // the Euro box is the first in tab order
-}
-
-void ChequeListDialog::UpdateChequeTotals()
-{
-    chequeTotalsQuery.open();
-    Table &drawer = m_host.Tables().drawer;
-    drawer.open();
-    drawer.edit();
-    drawer.setValue(QStringLiteral("AssegnoLire"),
-                    chequeTotalsQuery.number(QStringLiteral("LireAssegni")));
-    drawer.setValue(QStringLiteral("AssegnoEuro"),
-                    chequeTotalsQuery.number(QStringLiteral("EuroAssegni")));
-    drawer.post();
-    chequeTotalsQuery.close();
 }
 
 void ChequeListDialog::ShowOverpayment(bool shown)
@@ -243,7 +217,7 @@ void ChequeListDialog::ShowOverpayment(bool shown)
 
 void ChequeListDialog::onChequeGridEnter()
 {
-    m_host.Tables().cheques.edit();
+    m_host.Tables().editCheque();
     amountEuroBox->setFocus(Qt::OtherFocusReason);
 }
 
@@ -251,57 +225,39 @@ void ChequeListDialog::onChequeGridEnter()
 // offered in Lire.
 void ChequeListDialog::onAmountEuroExit()
 {
-    Table &cheques = m_host.Tables().cheques;
-    if (!cheques.isEditing())
+    if (!m_host.Tables().cheques().isEditing())
         return;
-    if (cheques.fieldByName(QStringLiteral("ImportoEuro")).asFloat() != 0.0) {
-        cheques.setValue(QStringLiteral("ImportoLire"), 0.0);
-        paymentTypeBox->setFocus(Qt::TabFocusReason);
-        return;
-    }
     // Halves go to the even number of Lire.
-    cheques.setValue(QStringLiteral("ImportoLire"),
-                     std::nearbyint(Remaining * m_transfer.EuroRate));
+    if (m_host.Tables().settleChequeInEuro(std::nearbyint(Remaining() * m_transfer.EuroRate)))
+        paymentTypeBox->setFocus(Qt::TabFocusReason);
 }
 
 void ChequeListDialog::onAmountLireExit()
 {
-    Table &cheques = m_host.Tables().cheques;
-    if (!cheques.isEditing() || cheques.fieldByName(QStringLiteral("ImportoLire")).asFloat() != 0.0)
-        return;
-    cheques.setValue(QStringLiteral("ImportoEuro"), Remaining);
-    amountEuroBox->setFocus(Qt::BacktabFocusReason);
+    if (m_host.Tables().cheques().isEditing() && m_host.Tables().offerChequeInEuro(Remaining()))
+        amountEuroBox->setFocus(Qt::BacktabFocusReason);
 }
 
 void ChequeListDialog::onPaymentTypeExit()
 {
-    Table &cheques = m_host.Tables().cheques;
-    if (Abandoning || ShiftHeld || !cheques.isEditing())
+    if (Abandoning || ShiftHeld || !m_host.Tables().cheques().isEditing())
         return;
-    const QString type = cheques.value(QStringLiteral("TipoPagamento")).toString();
-    if (type == QLatin1String("B") || type == QLatin1String("C") || type == QLatin1String("V"))
-        return;
-    if (type.isEmpty()) {
-        cheques.setValue(QStringLiteral("TipoPagamento"), QStringLiteral("B"));
-        return;
-    }
-    cheques.setValue(QStringLiteral("TipoPagamento"), QVariant());
-    paymentTypeBox->setFocus(Qt::OtherFocusReason);
+    if (!m_host.Tables().checkPaymentType())
+        paymentTypeBox->setFocus(Qt::OtherFocusReason);
 }
 
 // Completing may tell "Data non valida", and a reading may tell that the port cannot be opened:
 // both once the focus has arrived where it was going.
 void ChequeListDialog::onChequeDateExit()
 {
-    if (!m_host.Tables().cheques.isEditing())
+    if (!m_host.Tables().cheques().isEditing())
         return;
     FocusEvents::afterFocusChange(this, [this, back = ShiftHeld] { DateCompleted(back); });
 }
 
 void ChequeListDialog::DateCompleted(bool back)
 {
-    Table &cheques = m_host.Tables().cheques;
-    if (!cheques.isEditing())
+    if (!m_host.Tables().cheques().isEditing())
         return;
     chequeDateBox->setDate(suite::CompleteDate(chequeDateBox->text()));
     if (back)
@@ -310,26 +266,16 @@ void ChequeListDialog::DateCompleted(bool back)
         StartReading();
         return;
     }
-    // Without reader the missing identification is marked for typing.
-    const auto mark = [&cheques](const QString &field, int width) {
-        if (cheques.value(field).toString().isEmpty())
-            cheques.setValue(field, QString(width, QLatin1Char('!')));
-    };
-    mark(QStringLiteral("ABI"), 4);
-    mark(QStringLiteral("CAB"), 5);
-    mark(QStringLiteral("NumeroAssegno"), 10);
+    m_host.Tables().markChequeIdentification();
     abiBox->setFocus(Qt::TabFocusReason);
     abiBox->selectAll(); // typed over, as when the box is entered
 }
 
 void ChequeListDialog::onAbiExit()
 {
-    Table &cheques = m_host.Tables().cheques;
-    if (Reading || !cheques.isEditing())
+    if (Reading || !m_host.Tables().cheques().isEditing())
         return;
-    cheques.setValue(
-        QStringLiteral("Banca"),
-        BankName(m_host.Tables().bankRegister, cheques.value(QStringLiteral("ABI")).toString()));
+    m_host.Tables().nameChequeBank();
 }
 
 bool ChequeListDialog::chequeGridKeyDown(const QKeyEvent &key)
@@ -354,20 +300,11 @@ bool ChequeListDialog::chequeGridKeyDown(const QKeyEvent &key)
 void ChequeListDialog::EndList()
 {
     CanClose = true;
-    Table &cheques = m_host.Tables().cheques;
     if (QApplication::focusWidget() == chequeDateBox)
         chequeDateBox->setDate(suite::CompleteDate(chequeDateBox->text()));
     for (DbEdit *edit : chequeGrid->rowPanel()->findChildren<DbEdit *>())
         edit->commit();
-    cheques.edit();
-    const bool cheque = !cheques.value(QStringLiteral("ABI")).toString().isEmpty() &&
-                        (cheques.fieldByName(QStringLiteral("ImportoEuro")).asFloat() != 0.0 ||
-                         cheques.fieldByName(QStringLiteral("ImportoLire")).asFloat() != 0.0);
-    if (cheque)
-        cheques.post();
-    else
-        cheques.cancel();
-    UpdateChequeTotals();
+    m_host.Tables().keepCheques();
     close();
 }
 
@@ -376,10 +313,7 @@ void ChequeListDialog::AbandonList()
 {
     Abandoning = true;
     CanClose = true;
-    Table &cheques = m_host.Tables().cheques;
-    cheques.close();
-    cheques.emptyTable();
-    UpdateChequeTotals();
+    m_host.Tables().abandonCheques();
     m_transfer.SetChequeFlag(QStringLiteral("N"));
     close();
 }
@@ -401,12 +335,7 @@ void ChequeListDialog::StartReading()
 
 void ChequeListDialog::ParseReaderRecord(const ReaderFields &fields)
 {
-    Table &cheques = m_host.Tables().cheques;
-    cheques.setValue(QStringLiteral("NumeroAssegno"), fields.chequeNumber);
-    cheques.setValue(QStringLiteral("ABI"), fields.abi);
-    cheques.setValue(QStringLiteral("CAB"), fields.cab);
-    cheques.setValue(QStringLiteral("Banca"), BankName(m_host.Tables().bankRegister, fields.abi));
-    cheques.post();
+    m_host.Tables().takeReadCheque(fields.chequeNumber, fields.abi, fields.cab);
     amountEuroBox->setFocus(Qt::OtherFocusReason);
     Reading = false;
     blinkTimer.stop();

@@ -3,7 +3,6 @@
 #include "ChequeReader.h"
 #include "GuardedDialog.h"
 
-#include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
 
 #include <QTimer>
@@ -33,21 +32,15 @@ public:
     ChequeListDialog(SettlementHost &host, FinancialTransferDialog &transfer);
     ~ChequeListDialog() override;
 
-    // The open list, for the row rules of the cheque work table; null when none is open.
-    static ChequeListDialog *Current();
-
     // Entry: the amount still to be settled, in Euro. Returns when the list has closed.
     void ShowChequeList(double remaining);
 
-    // The drawer's cheque amounts become the sums of the cheque rows.
-    void UpdateChequeTotals();
+private:
     // The blinking warning that the cheques exceed the operation.
     void ShowOverpayment(bool shown);
+    // Amount still to be settled, in Euro, as the cheques' rules keep it.
+    double Remaining() const;
 
-    // Amount still to be settled, in Euro.
-    double Remaining = 0.0;
-
-private:
     void buildGrid();
     controls::DbEdit *box(controls::DbEdit *edit, const char *name, const QString &field,
                           const QRect &place);
@@ -80,7 +73,6 @@ private:
     QString SavedWarning;
 
     store::Table agencyTable;
-    store::Query chequeTotalsQuery;
     QTimer blinkTimer;
     ChequeReader chequeReader;
 

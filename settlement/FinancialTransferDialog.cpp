@@ -84,13 +84,8 @@ FinancialTransferDialog::FinancialTransferDialog(SettlementHost &host, QWidget *
     Funzioni->setObjectName(QStringLiteral("Funzioni"));
     Funzioni->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    Table &cheques = m_host.Tables().cheques;
-    cheques.open();
-    SetChequeFlag(cheques.isEmpty() ? QStringLiteral("N") : QStringLiteral("S"));
-    cheques.close();
-    Table &drawer = m_host.Tables().drawer;
-    drawer.open();
-    drawer.edit();
+    SetChequeFlag(m_host.Tables().hasCheques() ? QStringLiteral("S") : QStringLiteral("N"));
+    m_host.Tables().editDrawer();
 }
 
 FinancialTransferDialog::~FinancialTransferDialog() = default;
@@ -132,8 +127,8 @@ void FinancialTransferDialog::buildDrawer()
         KeyFilter::install(box, [this](QKeyEvent &key) { return drawerBoxKeyDown(key); });
     }
     FocusEvents::onExit(chequesLireBox, [this] { onChequesLireExit(); });
-    chequesLireBox->installEventFilter(this);
     KeyFilter::install(chequesLireBox, [this](QKeyEvent &key) { return chequesLireKeyDown(key); });
+    KeyFilter::installRelease(chequesLireBox, [this](QKeyEvent &) { chequesLireKeyUp(); });
 
     colonneTotalLabel = label(QStringLiteral("TOTALE COLONNE"), this, {8, 118, 200, 20});
     colonneTotalDisplay = display(this, {8, 138, 150, 22}, "colonneTotalDisplay");
@@ -153,7 +148,7 @@ DbEdit *FinancialTransferDialog::amountBox(const QString &field, int tag, int le
     auto *box = new DbEdit(this);
     box->setGeometry(left, top, 150, 22);
     box->setAlignment(Qt::AlignRight);
-    box->bind(&m_host.Tables().drawer, field);
+    box->bind(&m_host.Tables().drawer(), field);
     FocusEvents::enterMovesOn(box);
     FocusEvents::onEnter(box, [this, tag] { onDrawerBoxEnter(tag); });
     return box;
@@ -176,7 +171,7 @@ void FinancialTransferDialog::buildBankGrid()
     bankGrid->setRowHeight(20);
     bankGrid->setVisibleRows(9);
     bankGrid->setGeometry(8, top, 752, bankGrid->sizeHint().height());
-    Table &transfers = m_host.Tables().transfers;
+    Table &transfers = m_host.Tables().transfers();
     QWidget *row = bankGrid->rowPanel();
 
     const auto box = [&](DbEdit *b, const char *name, const QString &field, int left, int width) {
@@ -222,7 +217,7 @@ void FinancialTransferDialog::buildBankGrid()
             FocusEvents::afterFocusChange(this, [this, date] { CompleteDateBox(date); });
         });
     }
-    bankGrid->onKeyDown = [this](QKeyEvent *key) { return bankGridKeyDown(*key); };
+    KeyFilter::install(bankGrid, [this](QKeyEvent &key) { return bankGridKeyDown(key); });
 }
 
 // --- entry -----------------------------------------------------------------------------------
@@ -235,10 +230,7 @@ void FinancialTransferDialog::ShowSettlement(const QString &cassa, const QString
     colonneTotalDisplay->setText(totalText);
     squaringDisplay->setText(store::formatNumber(squaringNow, TotalsFormat));
     OperationTotal = m_host.OperationTotal();
-    Table &drawer = m_host.Tables().drawer;
-    drawer.open();
-    drawer.edit();
-    drawer.setValue(QStringLiteral("Cassa"), cassa.toInt());
+    m_host.Tables().setDrawerDesk(cassa.toInt());
     EuroRate = m_host.EuroRate();
     exec();
     QApplication::processEvents();
@@ -279,7 +271,7 @@ void FinancialTransferDialog::ShowFieldHelp(int tag)
 
 void FinancialTransferDialog::onDrawerBoxEnter(int tag)
 {
-    m_host.Tables().drawer.edit();
+    m_host.Tables().editDrawer();
     InBankGrid = false;
     ShowFieldHelp(tag);
     Funzioni->setText(DrawerKeys);
@@ -289,7 +281,7 @@ void FinancialTransferDialog::onDrawerBoxExit()
 {
     if (InBankGrid || CanClose)
         return;
-    m_host.Tables().drawer.post();
+    m_host.Tables().storeDrawer();
     RefreshSquaring();
 }
 
@@ -304,14 +296,9 @@ void FinancialTransferDialog::onChequesLireExit()
 // The drawer is posted and the transfers opened on a row ready for typing, the account first.
 void FinancialTransferDialog::ReadyBankGrid()
 {
-    m_host.Tables().drawer.post();
+    m_host.Tables().storeDrawer();
     RefreshSquaring();
-    Table &transfers = m_host.Tables().transfers;
-    transfers.open();
-    if (transfers.isEmpty())
-        transfers.append();
-    else
-        transfers.edit();
+    m_host.Tables().openTransfers();
     accountNumberBox->setFocus(Qt::OtherFocusReason);
 }
 
@@ -356,17 +343,10 @@ void FinancialTransferDialog::chequesLireKeyUp()
     ShiftHeld = false;
 }
 
-bool FinancialTransferDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == chequesLireBox && event->type() == QEvent::KeyRelease)
-        chequesLireKeyUp();
-    return GuardedDialog::eventFilter(watched, event);
-}
-
 void FinancialTransferDialog::onChequeListQuestionEnter()
 {
     HadCheques = chequeListQuestionBox->text() == QLatin1String("S");
-    m_host.Tables().drawer.edit();
+    m_host.Tables().editDrawer();
     InBankGrid = false;
     ShowFieldHelp(2);
     Funzioni->setText(DrawerKeys);
@@ -386,14 +366,8 @@ void FinancialTransferDialog::onChequeListQuestionExit()
         FocusEvents::afterFocusChange(this, [this] { OpenChequeList(); });
         return;
     }
-    if (hadCheques) {
-        Table &cheques = m_host.Tables().cheques;
-        cheques.close();
-        cheques.emptyTable();
-        Table &drawer = m_host.Tables().drawer;
-        drawer.setValue(QStringLiteral("AssegnoEuro"), QVariant());
-        drawer.setValue(QStringLiteral("AssegnoLire"), QVariant());
-    }
+    if (hadCheques)
+        m_host.Tables().dropCheques();
     RefreshSquaring();
 }
 
@@ -405,11 +379,8 @@ void FinancialTransferDialog::OpenChequeList()
         ChequeListDialog list(m_host, *this);
         list.ShowChequeList(Squaring);
     }
-    Table &cheques = m_host.Tables().cheques;
-    cheques.open(); // a new row the list left pending is dropped by the close below
-    if (cheques.isEmpty())
+    if (!m_host.Tables().hasCheques()) // a new row the list left pending is dropped
         SetChequeFlag(QStringLiteral("N"));
-    cheques.close();
     RefreshSquaring();
 }
 
@@ -422,8 +393,8 @@ void FinancialTransferDialog::onBankGridEnter()
     InBankGrid = true;
     Legenda->hide();
     Funzioni->setText(BankKeys);
-    if (m_host.Tables().transfers.isOpen())
-        m_host.Tables().transfers.edit();
+    if (m_host.Tables().transfers().isOpen())
+        m_host.Tables().editTransfer();
     else
         ReadyBankGrid();
 }
@@ -432,8 +403,7 @@ void FinancialTransferDialog::onAccountNumberEnter()
 {
     Legenda->hide();
     accountSearchHint->show();
-    if (m_host.Tables().transfers.isOpen())
-        m_host.Tables().transfers.edit();
+    m_host.Tables().editTransfer();
 }
 
 // The account match: an account number typed in full takes its ABI-CAB and Ragioneria; any
@@ -443,10 +413,10 @@ void FinancialTransferDialog::onAccountMatchEnter()
     accountSearchHint->hide();
     if (CanClose || !InBankGrid)
         return;
-    Table &accounts = m_host.Tables().bankAccounts;
+    Table &accounts = m_host.Tables().bankAccounts();
     accounts.setIndexName(QStringLiteral("IdxNumeroCC"));
     accounts.open();
-    const QString number = m_host.Tables().transfers.value(QStringLiteral("NumeroCC")).toString();
+    const QString number = m_host.Tables().transfers().value(QStringLiteral("NumeroCC")).toString();
     if (accounts.findKey({number})) {
         TakeAccount();
         accounts.close();
@@ -465,7 +435,7 @@ void FinancialTransferDialog::ShowAccountLookup()
 {
     // The lookup opened once the focus has settled may find the bank grid already left (F8, F2,
     // ESC typed meanwhile): the account it picks would have no transfer row to go to.
-    if (CanClose || !InBankGrid || !m_host.Tables().transfers.isOpen())
+    if (CanClose || !InBankGrid || !m_host.Tables().transfers().isOpen())
         return;
     BankAccountSearch lookup(m_host, *this);
     lookup.exec();
@@ -473,28 +443,21 @@ void FinancialTransferDialog::ShowAccountLookup()
 
 void FinancialTransferDialog::FocusAccountWhenEmpty()
 {
-    Table &transfers = m_host.Tables().transfers;
+    Table &transfers = m_host.Tables().transfers();
     if (transfers.isOpen() && transfers.value(QStringLiteral("NumeroCC")).toString().isEmpty())
         accountNumberBox->setFocus(Qt::OtherFocusReason);
 }
 
 void FinancialTransferDialog::TakeAccount()
 {
-    Table &accounts = m_host.Tables().bankAccounts;
-    Table &transfers = m_host.Tables().transfers;
-    transfers.setValue(QStringLiteral("NumeroCC"), accounts.value(QStringLiteral("NumeroCC")));
-    transfers.setValue(QStringLiteral("ABICAB"),
-                       accounts.value(QStringLiteral("ABI")).toString() +
-                           accounts.value(QStringLiteral("CAB")).toString());
-    transfers.setValue(QStringLiteral("Ragioneria"),
-                       accounts.value(QStringLiteral("Ragioneria")).toString());
+    m_host.Tables().takeAccount();
     valueDateBox->setFocus(Qt::OtherFocusReason);
 }
 
 // Only a row being typed is completed: after F8, F2 or ESC the table was closed or reopened.
 void FinancialTransferDialog::CompleteDateBox(DateEdit *box)
 {
-    if (CanClose || !m_host.Tables().transfers.isEditing())
+    if (CanClose || !m_host.Tables().transfers().isEditing())
         return;
     box->setDate(suite::CompleteDate(box->text()));
 }
@@ -507,7 +470,7 @@ bool FinancialTransferDialog::bankGridKeyDown(QKeyEvent &key)
     }
     if (IsKey(key, Qt::Key_F4)) {
         if (QApplication::focusWidget() == accountNumberBox) {
-            Table &accounts = m_host.Tables().bankAccounts;
+            Table &accounts = m_host.Tables().bankAccounts();
             accounts.setIndexName(QString());
             accounts.open();
             ShowAccountLookup();
@@ -533,16 +496,11 @@ void FinancialTransferDialog::EndTransfers()
     if (focused == valueDateBox || focused == statementDateBox)
         CompleteDateBox(static_cast<DateEdit *>(focused));
     CanClose = true;
-    Table &transfers = m_host.Tables().transfers;
-    if (transfers.isOpen()) {
+    if (m_host.Tables().transfers().isOpen()) {
         for (DbEdit *box : bankGrid->rowPanel()->findChildren<DbEdit *>())
             box->commit();
-        if (!transfers.value(QStringLiteral("NumeroCC")).toString().isEmpty())
-            transfers.post();
-        else if (transfers.isEditing() || !transfers.isEmpty())
-            transfers.remove(); // an empty table has no row to drop
     }
-    transfers.close();
+    m_host.Tables().keepTransfers();
     PostHeader();
     m_host.EnterConfirmMode();
     m_host.ShowSquaringText(
@@ -553,7 +511,7 @@ void FinancialTransferDialog::EndTransfers()
 void FinancialTransferDialog::BackToDrawer()
 {
     InBankGrid = false;
-    Table &transfers = m_host.Tables().transfers;
+    Table &transfers = m_host.Tables().transfers();
     transfers.close();
     bankGrid->update();
     transfers.open();
@@ -565,24 +523,14 @@ void FinancialTransferDialog::BackToDrawer()
 void FinancialTransferDialog::Abandon()
 {
     CanClose = true;
-    Table &transfers = m_host.Tables().transfers;
-    transfers.close();
-    transfers.emptyTable();
-    Table &cheques = m_host.Tables().cheques;
-    cheques.close();
-    cheques.emptyTable();
-    Table &drawer = m_host.Tables().drawer;
-    drawer.close();
-    drawer.emptyTable();
+    m_host.Tables().dropSettlement();
     PostHeader();
     close();
 }
 
 void FinancialTransferDialog::PostHeader()
 {
-    Table &header = m_host.Tables().header;
-    if (header.isEditing())
-        header.post();
+    m_host.Tables().storeHeader();
 }
 
 } // namespace desk::settlement

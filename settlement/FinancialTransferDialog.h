@@ -29,8 +29,8 @@ public:
     explicit FinancialTransferDialog(SettlementHost &host, QWidget *parent = nullptr);
     ~FinancialTransferDialog() override;
 
-    // Entry: the cash desk and Ragioneria as text, the caller's squaring and the text of its
-    // total display. Returns when the window has closed.
+    // Entry: the cash desk and Ragioneria as text, the caller's squaring and its total as the
+    // caller shows it. Returns when the window has closed.
     void ShowSettlement(const QString &cassa, const QString &ragioneria, double squaringNow,
                         const QString &totalText);
 
@@ -48,9 +48,6 @@ public:
     double EuroRate = 0.0;
     double OperationTotal = 0.0;
     double Squaring = 0.0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildDrawer();

@@ -1,27 +1,12 @@
 #pragma once
 
+#include "settlement/SettlementWork.h"
+
 #include <QString>
 
 class QWidget;
 
-namespace desk::store {
-class Table;
-}
-
 namespace desk::settlement {
-
-// The tables the settlement windows work on: the data module's work tables of the registration
-// being composed (FondoDatLocale) and the shared tables they look up. The data module owns it;
-// the windows reach it through their host.
-struct SettlementTables
-{
-    store::Table &header;       // MovimentiTmp
-    store::Table &drawer;       // CassettoTmp
-    store::Table &transfers;    // FinanziarioTmp
-    store::Table &cheques;      // AssegniTmp
-    store::Table &bankAccounts; // ContiCorrentiBancari
-    store::Table &bankRegister; // Abi
-};
 
 // What the settlement windows need of the program that opens them: its main screen's squaring
 // and confirmation step, and its data module's work tables. rowdesk and slipdesk each implement

@@ -1,6 +1,5 @@
 #include "SettlementRules.h"
 
-#include "ChequeListDialog.h"
 #include "SettlementHost.h"
 
 #include "runtime/store/Table.h"
@@ -11,11 +10,11 @@ namespace desk::settlement {
 
 using store::Table;
 
-void ChequeNewRecord(Table &cheques)
+void ChequeNewRecord(Table &cheques, SettlementHost &host)
 {
-    const ChequeListDialog *list = ChequeListDialog::Current();
-    if (list && list->Remaining > 0)
-        cheques.setValue(QStringLiteral("ImportoEuro"), list->Remaining);
+    const std::optional<double> remaining = host.Tables().chequeListRemaining();
+    if (remaining && *remaining > 0)
+        cheques.setValue(QStringLiteral("ImportoEuro"), *remaining);
 }
 
 void ChequeBeforePost(Table &cheques, Table &bankRegister)
@@ -27,10 +26,10 @@ void ChequeBeforePost(Table &cheques, Table &bankRegister)
 
 void ChequeAfterPost(Table &cheques, SettlementHost &host)
 {
-    if (ChequeListDialog *list = ChequeListDialog::Current()) {
-        list->UpdateChequeTotals();
-        list->Remaining = host.ComputeSquaring();
-        list->ShowOverpayment(list->Remaining < 0);
+    SettlementTables &tables = host.Tables();
+    if (tables.chequeListRemaining()) {
+        tables.storeChequeTotals();
+        tables.setChequeListRemaining(host.ComputeSquaring());
     }
     cheques.append();
 }
@@ -69,7 +68,7 @@ QString BranchName(Table &bankRegister, const QString &abi, const QString &cab)
 void InstallSettlementRules(Table &cheques, Table &transfers, Table &bankRegister,
                             std::function<SettlementHost &()> host)
 {
-    cheques.onNewRecord = [](Table &t) { ChequeNewRecord(t); };
+    cheques.onNewRecord = [host](Table &t) { ChequeNewRecord(t, host()); };
     cheques.beforePost = [&bankRegister](Table &t) {
         ChequeBeforePost(t, bankRegister);
         return true;

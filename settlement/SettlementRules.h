@@ -13,16 +13,16 @@ namespace desk::settlement {
 class SettlementHost;
 
 // Row rules of the settlement work tables, the same in every program that settles: each data
-// module calls them from its own table events (TbAssegniTmpNewRecord, TbAssegniTmpBeforePost,
-// TbAssegniTmpAfterPost, TbFinanziarioTmpNewRecord, TbFinanziarioTmpAfterPost). The cheque rules
-// reach the open cheque list through ChequeListDialog::Current().
+// module installs them on its own tables (InstallSettlementRules). The cheque rules keep what the
+// open cheque list still has to settle in the host's settlement tables, which tell the list.
 
-// A new cheque starts with what is still to be settled, when something is.
-void ChequeNewRecord(store::Table &cheques);
+// While the cheque list is open, a new cheque starts with what is still to be settled, when
+// something is.
+void ChequeNewRecord(store::Table &cheques, SettlementHost &host);
 // The branch name of the cheque's ABI and CAB, or "FILIALE NON CODIFICATA".
 void ChequeBeforePost(store::Table &cheques, store::Table &bankRegister);
-// Refreshes the drawer's cheque totals, the list's remaining amount and its warning, then
-// appends the next cheque, so the list always ends in a row ready for typing.
+// While the cheque list is open, refreshes the drawer's cheque totals and what is still to be
+// settled; then appends the next cheque, so the list always ends in a row ready for typing.
 void ChequeAfterPost(store::Table &cheques, SettlementHost &host);
 
 // A new transfer starts with the squaring and today's dates.

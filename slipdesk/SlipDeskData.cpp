@@ -47,6 +47,13 @@ void SlipDeskData::DeletePolicy()
     policiesWork.append();
 }
 
+bool SlipDeskData::policyHasBills()
+{
+    if (!billsWork.isOpen())
+        billsWork.open();
+    return billsWork.recordCount() > 0;
+}
+
 // --- row rules -------------------------------------------------------------------------------
 
 void SlipDeskData::onPolicyAfterPost(Table &t)
@@ -86,7 +93,7 @@ void SlipDeskData::ReadSettlement(posting::Registration &registration)
 
 void SlipDeskData::SaveSettlementRows()
 {
-    settlement::SaveSettlementRows(Settlement);
+    settlement::SaveSettlementRows(m_settlement);
 }
 
 } // namespace desk::slipdesk

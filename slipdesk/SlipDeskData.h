@@ -21,10 +21,10 @@ public:
     // new row is begun.
     void DeletePolicy();
 
-    store::Table bankRegister;
     // What the settlement windows work on.
-    settlement::SettlementTables Settlement{headerWork,  drawerWork,   transfersWork,
-                                            chequesWork, bankAccounts, bankRegister};
+    settlement::SettlementTables &settlementTables() { return m_settlement; }
+    // The stored policy's bills, for the premium-bill window.
+    bool policyHasBills();
 
 protected:
     // The drawer, the cheques and the transfers, Lire at the agency's rate.
@@ -38,6 +38,9 @@ private:
     void onPolicyAfterPost(store::Table &t);
     void LinkBillsToCurrentPolicy();
 
+    store::Table bankRegister;
+    settlement::SettlementTables m_settlement{headerWork,  drawerWork,   transfersWork,
+                                              chequesWork, bankAccounts, bankRegister};
     QString m_linkedPolicy;
     settlement::SettlementReader m_settlementReader;
 };

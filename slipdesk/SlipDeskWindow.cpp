@@ -119,7 +119,9 @@ bool SlipDeskWindow::causaleKeyDown(QKeyEvent *key)
 
 void SlipDeskWindow::OpenReasonLookup()
 {
-    ledger::CausaleSearch lookup(m_dm.causaliTable, m_dm.headerWork, *causaleDescriptionBox, this);
+    ledger::CausaleSearch lookup(
+        m_dm.reasons(), [this](const QString &code) { m_dm.setReason(code); },
+        *causaleDescriptionBox, this);
     lookup.move(causaleCaption->mapToGlobal(QPoint(0, 0)).x(),
                 causaleBox->mapToGlobal(QPoint(0, causaleBox->height() + 15)).y());
     lookup.exec();
@@ -128,12 +130,9 @@ void SlipDeskWindow::OpenReasonLookup()
 void SlipDeskWindow::onCausaleExit()
 {
     causaleHint->hide();
-    Table &header = m_dm.headerWork;
     const QString code = causaleBox->text().trimmed();
     if (code.isEmpty()) {
-        if (!header.isEditing())
-            header.edit();
-        header.setValue(QStringLiteral("CausaleMastrino"), DefaultReason);
+        m_dm.setReason(DefaultReason);
         causaleDescriptionBox->setText(m_dm.ReasonDescription(DefaultReason));
         return;
     }
@@ -147,8 +146,7 @@ void SlipDeskWindow::onCausaleExit()
         });
         return;
     }
-    m_dm.causaliTable.open();
-    if (m_dm.causaliTable.findKey({code})) {
+    if (m_dm.knowsReason(code)) {
         causaleDescriptionBox->setText(m_dm.ReasonDescription(code));
         return;
     }
@@ -173,15 +171,12 @@ void SlipDeskWindow::onCollectionDateExit()
 // One payer paying several policies is typed once.
 void SlipDeskWindow::onPayerEnter()
 {
-    Table &policies = m_dm.policiesWork;
-    if (!policies.isOpen())
+    if (!m_dm.policyListOpen())
         return;
-    if (!policies.isEditing())
-        policies.edit();
+    m_dm.editPolicyRow();
     if (LastDescription.isEmpty())
         return;
-    if (policies.fieldByName(QStringLiteral("Descrizione")).asString() != LastDescription)
-        policies.setValue(QStringLiteral("Descrizione"), LastDescription);
+    m_dm.setPayer(LastDescription);
     payerBox->selectAll();
 }
 
@@ -192,10 +187,7 @@ void SlipDeskWindow::onPayerExit()
 
 bool SlipDeskWindow::PolicyBillsEntered()
 {
-    Table &bills = m_dm.billsWork;
-    if (!bills.isOpen())
-        bills.open();
-    return bills.recordCount() > 0;
+    return m_dm.policyHasBills();
 }
 
 bool SlipDeskWindow::policyGridKeyDown(QKeyEvent *key)
@@ -253,7 +245,7 @@ void SlipDeskWindow::DeletePolicy()
 // F3: the stored policy row is stored again, which reopens the window on its bills.
 void SlipDeskWindow::ModifyPolicy()
 {
-    Table &policies = m_dm.policiesWork;
+    Table &policies = m_dm.policies();
     if (!policies.isOpen() || policies.state() == Table::State::Insert ||
         policies.fieldByName(QStringLiteral("Polizza")).asString().isEmpty())
         return;
@@ -264,7 +256,8 @@ void SlipDeskWindow::ModifyPolicy()
     }
     // Every bill abandoned in the window: the policy leaves the registration, as with F5, rather
     // than stay in the list with nothing to post.
-    if (policies.isEditing() && m_dm.billsWork.isOpen() && m_dm.billsWork.recordCount() == 0) {
+    Table &bills = m_dm.BillTable();
+    if (policies.isEditing() && bills.isOpen() && bills.recordCount() == 0) {
         DeletePolicy();
         return;
     }
@@ -275,9 +268,7 @@ void SlipDeskWindow::ModifyPolicy()
 void SlipDeskWindow::CloseList()
 {
     ListClosed = true;
-    Table &policies = m_dm.policiesWork;
-    if (policies.isOpen())
-        policies.cancel();
+    m_dm.dropPendingPolicyRow();
     if (m_dm.RegistrationTotal == 0.0) {
         DropSettlementWhenNothingOwed();
         EnterConfirmMode();
@@ -285,7 +276,7 @@ void SlipDeskWindow::CloseList()
     }
     settlement::FinancialTransferDialog transfer(*this, this);
     transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), ComputeSquaring(),
-                            billTotalLabel->text());
+                            formatNumber(m_dm.RegistrationTotal, QStringLiteral("#,##0.00")));
 }
 
 // Bills removed after the settlement was typed may leave nothing owed: the settlement typed for

@@ -32,7 +32,7 @@ public:
     void ShowSquaringText(const QString &text) override;
     int SettlementTop() const override;
     bool ChequesLireTracksShift() const override { return true; }
-    settlement::SettlementTables &Tables() override { return m_dm.Settlement; }
+    settlement::SettlementTables &Tables() override { return m_dm.settlementTables(); }
 
     void EnterEntryMode() override;
     void RegisterOperation();

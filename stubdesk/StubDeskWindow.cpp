@@ -62,13 +62,12 @@ QString StubDeskWindow::TypedPolicyNumber() const
 // The postal reason is the only one: an empty box takes it, anything else is wiped.
 void StubDeskWindow::onCausaleExit()
 {
-    Table &header = m_dm.headerWork;
     const QString code = causaleBox->text().trimmed();
     if (code.isEmpty()) {
-        header.setValue(QStringLiteral("CausaleMastrino"), PostalReason);
+        m_dm.setReason(PostalReason);
         causaleDescriptionBox->setText(m_dm.ReasonDescription(PostalReason));
     } else if (code != PostalReason) {
-        header.setValue(QStringLiteral("CausaleMastrino"), QString());
+        m_dm.setReason(QString());
         causaleBox->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -88,7 +87,7 @@ void StubDeskWindow::onCollectionDateExit()
 // A stored policy with its bills is complete: reaching its payer box posts it.
 bool StubDeskWindow::PolicyStored()
 {
-    Table &policies = m_dm.policiesWork;
+    Table &policies = m_dm.policies();
     return policies.isOpen() && policies.recordCount() > 0 &&
            m_dm.PolicyBillSums(policies.fieldByName(QStringLiteral("Polizza")).asString()).count >
                0;
@@ -96,10 +95,7 @@ bool StubDeskWindow::PolicyStored()
 
 void StubDeskWindow::onPayerEnter()
 {
-    Table &policies = m_dm.policiesWork;
-    policies.open();
-    if (!policies.isEditing())
-        policies.edit();
+    m_dm.editPolicyRow();
     if (!PolicyStored() || m_postingQueued)
         return;
     // The posting opens windows of its own: it runs once the focus has settled.
@@ -114,7 +110,7 @@ void StubDeskWindow::onPayerEnter()
 
 bool StubDeskWindow::PolicyBillsEntered()
 {
-    const QString policy = m_dm.policiesWork.fieldByName(QStringLiteral("Polizza")).asString();
+    const QString policy = m_dm.policies().fieldByName(QStringLiteral("Polizza")).asString();
     return !policy.isEmpty() && m_dm.PolicyBillSums(policy).count > 0;
 }
 
@@ -132,7 +128,7 @@ bool StubDeskWindow::policyGridKeyDown(QKeyEvent *key)
         return true;
     case Qt::Key_F2:
         ListClosed = true;
-        m_dm.policiesWork.cancel();
+        m_dm.dropPendingPolicyRow();
         return true;
     default:
         return false;
@@ -157,7 +153,7 @@ void StubDeskWindow::DeletePolicyRow()
 
 void StubDeskWindow::ModifyPolicyRow()
 {
-    Table &policies = m_dm.policiesWork;
+    Table &policies = m_dm.policies();
     if (!policies.isOpen() || policies.state() == Table::State::Insert ||
         policyNumberBox->text().trimmed().isEmpty())
         return;

@@ -7,19 +7,46 @@
 
 namespace desk::controls {
 
-KeyFilter::KeyFilter(QWidget *widget, Handler handler)
-    : QObject(widget), m_handler(std::move(handler))
+KeyFilter::KeyFilter(QWidget *widget, Handler press, ReleaseHandler release)
+    : QObject(widget), m_press(std::move(press)), m_release(std::move(release))
 {
 }
 
 void KeyFilter::install(QWidget *widget, Handler handler)
 {
-    widget->installEventFilter(new KeyFilter(widget, std::move(handler)));
+    widget->installEventFilter(new KeyFilter(widget, std::move(handler), {}));
+}
+
+void KeyFilter::installRelease(QWidget *widget, ReleaseHandler handler)
+{
+    widget->installEventFilter(new KeyFilter(widget, {}, std::move(handler)));
+}
+
+bool KeyFilter::runInstalled(QWidget *widget, QKeyEvent &key)
+{
+    // As the widget's own event filters run: the one installed last first.
+    const QList<KeyFilter *> filters =
+        widget->findChildren<KeyFilter *>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto filter = filters.crbegin(); filter != filters.crend(); ++filter)
+        if ((*filter)->run(key))
+            return true;
+    return false;
+}
+
+bool KeyFilter::run(QKeyEvent &key)
+{
+    if (key.type() == QEvent::KeyPress)
+        return m_press && m_press(key);
+    if (key.type() == QEvent::KeyRelease && m_release)
+        m_release(key);
+    return false;
 }
 
 bool KeyFilter::eventFilter(QObject *, QEvent *event)
 {
-    return event->type() == QEvent::KeyPress && m_handler(*static_cast<QKeyEvent *>(event));
+    const auto type = event->type();
+    return (type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+           run(*static_cast<QKeyEvent *>(event));
 }
 
 bool IsKey(const QKeyEvent &key, Qt::Key code)

@@ -2,6 +2,7 @@
 
 #include "DbEdit.h"
 #include "FocusEvents.h"
+#include "KeyPress.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -261,15 +262,12 @@ bool RecordGrid::eventFilter(QObject *watched, QEvent *event)
     auto *box = static_cast<QWidget *>(watched);
     if (box->focusPolicy() == Qt::NoFocus || !m_panel->isAncestorOf(box))
         return false;
+    // The screen's key handlers installed on the grid (KeyFilter) see every key of its boxes
+    // first; a handled press goes no further.
     auto *key = static_cast<QKeyEvent *>(event);
-    if (type == QEvent::KeyRelease) {
-        if (onKeyUp)
-            onKeyUp(key);
-        return false;
-    }
-    if (onKeyDown && onKeyDown(key))
+    if (KeyFilter::runInstalled(this, *key))
         return true;
-    return handleKey(box, key);
+    return type == QEvent::KeyPress && handleKey(box, key);
 }
 
 // --- mouse and painting ----------------------------------------------------------------------

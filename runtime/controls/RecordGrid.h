@@ -5,8 +5,6 @@
 #include <QFrame>
 #include <QPointer>
 
-#include <functional>
-
 class QKeyEvent;
 
 namespace desk::controls {
@@ -21,7 +19,9 @@ class DbEdit;
 // Leaving a changed row posts it (the row rules run), leaving an untouched new row drops it,
 // moving past the last row appends one when inserting is allowed; the grid never deletes rows.
 // It is entered and left like a box (FocusEvents::onEnter/onExit on the grid): the focus coming
-// into one of its boxes from outside, or going outside.
+// into one of its boxes from outside, or going outside. A screen takes the keys of its boxes as
+// it takes a box's, with KeyFilter on the grid: those handlers see each key before the grid moves
+// on it and before any filter of the box.
 class RecordGrid : public QFrame
 {
     Q_OBJECT
@@ -42,12 +42,6 @@ public:
 
     void setAllowInsert(bool allow) { m_allowInsert = allow; }
     bool allowInsert() const { return m_allowInsert; }
-
-    // Every key pressed in a box of the grid comes here first; true = handled, the box never
-    // sees it.
-    std::function<bool(QKeyEvent *)> onKeyDown;
-    // Every key released in a box of the grid.
-    std::function<void(QKeyEvent *)> onKeyUp;
 
     enum class Move { Moved, AtEnd, Refused };
     // The row after the current one; past the last row a new row when inserting is allowed.

@@ -4,6 +4,7 @@
 #include "runtime/controls/DbEdit.h"
 #include "runtime/controls/Edit.h"
 #include "runtime/controls/FocusEvents.h"
+#include "runtime/controls/KeyPress.h"
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
@@ -301,13 +302,12 @@ private Q_SLOTS:
     {
         ChequeList list;
         QStringList seen;
-        list.grid->onKeyDown = [&](QKeyEvent *key) {
-            seen << "grid " + QKeySequence(key->key()).toString();
-            return key->key() == Qt::Key_F2;
-        };
-        list.grid->onKeyUp = [&](QKeyEvent *key) {
-            seen << "up " + QKeySequence(key->key()).toString();
-        };
+        KeyFilter::install(list.grid, [&](QKeyEvent &key) {
+            seen << "grid " + QKeySequence(key.key()).toString();
+            return key.key() == Qt::Key_F2;
+        });
+        KeyFilter::installRelease(
+            list.grid, [&](QKeyEvent &key) { seen << "up " + QKeySequence(key.key()).toString(); });
         struct BoxFilter : QObject
         {
             QStringList *seen;

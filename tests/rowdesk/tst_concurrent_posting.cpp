@@ -24,7 +24,7 @@ int postRegistrations(int count)
     desk::rowdesk::RowDeskData dm;
     desk::rowdesk::RowDeskWindow screen(dm);
     for (int i = 0; i < count; ++i) {
-        Table &rows = dm.colonneWork;
+        Table &rows = dm.columnRows();
         rows.first();
         rows.setValue("ColonnaEntrata", 10.0);
         rows.post();

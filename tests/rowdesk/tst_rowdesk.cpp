@@ -28,6 +28,9 @@ using desk::test::TempAliases;
 
 namespace {
 
+// Entry and exit typed on each column row, from the first.
+using ColumnAmounts = QList<std::pair<QString, QString>>;
+
 QString labelText(RowDeskFixture &f, const char *name)
 {
     return static_cast<QLabel *>(f.box(name))->text();
@@ -113,7 +116,7 @@ private Q_SLOTS:
         f.typeHeader(reason, "DESCRIZIONE", agent);
         QCOMPARE(f.text("causaleDescriptionBox"), reasonText);
         QCOMPARE(f.text("agentNameBox"), agentText);
-        QCOMPARE(f.dm().headerWork.fieldByName("ImpR").asString(), withholding);
+        QCOMPARE(f.dm().header().fieldByName("ImpR").asString(), withholding);
         QCOMPARE(QApplication::focusWidget(), f.box("entryAmountBox"));
     }
 
@@ -138,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().at(0).icon, QMessageBox::Critical);
         QCOMPARE(answers.texts(), QStringList{"'1A' non è un valore intero valido"});
         QTRY_COMPARE(f.focused(), f.box("agentBox"));
-        QCOMPARE(f.dm().headerWork.fieldByName("Agente").asString(), QString("12"));
+        QCOMPARE(f.dm().header().fieldByName("Agente").asString(), QString("12"));
         QCOMPARE(f.text("agentNameBox"), QString("ROSSI MARIO"));
         QCOMPARE(labelText(f, "Legenda"),
                  QString("F2 = Termina - ESC = Abbandona - ALT+U = Uscita"));
@@ -305,6 +308,39 @@ private Q_SLOTS:
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
     }
 
+    // The transfer window shows the operation's total and squaring as the screen works them out
+    // from the column rows, whatever its labels hold.
+    void transferWindowShowsTheColumnsTotal_data()
+    {
+        QTest::addColumn<ColumnAmounts>("amounts");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("one entry") << ColumnAmounts{{"120", ""}} << QString("120,00");
+        QTest::newRow("entries and an exit")
+            << ColumnAmounts{{"1234,5", ""}, {"", "34,5"}, {"0,25", ""}} << QString("1.200,25");
+    }
+
+    void transferWindowShowsTheColumnsTotal()
+    {
+        QFETCH(ColumnAmounts, amounts);
+        QFETCH(QString, total);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts(amounts);
+        QString shownTotal;
+        QString shownSquaring;
+        ModalAnswerer answers;
+        answers.then([&](QWidget *window) {
+            shownTotal = window->findChild<QLineEdit *>("colonneTotalDisplay")->text();
+            shownSquaring = window->findChild<QLineEdit *>("squaringDisplay")->text();
+            QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+        });
+        f.key(Qt::Key_F2);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(shownTotal, total);
+        QCOMPARE(shownSquaring, total); // nothing settled yet
+        QCOMPARE(labelText(f, "operationTotalLabel"), total);
+    }
+
     void squaringChoices_data()
     {
         QTest::addColumn<int>("key");
@@ -348,7 +384,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(labelText(f, "registrationNumberLabel"),
                      QString("00042")); // the registration is kept
-            QCOMPARE(f.dm().colonneWork.recordCount(), 5);
+            QCOMPARE(f.dm().columnRows().recordCount(), 5);
         }
         if (columnRows == 2) {
             QCOMPARE(f.value("Colonne", "Polizza", 42, "ColonnaUscita <> 0").toString(),
@@ -452,7 +488,7 @@ private Q_SLOTS:
         f.box("causaleBox")->setFocus(Qt::OtherFocusReason);
         f.typeAndTab("VS01");
         QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00042"));
-        QCOMPARE(f.dm().headerWork.fieldByName("NumeroRegistrazione").asInteger(), 42);
+        QCOMPARE(f.dm().header().fieldByName("NumeroRegistrazione").asInteger(), 42);
     }
 
     void escapeAbandonsTheRegistration()
@@ -626,7 +662,7 @@ private Q_SLOTS:
             QTest::keyClick(lookup->focusWidget(), Qt::Key_Return);
         });
         f.key(Qt::Key_F4);
-        QCOMPARE(f.dm().headerWork.fieldByName("CausaleMastrino").asString(), QString("PR05"));
+        QCOMPARE(f.dm().header().fieldByName("CausaleMastrino").asString(), QString("PR05"));
         QCOMPARE(f.text("causaleDescriptionBox"), QString("PRELIEVO"));
 
         f.box("agentBox")->setFocus(Qt::OtherFocusReason);
@@ -640,9 +676,9 @@ private Q_SLOTS:
             QTest::keyClick(lookup->focusWidget(), Qt::Key_Return); // chooses
         });
         f.key(Qt::Key_F4);
-        QCOMPARE(f.dm().headerWork.fieldByName("Agente").asString(), QString("31"));
+        QCOMPARE(f.dm().header().fieldByName("Agente").asString(), QString("31"));
         f.key(Qt::Key_Tab); // leaving the box confirms the agent and takes the withholding
-        QCOMPARE(f.dm().headerWork.fieldByName("ImpR").asString(), QString("7,5"));
+        QCOMPARE(f.dm().header().fieldByName("ImpR").asString(), QString("7,5"));
         QCOMPARE(f.text("agentNameBox"), QString("ROSSETTI ANNA"));
     }
 
@@ -772,7 +808,7 @@ private Q_SLOTS:
         QApplication::setActiveWindow(&elsewhere);
         QApplication::setActiveWindow(&f.screen());
         QTRY_COMPARE(labelText(f, "registrationNumberLabel"), shown);
-        QCOMPARE(f.dm().headerWork.fieldByName("NumeroRegistrazione").asInteger(), header);
+        QCOMPARE(f.dm().header().fieldByName("NumeroRegistrazione").asInteger(), header);
         QCOMPARE(f.focused(),
                  f.box("operationDescriptionBox")); // the operator stays where they were
     }
@@ -893,7 +929,9 @@ private Q_SLOTS:
         QCOMPARE(f.count("Movimenti"), before);
         QCOMPARE(f.count("Colonne"), 0);
         QCOMPARE(f.counter(), 41);
-        QCOMPARE(f.dm().drawerWork.isOpen() ? f.dm().drawerWork.recordCount() : 1,
+        QCOMPARE(f.dm().settlementTables().drawer().isOpen()
+                     ? f.dm().settlementTables().drawer().recordCount()
+                     : 1,
                  1); // work tables kept
 
         Database::of(FondoDat).exec(remedy);

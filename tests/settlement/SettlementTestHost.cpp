@@ -23,14 +23,8 @@ SettlementTestHost::SettlementTestHost()
       bankAccounts(FondoDat, QStringLiteral("ContiCorrentiBancari.DB")),
       bankRegister(FondoDat, QStringLiteral("Abi.DB"))
 {
-    chequesWork.onNewRecord = [](Table &t) { settlement::ChequeNewRecord(t); };
-    chequesWork.beforePost = [this](Table &t) {
-        settlement::ChequeBeforePost(t, bankRegister);
-        return true;
-    };
-    chequesWork.afterPost = [this](Table &t) { settlement::ChequeAfterPost(t, *this); };
-    transfersWork.onNewRecord = [this](Table &t) { settlement::TransferNewRecord(t, *this); };
-    transfersWork.afterPost = [](Table &t) { settlement::TransferAfterPost(t); };
+    settlement::InstallSettlementRules(chequesWork, transfersWork, bankRegister,
+                                       [this]() -> settlement::SettlementHost & { return *this; });
 
     // The registration being composed: its header stays in insert while the operator types.
     headerWork.open();

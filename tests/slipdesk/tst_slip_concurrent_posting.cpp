@@ -26,8 +26,8 @@ int postRegistrations(int count)
     desk::test::ModalAnswerer answers; // "posted under number ..." notices
     desk::slipdesk::SlipDeskData dm;
     desk::slipdesk::SlipDeskWindow screen(dm);
-    dm.headerWork.open();
-    dm.headerWork.append();
+    dm.header().open();
+    dm.header().append();
     for (int i = 0; i < count; ++i) {
         // Typed rows, without the window that asks for them.
         Table policies(FondoDatLocale, "PolizzeTmp.DB");

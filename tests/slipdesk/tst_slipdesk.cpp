@@ -53,7 +53,7 @@ private Q_SLOTS:
         QCOMPARE(f.text("registrationDateLabel"), QString("14/12/2024"));
         QCOMPARE(f.text("squaringLabel"), QString("0,00")); // in the form of every amount shown
         f.typeHeader();
-        QCOMPARE(f.dm().headerWork.fieldByName("CausaleMastrino").asString(), QString("MO30"));
+        QCOMPARE(f.dm().header().fieldByName("CausaleMastrino").asString(), QString("MO30"));
         QCOMPARE(f.text("causaleDescriptionBox"), QString("INCASSO QUIETANZE"));
         QCOMPARE(f.text("collectionDateBox"), QString("14/12/2024"));
         QCOMPARE(f.focused(), f.box("payerBox"));
@@ -98,8 +98,8 @@ private Q_SLOTS:
         ModalAnswerer answers;
         f.typeHeader();
         f.typePolicy(answers, "ROSSI MARIO", "1234", {{"13", "1", "50", "I"}});
-        QCOMPARE(f.dm().policiesWork.recordCount(), 1);
-        QCOMPARE(f.dm().policiesWork.value("Polizza").toString(), QString()); // the new row
+        QCOMPARE(f.dm().policies().recordCount(), 1);
+        QCOMPARE(f.dm().policies().value("Polizza").toString(), QString()); // the new row
         f.typeAndTab(QString()); // the payer proposed again
         f.typeAndTab(again);
         QCOMPARE(answers.texts().last(), Duplicate);
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(workRows("PolizzeTmp"), 0);
         QCOMPARE(workRows("TitoliTmp"), 0);
-        QVERIFY(f.dm().policiesWork.isEditing());
+        QVERIFY(f.dm().policies().isEditing());
     }
 
     void typingIntoAStoredPolicyWarns()
@@ -143,7 +143,7 @@ private Q_SLOTS:
         f.key(Qt::Key_F2); // advances only: straight to confirmation, on the stored row
         f.key(Qt::Key_F3);
         f.typeHeader();
-        QCOMPARE(f.dm().policiesWork.recNo(), 1);
+        QCOMPARE(f.dm().policies().recNo(), 1);
         f.box("policyNumberBox")->setFocus(Qt::OtherFocusReason);
         f.type("9");
         QCOMPARE(answers.texts().last(),

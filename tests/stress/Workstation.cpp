@@ -41,7 +41,7 @@ void countDown(const Database &)
 // two cheques and one transfer.
 void layOut(rowdesk::RowDeskData &dm, rowdesk::RowDeskWindow &screen)
 {
-    Table &rows = dm.colonneWork;
+    Table &rows = dm.columnRows();
     rows.first();
     rows.setValue(QStringLiteral("ColonnaEntrata"), 100.0);
     rows.post();
@@ -49,14 +49,14 @@ void layOut(rowdesk::RowDeskData &dm, rowdesk::RowDeskWindow &screen)
     rows.setValue(QStringLiteral("ColonnaUscita"), 30.0);
     rows.post();
 
-    Table &drawer = dm.drawerWork;
+    Table &drawer = dm.settlementTables().drawer();
     drawer.open();
     drawer.edit();
     drawer.setValue(QStringLiteral("ContanteEuro"), 20.0);
     drawer.setValue(QStringLiteral("AssegnoEuro"), 20.0);
     drawer.post();
 
-    Table &cheques = dm.chequesWork;
+    Table &cheques = dm.settlementTables().cheques();
     cheques.open();
     for (const char *number : {"0000000001", "0000000002"}) {
         cheques.append();
@@ -68,7 +68,7 @@ void layOut(rowdesk::RowDeskData &dm, rowdesk::RowDeskWindow &screen)
         cheques.post();
     }
 
-    Table &transfers = dm.transfersWork;
+    Table &transfers = dm.settlementTables().transfers();
     transfers.open();
     transfers.append();
     transfers.setValue(QStringLiteral("ABICAB"), QStringLiteral("030601600"));

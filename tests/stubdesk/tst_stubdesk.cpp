@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(f.text("squaringLabel"), QString("0,00")); // in the form of every amount shown
         f.typeAndTab(typed);
         QCOMPARE(f.text("causaleBox"), reason);
-        QCOMPARE(f.dm().headerWork.fieldByName("CausaleMastrino").asString(), reason);
+        QCOMPARE(f.dm().header().fieldByName("CausaleMastrino").asString(), reason);
         QCOMPARE(f.text("causaleDescriptionBox"), description);
         QCOMPARE(focusName(f), focus);
         if (reason.isEmpty()) { // leaving the wiped box again gives the postal reason
@@ -375,8 +375,8 @@ private Q_SLOTS:
         f.typePolicy("ROSSI MARIO", "77");
         f.key(Qt::Key_Down);
         QCOMPARE(CountRows("PolizzeTmp"), 1);
-        QCOMPARE(f.dm().policiesWork.fieldByName("Polizza").asString(), QString("00000077"));
-        QCOMPARE(f.dm().policiesWork.fieldByName("Importo").asFloat(), 100.0); // advances included
+        QCOMPARE(f.dm().policies().fieldByName("Polizza").asString(), QString("00000077"));
+        QCOMPARE(f.dm().policies().fieldByName("Importo").asFloat(), 100.0); // advances included
         QCOMPARE(f.text("billCountLabel"), QString("2"));
         QCOMPARE(f.text("billTotalLabel"), QString("40,00")); // advances left out
         QCOMPARE(CountRows("Movimenti"), 0);
