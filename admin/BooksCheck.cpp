@@ -1,3 +1,17 @@
+// deskadmin check reads the books once. The registrations' tables and their seals are walked
+// side by side in key order (posting::VerifyBooksSeals, the walk VerifySeals makes): the seals of
+// every desk are recomputed from the rows as they stream by, and the same rows go to
+// RegistrationFigures below, which keeps the figures the other parts hold each registration to
+// (its number, its rows without their header, its total, its cheques). Each part's faults are
+// gathered during the walk and printed under its own heading afterwards; no statement runs per
+// registration.
+//
+// To check one more table keyed by registration in the same walk (the key's fields first, an
+// index on them): name it in an override of walkedTables() in RegistrationFigures, take its rows
+// in row() (its number follows the sealed tables', its columns are WalkedNames() of it), judge
+// them in registrationEnd() into a Findings of their own, and print that under a section() of
+// run().
+
 #include "BooksCheck.h"
 
 #include "PostgresBooksCheck.h"
@@ -11,6 +25,7 @@
 #include "posting/PostingRules.h"
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/Formats.h"
 #include "runtime/store/Schema.h"
 #include "runtime/store/SeparateConnection.h"
 #include "runtime/store/StoreError.h"
@@ -22,19 +37,13 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <future>
 
 namespace desk::admin {
 
 using namespace desk::store;
 
 namespace {
-
-// The tables whose rows belong to a registration and carry its key.
-const QStringList RegistrationRows{"Colonne", "Titoli", "Finanziario", "Assegni", "Coge"};
-
-const QString SameRegistration =
-    QStringLiteral("r.Cassa = m.Cassa AND r.NumeroRegistrazione = m.NumeroRegistrazione AND "
-                   "r.DataRegistrazione = m.DataRegistrazione");
 
 // Each row of a statement on the books, in the order read.
 void read(const QString &sql, const QVariantList &values,
@@ -65,6 +74,287 @@ QString amount(double value)
     return QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// What PRAGMA integrity_check finds wrong with a SQLite file: its pages, its records, every
+// index against its table. Read on a connection of its own, so that it runs on a thread of its
+// own beside the books' walk.
+QStringList SqliteIntegrityProblems(const QString &file)
+{
+    QStringList problems;
+    SeparateConnection::withSqliteFile(
+        file,
+        [&](SeparateConnection &db) {
+            for (const QVariantList &row : db.rows(QStringLiteral("PRAGMA integrity_check")))
+                if (row[0].toString() != QLatin1String("ok"))
+                    problems << row[0].toString();
+        },
+        true);
+    return problems;
+}
+
+QString day(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// "cassa 1 n. 3 del 14/12/2024: what".
+QString ofRegistration(int desk, int number, const QDate &date, const QString &what)
+{
+    return QStringLiteral("cassa %1 n. %2 del %3: %4").arg(desk).arg(number).arg(day(date), what);
+}
+
+} // namespace
+
+// The lines one part of the check found, printed under its heading once the books are read.
+struct Findings
+{
+    QStringList lines;
+    int errors = 0;
+    int warnings = 0;
+
+    void error(const QString &what)
+    {
+        ++errors;
+        lines << QStringLiteral("  ERRORE ") + what;
+    }
+    void warning(const QString &what)
+    {
+        ++warnings;
+        lines << QStringLiteral("  AVVISO ") + what;
+    }
+};
+
+namespace {
+
+using posting::RegistrationRowsVisitor;
+using posting::WalkedKey;
+
+// A value summed as SUM(COALESCE(value, 0)) sums it.
+double summed(const RowStream &row, int column)
+{
+    return row.kind(column) == RowStream::Kind::Null ? 0.0 : row.real(column);
+}
+
+// A value read as the header's own, as a number (a text that is none: 0).
+double headerAmount(const RowStream &row, int column)
+{
+    switch (row.kind(column)) {
+    case RowStream::Kind::Null:
+        return 0;
+    case RowStream::Kind::Integer:
+    case RowStream::Kind::Real:
+        return row.real(column);
+    case RowStream::Kind::Text:
+        return QString::fromUtf8(row.text(column)).toDouble();
+    case RowStream::Kind::Other:
+        break;
+    }
+    return row.value(column).toDouble();
+}
+
+// The figures each registration is held to, taken from the rows of the seals' walk as they
+// stream by: the numbers of each desk (unique, without gaps), the rows whose header is gone,
+// the total against the column rows and the settlement, the cheques listed against those the
+// drawer counts. Each part's faults in its own Findings, in the books' key order.
+class RegistrationFigures : public RegistrationRowsVisitor
+{
+public:
+    RegistrationFigures(const QList<int> &desks, double euroRate)
+        : m_desks(desks), m_euroRate(euroRate), m_policy(posting::CompensationPolicy.toUtf8()),
+          m_bill(posting::CompensationBill.toUtf8())
+    {
+        const auto column = [](int table, const char *field) {
+            const QString &name = posting::SealedTableNames()[table];
+            return int(posting::WalkedNames(*Schema::find(name)).indexOf(QLatin1String(field)));
+        };
+        m_total = column(Movimenti, "TotaleOperazione");
+        m_in = column(Colonne, "ColonnaEntrata");
+        m_out = column(Colonne, "ColonnaUscita");
+        m_columnPolicy = column(Colonne, "Polizza");
+        m_columnBill = column(Colonne, "Quietanza");
+        m_cashEuro = column(Finanziario, "ContanteEuro");
+        m_chequeEuro = column(Finanziario, "AssegnoEuro");
+        m_cashLire = column(Finanziario, "ContanteLire");
+        m_chequeLire = column(Finanziario, "AssegnoLire");
+        m_listedEuro = column(Assegni, "ImportoEuro");
+        m_listedLire = column(Assegni, "ImportoLire");
+        orphans.resize(posting::SealedTableNames().size());
+        m_sums.rows.resize(orphans.size() + walkedTables().size());
+    }
+
+    void row(int table, const RowStream &row) override
+    {
+        Sums &sums = m_sums;
+        ++sums.rows[table];
+        switch (table) {
+        case Movimenti:
+            sums.total = headerAmount(row, m_total);
+            break;
+        case Colonne: {
+            const double net = summed(row, m_in) - summed(row, m_out);
+            const bool compensation = row.kind(m_columnPolicy) == RowStream::Kind::Text &&
+                                      row.text(m_columnPolicy) == m_policy &&
+                                      row.kind(m_columnBill) == RowStream::Kind::Text &&
+                                      row.text(m_columnBill) == m_bill;
+            sums.columns += compensation ? 0.0 : net;
+            sums.owed += net;
+            break;
+        }
+        case Finanziario:
+            sums.settledEuro += summed(row, m_cashEuro) + summed(row, m_chequeEuro);
+            sums.settledLire += summed(row, m_cashLire) + summed(row, m_chequeLire);
+            sums.drawerEuro += summed(row, m_chequeEuro);
+            sums.drawerLire += summed(row, m_chequeLire);
+            break;
+        case Assegni:
+            sums.listedEuro += summed(row, m_listedEuro);
+            sums.listedLire += summed(row, m_listedLire);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void registrationEnd(const WalkedKey &key, bool header) override
+    {
+        if (header) {
+            if (key.number != 0 && m_desks.contains(key.desk))
+                number(key);
+            agreed(key);
+            chequesListed(key);
+        } else {
+            for (int t = Movimenti + 1; t < int(orphans.size()); ++t)
+                if (m_sums.rows[t] > 0)
+                    orphans[t].error(ofRegistration(
+                        key.desk, key.number, key.day(),
+                        QStringLiteral("%1 righe di %2 senza la registrazione (Movimenti)")
+                            .arg(m_sums.rows[t])
+                            .arg(posting::SealedTableNames()[t])));
+        }
+        std::fill(m_sums.rows.begin(), m_sums.rows.end(), 0);
+        m_sums = Sums{std::move(m_sums.rows)};
+    }
+
+    // Once the walk is over: the last number of each desk judged.
+    void finish()
+    {
+        for (auto &[desk, walked] : m_numbers)
+            closeNumber(desk, walked);
+    }
+
+    int highest(int desk) const
+    {
+        const auto walked = m_numbers.find(desk);
+        return walked == m_numbers.end() ? 0 : walked->second.highest;
+    }
+
+    std::map<int, Findings> numbers; // by desk
+    QList<Findings> orphans;         // by sealed table
+    Findings agreement;
+    Findings cheques;
+
+private:
+    enum Table { Movimenti, Colonne, Titoli, Finanziario, Assegni, Coge };
+
+    // What the rows of one registration add up to.
+    struct Sums
+    {
+        std::vector<int> rows; // by table
+        double total = 0, columns = 0, owed = 0, settledEuro = 0, settledLire = 0;
+        double drawerEuro = 0, drawerLire = 0, listedEuro = 0, listedLire = 0;
+    };
+
+    // The registrations of one number of a desk (one, unless a number was used twice).
+    struct Numbers
+    {
+        int previous = 0; // the number before the current one
+        int highest = 0;
+        int number = 0;
+        int count = 0;
+        QDate first; // the earliest date of the current number
+    };
+
+    void number(const WalkedKey &key)
+    {
+        Numbers &walked = m_numbers[key.desk];
+        if (walked.count > 0 && walked.number == key.number) {
+            ++walked.count;
+            return;
+        }
+        closeNumber(key.desk, walked);
+        walked.number = key.number;
+        walked.count = 1;
+        walked.first = key.day();
+    }
+
+    void closeNumber(int desk, Numbers &walked)
+    {
+        if (walked.count == 0)
+            return;
+        Findings &found = numbers[desk];
+        if (walked.count > 1)
+            found.error(ofRegistration(
+                desk, walked.number, walked.first,
+                QStringLiteral("numero usato da %1 registrazioni").arg(walked.count)));
+        if (walked.previous > 0 && walked.number > walked.previous + 1)
+            found.error(QStringLiteral("cassa %1 n. %2: numero mancante (registrazioni assenti "
+                                       "da n. %2 a n. %3)")
+                            .arg(desk)
+                            .arg(walked.previous + 1)
+                            .arg(walked.number - 1));
+        walked.previous = walked.highest = walked.number;
+        walked.count = 0;
+    }
+
+    // The programs write the header's total as what the columns moved before any compensation
+    // row, and settle what the columns moved, compensation included: in Euro, the Lire at the
+    // agency's rate, to the cent. A registration the operator posted with its difference open
+    // (Forza) looks in the books exactly like one whose settlement was altered, so it is a
+    // warning that names it.
+    void agreed(const WalkedKey &key)
+    {
+        const Sums &sums = m_sums;
+        const double settled =
+            sums.settledEuro + (m_euroRate > 0 ? sums.settledLire / m_euroRate : 0.0);
+        if (cents(sums.total) != cents(sums.columns))
+            agreement.error(ofRegistration(key.desk, key.number, key.day(),
+                                           QStringLiteral("totale %1, righe di colonna %2")
+                                               .arg(amount(sums.total), amount(sums.columns))));
+        if (cents(sums.owed - settled) != 0)
+            agreement.warning(ofRegistration(
+                key.desk, key.number, key.day(),
+                QStringLiteral("non quadrata: righe di colonna %1, regolato %2 (squadratura "
+                               "forzata dall'operatore, o righe alterate)")
+                    .arg(amount(sums.owed), amount(settled))));
+    }
+
+    // The cheques a registration lists (Assegni) are those its drawer counts (Finanziario): the
+    // closing puts the list on the bank deposit and counts the drawer, so a difference shows
+    // there as cheques settled without their list or listed without being settled.
+    void chequesListed(const WalkedKey &key)
+    {
+        const Sums &sums = m_sums;
+        if (cents(sums.listedEuro) != cents(sums.drawerEuro) ||
+            qRound64(sums.listedLire) != qRound64(sums.drawerLire))
+            cheques.error(ofRegistration(
+                key.desk, key.number, key.day(),
+                QStringLiteral("assegni in distinta %1 Euro e %2 Lire, assegni del regolato %3 "
+                               "Euro e %4 Lire")
+                    .arg(amount(sums.listedEuro))
+                    .arg(qRound64(sums.listedLire))
+                    .arg(amount(sums.drawerEuro))
+                    .arg(qRound64(sums.drawerLire))));
+    }
+
+    const QList<int> m_desks;
+    const double m_euroRate;
+    const QByteArray m_policy;
+    const QByteArray m_bill;
+    int m_total, m_in, m_out, m_columnPolicy, m_columnBill, m_cashEuro, m_chequeEuro, m_cashLire,
+        m_chequeLire, m_listedEuro, m_listedLire;
+    Sums m_sums;
+    std::map<int, Numbers> m_numbers; // by desk
+};
+
 } // namespace
 
 void BooksCheck::section(const QString &what)
@@ -80,20 +370,15 @@ void BooksCheck::error(const QString &what)
 
 void BooksCheck::error(int desk, int number, const QDate &date, const QString &what)
 {
-    error(QStringLiteral("cassa %1 n. %2 del %3: %4")
-              .arg(desk)
-              .arg(number)
-              .arg(date.toString(QStringLiteral("dd/MM/yyyy")), what));
+    error(ofRegistration(desk, number, date, what));
 }
 
-void BooksCheck::warning(int desk, int number, const QDate &date, const QString &what)
+void BooksCheck::report(const Findings &found)
 {
-    ++m_warnings;
-    m_out << QStringLiteral("  AVVISO cassa %1 n. %2 del %3: %4")
-                 .arg(desk)
-                 .arg(number)
-                 .arg(date.toString(QStringLiteral("dd/MM/yyyy")), what)
-          << Qt::endl;
+    m_errors += found.errors;
+    m_warnings += found.warnings;
+    for (const QString &line : found.lines)
+        m_out << line << Qt::endl;
 }
 
 bool BooksCheck::run()
@@ -103,24 +388,49 @@ bool BooksCheck::run()
     // Every table at one moment of the books, while the desks go on posting: a registration
     // committed meanwhile is either wholly in what is read or not at all.
     const ReadSnapshot snapshot(FondoDat);
-    checkEngine();
+    // SQLite's own check reads the whole file on a connection of its own, beside the walk.
+    std::future<QStringList> sqliteIntegrity;
+    if (Database::of(FondoDat).driver() == Driver::Sqlite)
+        sqliteIntegrity =
+            std::async(std::launch::async, SqliteIntegrityProblems, books.sqliteFile());
+    else
+        checkPostgresEngine();
     const QList<int> desks = suite::CashDesks();
+    // The registrations' tables and seals read once for every part below.
+    RegistrationFigures figures(
+        desks,
+        readRow(QStringLiteral("SELECT ValoreEuro FROM IntestazioneAgenzia")).value(0).toDouble());
+    m_seals = posting::VerifyBooksSeals(desks, figures, [&](int desk, int done) {
+        if (m_progress)
+            *m_progress
+                << QStringLiteral("cassa %1: %2 registrazioni controllate").arg(desk).arg(done)
+                << Qt::endl;
+    });
+    figures.finish();
+    if (sqliteIntegrity.valid()) {
+        section(QStringLiteral("integrità del file SQLite (PRAGMA integrity_check)"));
+        for (const QString &line : sqliteIntegrity.get())
+            error(QStringLiteral("SQLite: %1").arg(line));
+    }
     section(QStringLiteral("numeri delle registrazioni unici e senza salti per cassa, contatore "
                            "non inferiore al numero più alto"));
-    for (int desk : desks)
-        checkNumbers(desk);
+    for (int desk : desks) {
+        report(figures.numbers[desk]);
+        checkCounter(desk, figures.highest(desk));
+    }
     section(QStringLiteral("nessuna riga senza la sua registrazione (%1)")
-                .arg(RegistrationRows.join(QStringLiteral(", "))));
-    checkOrphans();
+                .arg(posting::SealedTableNames().mid(1).join(QStringLiteral(", "))));
+    for (const Findings &table : figures.orphans)
+        report(table);
     section(QStringLiteral("totale di ogni registrazione uguale alle sue righe di colonna (righe "
                            "di compensazione escluse), regolamento in quadratura"));
-    checkAgreement();
+    report(figures.agreement);
     section(QStringLiteral("assegni di ogni registrazione uguali agli assegni del suo regolato, "
                            "in Euro e in Lire"));
-    checkCheques();
+    report(figures.cheques);
     section(QStringLiteral("catena dei sigilli di ogni cassa (ogni sigillo ricalcolato)"));
     for (int desk : desks)
-        checkSeals(desk);
+        reportSeals(desk);
     section(QStringLiteral("catena dei sigilli delle chiusure registrate di ogni cassa"));
     std::map<int, QList<int>> closingsSealedLater;
     for (int desk : desks) {
@@ -164,24 +474,6 @@ bool BooksCheck::run()
     return m_errors == 0;
 }
 
-void BooksCheck::checkEngine()
-{
-    if (Database::of(FondoDat).driver() == Driver::Sqlite)
-        checkSqliteEngine();
-    else
-        checkPostgresEngine();
-}
-
-void BooksCheck::checkSqliteEngine()
-{
-    section(QStringLiteral("integrità del file SQLite (PRAGMA integrity_check)"));
-    read(QStringLiteral("PRAGMA integrity_check"), {}, [&](const QVariantList &row) {
-        const QString line = row[0].toString();
-        if (line != QLatin1String("ok"))
-            error(QStringLiteral("SQLite: %1").arg(line));
-    });
-}
-
 // amcheck verifies the B-tree indexes when the administrator installed it in the database;
 // otherwise every table is read whole, which finds pages the server cannot read.
 void BooksCheck::checkPostgresEngine()
@@ -204,28 +496,9 @@ void BooksCheck::checkPostgresEngine()
             readRow(QStringLiteral("SELECT COUNT(*) FROM %1").arg(def.name));
 }
 
-void BooksCheck::checkNumbers(int desk)
+// Every number the counter of the desk gave is in the books, and no more.
+void BooksCheck::checkCounter(int desk, int highest)
 {
-    int previous = 0;
-    int highest = 0;
-    read(QStringLiteral("SELECT NumeroRegistrazione, COUNT(*), MIN(DataRegistrazione) FROM "
-                        "Movimenti WHERE Cassa = ? AND NumeroRegistrazione <> 0 GROUP BY "
-                        "NumeroRegistrazione ORDER BY NumeroRegistrazione"),
-         {desk}, [&](const QVariantList &row) {
-             const int number = row[0].toInt();
-             if (row[1].toInt() > 1)
-                 error(desk, number, storedDate(row[2]),
-                       QStringLiteral("numero usato da %1 registrazioni").arg(row[1].toInt()));
-             if (previous > 0 && number > previous + 1)
-                 error(
-                     QStringLiteral("cassa %1 n. %2: numero mancante (registrazioni assenti da n. "
-                                    "%2 a n. %3)")
-                         .arg(desk)
-                         .arg(previous + 1)
-                         .arg(number - 1));
-             previous = number;
-             highest = number;
-         });
     const QVariantList counter =
         readRow(QStringLiteral("SELECT NumRegCassa%1 FROM IntestazioneAgenzia").arg(desk));
     if (counter.isEmpty()) {
@@ -250,107 +523,9 @@ void BooksCheck::checkNumbers(int desk)
                   .arg(highest));
 }
 
-void BooksCheck::checkOrphans()
+void BooksCheck::reportSeals(int desk)
 {
-    for (const QString &table : RegistrationRows) {
-        read(QStringLiteral("SELECT r.Cassa, r.NumeroRegistrazione, r.DataRegistrazione, "
-                            "COUNT(*) FROM %1 r WHERE NOT EXISTS (SELECT 1 FROM Movimenti m "
-                            "WHERE %2) GROUP BY r.Cassa, r.NumeroRegistrazione, "
-                            "r.DataRegistrazione ORDER BY 1, 2, 3")
-                 .arg(table, SameRegistration),
-             {}, [&](const QVariantList &row) {
-                 error(row[0].toInt(), row[1].toInt(), storedDate(row[2]),
-                       QStringLiteral("%1 righe di %2 senza la registrazione (Movimenti)")
-                           .arg(row[3].toInt())
-                           .arg(table));
-             });
-    }
-}
-
-// The programs write the header's total as what the columns moved before any compensation row,
-// and settle what the columns moved, compensation included: in Euro, the Lire at the agency's
-// rate, to the cent. A registration the operator posted with its difference open (Forza) looks
-// in the books exactly like one whose settlement was altered, so it is a warning that names it.
-void BooksCheck::checkAgreement()
-{
-    const double euroRate =
-        readRow(QStringLiteral("SELECT ValoreEuro FROM IntestazioneAgenzia")).value(0).toDouble();
-    const QString compensation = QStringLiteral("r.Polizza = '%1' AND r.Quietanza = '%2'")
-                                     .arg(posting::CompensationPolicy, posting::CompensationBill);
-    const QString net =
-        QStringLiteral("COALESCE(r.ColonnaEntrata, 0) - COALESCE(r.ColonnaUscita, 0)");
-    read(QStringLiteral(
-             "SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, m.TotaleOperazione, "
-             "(SELECT COALESCE(SUM(CASE WHEN %1 THEN 0 ELSE %2 END), 0) FROM Colonne r WHERE %3), "
-             "(SELECT COALESCE(SUM(%2), 0) FROM Colonne r WHERE %3), "
-             "(SELECT COALESCE(SUM(COALESCE(r.ContanteEuro, 0) + COALESCE(r.AssegnoEuro, 0)), 0) "
-             "FROM Finanziario r WHERE %3), "
-             "(SELECT COALESCE(SUM(COALESCE(r.ContanteLire, 0) + COALESCE(r.AssegnoLire, 0)), 0) "
-             "FROM Finanziario r WHERE %3) "
-             "FROM Movimenti m ORDER BY m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione")
-             .arg(compensation, net, SameRegistration),
-         {}, [&](const QVariantList &row) {
-             const int desk = row[0].toInt();
-             const int number = row[1].toInt();
-             const QDate date = storedDate(row[2]);
-             const double total = row[3].toDouble();
-             const double columns = row[4].toDouble();
-             const double owed = row[5].toDouble();
-             const double lire = row[7].toDouble();
-             const double settled = row[6].toDouble() + (euroRate > 0 ? lire / euroRate : 0.0);
-             if (cents(total) != cents(columns))
-                 error(desk, number, date,
-                       QStringLiteral("totale %1, righe di colonna %2")
-                           .arg(amount(total), amount(columns)));
-             if (cents(owed - settled) != 0)
-                 warning(
-                     desk, number, date,
-                     QStringLiteral("non quadrata: righe di colonna %1, regolato %2 (squadratura "
-                                    "forzata dall'operatore, o righe alterate)")
-                         .arg(amount(owed), amount(settled)));
-         });
-}
-
-// The cheques a registration lists (Assegni) are those its drawer counts (Finanziario): the
-// closing puts the list on the bank deposit and counts the drawer, so a difference shows there as
-// cheques settled without their list or listed without being settled.
-void BooksCheck::checkCheques()
-{
-    read(QStringLiteral(
-             "SELECT m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione, "
-             "(SELECT COALESCE(SUM(r.ImportoEuro), 0) FROM Assegni r WHERE %1), "
-             "(SELECT COALESCE(SUM(r.ImportoLire), 0) FROM Assegni r WHERE %1), "
-             "(SELECT COALESCE(SUM(r.AssegnoEuro), 0) FROM Finanziario r WHERE %1), "
-             "(SELECT COALESCE(SUM(r.AssegnoLire), 0) FROM Finanziario r WHERE %1) "
-             "FROM Movimenti m ORDER BY m.Cassa, m.NumeroRegistrazione, m.DataRegistrazione")
-             .arg(SameRegistration),
-         {}, [&](const QVariantList &row) {
-             const double listedEuro = row[3].toDouble();
-             const double listedLire = row[4].toDouble();
-             const double drawerEuro = row[5].toDouble();
-             const double drawerLire = row[6].toDouble();
-             if (cents(listedEuro) != cents(drawerEuro) ||
-                 qRound64(listedLire) != qRound64(drawerLire))
-                 error(row[0].toInt(), row[1].toInt(), storedDate(row[2]),
-                       QStringLiteral(
-                           "assegni in distinta %1 Euro e %2 Lire, assegni del regolato %3 "
-                           "Euro e %4 Lire")
-                           .arg(amount(listedEuro))
-                           .arg(qRound64(listedLire))
-                           .arg(amount(drawerEuro))
-                           .arg(qRound64(drawerLire)));
-         });
-}
-
-void BooksCheck::checkSeals(int desk)
-{
-    const auto progress = [&](int done) {
-        if (m_progress)
-            *m_progress
-                << QStringLiteral("cassa %1: %2 registrazioni controllate").arg(desk).arg(done)
-                << Qt::endl;
-    };
-    const posting::SealCheck &check = m_seals[desk] = posting::VerifySeals(desk, {}, progress);
+    const posting::SealCheck &check = m_seals[desk];
     for (const posting::SealFault &fault : check.faults)
         if (fault.number < -posting::PeriodClosingLinks) // a month's or year's closing's link
             error(QStringLiteral("cassa %1 chiusura di periodo n. %2: %3")
@@ -367,11 +542,6 @@ void BooksCheck::checkSeals(int desk)
 }
 
 namespace {
-
-QString day(const QDate &date)
-{
-    return date.toString(QStringLiteral("dd/MM/yyyy"));
-}
 
 QString figure(const closing::CountComparison::Line &line)
 {

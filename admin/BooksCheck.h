@@ -12,6 +12,8 @@ class QTextStream;
 
 namespace desk::admin {
 
+struct Findings;
+
 // deskadmin check: the engine's own integrity check, the books' invariants, the seal chain of
 // every desk and the recorded closings against the books they cover, all read in one snapshot
 // of the books. Prints what it checked and each fault with its desk, number and what is wrong;
@@ -42,14 +44,9 @@ public:
     static int command(const QStringList &args, QTextStream &out, QTextStream &err);
 
 private:
-    void checkEngine();
-    void checkSqliteEngine();
     void checkPostgresEngine();
-    void checkNumbers(int desk);
-    void checkOrphans();
-    void checkAgreement();
-    void checkCheques();
-    void checkSeals(int desk);
+    void checkCounter(int desk, int highest);
+    void reportSeals(int desk);
     void checkClosings(int desk);
     void checkClosingsVouched(int desk);
     // The closings of the months and years: their own chain of seals, and each held against the
@@ -62,7 +59,7 @@ private:
     void section(const QString &what);
     void error(int desk, int number, const QDate &date, const QString &what);
     void error(const QString &what);
-    void warning(int desk, int number, const QDate &date, const QString &what);
+    void report(const Findings &found);
 
     QTextStream &m_out;
     QTextStream *m_progress;

@@ -496,8 +496,11 @@ QStringList BooksRestore::checkCopy(const QString &staged) const
     QStringList later;
     try {
         SeparateConnection::withSqliteFile(staged, [&](SeparateConnection &db) {
+            // The file's pages and records, before anything is read from it: quick_check reads
+            // every page as integrity_check does, less each index against its table, which
+            // deskadmin check then compares on the copy with the rest.
             QStringList problems;
-            for (const QVariantList &line : db.rows(QStringLiteral("PRAGMA integrity_check")))
+            for (const QVariantList &line : db.rows(QStringLiteral("PRAGMA quick_check")))
                 if (problems.size() < 3)
                     problems << line[0].toString();
             if (problems != QStringList{QStringLiteral("ok")})

@@ -7,8 +7,9 @@
 #include "runtime/store/Schema.h"
 #include "runtime/store/StoreError.h"
 
-#include <QCryptographicHash>
 #include <QLocale>
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <charconv>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace desk::posting {
@@ -104,12 +106,22 @@ bool isInteger(int type)
     }
 }
 
+// One unit of a text as QString holds it or as the engine gives it (UTF-8).
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+char16_t unit(char c)
+{
+    return uchar(c);
+}
+
 // The digits of text from..from+count, as a number; -1 when one is not a digit.
-int digitsAt(QStringView text, int from, int count)
+template <typename Text> int digitsAt(Text text, int from, int count)
 {
     int n = 0;
     for (int i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = unit(text[i]);
         if (c < u'0' || c > u'9')
             return -1;
         n = n * 10 + (c - u'0');
@@ -118,18 +130,25 @@ int digitsAt(QStringView text, int from, int count)
 }
 
 // "yyyy-MM-dd" naming a day of the calendar, read by hand: the check reads one per row.
-bool isIsoDate(QStringView text)
+template <typename Text> QDate isoDate(Text text)
 {
-    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
-        return false;
+    if (text.size() != 10 || unit(text[4]) != u'-' || unit(text[7]) != u'-')
+        return {};
     const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
-    return year > 0 && month >= 0 && day >= 0 && QDate::isValid(year, month, day);
+    if (year <= 0 || month < 0 || day < 0 || !QDate::isValid(year, month, day))
+        return {};
+    return QDate(year, month, day);
+}
+
+template <typename Text> bool isIsoDate(Text text)
+{
+    return isoDate(text).isValid();
 }
 
 // "HH:mm:ss" naming a time of the day.
-bool isClockTime(QStringView text)
+template <typename Text> bool isClockTime(Text text)
 {
-    if (text.size() != 8 || text[2] != u':' || text[5] != u':')
+    if (text.size() != 8 || unit(text[2]) != u':' || unit(text[5]) != u':')
         return false;
     const int hour = digitsAt(text, 0, 2), minute = digitsAt(text, 3, 2),
               second = digitsAt(text, 6, 2);
@@ -186,7 +205,7 @@ bool appendTyped(QString &out, const FieldDef &field, const QVariant &value, QSt
     case FieldType::Date: {
         // A stored text that is a valid date is its own ISO text: taken as it is.
         if (type == QMetaType::QString &&
-            isIsoDate(*static_cast<const QString *>(value.constData()))) {
+            isIsoDate(QStringView(*static_cast<const QString *>(value.constData())))) {
             out += *static_cast<const QString *>(value.constData());
             return true;
         }
@@ -199,7 +218,7 @@ bool appendTyped(QString &out, const FieldDef &field, const QVariant &value, QSt
     }
     case FieldType::Time: {
         if (type == QMetaType::QString &&
-            isClockTime(*static_cast<const QString *>(value.constData()))) {
+            isClockTime(QStringView(*static_cast<const QString *>(value.constData())))) {
             out += *static_cast<const QString *>(value.constData());
             return true;
         }
@@ -287,6 +306,114 @@ bool appendLine(QString &out, const store::TableDef &def, const QList<int> &colu
     return true;
 }
 
+// Version 2 for a value of a streamed row, into UTF-8: each storage class of SQLite taken
+// straight from the engine by the rule of appendTyped(); what PostgreSQL's driver gives as a kind
+// of its own (a date, a time, a truth value) through appendTyped() itself.
+bool appendStored(std::string &out, const FieldDef &field, const store::RowStream &row, int column,
+                  QString *why)
+{
+    using Kind = store::RowStream::Kind;
+    const Kind kind = row.kind(column);
+    if (kind == Kind::Other) {
+        QString text;
+        if (!appendTyped(text, field, row.value(column), why))
+            return false;
+        out += text.toStdString();
+        return true;
+    }
+    if (kind == Kind::Null) {
+        out += "\\N";
+        return true;
+    }
+    switch (field.type) {
+    case FieldType::Text: {
+        if (kind != Kind::Text) {
+            *why = QStringLiteral("non è un testo");
+            return false;
+        }
+        const QByteArrayView text = row.text(column);
+        if (std::none_of(text.begin(), text.end(),
+                         [](char c) { return c == '\\' || c == '|' || c == '\n'; })) {
+            out.append(text.data(), text.size());
+            return true;
+        }
+        for (const char c : text) {
+            if (c == '\\')
+                out += "\\\\";
+            else if (c == '|')
+                out += "\\|";
+            else if (c == '\n')
+                out += "\\n";
+            else
+                out += c;
+        }
+        return true;
+    }
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        if (kind != Kind::Integer) {
+            *why = QStringLiteral("non è un numero intero");
+            return false;
+        }
+        const qint64 n = row.integer(column);
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+            *why = QStringLiteral("numero intero fuori dai limiti del campo");
+            return false;
+        }
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, n);
+        out.append(digits, written.ptr - digits);
+        return true;
+    }
+    case FieldType::Float: {
+        if (kind != Kind::Real && kind != Kind::Integer) {
+            *why = QStringLiteral("non è un numero");
+            return false;
+        }
+        const double d = row.real(column);
+        if (!std::isfinite(d)) {
+            *why = QStringLiteral("non è un numero finito");
+            return false;
+        }
+        // Below 10^15 the shortest text of the standard library is Qt's, digit for digit;
+        // beyond it Qt writes zeros for the digits a double does not hold, and drops the sign
+        // of -0.
+        if (d == 0)
+            out += '0';
+        else if (std::fabs(d) < 1e15) {
+            char digits[32];
+            const auto written = std::to_chars(digits, digits + sizeof digits, d);
+            out.append(digits, written.ptr - digits);
+        } else
+            out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest).toStdString();
+        return true;
+    }
+    case FieldType::Date:
+        if (kind != Kind::Text || !isIsoDate(row.text(column))) {
+            *why = QStringLiteral("non è una data valida");
+            return false;
+        }
+        out.append(row.text(column).data(), 10);
+        return true;
+    case FieldType::Time:
+        if (kind != Kind::Text || !isClockTime(row.text(column))) {
+            *why = QStringLiteral("non è un'ora valida");
+            return false;
+        }
+        out.append(row.text(column).data(), 8);
+        return true;
+    case FieldType::Logical:
+        if (kind == Kind::Integer && (row.integer(column) == 0 || row.integer(column) == 1)) {
+            out += row.integer(column) == 1 ? '1' : '0';
+            return true;
+        }
+        *why = QStringLiteral("non è un valore logico (0 o 1)");
+        return false;
+    }
+    *why = QStringLiteral("tipo di campo sconosciuto");
+    return false;
+}
+
 QByteArray rowsText(const QString &table, const QString &where, const QVariantList &values,
                     int version, const QString &order)
 {
@@ -351,10 +478,28 @@ QByteArray SealedText(const SealedRegistration &registration)
     return text;
 }
 
+namespace {
+
+// The seal's own line into out (room for 40 bytes); returns its length.
+int sealHeaderInto(char *out, int sequence, bool later, int version = SealVersion)
+{
+    constexpr char opening[] = "Sigillo|";
+    char *end = std::copy(opening, opening + sizeof opening - 1, out);
+    end = std::to_chars(end, end + 12, version).ptr;
+    *end++ = '|';
+    end = std::to_chars(end, end + 12, sequence).ptr;
+    *end++ = '|';
+    *end++ = later ? '1' : '0';
+    *end++ = '\n';
+    return int(end - out);
+}
+
+} // namespace
+
 QByteArray SealHeader(int sequence, bool later, int version)
 {
-    return QByteArrayLiteral("Sigillo|") + QByteArray::number(version) + '|' +
-           QByteArray::number(sequence) + '|' + (later ? '1' : '0') + '\n';
+    char header[40];
+    return QByteArray(header, sealHeaderInto(header, sequence, later, version));
 }
 
 namespace {
@@ -389,13 +534,52 @@ QString SealedLineAfterKey(const store::TableDef &def, const QVariantList &store
     return fieldsText(def, storedRow, 3, SealVersion);
 }
 
+namespace {
+
+// SHA-256 by the system's libcrypto, on the processor's own instructions where it has them: the
+// check hashes the text of every registration of the books.
+class Sha256
+{
+public:
+    static constexpr int Size = 32;
+    Sha256() : m_context(EVP_MD_CTX_new()) {}
+    ~Sha256() { EVP_MD_CTX_free(m_context); }
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+
+    void start()
+    {
+        if (!m_context || !digest() || !EVP_DigestInit_ex2(m_context, digest(), nullptr))
+            throw store::StoreError(QStringLiteral("SHA-256 non disponibile (libcrypto)"));
+    }
+    void add(QByteArrayView bytes)
+    {
+        EVP_DigestUpdate(m_context, bytes.data(), size_t(bytes.size()));
+    }
+    void finish(unsigned char (&out)[Size]) { EVP_DigestFinal_ex(m_context, out, nullptr); }
+
+private:
+    static const EVP_MD *digest()
+    {
+        static const EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return sha256;
+    }
+    EVP_MD_CTX *m_context;
+};
+
+} // namespace
+
 QString SealOf(const QString &previousSeal, const QByteArray &sealedText)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(previousSeal.toLatin1());
-    hash.addData("\n");
-    hash.addData(sealedText);
-    return QString::fromLatin1(hash.result().toHex());
+    Sha256 hash;
+    hash.start();
+    hash.add(previousSeal.toLatin1());
+    hash.add("\n");
+    hash.add(sealedText);
+    unsigned char digest[Sha256::Size];
+    hash.finish(digest);
+    return QString::fromLatin1(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(digest), Sha256::Size).toHex());
 }
 
 namespace {
@@ -514,143 +698,212 @@ ChainHead HeadAfter(int desk, int number, const QDate &date)
 
 namespace {
 
-// A registration's key as both engines order it: the number, then the date's stored text.
+// A registration's key as the engines order it: the desk, the number, then the date's stored
+// text (on PostgreSQL a date, ordered as its ISO text). A NULL part, which only a hand can
+// leave, sorts first on SQLite and last on PostgreSQL.
 struct Key
 {
+    qint64 desk = 0;
     qint64 number = 0;
-    QString date;
-    bool operator==(const Key &other) const { return number == other.number && date == other.date; }
-    bool operator<(const Key &other) const
+    std::string date;
+    int nulls = 0; // a bit for each part: desk, number, date
+
+    bool operator==(const Key &other) const = default;
+    // As the engine orders the rows.
+    int compare(const Key &other, bool nullsFirst) const
     {
-        return number != other.number ? number < other.number : date < other.date;
+        const auto part = [&](int bit, auto a, auto b) {
+            const bool aNull = nulls & bit, bNull = other.nulls & bit;
+            if (aNull != bNull)
+                return aNull == nullsFirst ? -1 : 1;
+            if (aNull)
+                return 0;
+            return a < b ? -1 : b < a ? 1 : 0;
+        };
+        if (const int c = part(1, desk, other.desk))
+            return c;
+        if (const int c = part(2, number, other.number))
+            return c;
+        return part(4, std::string_view(date), std::string_view(other.date));
     }
+    // Any one order, for the sets and maps of a desk's keys.
+    bool operator<(const Key &other) const { return compare(other, true) < 0; }
 };
 
-Key keyOf(const QVariant &number, const QVariant &date)
+// The key of the stream's row from its columns first.. first + 2.
+void readKey(const store::RowStream &row, int first, Key *key)
 {
-    return {number.toLongLong(), date.typeId() == QMetaType::QDate
-                                     ? store::isoDateText(date.toDate())
-                                     : date.toString()};
+    using Kind = store::RowStream::Kind;
+    key->nulls = 0;
+    if (row.kind(first) == Kind::Null)
+        key->nulls |= 1;
+    else
+        key->desk = row.integer(first);
+    if (row.kind(first + 1) == Kind::Null)
+        key->nulls |= 2;
+    else
+        key->number = row.integer(first + 1);
+    switch (row.kind(first + 2)) {
+    case Kind::Null:
+        key->nulls |= 4;
+        key->date.clear();
+        break;
+    case Kind::Other: // a date of PostgreSQL
+        key->date = store::isoDateText(row.value(first + 2).toDate()).toStdString();
+        break;
+    default: {
+        const QByteArrayView text = row.text(first + 2);
+        key->date.assign(text.data(), size_t(text.size()));
+    }
+    }
+}
+
+QDate dateOf(QByteArrayView text)
+{
+    if (const QDate date = isoDate(text); date.isValid())
+        return date;
+    return QDate::fromString(QString::fromUtf8(text), QStringLiteral("yyyy-MM-dd"));
 }
 
 QDate dateOf(const Key &key)
 {
-    return QDate::fromString(key.date, QStringLiteral("yyyy-MM-dd"));
+    return (key.nulls & 4) ? QDate() : dateOf(QByteArrayView(key.date));
 }
 
-// The rows of one table of the desk (of the day) in key order, a registration at a time.
+// The key as the visitor is told it: a NULL part as 0, or an empty date.
+WalkedKey walkedKey(const Key &key)
+{
+    return {(key.nulls & 1) ? 0 : int(key.desk), (key.nulls & 2) ? 0 : int(key.number),
+            QByteArrayView(key.date)};
+}
+
+// What the walk covers: the whole books, one desk, or one desk's day.
+struct Scope
+{
+    std::optional<int> desk;
+    std::optional<QDate> day;
+
+    QString where(const QString &prefix = QString()) const
+    {
+        if (!desk)
+            return {};
+        return QStringLiteral("WHERE %1Cassa = ?").arg(prefix) +
+               (day ? QStringLiteral(" AND %1DataRegistrazione = ?").arg(prefix) : QString());
+    }
+    QVariantList values(const Database &db) const
+    {
+        QVariantList values;
+        if (desk)
+            values << *desk;
+        if (day)
+            values << storedDate(db, *day);
+        return values;
+    }
+};
+
+// The rows of one table (of the scope) in key order, the stream at the current one.
 class TableScan
 {
 public:
-    TableScan(Database &db, const store::TableDef &def, int desk, const std::optional<QDate> &day,
-              const QStringList &extra = {})
-        : m_def(def), m_columns(sealedColumns(def, SealVersion)),
-          m_stream(db, sql(def, day, extra), values(db, desk, day), def.name)
+    TableScan(Database &db, const store::TableDef &def, const Scope &scope, bool nullsFirst)
+        : m_stream(db, sql(def, scope), scope.values(db), def.name), m_nullsFirst(nullsFirst)
     {
         advance();
     }
 
-    const store::TableDef &def() const { return m_def; }
-    const QList<int> &columns() const { return m_columns; }
     bool atEnd() const { return m_atEnd; }
     const Key &key() const { return m_key; }
-
-    // The rows of the registration under the key, when it is the one this table is at.
-    QList<QVariantList> take(const Key &key)
+    bool at(const Key &key) const { return !m_atEnd && m_key.compare(key, m_nullsFirst) == 0; }
+    const store::RowStream &row() const { return m_stream; }
+    void advance()
     {
-        QList<QVariantList> rows;
-        while (!m_atEnd && m_key == key) {
-            rows.append(m_stream.row());
-            advance();
-        }
-        return rows;
+        m_atEnd = !m_stream.next();
+        if (!m_atEnd)
+            readKey(m_stream, 0, &m_key);
     }
 
 private:
-    static QString sql(const store::TableDef &def, const std::optional<QDate> &day,
-                       const QStringList &extra)
+    static QString sql(const store::TableDef &def, const Scope &scope)
     {
-        const bool header = def.name == QLatin1String("Movimenti");
-        if (!day)
-            return QStringLiteral("SELECT %1 FROM %2 WHERE Cassa = ? ORDER BY "
-                                  "NumeroRegistrazione, DataRegistrazione, RecId")
-                .arg((sealedNames(def) + extra).join(QLatin1String(", ")), def.name);
-        if (header)
-            return QStringLiteral("SELECT %1 FROM Movimenti WHERE Cassa = ? AND "
-                                  "DataRegistrazione = ? ORDER BY NumeroRegistrazione")
-                .arg((sealedNames(def) + extra).join(QLatin1String(", ")));
+        const QString columns = WalkedNames(def).join(QLatin1String(", "));
+        if (!scope.day)
+            return QStringLiteral("SELECT %1 FROM %2 %3 ORDER BY Cassa, NumeroRegistrazione, "
+                                  "DataRegistrazione, RecId")
+                .arg(columns, def.name, scope.where());
+        if (def.name == QLatin1String("Movimenti"))
+            return QStringLiteral("SELECT %1 FROM Movimenti %2 ORDER BY NumeroRegistrazione")
+                .arg(columns, scope.where());
         // The day's rows reached through the day's headers, as the closing reads them: SQLite
         // keeps the tables of a CROSS JOIN in the order written.
         return QStringLiteral("SELECT %1 FROM Movimenti m CROSS JOIN %2 t WHERE t.Cassa = "
                               "m.Cassa AND t.NumeroRegistrazione = m.NumeroRegistrazione AND "
                               "t.DataRegistrazione = m.DataRegistrazione AND m.Cassa = ? AND "
                               "m.DataRegistrazione = ? ORDER BY m.NumeroRegistrazione, t.RecId")
-            .arg(sealedNames(def, QStringLiteral("t.")).join(QLatin1String(", ")), def.name);
+            .arg(WalkedNames(def, QStringLiteral("t.")).join(QLatin1String(", ")), def.name);
     }
 
-    static QVariantList values(const Database &db, int desk, const std::optional<QDate> &day)
-    {
-        QVariantList values{desk};
-        if (day)
-            values << storedDate(db, *day);
-        return values;
-    }
-
-    void advance()
-    {
-        m_atEnd = !m_stream.next();
-        if (!m_atEnd)
-            m_key = keyOf(m_stream.value(1), m_stream.value(2));
-    }
-
-    const store::TableDef &m_def;
-    const QList<int> m_columns;
     store::RowStream m_stream;
+    const bool m_nullsFirst;
     bool m_atEnd = true;
     Key m_key;
 };
 
+// Bytes into a buffer that keeps its room.
+void assign(QByteArray *to, QByteArrayView bytes)
+{
+    to->resize(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), to->begin());
+}
+
 struct Link
 {
     int sequence = 0;
-    QString previous;
-    QString seal;
+    QByteArray previous;
+    QByteArray seal;
     bool later = false;
     int version = 1;
 };
 
-// The seals of the desk (of the day) by registration, each registration's in chain order.
+// The seals (of the scope) by registration, each registration's in chain order.
 class LinkScan
 {
 public:
-    LinkScan(Database &db, int desk, const std::optional<QDate> &day)
+    LinkScan(Database &db, const Scope &scope, bool nullsFirst)
         : m_db(db),
           m_stream(db,
-                   QStringLiteral("SELECT NumeroRegistrazione, DataRegistrazione, Progressivo, "
-                                  "SigilloPrecedente, Sigillo, SigillatoDopo, Versione FROM "
-                                  "SigilliRegistrazioni WHERE Cassa = ? %1 ORDER BY "
+                   QStringLiteral("SELECT Cassa, NumeroRegistrazione, DataRegistrazione, "
+                                  "Progressivo, SigilloPrecedente, Sigillo, SigillatoDopo, "
+                                  "Versione FROM SigilliRegistrazioni %1 ORDER BY Cassa, "
                                   "NumeroRegistrazione, DataRegistrazione, Progressivo")
-                       .arg(day ? QStringLiteral("AND DataRegistrazione = ?") : QString()),
-                   day ? QVariantList{desk, storedDate(db, *day)} : QVariantList{desk},
-                   QStringLiteral("Lettura dei sigilli"))
+                       .arg(scope.where()),
+                   scope.values(db), QStringLiteral("Lettura dei sigilli")),
+          m_nullsFirst(nullsFirst)
     {
         advance();
     }
     bool atEnd() const { return m_atEnd; }
     const Key &key() const { return m_key; }
-    QList<Link> take(const Key &key)
+    // The links under the key into links, their room kept from one registration to the next.
+    void take(const Key &key, std::vector<Link> *links)
     {
-        QList<Link> links;
-        while (!m_atEnd && m_key == key) {
-            const QVariant version = m_stream.value(6);
-            links.append(
-                {m_stream.value(2).toInt(), m_stream.value(3).toString(),
-                 m_stream.value(4).toString(),
-                 m_db.fromStored({QString(), FieldType::Logical, 0}, m_stream.value(5)).toBool(),
-                 version.isNull() ? 1 : version.toInt()});
+        using Kind = store::RowStream::Kind;
+        size_t taken = 0;
+        while (!m_atEnd && m_key.compare(key, m_nullsFirst) == 0) {
+            if (links->size() == taken)
+                links->emplace_back();
+            Link &link = (*links)[taken++];
+            link.sequence = int(m_stream.integer(3));
+            assign(&link.previous, m_stream.text(4));
+            assign(&link.seal, m_stream.text(5));
+            link.later =
+                m_stream.kind(6) == Kind::Integer
+                    ? m_stream.integer(6) != 0
+                    : m_db.fromStored({QString(), FieldType::Logical, 0}, m_stream.value(6))
+                          .toBool();
+            link.version = m_stream.kind(7) == Kind::Null ? 1 : int(m_stream.integer(7));
             advance();
         }
-        return links;
+        links->resize(taken);
     }
 
 private:
@@ -658,10 +911,11 @@ private:
     {
         m_atEnd = !m_stream.next();
         if (!m_atEnd)
-            m_key = keyOf(m_stream.value(0), m_stream.value(1));
+            readKey(m_stream, 0, &m_key);
     }
     Database &m_db;
     store::RowStream m_stream;
+    const bool m_nullsFirst;
     bool m_atEnd = true;
     Key m_key;
 };
@@ -670,66 +924,198 @@ const QString RowsBroken =
     QStringLiteral("le righe della registrazione non corrispondono al suo sigillo (righe o "
                    "sigillo modificati dopo la registrazione)");
 
-// Verifies the seals of one desk from its tables read side by side in key order.
+// Whether links hold the seals of their texts, one hash kept for all of them.
+class SealMatch
+{
+public:
+    // The link's seal is that of the text chained to its previous seal, opened by the link's own
+    // line when it has one.
+    bool holds(const Link &link, bool header, QByteArrayView text)
+    {
+        m_hash.start();
+        m_hash.add(link.previous);
+        m_hash.add("\n");
+        if (header) {
+            char line[40];
+            m_hash.add(QByteArrayView(line, sealHeaderInto(line, link.sequence, link.later)));
+        }
+        m_hash.add(text);
+        unsigned char digest[Sha256::Size];
+        m_hash.finish(digest);
+        // As SealOf() writes it: 64 lower-case hexadecimal digits.
+        if (link.seal.size() != 2 * Sha256::Size)
+            return false;
+        constexpr char hex[] = "0123456789abcdef";
+        for (int i = 0; i < Sha256::Size; ++i) {
+            const unsigned char byte = digest[i];
+            if (link.seal[2 * i] != hex[byte >> 4] || link.seal[2 * i + 1] != hex[byte & 15])
+                return false;
+        }
+        return true;
+    }
+
+private:
+    Sha256 m_hash;
+};
+
+// One registration's rows as the walk reads them: their text by the current rule, made once
+// for all its links, with where each ledger row's line begins (and, last, where the text ends);
+// the fault when a value was refused; the rows themselves only for a seal of the first rule.
+struct WalkedRows
+{
+    bool header = false;
+    std::string text;
+    QList<qsizetype> ledgerLines;
+    qsizetype ledgerRows = 0;
+    QString refused;
+    bool keepRows = false;
+    QList<QList<QVariantList>> rows;
+};
+
+// The seals of one desk verified from the rows the walk reads, registration by registration.
 class DeskVerification
 {
 public:
     DeskVerification(Database &db, int desk, const std::optional<QDate> &day)
         : m_db(db), m_desk(desk), m_day(day)
     {
-    }
-
-    SealCheck run(const std::function<void(int)> &progress)
-    {
         const store::TableDef &movimenti = *find(QStringLiteral("Movimenti"));
         m_stornoColumn = sealedColumns(movimenti, SealVersion).indexOf(movimenti.indexOf("Storno"));
         m_descriptionColumn = sealedColumns(movimenti, SealVersion)
                                   .indexOf(movimenti.indexOf("DescrizioneOperazione"));
+        m_stornatoColumn = int(sealedColumns(movimenti, SealVersion).size());
         for (const QString &name : SealedTables) {
             const store::TableDef *def = find(name);
             m_defs << def;
+            m_names.push_back(def->name.toStdString());
             m_columns << sealedColumns(*def, SealVersion);
             m_firstRuleColumns << sealedColumns(*def, 1);
         }
-        std::vector<std::unique_ptr<TableScan>> tables;
-        for (const QString &name : SealedTables)
-            tables.push_back(std::make_unique<TableScan>(
-                m_db, *find(name), m_desk, m_day,
-                name == QLatin1String("Movimenti") ? QStringList{QStringLiteral("Stornato")}
-                                                   : QStringList()));
-        LinkScan links(m_db, m_desk, m_day);
-        for (;;) {
-            std::optional<Key> next;
-            if (!links.atEnd())
-                next = links.key();
-            if (!tables[0]->atEnd() && (!next || tables[0]->key() < *next))
-                next = tables[0]->key();
-            if (!next)
-                break;
-            if (next->number < 0) { // only links have such keys
-                closingTaken(*next, links.take(*next));
-                continue;
-            }
-            // Rows without their header belong to the orphans' check: passed over here.
-            QList<QList<QVariantList>> rows;
-            for (auto &table : tables) {
-                while (!table->atEnd() && table->key() < *next)
-                    table->take(table->key());
-                rows.append(table->take(*next));
-            }
-            registration(*next, rows, links.take(*next));
-            if (progress && m_check.registrations % 50000 == 0 && !rows[0].isEmpty())
-                progress(m_check.registrations);
+    }
+
+    int desk() const { return m_desk; }
+    const SealCheck &check() const { return m_check; }
+
+    // A row of sealed table t of the registration under the key, the stream at it.
+    void row(const Key &key, int t, const store::RowStream &row, WalkedRows *rows)
+    {
+        if (t == 0) // the header: one, its key being Movimenti's own
+            noteReversal(key, row);
+        if (rows->keepRows)
+            rows->rows[t] << row.row();
+        if (t == Ledger)
+            ++rows->ledgerRows;
+        if (!rows->header || !rows->refused.isEmpty())
+            return;
+        if (t == Ledger)
+            rows->ledgerLines << qsizetype(rows->text.size());
+        if (!appendRow(rows->text, t, row, &rows->refused))
+            fault(key, rows->refused);
+    }
+
+    // The registration's rows all read: held against its links.
+    void registration(const Key &key, WalkedRows &rows, const std::vector<Link> &links)
+    {
+        m_check.links += int(links.size());
+        if (!rows.header) {
+            fault(key, QStringLiteral("registrazione sigillata assente dai libri (cancellata)"),
+                  links.front().sequence);
+            return;
         }
+        rows.ledgerLines << qsizetype(rows.text.size());
+        ++m_check.registrations;
+        m_check.highestNumber = std::max<int>(m_check.highestNumber, int(key.number));
+        if (links.empty()) {
+            fault(key, QStringLiteral("registrazione senza sigillo (\"deskadmin seal\" sigilla "
+                                      "quelle registrate prima dei sigilli)"));
+            return;
+        }
+        const Link &main = links.front();
+        if (main.later)
+            m_check.sealedLater << int(key.number);
+        // The later links each cover one ledger entry, the registration's last ones.
+        const qsizetype appended = qsizetype(links.size()) - 1;
+        const qsizetype ledgerRows = rows.ledgerRows;
+        for (size_t i = 1; i < links.size(); ++i)
+            if (links[i].version < 2) {
+                fault(key, QStringLiteral("registrazione sigillata più volte"), links[i].sequence);
+                return;
+            }
+        if (appended > ledgerRows) {
+            fault(key,
+                  QStringLiteral("sigilli di scritture contabili senza la loro scrittura "
+                                 "(righe di Coge cancellate)"),
+                  links.back().sequence);
+            return;
+        }
+        if (!rows.refused.isEmpty())
+            return; // the value refused is named already
+        const QByteArrayView text(rows.text.data(), qsizetype(rows.text.size()));
+        const qsizetype firstAppended = ledgerRows - appended;
+        checkLink(key, main,
+                  main.version >= 2 ? text.first(rows.ledgerLines[firstAppended])
+                                    : QByteArrayView(firstRuleRowsText(rows.rows)));
+        for (qsizetype r = firstAppended; r < ledgerRows; ++r)
+            checkLink(
+                key, links[r - firstAppended + 1],
+                text.sliced(rows.ledgerLines[r], rows.ledgerLines[r + 1] - rows.ledgerLines[r]));
+    }
+
+    // The link a recorded closing (of a day, or of a month or year) left in the chain: it names
+    // the closing, unchanged.
+    void closingTaken(const Key &key, const std::vector<Link> &links)
+    {
+        m_check.links += int(links.size());
+        const bool period = -key.number > PeriodClosingLinks;
+        const int number = int(period ? -key.number - PeriodClosingLinks : -key.number);
+        const QByteArray text = period ? periodClosingTakenText(number) : ClosingTakenText(number);
+        int &highest = period ? m_check.highestPeriodClosing : m_check.highestClosing;
+        for (const Link &link : links) {
+            if (!m_seals.holds(link, true, text))
+                fault(key,
+                      QStringLiteral("il sigillo che attesta la chiusura %1n. %2 non corrisponde "
+                                     "(sigillo modificato)")
+                          .arg(period ? QStringLiteral("di periodo ") : QString())
+                          .arg(number),
+                      link.sequence);
+            else
+                highest = std::max(highest, number);
+        }
+    }
+
+    // Once the desk is read: its reversals paired and its chain followed.
+    SealCheck finish()
+    {
         pairReversals();
         verifyChain();
         return m_check;
     }
 
+    static constexpr int Ledger = FirstRuleTables; // Coge, the last sealed table
+
 private:
     void fault(const Key &key, const QString &what, int sequence = 0)
     {
         m_check.faults << SealFault{m_desk, int(key.number), dateOf(key), what, sequence};
+    }
+
+    // The line of a streamed row by the current rule: the table, then each value.
+    bool appendRow(std::string &out, int t, const store::RowStream &row, QString *refused)
+    {
+        const store::TableDef &def = *m_defs[t];
+        const QList<int> &columns = m_columns[t];
+        out += m_names[t];
+        for (int i = 0; i < columns.size(); ++i) {
+            const FieldDef &field = def.fields[columns[i]];
+            out += '|';
+            QString why;
+            if (!appendStored(out, field, row, i, &why)) {
+                *refused = refusedValue(def, field, row.value(i), why);
+                return false;
+            }
+        }
+        out += '\n';
+        return true;
     }
 
     // The text of the registration's rows by the first rule.
@@ -751,125 +1137,31 @@ private:
         return text.toUtf8();
     }
 
-    // The text of all the registration's rows by the current rule, made once for all its links,
-    // with where each ledger row's line begins (and, last, where the text ends). Empty, with the
-    // fault named, when a value is refused: whatever its seal's rule, a value its field cannot
-    // hold is a fault.
-    std::optional<QString> currentText(const Key &key, const QList<QList<QVariantList>> &rows,
-                                       QList<qsizetype> *ledgerLines)
+    void checkLink(const Key &key, const Link &link, QByteArrayView rowsText)
     {
-        QString text;
-        QString refused;
-        const int ledger = int(SealedTables.size()) - 1;
-        for (int t = 0; t < SealedTables.size(); ++t)
-            for (const QVariantList &row : rows[t]) {
-                if (t == ledger)
-                    *ledgerLines << text.size();
-                if (!appendLine(text, *m_defs[t], m_columns[t], row, SealVersion, m_db, &refused)) {
-                    fault(key, refused);
-                    return std::nullopt;
-                }
-            }
-        *ledgerLines << text.size();
-        return text;
-    }
-
-    void checkLink(const Key &key, const Link &link, const QByteArray &rowsText)
-    {
-        const QByteArray header =
-            link.version >= 2 ? SealHeader(link.sequence, link.later) : QByteArray();
-        if (SealOf(link.previous, header + rowsText) != link.seal)
+        if (!m_seals.holds(link, link.version >= 2, rowsText))
             fault(key, RowsBroken, link.sequence);
     }
 
-    void registration(const Key &key, const QList<QList<QVariantList>> &rows,
-                      const QList<Link> &links)
+    bool logical(const store::RowStream &row, int column) const
     {
-        m_check.links += int(links.size());
-        const QList<QVariantList> &header = rows[0];
-        if (header.isEmpty()) {
-            fault(key, QStringLiteral("registrazione sigillata assente dai libri (cancellata)"),
-                  links.first().sequence);
-            return;
-        }
-        ++m_check.registrations;
-        m_check.highestNumber = std::max<int>(m_check.highestNumber, int(key.number));
-        noteReversal(key, header.first());
-        QList<qsizetype> ledgerLines;
-        const std::optional<QString> text = currentText(key, rows, &ledgerLines);
-        if (links.isEmpty()) {
-            fault(key, QStringLiteral("registrazione senza sigillo (\"deskadmin seal\" sigilla "
-                                      "quelle registrate prima dei sigilli)"));
-            return;
-        }
-        const Link &main = links.first();
-        if (main.later)
-            m_check.sealedLater << int(key.number);
-        // The later links each cover one ledger entry, the registration's last ones.
-        const qsizetype appended = links.size() - 1;
-        const qsizetype ledgerRows = rows.last().size();
-        for (qsizetype i = 1; i < links.size(); ++i)
-            if (links[i].version < 2) {
-                fault(key, QStringLiteral("registrazione sigillata più volte"), links[i].sequence);
-                return;
-            }
-        if (appended > ledgerRows) {
-            fault(key,
-                  QStringLiteral("sigilli di scritture contabili senza la loro scrittura "
-                                 "(righe di Coge cancellate)"),
-                  links.last().sequence);
-            return;
-        }
-        if (!text)
-            return; // the value refused is named already
-        const qsizetype firstAppended = ledgerRows - appended;
-        checkLink(key, main,
-                  main.version >= 2 ? QStringView(*text).left(ledgerLines[firstAppended]).toUtf8()
-                                    : firstRuleRowsText(rows));
-        for (qsizetype r = firstAppended; r < ledgerRows; ++r)
-            checkLink(key, links[r - firstAppended + 1],
-                      QStringView(*text)
-                          .sliced(ledgerLines[r], ledgerLines[r + 1] - ledgerLines[r])
-                          .toUtf8());
-    }
-
-    // The link a recorded closing (of a day, or of a month or year) left in the chain: it names
-    // the closing, unchanged.
-    void closingTaken(const Key &key, const QList<Link> &links)
-    {
-        m_check.links += int(links.size());
-        const bool period = -key.number > PeriodClosingLinks;
-        const int number = int(period ? -key.number - PeriodClosingLinks : -key.number);
-        const QByteArray text = period ? periodClosingTakenText(number) : ClosingTakenText(number);
-        int &highest = period ? m_check.highestPeriodClosing : m_check.highestClosing;
-        for (const Link &link : links) {
-            if (SealOf(link.previous, SealHeader(link.sequence, link.later) + text) != link.seal)
-                fault(key,
-                      QStringLiteral("il sigillo che attesta la chiusura %1n. %2 non corrisponde "
-                                     "(sigillo modificato)")
-                          .arg(period ? QStringLiteral("di periodo ") : QString())
-                          .arg(number),
-                      link.sequence);
-            else
-                highest = std::max(highest, number);
-        }
+        if (row.kind(column) == store::RowStream::Kind::Integer)
+            return row.integer(column) != 0;
+        return m_db.fromStored({QString(), FieldType::Logical, 0}, row.value(column)).toBool();
     }
 
     // Storno and Stornato as the header holds them, for pairing once the desk is read.
-    void noteReversal(const Key &key, const QVariantList &header)
+    void noteReversal(const Key &key, const store::RowStream &header)
     {
-        const FieldDef logical{QString(), FieldType::Logical, 0};
-        const bool reversing = m_db.fromStored(logical, header[m_stornoColumn]).toBool();
-        const bool reversed = m_db.fromStored(logical, header.last()).toBool();
-        if (reversed)
+        if (logical(header, m_stornatoColumn))
             m_reversed.insert(key);
-        if (!reversing)
+        if (!logical(header, m_stornoColumn))
             return;
-        const int named = ReversedNumber(header[m_descriptionColumn].toString());
+        const int named = ReversedNumber(header.value(m_descriptionColumn).toString());
         if (named == 0)
             fault(key, QStringLiteral("storno che non nomina la registrazione che annulla"));
         else
-            m_reversals[Key{named, key.date}] << int(key.number);
+            m_reversals[Key{key.desk, named, key.date, key.nulls & ~2}] << int(key.number);
     }
 
     // Every registration marked reversed has exactly one reversal that names it, of the same
@@ -899,76 +1191,202 @@ private:
     // The links in chain order: each names the seal of the one before as its previous.
     void verifyChain()
     {
+        const Scope scope{m_desk, m_day};
         store::RowStream chain(
             m_db,
-            QStringLiteral("SELECT Progressivo, NumeroRegistrazione, DataRegistrazione, "
-                           "SigilloPrecedente, Sigillo FROM SigilliRegistrazioni WHERE Cassa = ? "
-                           "%1 ORDER BY Progressivo")
-                .arg(m_day ? QStringLiteral("AND DataRegistrazione = ?") : QString()),
-            m_day ? QVariantList{m_desk, storedDate(m_db, *m_day)} : QVariantList{m_desk},
-            QStringLiteral("Lettura dei sigilli"));
+            QStringLiteral("SELECT Cassa, NumeroRegistrazione, DataRegistrazione, Progressivo, "
+                           "SigilloPrecedente, Sigillo FROM SigilliRegistrazioni %1 ORDER BY "
+                           "Progressivo")
+                .arg(scope.where()),
+            scope.values(m_db), QStringLiteral("Lettura dei sigilli"));
         int lastSequence = 0;
-        QString lastSeal;
+        QByteArray lastSeal;
+        Key key;
         while (chain.next()) {
-            const int sequence = chain.value(0).toInt();
-            const Key key = keyOf(chain.value(1), chain.value(2));
-            const QString previous = chain.value(3).toString();
-            std::optional<QString> before;
+            const int sequence = int(chain.integer(3));
+            const QByteArrayView previous = chain.text(4);
+            std::optional<QByteArray> before;
             if (sequence == lastSequence + 1 && (lastSequence > 0 || !m_day))
                 before = lastSeal;
             else
                 before = sealBefore(sequence);
-            if (!before)
-                fault(key,
-                      QStringLiteral("catena dei sigilli interrotta: manca il sigillo n. %1 che "
-                                     "la precede")
-                          .arg(sequence - 1),
-                      sequence);
-            else if (*before != previous)
-                fault(key,
-                      QStringLiteral("catena dei sigilli interrotta: il sigillo precedente "
-                                     "registrato non è quello della registrazione che precede"),
-                      sequence);
+            if (!before || *before != previous) {
+                readKey(chain, 0, &key);
+                if (!before)
+                    fault(key,
+                          QStringLiteral("catena dei sigilli interrotta: manca il sigillo n. %1 "
+                                         "che la precede")
+                              .arg(sequence - 1),
+                          sequence);
+                else
+                    fault(key,
+                          QStringLiteral("catena dei sigilli interrotta: il sigillo precedente "
+                                         "registrato non è quello della registrazione che "
+                                         "precede"),
+                          sequence);
+            }
             lastSequence = sequence;
-            lastSeal = chain.value(4).toString();
+            const QByteArrayView seal = chain.text(5);
+            lastSeal.resize(seal.size());
+            std::copy(seal.begin(), seal.end(), lastSeal.begin());
         }
     }
 
     // The seal before a link, read from the books when the link is the first one read.
-    std::optional<QString> sealBefore(int sequence)
+    std::optional<QByteArray> sealBefore(int sequence)
     {
         if (sequence == 1)
-            return QString();
+            return QByteArray();
         const QVariantList seal =
             m_db.readRow(QStringLiteral("SELECT Sigillo FROM SigilliRegistrazioni WHERE "
                                         "Cassa = ? AND Progressivo = ?"),
                          {m_desk, sequence - 1});
         if (seal.isEmpty())
             return std::nullopt;
-        return seal[0].toString();
+        return seal[0].toString().toUtf8();
     }
 
     Database &m_db;
     const int m_desk;
     const std::optional<QDate> m_day;
     SealCheck m_check;
-    // By sealed table: its definition, the columns the current rule and the first rule seal.
+    // By sealed table: its definition, its name, the columns the current rule and the first rule
+    // seal.
     QList<const store::TableDef *> m_defs;
+    std::vector<std::string> m_names;
     QList<QList<int>> m_columns;
     QList<QList<int>> m_firstRuleColumns;
     int m_stornoColumn = 0;
     int m_descriptionColumn = 0;
+    int m_stornatoColumn = 0;
     std::set<Key> m_reversed;
     std::map<Key, QList<int>> m_reversals; // the registration named -> the reversals naming it
+    SealMatch m_seals;
+};
+
+// The walk: every sealed table and the seals read once, side by side in key order, one
+// registration at a time; the seals of the desks asked for verified, every row handed to the
+// visitor.
+class BooksWalk
+{
+public:
+    BooksWalk(Database &db, const Scope &scope) : m_db(db), m_scope(scope) {}
+
+    std::map<int, SealCheck> run(const QList<int> &sealedDesks, RegistrationRowsVisitor *visitor,
+                                 const std::function<void(int, int)> &progress)
+    {
+        const bool nullsFirst = m_db.driver() == store::Driver::Sqlite;
+        std::vector<std::unique_ptr<TableScan>> tables;
+        QStringList walked = SealedTables;
+        if (visitor)
+            walked += visitor->walkedTables();
+        for (const QString &name : walked)
+            tables.push_back(std::make_unique<TableScan>(m_db, *find(name), m_scope, nullsFirst));
+        LinkScan links(m_db, m_scope, nullsFirst);
+        std::map<int, SealCheck> checks;
+        std::unique_ptr<DeskVerification> desk; // of the desk being read, when asked for
+        qint64 deskRead = std::numeric_limits<qint64>::min();
+        std::vector<Link> keyLinks;
+        WalkedRows rows;
+        rows.rows.resize(SealedTables.size());
+        rows.text.reserve(8192);
+        Key key;
+        for (;;) {
+            const Key *next = links.atEnd() ? nullptr : &links.key();
+            for (const auto &table : tables)
+                if (!table->atEnd() && (!next || table->key().compare(*next, nullsFirst) < 0))
+                    next = &table->key();
+            if (!next)
+                break;
+            key = *next;
+            const qint64 deskOf = (key.nulls & 1) ? std::numeric_limits<qint64>::min() : key.desk;
+            if (deskOf != deskRead) {
+                if (desk)
+                    checks[desk->desk()] = desk->finish();
+                desk.reset();
+                deskRead = deskOf;
+                if (!(key.nulls & 1) && sealedDesks.contains(int(key.desk)))
+                    desk = std::make_unique<DeskVerification>(m_db, int(key.desk), m_scope.day);
+            }
+            links.take(key, &keyLinks);
+            rows.header = false;
+            rows.text.clear(); // its room kept for the next
+            rows.ledgerLines.clear();
+            rows.ledgerRows = 0;
+            rows.refused.clear();
+            rows.keepRows = desk && !keyLinks.empty() && keyLinks.front().version < 2;
+            for (auto &tableRows : rows.rows)
+                tableRows.clear();
+            for (int t = 0; t < int(tables.size()); ++t)
+                for (TableScan &table = *tables[t]; table.at(key); table.advance()) {
+                    rows.header = rows.header || t == 0;
+                    if (desk && t < SealedTables.size())
+                        desk->row(key, t, table.row(), &rows);
+                    if (visitor)
+                        visitor->row(t, table.row());
+                }
+            if (desk) {
+                if (key.number < 0 && !keyLinks.empty())
+                    desk->closingTaken(key, keyLinks);
+                else if (rows.header || !keyLinks.empty())
+                    desk->registration(key, rows, keyLinks);
+                if (progress && rows.header && desk->check().registrations % 50000 == 0)
+                    progress(int(key.desk), desk->check().registrations);
+            }
+            if (visitor)
+                visitor->registrationEnd(walkedKey(key), rows.header);
+        }
+        if (desk)
+            checks[desk->desk()] = desk->finish();
+        return checks;
+    }
+
+private:
+    Database &m_db;
+    const Scope m_scope;
 };
 
 } // namespace
+
+QDate WalkedKey::day() const
+{
+    return dateOf(date);
+}
+
+const QStringList &SealedTableNames()
+{
+    return SealedTables;
+}
+
+QStringList WalkedNames(const store::TableDef &def, const QString &prefix)
+{
+    QStringList names = sealedNames(def, prefix);
+    if (def.name == QLatin1String("Movimenti"))
+        names << prefix + QStringLiteral("Stornato");
+    return names;
+}
+
+std::map<int, SealCheck> VerifyBooksSeals(const QList<int> &desks, RegistrationRowsVisitor &visitor,
+                                          const std::function<void(int, int)> &progress)
+{
+    Database &db = Database::of(FondoDat);
+    const store::ReadSnapshot snapshot(db);
+    std::map<int, SealCheck> checks = BooksWalk(db, Scope{}).run(desks, &visitor, progress);
+    for (int desk : desks)
+        checks.try_emplace(desk); // a desk without a row: nothing to verify
+    return checks;
+}
 
 SealCheck VerifySeals(int desk, std::optional<QDate> day, const std::function<void(int)> &progress)
 {
     Database &db = Database::of(FondoDat);
     const store::ReadSnapshot snapshot(db);
-    return DeskVerification(db, desk, day).run(progress);
+    std::map<int, SealCheck> checks =
+        BooksWalk(db, Scope{desk, day}).run({desk}, nullptr, [&](int, int done) {
+            if (progress)
+                progress(done);
+        });
+    return checks[desk];
 }
 
 } // namespace desk::posting

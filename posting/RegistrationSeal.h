@@ -7,12 +7,16 @@
 #include <QString>
 #include <QVariantList>
 
+#include <QByteArrayView>
+
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace desk::store {
 struct TableDef;
-}
+class RowStream;
+} // namespace desk::store
 
 namespace desk::posting {
 
@@ -122,6 +126,47 @@ struct SealCheck
 // row edited or deleted). progress is told the registrations gone through so far, now and then.
 SealCheck VerifySeals(int desk, std::optional<QDate> day = std::nullopt,
                       const std::function<void(int)> &progress = {});
+
+// The walk over the books that VerifySeals() makes, shared with the books' own checks: each
+// sealed table (SealedTableNames(), in that order) and the seals read once, side by side in key
+// order (desk, number, date), one registration at a time. What else a check needs of the rows
+// it takes from the same walk through a visitor, so that the books are read once for all.
+//
+// The columns of a walked row: the table's sealed fields in its order (the key first: Cassa,
+// NumeroRegistrazione, DataRegistrazione), then, for Movimenti, Stornato.
+const QStringList &SealedTableNames();
+QStringList WalkedNames(const store::TableDef &table, const QString &prefix = QString());
+
+// A registration's key as the walk tells it: a part the books hold as NULL is 0 (the date
+// empty); the date as stored (ISO), read as a date only when asked.
+struct WalkedKey
+{
+    int desk = 0;
+    int number = 0;
+    QByteArrayView date;
+    QDate day() const;
+};
+
+class RegistrationRowsVisitor
+{
+public:
+    virtual ~RegistrationRowsVisitor() = default;
+    // More tables of the books to walk beside the sealed ones, each keyed as they are (the
+    // registration's key first, an index on it, RecId): their rows come after the sealed
+    // tables', numbered on from SealedTableNames().size() in this order.
+    virtual QStringList walkedTables() const { return {}; }
+    // A row of the table numbered table under the current key, the stream at it: its values
+    // are read through the stream's typed accessors, valid only during the call.
+    virtual void row(int table, const store::RowStream &row) = 0;
+    // Every row under the key was given; header: whether Movimenti holds the registration.
+    virtual void registrationEnd(const WalkedKey &key, bool header) = 0;
+};
+
+// The whole books in one walk: the seals of each desk given verified as VerifySeals() verifies
+// them, and every row of every desk handed to the visitor. progress is told a desk and the
+// registrations of it gone through so far, now and then.
+std::map<int, SealCheck> VerifyBooksSeals(const QList<int> &desks, RegistrationRowsVisitor &visitor,
+                                          const std::function<void(int, int)> &progress = {});
 
 // The desk's chain as it stood after a registration: its last link.
 struct ChainHead

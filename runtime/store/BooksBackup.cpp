@@ -191,7 +191,9 @@ void BooksBackup::copySqlite(const QString &temporary) const
             int rc = SQLITE_OK;
             while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
                 rc = sqlite3_backup_step(backup, PagesPerStep);
-                if (rc != SQLITE_DONE && !(m_hurry && *m_hurry))
+                // Only a gentle copy pauses: the others (deskadmin backup, the books a restore
+                // replaces) are waited for.
+                if (rc != SQLITE_DONE && m_hurry && !*m_hurry)
                     std::this_thread::sleep_for(PauseBetweenSteps);
             }
             if (sqlite3_backup_finish(backup) != SQLITE_OK || rc != SQLITE_DONE)

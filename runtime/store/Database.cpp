@@ -928,13 +928,13 @@ RowStream::RowStream(Database &db, const QString &sql, const QVariantList &value
         db.reopenIfLost();
         sqlite3 *connection = db.sqliteHandle();
         const QByteArray text = sql.toUtf8();
-        int code = sqlite3_prepare_v2(connection, text.constData(), int(text.size()),
-                                      &m_statement, nullptr);
+        int code = sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &m_statement,
+                                      nullptr);
         for (int i = 0; i < values.size() && code == SQLITE_OK; ++i)
             code = bindValue(m_statement, i + 1, values[i]);
         if (code != SQLITE_OK)
-            db.fail(what, engineError(connection, QStringLiteral("Unable to execute statement"),
-                                      code));
+            db.fail(what,
+                    engineError(connection, QStringLiteral("Unable to execute statement"), code));
         return;
     }
     // A cursor takes no bound values: each goes in the text as the driver quotes it.
@@ -986,10 +986,10 @@ bool RowStream::next()
         if (code != SQLITE_ROW)
             m_db.fail(m_what, engineError(m_db.sqliteHandle(),
                                           QStringLiteral("Unable to fetch row"), code));
-        const int columns = sqlite3_column_count(m_statement);
-        m_row.resize(columns);
-        for (int i = 0; i < columns; ++i)
-            m_row[i] = columnValue(m_statement, i);
+        // Valid until the next step, read by this connection's thread alone.
+        m_values.resize(sqlite3_column_count(m_statement));
+        for (size_t i = 0; i < m_values.size(); ++i)
+            m_values[i] = sqlite3_column_value(m_statement, int(i));
         return true;
     }
     if (m_next == m_batch.size()) {
@@ -1001,6 +1001,80 @@ bool RowStream::next()
     }
     m_row = std::move(m_batch[m_next++]);
     return true;
+}
+
+QVariant RowStream::value(int column) const
+{
+    return m_statement ? columnValue(m_statement, column) : m_row[column];
+}
+
+QVariantList RowStream::row() const
+{
+    if (!m_statement)
+        return m_row;
+    QVariantList row(sqlite3_column_count(m_statement));
+    for (int i = 0; i < row.size(); ++i)
+        row[i] = columnValue(m_statement, i);
+    return row;
+}
+
+RowStream::Kind RowStream::kind(int column) const
+{
+    if (m_statement) {
+        switch (sqlite3_value_type(m_values[column])) {
+        case SQLITE_NULL:
+            return Kind::Null;
+        case SQLITE_INTEGER:
+            return Kind::Integer;
+        case SQLITE_FLOAT:
+            return Kind::Real;
+        case SQLITE_TEXT:
+            return Kind::Text;
+        default:
+            return Kind::Other;
+        }
+    }
+    const QVariant &value = m_row[column];
+    if (!value.isValid() || value.isNull())
+        return Kind::Null;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return Kind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Real;
+    case QMetaType::QString:
+        return Kind::Text;
+    default:
+        return Kind::Other;
+    }
+}
+
+qint64 RowStream::integer(int column) const
+{
+    return m_statement ? sqlite3_value_int64(m_values[column]) : m_row[column].toLongLong();
+}
+
+double RowStream::real(int column) const
+{
+    return m_statement ? sqlite3_value_double(m_values[column]) : m_row[column].toDouble();
+}
+
+QByteArrayView RowStream::text(int column) const
+{
+    if (m_statement) {
+        // The text first, then its length: the engine's order for a value it may convert.
+        const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(m_values[column]));
+        return QByteArrayView(bytes, sqlite3_value_bytes(m_values[column]));
+    }
+    if (m_texts.size() <= size_t(column))
+        m_texts.resize(column + 1);
+    m_texts[column] = m_row[column].toString().toUtf8();
+    return m_texts[column];
 }
 
 } // namespace desk::store

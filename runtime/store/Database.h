@@ -11,9 +11,11 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QSqlError;
 class QSqlQuery;
+struct sqlite3_value;
 
 namespace desk::store {
 
@@ -269,6 +271,9 @@ private:
 // engine's own statement stepped row by row; on PostgreSQL a cursor of the snapshot's
 // transaction, fetched a batch at a time. Values as the engine holds them (on SQLite integers as
 // qlonglong, reals as double, texts as QString; NULL an empty QVariant). Throws StoreError.
+//
+// A long scan reads the current row's values through kind(), integer(), real() and text(): on
+// SQLite straight from the engine's statement, without a QVariant made for each.
 class RowStream
 {
 public:
@@ -279,16 +284,30 @@ public:
 
     // Moves to the next row; false at the end.
     bool next();
-    const QVariant &value(int column) const { return m_row[column]; }
-    const QVariantList &row() const { return m_row; }
+    QVariant value(int column) const;
+    QVariantList row() const;
+
+    // The storage class of a value of the current row; Other: a value PostgreSQL's driver gives
+    // as its own kind (a date, a time, a truth value), read through value().
+    enum class Kind { Null, Integer, Real, Text, Other };
+    Kind kind(int column) const;
+    // The value as an integer or a real, converted as the engine converts (SQLite: a text by its
+    // leading number, as SUM() takes it).
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // A text's UTF-8 bytes, valid until the next row (or the next text() of the same column).
+    QByteArrayView text(int column) const;
 
 private:
     void fetch();
 
     Database &m_db;
     QString m_what;
-    QVariantList m_row;
+    QVariantList m_row;                      // PostgreSQL
+    mutable std::vector<QByteArray> m_texts; // PostgreSQL: the texts asked for, as UTF-8
     sqlite3_stmt *m_statement = nullptr;
+    // SQLite: the row's values, each taken once from the statement (its lock taken once).
+    std::vector<sqlite3_value *> m_values;
     QString m_cursor; // PostgreSQL
     QList<QVariantList> m_batch;
     qsizetype m_next = 0;

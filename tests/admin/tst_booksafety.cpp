@@ -1282,6 +1282,75 @@ private Q_SLOTS:
                  qPrintable(after.out));
     }
 
+    // The check reads every row of the books in one walk, whatever its key: rows of a desk the
+    // agency keeps no counter for and rows after a desk's last registration are named as the
+    // registrations' are.
+    void rowsBeyondTheDesksAreNamed_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("tampering");
+        QTest::addColumn<QString>("error");
+        for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const QString name = engine == Engine::Sqlite ? QStringLiteral("SQLite: ")
+                                                          : QStringLiteral("PostgreSQL: ");
+            QTest::newRow(qPrintable(name + "riga di una cassa senza contatore"))
+                << engine
+                << "INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                   "ColonnaEntrata) VALUES (7, 1, '2024-12-14', 5)"
+                << "cassa 7 n. 1 del 14/12/2024: 1 righe di Colonne senza la registrazione";
+            QTest::newRow(qPrintable(name + "riga dopo l'ultima registrazione"))
+                << engine
+                << "INSERT INTO Finanziario (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                   "ContanteEuro) VALUES (1, 99, '2024-12-14', 5)"
+                << "cassa 1 n. 99 del 14/12/2024: 1 righe di Finanziario senza la registrazione";
+            QTest::newRow(qPrintable(name + "registrazione di una cassa senza contatore"))
+                << engine
+                << "INSERT INTO Movimenti (Cassa, NumeroRegistrazione, DataRegistrazione, "
+                   "TotaleOperazione) VALUES (7, 1, '2024-12-14', 10)"
+                << "cassa 7 n. 1 del 14/12/2024: totale 10,00, righe di colonna 0,00";
+        }
+    }
+    void rowsBeyondTheDesksAreNamed()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, tampering);
+        QFETCH(QString, error);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(3);
+        aliases.exec(FondoDat, tampering);
+        Database::closeAll();
+        const Outcome check = runDeskAdmin({QStringLiteral("check")});
+        QVERIFY2(check.exitCode == 1, qPrintable(check.out + check.err));
+        const QStringList found =
+            check.out.split(QLatin1Char('\n')).filter(QStringLiteral("  ERRORE "));
+        QVERIFY2(found.size() == 1 && found.first().contains(error), qPrintable(check.out));
+    }
+
+    // Amounts of any size and sign are written in a seal's text as the check reads them back.
+    void amountsOfAnySizeHoldTheirSeal_data() { TempAliases::addEngineRows(); }
+    void amountsOfAnySizeHoldTheirSeal()
+    {
+        QFETCH(Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        postEntries(2);
+        aliases.exec(FondoDat, QStringLiteral("DELETE FROM SigilliRegistrazioni"));
+        aliases.exec(FondoDat, QStringLiteral("UPDATE Movimenti SET TotaleOperazione = "
+                                              "123456789012345.67"));
+        aliases.exec(FondoDat, QStringLiteral("UPDATE Colonne SET ColonnaEntrata = 1e16 + 2, "
+                                              "ColonnaUscita = -0.0"));
+        aliases.exec(FondoDat, QStringLiteral("UPDATE Finanziario SET ContanteEuro = 0.1, "
+                                              "ContanteLire = 2.5e20, AssegnoEuro = 1e-7, "
+                                              "AssegnoLire = 999999999999999"));
+        QCOMPARE(desk::posting::SealUnsealedRegistrations(), 2);
+        const desk::posting::SealCheck check = desk::posting::VerifySeals(1);
+        QVERIFY2(check.faults.isEmpty(), qPrintable(check.faults.value(0).what));
+        QCOMPARE(check.sealedLater, (QList<int>{1, 2}));
+    }
+
     void alteredBooksAreNamed_data()
     {
         QTest::addColumn<Engine>("engine");
