@@ -105,11 +105,11 @@ void DayClosingWindow::BuildWindow()
                                           "F10 = Chiusura anno - F5 = Stampa - F6 = Salva PDF - "
                                           "PagSu/PagGiù = Scorre - ESC = Esci"),
                            central);
-    lbLegenda->setWordWrap(true);
     lbLegenda->setObjectName(QStringLiteral("lbLegenda"));
     lbLegenda->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
-    bottom->addWidget(lbLegenda);
-    bottom->addStretch();
+    // On two lines where one would make the window wider than a small screen.
+    lbLegenda->setWordWrap(true);
+    bottom->addWidget(lbLegenda, 1);
     bottom->addWidget(new controls::ExitButton(central));
     layout->addLayout(bottom);
 

@@ -103,6 +103,7 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
 
     auto *pieces = new QGroupBox(QStringLiteral("Contanti in Euro"), this);
     auto *piecesGrid = new QGridLayout(pieces);
+    piecesGrid->setVerticalSpacing(2); // fifteen rows: room below for the comparison
     piecesGrid->addWidget(controls::FieldCaption(QStringLiteral("Taglio"), pieces), 0, 0);
     piecesGrid->addWidget(controls::FieldCaption(QStringLiteral("Pezzi"), pieces), 0, 1);
     piecesGrid->addWidget(controls::FieldCaption(QStringLiteral("Importo"), pieces), 0, 2);
@@ -186,9 +187,10 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
     totalDifferenceLabel->setObjectName(QStringLiteral("lbDifferenzaComplessiva"));
     totalDifferenceLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
     comparisonGrid->addWidget(totalDifferenceLabel, int(lines.size()) + 1, 0, 1, 5);
-    right->addWidget(comparison);
     right->addStretch();
     columns->addLayout(right);
+    // Below the boxes rather than beside them, so that the window fits a small screen.
+    layout->addWidget(comparison);
 
     auto *legend = new QLabel(QStringLiteral("Invio = Casella seguente - Invio sull'ultima "
                                              "casella = Fine conteggio - ESC = Annulla"),

@@ -11,6 +11,7 @@
 #include "runtime/controls/RecordGrid.h"
 #include "runtime/frame/DateCompletion.h"
 #include "runtime/frame/MessageBoxes.h"
+#include "runtime/frame/ScreenPlace.h"
 #include "runtime/platform/HelpOpener.h"
 #include "runtime/store/Database.h"
 #include "runtime/suite/Values.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 
 #include <cmath>
 
@@ -53,7 +55,11 @@ ChequeListDialog::ChequeListDialog(SettlementHost &host, FinancialTransferDialog
     setWindowTitle(QStringLiteral("Distinta Assegni"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(transfer.width(), 385);
-    move(0, transfer.y() + transfer.TotalLabelTop() + 10);
+    // Below the transfer's totals; raised as far as it must to end on the screen, its frame
+    // taken as tall as the transfer window's.
+    const QRect frame(QPoint(0, transfer.y() + transfer.TotalLabelTop() + 10),
+                      size() + transfer.frameGeometry().size() - transfer.size());
+    move(suite::KeptOnScreen(frame, transfer.screen()->availableGeometry()));
     platform::addHelpKey(this, QStringLiteral("assegni.html"));
 
     buildGrid();

@@ -2,6 +2,7 @@
 
 #include "FirstPaint.h"
 #include "MessageBoxes.h"
+#include "ScreenPlace.h"
 #include "StatusBar.h"
 #include "StatusPanels.h"
 #include "runtime/platform/HelpOpener.h"
@@ -75,11 +76,8 @@ void MainFrame::moveEvent(QMoveEvent *event)
 // corner first when it cannot all fit.
 void MainFrame::keepOnScreen()
 {
-    const QRect free = screen()->availableGeometry();
     const QRect frame = frameGeometry();
-    const QPoint inside(
-        qMax(free.left(), qMin(frame.left(), free.left() + free.width() - frame.width())),
-        qMax(free.top(), qMin(frame.top(), free.top() + free.height() - frame.height())));
+    const QPoint inside = KeptOnScreen(frame, screen()->availableGeometry());
     if (inside != frame.topLeft())
         move(inside);
 }

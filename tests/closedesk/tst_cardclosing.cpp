@@ -2,7 +2,7 @@
 // the refunds netted, the terminals' card totals apart from the bank transfers; the count asking
 // each terminal's batch total with the keys, a total short by 0,01 shown, recorded and sealed;
 // the recorded closing read back and printed by deskadmin as text and as PDF; a closing sealed
-// before the terminals were kept still verified.
+// before the terminals were kept still verified; the closing's windows fit a small screen.
 
 #include "closedesk/ClosingReport.h"
 #include "closedesk/ClosingSeal.h"
@@ -17,6 +17,7 @@
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/Registrations.h"
+#include "tests/support/ScreenLayout.h"
 #include "tests/support/TempAliases.h"
 
 #include <QApplication>
@@ -325,6 +326,40 @@ private Q_SLOTS:
             desk::test::RunProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
                 .out;
         QCOMPARE(lineWith(pages, QStringLiteral("Terminale POS 30041528")), wanted);
+    }
+
+    // The closing window with its pages and the count with both terminals of the day fit the
+    // smallest screen an agency has.
+    void windowsFitTheSmallestScreen_data()
+    {
+        QTest::addColumn<bool>("count");
+        QTest::newRow("closing window, pages shown") << false;
+        QTest::newRow("count") << true;
+    }
+
+    void windowsFitTheSmallestScreen()
+    {
+        QFETCH(bool, count);
+        desk::closing::DayClosingWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QCOMPARE(window.shownPages(), 1);
+        QStringList beyond = desk::test::beyondSmallestScreen(&window);
+        if (count) {
+            ModalAnswerer answers;
+            answers.then([&](QWidget *dialog) {
+                QCOMPARE(dialog->objectName(), QStringLiteral("DrawerCountDialog"));
+                QVERIFY(
+                    dialog->findChild<QWidget *>(QStringLiteral("terminalTotal") + TerminalTwo));
+                beyond = desk::test::beyondSmallestScreen(dialog);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+            QVERIFY(answers.waitForCount(1));
+        }
+        QCOMPARE(beyond.join(QStringLiteral(", ")), QString());
     }
 
     // The seal covers the terminals' figures: a counted total changed by hand breaks it.

@@ -145,7 +145,8 @@ private Q_SLOTS:
         const QHash<QString, QStringList> links = linkedLibraries();
         const QHash<QString, QString> otherNames{
             {QStringLiteral("SQLite"), QStringLiteral("SQLite::SQLite3")},
-            {QStringLiteral("pxlib"), QStringLiteral("PkgConfig::PXLIB")}};
+            {QStringLiteral("pxlib"), QStringLiteral("PkgConfig::PXLIB")},
+            {QStringLiteral("libcrypto"), QStringLiteral("OpenSSL::Crypto")}};
         static const QRegularExpression target(QStringLiteral("`([a-z_]+)`"));
         static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));
         QStringList faults;

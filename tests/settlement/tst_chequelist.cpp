@@ -10,11 +10,14 @@
 #include "runtime/frame/DateCompletion.h"
 #include "runtime/store/Database.h"
 #include "runtime/suite/Values.h"
+#include "settlement/FinancialTransferDialog.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 using namespace desk::test;
@@ -36,10 +39,13 @@ QLabel *warning(QWidget *list)
     return list->findChild<QLabel *>("overpaymentWarning");
 }
 
-// From the cash Euro box of the transfer window to its cheque flag, left with "S".
-void toChequeList(ModalAnswerer &script)
+// From the cash Euro box of the transfer window to its cheque flag, left with "S"; first is given
+// the transfer window before the keys.
+void toChequeList(ModalAnswerer &script, const std::function<void(QWidget *)> &first = {})
 {
-    script.on(TransferWindow, [](QWidget *) {
+    script.on(TransferWindow, [first](QWidget *transfer) {
+        if (first)
+            first(transfer);
         press(Qt::Key_Tab);
         press(Qt::Key_Tab);
         type("S");
@@ -110,6 +116,8 @@ private Q_SLOTS:
     void readerDropsWhatCannotBeARecord();
     void portThatCannotBeOpened();
     void f1OpensTheListsHelp();
+    void listEndsOnTheScreen_data();
+    void listEndsOnTheScreen();
 
 private:
     void useReader(int port);
@@ -515,6 +523,52 @@ void TestChequeList::f1OpensTheListsHelp()
     m_host->Settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QCOMPARE(page, desk::platform::HelpWindow::namedPage("assegni.html"));
+}
+
+// The list opens below the transfer's totals, and where that would run beyond the screen's foot
+// (the transfer window low, as on a 1024 x 768 screen under rowdesk's header) it is raised just
+// enough to end on the screen.
+void TestChequeList::listEndsOnTheScreen_data()
+{
+    QTest::addColumn<bool>("transferAtTheFoot");
+    QTest::newRow("transfer high: below its totals") << false;
+    QTest::newRow("transfer down to the screen's foot: raised") << true;
+}
+
+void TestChequeList::listEndsOnTheScreen()
+{
+    QFETCH(bool, transferAtTheFoot);
+    QRect free, list;
+    int belowTotals = 0;
+    ModalAnswerer script(ModalAnswerer::StepsOnly);
+    toChequeList(script, [&](QWidget *transfer) {
+        free = transfer->screen()->availableGeometry();
+        if (transferAtTheFoot)
+            transfer->move(0, free.bottom() + 1 - transfer->frameGeometry().height());
+        belowTotals =
+            transfer->frameGeometry().top() +
+            qobject_cast<desk::settlement::FinancialTransferDialog *>(transfer)->TotalLabelTop() +
+            10;
+    });
+    script.on(ChequeList, [&](QWidget *shown) {
+        list = shown->frameGeometry();
+        press(Qt::Key_Escape);
+    });
+    script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
+    m_host->Settle();
+    QVERIFY2(script.finished(), qPrintable(script.status()));
+
+    QVERIFY(list.top() >= free.top());
+    QVERIFY2(
+        list.bottom() <= free.bottom(),
+        qPrintable(
+            QString("list ends at %1, the screen at %2").arg(list.bottom()).arg(free.bottom())));
+    if (transferAtTheFoot) {
+        QVERIFY(belowTotals + list.height() > free.bottom() + 1); // the design's place is off
+        QCOMPARE(list.bottom(), free.bottom());
+    } else {
+        QCOMPARE(list.top(), belowTotals);
+    }
 }
 
 void TestChequeList::readerFillsAndStoresTheCheque_data()

@@ -27,4 +27,20 @@ QStringList overlappingWidgets(QWidget *window, QWidget *within)
     return overlaps;
 }
 
+QStringList beyondSmallestScreen(const QWidget *window)
+{
+    const QSize decoration = window->frameGeometry().size() - window->size();
+    QStringList beyond;
+    const auto check = [&beyond](const char *what, QSize size) {
+        if (size.width() > SmallestScreen.width() || size.height() > SmallestScreen.height())
+            beyond << QStringLiteral("%1 %2 x %3")
+                          .arg(QLatin1String(what))
+                          .arg(size.width())
+                          .arg(size.height());
+    };
+    check("frame", window->frameGeometry().size());
+    check("size hint", window->sizeHint() + decoration);
+    return beyond;
+}
+
 } // namespace desk::test
