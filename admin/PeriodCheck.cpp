@@ -19,7 +19,7 @@ void BooksCheck::checkPeriodClosings(const QList<int> &desks)
                            "libri, testa della catena dei sigilli"));
     for (int desk : desks) {
         const closing::ClosingSealCheck seals =
-            closing::VerifyClosingSeals(desk, closing::periodClosingTables);
+            closing::VerifyClosingSeals(desk, closing::PeriodClosingTables);
         for (const closing::ClosingSealFault &fault : seals.faults)
             error(QStringLiteral("cassa %1 chiusura di periodo n. %2: %3")
                       .arg(fault.cashDesk)

@@ -92,7 +92,7 @@ int SealUnsealedClosings()
     Database &db = Database::of(FondoDat);
     store::Transaction transaction(db);
     int sealed = 0;
-    for (const ClosingTables &tables : {dayClosingTables, periodClosingTables}) {
+    for (const ClosingTables &tables : {DayClosingTables, PeriodClosingTables}) {
         QList<std::pair<int, int>> unsealed;
         db.read(QStringLiteral("SELECT c.Cassa, c.NumeroChiusura FROM %1 c WHERE NOT EXISTS "
                                "(SELECT 1 FROM %2 s WHERE s.Cassa = c.Cassa AND "

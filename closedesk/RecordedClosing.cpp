@@ -115,7 +115,7 @@ QList<std::pair<QString, QVariant>> RowOf(const RecordedClosing &closing)
 // function, which leaves the link itself, or here.
 void Write(const RecordedClosing &closing)
 {
-    if (!writeSealedClosing(dayClosingTables, store::ClosingFunction, closing.cashDesk,
+    if (!writeSealedClosing(DayClosingTables, store::ClosingFunction, closing.cashDesk,
                             closing.number, RowOf(closing)))
         posting::SealClosingTaken(closing.cashDesk, closing.number, closing.date);
 }

@@ -225,7 +225,7 @@ PeriodRecording RecordedPeriodClosing::record(int cashDesk, Kind kind, const QDa
     closing.report = periodReport(period);
     closing.report.record = closing.recordText();
     // With its link in the registrations' chain, as a day's closing leaves one.
-    if (!writeSealedClosing(periodClosingTables, store::PeriodClosingFunction, cashDesk,
+    if (!writeSealedClosing(PeriodClosingTables, store::PeriodClosingFunction, cashDesk,
                             closing.number, rowOf(closing)))
         posting::sealPeriodClosingTaken(cashDesk, closing.number, closing.to);
     transaction.commit();
