@@ -15,6 +15,7 @@
 #include "runtime/store/Scratch.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
+#include "tabledesk/TableCatalogue.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -61,6 +62,23 @@ bool agencyRecordMissing()
     return agency.isEmpty();
 }
 
+// The cash rules start at the law's limits; the administrator may change them later.
+void seedCashRules(QTextStream &out)
+{
+    const tabledesk::CatalogueTable *rules =
+        tabledesk::Catalogue::find(QStringLiteral("RegoleContante"));
+    Table table(FondoDat, rules->name);
+    table.open();
+    if (!table.isEmpty())
+        return;
+    const tabledesk::Record defaults = rules->newRecord();
+    table.append();
+    for (auto field = defaults.cbegin(); field != defaults.cend(); ++field)
+        table.setValue(field.key(), field.value());
+    table.post();
+    out << rules->name << QStringLiteral(": limiti del contante di legge") << Qt::endl;
+}
+
 } // namespace
 
 void runInit(QTextStream &out)
@@ -92,6 +110,7 @@ void runInit(QTextStream &out)
                    .arg(names.join(QStringLiteral(", ")))
             << Qt::endl;
     }
+    seedCashRules(out);
     Database &books = Database::of(FondoDat);
     const QString &role = books.settings().workstationRole;
     if (books.driver() == Driver::Postgres && !role.isEmpty()) {

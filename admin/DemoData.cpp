@@ -261,12 +261,31 @@ DemoTable terminals()
              {"30041528", "POS SPORTELLO 2 - UNICREDIT", "2008", "12001", "000100372854", 2}}};
 }
 
+// The branches the demo agency collects and what each may take in cash.
+DemoTable cashBranches()
+{
+    return {"RamiContante",
+            {"Ramo", "Descrizione", "Categoria"},
+            {{"10", "R.C. AUTOVEICOLI TERRESTRI", "R"},
+             {"03", "CORPI VEICOLI TERRESTRI", "R"},
+             {"01", "INFORTUNI", "D"},
+             {"02", "MALATTIA", "D"},
+             {"08", "INCENDIO ED ELEMENTI NATURALI", "D"},
+             {"09", "ALTRI DANNI AI BENI", "D"},
+             {"13", "R.C. GENERALE", "D"},
+             {"17", "TUTELA LEGALE", "D"},
+             {"18", "ASSISTENZA", "D"},
+             {"71", "VITA - DURATA DELLA VITA UMANA", "V"},
+             {"73", "VITA - LEGATE A FONDI", "V"},
+             {"75", "VITA - CAPITALIZZAZIONE", "V"}}};
+}
+
 QList<DemoTable> demoAgencyTables()
 {
     const DemoTable agentTable = agents();
-    return {agency(),           columns(),  ledgerReasons(),     agentTable,
-            banksAndBranches(), accounts(), accountingReasons(), chartOfAccounts(agentTable, 12),
-            cardCircuits(),     terminals()};
+    return {agency(),           columns(),   ledgerReasons(),     agentTable,
+            banksAndBranches(), accounts(),  accountingReasons(), chartOfAccounts(agentTable, 12),
+            cardCircuits(),     terminals(), cashBranches()};
 }
 
 } // namespace desk::admin

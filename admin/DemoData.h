@@ -17,7 +17,8 @@ struct DemoTable
 
 // The demo agency, a small general agency in Treviso: its record (working dates of today), the
 // column catalogue, ledger reasons, agents, a sample of the ABI/CAB register, its bank and postal
-// accounts, accounting reasons and the chart of accounts they use, in loading order.
+// accounts, accounting reasons and the chart of accounts they use, the card circuits and
+// terminals, and the branches it collects with what each may take in cash, in loading order.
 QList<DemoTable> demoAgencyTables();
 // The payment-card circuits every agency accepts: PAGOBANCOMAT, VISA, MASTERCARD, MAESTRO, AMEX
 // and ALTRO; a new agency starts with them.

@@ -1,5 +1,7 @@
 #include "ClosingReport.h"
 
+#include "LargeCash.h"
+
 #include "runtime/store/Formats.h"
 
 #include <QJsonArray>
@@ -433,6 +435,8 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
         report.tables.append(cardsTable(closing));
     report.tables +=
         {chequesTable(closing), reconciliationTable(closing), differencesTable(closing)};
+    if (!closing.largeCash.isEmpty())
+        report.tables.append(LargeCashTable(closing));
     return report;
 }
 

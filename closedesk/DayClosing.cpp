@@ -1,5 +1,7 @@
 #include "DayClosing.h"
 
+#include "LargeCash.h"
+
 #include "posting/PostingRules.h"
 #include "posting/RegistrationSeal.h"
 #include "posting/Reversal.h"
@@ -7,6 +9,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
 #include "runtime/suite/AgencyHeader.h"
+#include "runtime/suite/CashSettings.h"
 #include "runtime/suite/Values.h"
 #include "runtime/suite/WorkingDay.h"
 
@@ -588,6 +591,11 @@ DayClosing readSpan(const Day &span)
                 {r.number, RoundAmount(o.net), RoundAmount(o.net - difference), difference});
     }
     day.owed = RoundAmount(owedTotal);
+    QMap<int, double> cash;
+    for (auto paid = settled.registrations.cbegin(); paid != settled.registrations.cend(); ++paid)
+        cash.insert(paid.key(), paid->cashEuro + paid->cashLire / day.euroRate);
+    day.largeCashThreshold = suite::CashSettings::read().closingThreshold;
+    day.largeCash = LargeCashOf(day.registrations, cash, day.largeCashThreshold);
     day.compensations = RoundAmount(compensations);
     day.difference = whole.squaring(owedTotal, day.euroRate);
     s.total = RoundAmount(whole.transfers + whole.cashEuro + whole.chequesEuro +

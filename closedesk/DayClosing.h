@@ -122,6 +122,14 @@ struct DayClosing
         double difference = 0;
     };
 
+    // A registration settled in cash for more than the agency's threshold.
+    struct LargeCash
+    {
+        int number = 0;
+        QString description;
+        double cash = 0; // in Euro, the Lire at the rate included
+    };
+
     // A column whose carry-forward is not the balance the desk's previous closing recorded.
     struct CarryDifference
     {
@@ -159,6 +167,8 @@ struct DayClosing
     double owed = 0;               // what the columns moved, all registrations
     double difference = 0;         // owed less settled
     QList<Difference> differences;
+    double largeCashThreshold = 0; // RegoleContante's SogliaChiusura
+    QList<LargeCash> largeCash;    // by number
     // With a carry-forward registration: the desk's last closing before the day, and the columns
     // the carry-forward does not take over as that closing left them.
     int previousClosing = 0; // 0: none

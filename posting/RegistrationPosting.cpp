@@ -1,5 +1,6 @@
 #include "RegistrationPosting.h"
 
+#include "CashLimits.h"
 #include "PostingRules.h"
 #include "RegistrationCheck.h"
 #include "RegistrationSeal.h"
@@ -632,6 +633,7 @@ PostedRegistration PostRegistration(const Registration &registration)
     CheckAgreement(registration);
     if (const std::optional<PostedRegistration> earlier = postedEarlier(registration))
         return *earlier;
+    CheckCash(registration);
     return post(registration);
 }
 

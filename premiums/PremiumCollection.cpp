@@ -276,6 +276,12 @@ posting::Registration PremiumCollectionData::ReadMovements()
 {
     posting::Registration r = ReadCollection();
     ReadSettlement(r);
+    // The key as the header row holds it: the cash rules read the year.
+    if (headerWork.isOpen()) {
+        r.desk = headerWork.fieldByName(QStringLiteral("Cassa")).asInteger();
+        r.date = headerWork.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
+        r.shownNumber = headerWork.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger();
+    }
     return r;
 }
 
@@ -294,9 +300,6 @@ posting::Registration PremiumCollectionData::ComposeRegistration()
     const auto text = [&](const char *field) {
         return header.fieldByName(QString::fromLatin1(field)).asString();
     };
-    r.desk = header.fieldByName(QStringLiteral("Cassa")).asInteger();
-    r.date = header.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
-    r.shownNumber = header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger();
     r.reason = text("CausaleMastrino");
     r.agent = text("Agente");
     r.zone = text("Zona");

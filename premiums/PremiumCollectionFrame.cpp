@@ -16,6 +16,7 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
 #include "runtime/suite/Values.h"
+#include "settlement/CashTold.h"
 #include "settlement/SquaringDialog.h"
 
 #include <QApplication>
@@ -279,6 +280,11 @@ void PremiumCollectionFrame::ShowBillTotals(qsizetype count, double total)
 double PremiumCollectionFrame::ComputeSquaring()
 {
     return posting::Squaring(m_data.ReadMovements());
+}
+
+bool PremiumCollectionFrame::GoOnDespiteCash(const posting::CashVerdict &verdict)
+{
+    return settlement::TellCashVerdict(verdict);
 }
 
 posting::SquaringChoice PremiumCollectionFrame::AskSquaring(double squaring)

@@ -64,6 +64,8 @@ public:
     double ComputeSquaring();
 
     // PostingScreen
+    // The verdict told; stubdesk's postal transfer takes no cash, slipdesk settles again.
+    bool GoOnDespiteCash(const posting::CashVerdict &verdict) override;
     posting::SquaringChoice AskSquaring(double squaring) override;
     // The first policy's payer.
     QString CompensationDescription(const posting::Registration &registration) override;

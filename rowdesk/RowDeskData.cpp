@@ -383,6 +383,13 @@ posting::Registration RowDeskData::ReadMovements()
     r.settlement = m_settlementReader.read();
     r.euroRate = m_screen->Settlement()->EuroRate();
     r.total = posting::ColumnsBalance(r);
+    // The key as the header row holds it: the cash rules read the year and the carry-forward.
+    if (headerWork.isOpen()) {
+        r.desk = headerWork.fieldByName(QStringLiteral("Cassa")).asInteger();
+        r.date = headerWork.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
+        r.shownNumber = headerWork.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger();
+        r.carryForward = r.shownNumber == 0;
+    }
     return r;
 }
 
@@ -400,10 +407,6 @@ posting::Registration RowDeskData::ComposeRegistration()
     const auto text = [&](const char *field) {
         return header.fieldByName(QString::fromLatin1(field)).asString();
     };
-    r.desk = header.fieldByName(QStringLiteral("Cassa")).asInteger();
-    r.date = header.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
-    r.shownNumber = header.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger();
-    r.carryForward = r.shownNumber == 0;
     r.reason = text("CausaleMastrino");
     r.agent = text("Agente");
     r.zone = text("Zona");

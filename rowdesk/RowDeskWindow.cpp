@@ -17,6 +17,7 @@
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/Values.h"
+#include "settlement/CashTold.h"
 #include "settlement/FinancialTransferDialog.h"
 #include "settlement/SquaringDialog.h"
 
@@ -587,6 +588,11 @@ void RowDeskWindow::Settle()
     settlement::FinancialTransferDialog transfer(*this, this);
     transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), squaring,
                             formatNumber(m_operationTotal, QStringLiteral("#,##0.00")));
+}
+
+bool RowDeskWindow::GoOnDespiteCash(const posting::CashVerdict &verdict)
+{
+    return settlement::GoOnDespiteCash(verdict, *this, [this] { Settle(); });
 }
 
 void RowDeskWindow::AbandonRegistration()

@@ -49,9 +49,11 @@ public:
     void EnterConfirmMode() override;
     void ShowSquaringText(const QString &text) override;
     int SettlementTop() const override;
+    posting::Registration SettledRegistration() override { return m_dm.ReadMovements(); }
     settlement::SettlementTables &Tables() override { return m_dm.settlementTables(); }
 
     // PostingScreen
+    bool GoOnDespiteCash(const posting::CashVerdict &verdict) override;
     posting::SquaringChoice AskSquaring(double squaring) override;
     QString CompensationDescription(const posting::Registration &registration) override;
     // In the status bar; another number than the one shown also beside the header.

@@ -1,6 +1,7 @@
 #include "FinancialTransferDialog.h"
 
 #include "BankAccountSearch.h"
+#include "CashTold.h"
 #include "ChequeListDialog.h"
 #include "SettlementHost.h"
 
@@ -489,7 +490,8 @@ bool FinancialTransferDialog::bankGridKeyDown(QKeyEvent &key)
 }
 
 // F2 in the bank grid: the transfers are kept, including a row still being typed, and the host
-// goes on to its confirmation step.
+// goes on to its confirmation step; cash the rules refuse sends the operator back to the cash
+// box.
 void FinancialTransferDialog::EndTransfers()
 {
     QWidget *focused = QApplication::focusWidget();
@@ -501,6 +503,11 @@ void FinancialTransferDialog::EndTransfers()
             box->commit();
     }
     m_host.Tables().keepTransfers();
+    if (!TellCashVerdict(posting::JudgeCash(m_host.SettledRegistration()))) {
+        CanClose = false;
+        BackToDrawer();
+        return;
+    }
     PostHeader();
     m_host.EnterConfirmMode();
     m_host.ShowSquaringText(

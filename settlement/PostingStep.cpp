@@ -11,7 +11,10 @@ using posting::SquaringChoice;
 std::optional<posting::PostedRegistration> PostAndShow(PostableRegistration &data,
                                                        PostingScreen &screen)
 {
-    const double squaring = posting::Squaring(data.ReadMovements());
+    const posting::Registration movements = data.ReadMovements();
+    if (!screen.GoOnDespiteCash(posting::JudgeCash(movements)))
+        return std::nullopt;
+    const double squaring = posting::Squaring(movements);
     std::optional<SquaringChoice> choice;
     if (squaring != 0.0) {
         choice = screen.AskSquaring(squaring);

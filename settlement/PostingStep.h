@@ -1,5 +1,6 @@
 #pragma once
 
+#include "posting/CashLimits.h"
 #include "posting/Registration.h"
 #include "posting/SquaringChoice.h"
 
@@ -35,6 +36,10 @@ class PostingScreen
 public:
     virtual ~PostingScreen() = default;
 
+    // The registration's cash refused by the cash rules, or only warned of (the agency's
+    // setting): told to the operator, the settlement opened again on its cash box when refused.
+    // True when the posting goes on.
+    virtual bool GoOnDespiteCash(const posting::CashVerdict &verdict) = 0;
     // The operator's choice for a registration that does not square (the squaring dialog).
     virtual posting::SquaringChoice AskSquaring(double squaring) = 0;
     // The compensation row's description, for Compensa.
@@ -48,10 +53,12 @@ public:
     virtual void ClearDisplay() = 0;
 };
 
-// F9, the same in every desk program: the squaring asked when the registration does not square
+// F9, the same in every desk program: the cash rules first (the change a settlement beyond the
+// total will give back not counted), the squaring asked when the registration does not square
 // (Resto gives the change back first), the registration composed and posted, the notice of its
 // number, the ledger entries of the accounting link (never for the carry-forward, number 0), and
-// the next registration opened. None when the operator went back to the registration (Torna).
+// the next registration opened. None when the operator went back to the registration (Torna) or
+// the cash was refused.
 // A refusal or an error of the books is thrown on; the work tables keep the registration.
 std::optional<posting::PostedRegistration> PostAndShow(PostableRegistration &data,
                                                        PostingScreen &screen);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "posting/Registration.h"
 #include "settlement/SettlementWork.h"
 
 #include <QString>
@@ -30,6 +31,10 @@ public:
     // Whether Shift+Tab from the cheques-Lire box of the financial transfer goes back to the
     // cheques-Euro box (slipdesk) instead of on to the bank grid (rowdesk).
     virtual bool ChequesLireTracksShift() const { return false; }
+
+    // The registration being settled as the work tables hold it now, for the cash rules at the
+    // end of the settlement.
+    virtual posting::Registration SettledRegistration() = 0;
 
     // The data module's settlement tables.
     virtual SettlementTables &Tables() = 0;

@@ -11,6 +11,7 @@
 #include "runtime/store/Formats.h"
 #include "runtime/suite/CashDesk.h"
 #include "runtime/suite/Values.h"
+#include "settlement/CashTold.h"
 #include "settlement/FinancialTransferDialog.h"
 
 #include <QApplication>
@@ -274,9 +275,19 @@ void SlipDeskWindow::CloseList()
         EnterConfirmMode();
         return;
     }
+    Settle();
+}
+
+void SlipDeskWindow::Settle()
+{
     settlement::FinancialTransferDialog transfer(*this, this);
     transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), ComputeSquaring(),
                             formatNumber(m_dm.RegistrationTotal, QStringLiteral("#,##0.00")));
+}
+
+bool SlipDeskWindow::GoOnDespiteCash(const posting::CashVerdict &verdict)
+{
+    return settlement::GoOnDespiteCash(verdict, *this, [this] { Settle(); });
 }
 
 // Bills removed after the settlement was typed may leave nothing owed: the settlement typed for

@@ -32,7 +32,11 @@ public:
     void ShowSquaringText(const QString &text) override;
     int SettlementTop() const override;
     bool ChequesLireTracksShift() const override { return true; }
+    posting::Registration SettledRegistration() override { return m_dm.ReadMovements(); }
     settlement::SettlementTables &Tables() override { return m_dm.settlementTables(); }
+
+    // PostingScreen
+    bool GoOnDespiteCash(const posting::CashVerdict &verdict) override;
 
     void EnterEntryMode() override;
     void RegisterOperation();
@@ -57,6 +61,7 @@ private:
     void DeletePolicy();
     void ModifyPolicy();
     void CloseList();
+    void Settle();
     void DropSettlementWhenNothingOwed();
 
     SlipDeskData &m_dm;

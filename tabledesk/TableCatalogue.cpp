@@ -4,6 +4,7 @@
 #include "runtime/store/Schema.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/CashDesk.h"
+#include "runtime/suite/CashSettings.h"
 
 #include <QDate>
 #include <QLocale>
@@ -304,6 +305,50 @@ CatalogueTable zones()
     return b.table();
 }
 
+// The cash the law allows: one record of limits, and the category of each branch collected.
+CatalogueTable cashRules()
+{
+    using suite::CashSettings;
+    TableBuilder b("RegoleContante", "Limiti del contante");
+    CatalogueField &limit =
+        range(b.add("LimiteRegistrazione", "Contante massimo per registrazione (Euro)",
+                    FieldKind::Number, 150),
+              0.01, 999999999.99);
+    limit.required = true;
+    limit.defaultValue = CashSettings::DefaultRegistrationLimit;
+    CatalogueField &warn =
+        b.add("SoloAvviso", "Solo avviso invece del rifiuto", FieldKind::YesNo, 90);
+    warn.required = true;
+    warn.defaultValue = QStringLiteral("NO");
+    CatalogueField &threshold =
+        range(b.add("SogliaChiusura", "Contante elencato nella chiusura oltre (Euro)",
+                    FieldKind::Number, 150),
+              0, 999999999.99);
+    threshold.required = true;
+    threshold.defaultValue = CashSettings::DefaultClosingThreshold;
+    CatalogueField &yearly =
+        range(b.add("LimiteAnnuoDanni", "Contante annuo per contratto, altri rami danni (Euro)",
+                    FieldKind::Number, 150),
+              0, 999999999.99);
+    yearly.required = true;
+    yearly.defaultValue = CashSettings::DefaultYearlyContractLimit;
+    b.table().singleRecord = true;
+    return b.table();
+}
+
+CatalogueTable cashBranches()
+{
+    TableBuilder b("RamiContante", "Rami e contante");
+    b.code("Ramo", "Ramo", FieldKind::Digits, 2, 60); // as the bill window takes it
+    b.add("Descrizione", "Descrizione", FieldKind::Text, 260).required = true;
+    CatalogueField &category =
+        b.add("Categoria", "Categoria (R r.c. auto, D altri danni, V vita)", FieldKind::Letter, 70);
+    category.choices = QStringLiteral("RDV");
+    category.required = true;
+    b.usedBy("Titoli", {match("Ramo", {"Ramo"})});
+    return b.table();
+}
+
 QString kindName(const CatalogueField &field)
 {
     switch (field.kind) {
@@ -343,9 +388,9 @@ namespace Catalogue {
 const QList<CatalogueTable> &tables()
 {
     static const QList<CatalogueTable> all{
-        agency(),       agents(),       columns(),           ledgerReasons(),
-        bankAccounts(), banks(),        accountingReasons(), chartOfAccounts(),
-        zones(),        cardCircuits(), cardTerminals()};
+        agency(),       agents(),    columns(),           ledgerReasons(),
+        bankAccounts(), banks(),     accountingReasons(), chartOfAccounts(),
+        zones(),        cardCircuits(), cardTerminals(), cashRules(), cashBranches()};
     return all;
 }
 

@@ -172,6 +172,26 @@ void addPeriodClosingTables(QList<TableDef> &t)
 }
 // --- end of period closings ---------------------------------------------------------------------
 
+// --- Cash the law allows ------------------------------------------------------------------------
+// The agency's cash rules, one record: the most cash one registration may take, whether going
+// past a rule is only told to the operator (SoloAvviso "SI") instead of refused, the cash above
+// which the closing lists a registration, and the yearly cash per contract of the other non-life
+// branches. Each branch the agency collects is in a category: R motor liability, D other
+// non-life, V life (never in cash); a branch not listed has no rule of its own.
+void addCashTables(QList<TableDef> &t)
+{
+    t.append({"RegoleContante",
+              {real("LimiteRegistrazione"), text("SoloAvviso", 2), real("SogliaChiusura"),
+               real("LimiteAnnuoDanni")},
+              {},
+              {}});
+    t.append({"RamiContante",
+              {text("Ramo", 2), text("Descrizione", 30), text("Categoria", 1)},
+              {"Ramo"},
+              {}});
+}
+// --- end of cash the law allows -----------------------------------------------------------------
+
 QList<TableDef> buildShared()
 {
     QList<TableDef> t;
@@ -288,6 +308,7 @@ QList<TableDef> buildShared()
               {"Cassa", "NumeroChiusura"},
               {}});
     addCardTables(t);
+    addCashTables(t);
     addAgencyTablesChanges(t);
     addPeriodClosingTables(t);
     return t;

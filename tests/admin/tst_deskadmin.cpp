@@ -4,6 +4,7 @@
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Table.h"
+#include "runtime/suite/CashSettings.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempAliases.h"
 
@@ -39,9 +40,9 @@ int rowCount(const QString &table)
     return t.recordCount();
 }
 
-const QStringList demoTables{"IntestazioneAgenzia", "DsColonne", "CausaliMastrino",
-                             "Produttori",          "Abi",       "ContiCorrentiBancari",
-                             "CausaliCoge",         "PianoConti"};
+const QStringList demoTables{
+    "IntestazioneAgenzia",  "DsColonne",   "CausaliMastrino", "Produttori",     "Abi",
+    "ContiCorrentiBancari", "CausaliCoge", "PianoConti",      "RegoleContante", "RamiContante"};
 
 } // namespace
 
@@ -174,6 +175,40 @@ private Q_SLOTS:
         reasons.open();
         for (const char *code : {"MO01", "MO30", "MO32"})
             QVERIFY2(reasons.findKey({code}), code);
+    }
+
+    // init records the law's cash limits once, and leaves the administrator's own alone; the
+    // demo agency's branches each have their category.
+    void initSeedsTheCashRulesAndTheDemoItsBranches()
+    {
+        using desk::suite::BranchCash;
+        using desk::suite::CashSettings;
+        const Outcome first = run({"init"});
+        QVERIFY2(first.out.contains("RegoleContante: limiti del contante di legge"),
+                 qPrintable(first.out));
+        QCOMPARE(rowCount("RegoleContante"), 1);
+        CashSettings settings = CashSettings::read();
+        QCOMPARE(settings.registrationLimit, 4999.99);
+        QCOMPARE(settings.yearlyContractLimit, 750.0);
+        QCOMPARE(settings.closingThreshold, 1000.0);
+        QVERIFY(!settings.warnOnly);
+
+        Database::of(FondoDat).exec("UPDATE RegoleContante SET LimiteRegistrazione = 2999.99, "
+                                    "SoloAvviso = 'SI'");
+        const Outcome second = run({"init"});
+        QVERIFY(!second.out.contains("RegoleContante"));
+        QCOMPARE(rowCount("RegoleContante"), 1);
+        settings = CashSettings::read();
+        QCOMPARE(settings.registrationLimit, 2999.99);
+        QVERIFY(settings.warnOnly);
+
+        QVERIFY(
+            run({"demo"}).out.contains(QRegularExpression("RamiContante: caricate \\d+ righe")));
+        settings = CashSettings::read();
+        QCOMPARE(settings.branchRule("10"), BranchCash::MotorLiability);
+        QCOMPARE(settings.branchRule("13"), BranchCash::OtherNonLife);
+        QCOMPARE(settings.branchRule("71"), BranchCash::Life);
+        QCOMPARE(settings.branchRule("99"), std::nullopt);
     }
 
     // The programs look codes up across these tables: a reason's account missing from the

@@ -209,6 +209,31 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Registrazioni dal n. 00001 al n. 00008")));
     }
 
+    // With a threshold the day passes, the pages shown and saved list the registrations settled
+    // in cash above it.
+    void largeCashOnThePages()
+    {
+        m_aliases->insert(QStringLiteral("RegoleContante"), {{"LimiteRegistrazione", 4999.99},
+                                                             {"SoloAvviso", "NO"},
+                                                             {"SogliaChiusura", 100.0},
+                                                             {"LimiteAnnuoDanni", 750.0}});
+        press(Qt::Key_F2);
+        QVERIFY(m_window->shownPages() >= 1);
+        const QString path = m_aliases->folder() + QStringLiteral("/contanti.pdf");
+        ModalAnswerer answers;
+        answers.then(ModalAnswerer::saveAs(path));
+        press(Qt::Key_F6);
+        QVERIFY(answers.waitForCount(1));
+        const QString text = pdfText(path);
+        if (text.isEmpty())
+            QSKIP("pdftotext (poppler-utils) non installato");
+        for (const QString &line :
+             {QStringLiteral("Registrazioni regolate in contanti oltre 100,00 Euro"),
+              QStringLiteral("00001 VERSAMENTO ROSSI 400,00"), QStringLiteral("00002 RESTO 150,50"),
+              QStringLiteral("Totale (2) 550,50")})
+            QVERIFY2(text.simplified().contains(line), qPrintable(text));
+    }
+
     // A PDF file that cannot be written whole, saved with F6 or printed to with F5, is said so,
     // not reported as written, and nothing is left under its name.
     void pdfNotWrittenIsSaid_data()

@@ -391,6 +391,80 @@ private Q_SLOTS:
             QVERIFY2(!lineWith(pages, line).isEmpty(), qPrintable(line + "\n" + pages));
     }
 
+    // The registrations settled in cash for more than the agency's threshold, the Lire at the
+    // rate counted, the carry-forward's cash left out: in the figures, the administrator's text
+    // and the PDF.
+    void largeCashOfTheDay_data()
+    {
+        QTest::addColumn<TempAliases::Engine>("engine");
+        QTest::addColumn<double>("threshold"); // recorded; 0: none, the default of 1.000
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<QStringList>("lines");
+        for (const TempAliases::Engine engine :
+             {TempAliases::Engine::Sqlite, TempAliases::Engine::Postgres}) {
+            const QString on = engine == TempAliases::Engine::Sqlite
+                                   ? QStringLiteral(" SQLite")
+                                   : QStringLiteral(" PostgreSQL");
+            QTest::newRow(qPrintable("the default threshold" + on))
+                << engine << 0.0 << QList<int>() << QStringList();
+            QTest::newRow(qPrintable("above 100" + on))
+                << engine << 100.0 << QList<int>{1, 2}
+                << QStringList{"Registrazioni regolate in contanti oltre 100,00 Euro",
+                               "00001 VERSAMENTO ROSSI 400,00", "00002 RESTO 150,50",
+                               "Totale (2) 550,50"};
+            // 50 Euro in Lire are 50,00 exactly: not more than the threshold of 50.
+            QTest::newRow(qPrintable("above 50, the Lire at the threshold" + on))
+                << engine << 50.0 << QList<int>{1, 2, 3}
+                << QStringList{"00003 COMPENSA 90,00", "Totale (3) 640,50"};
+            QTest::newRow(qPrintable("above 49,99, the Lire counted" + on))
+                << engine << 49.99 << QList<int>{1, 2, 3, 6}
+                << QStringList{"00006 IN LIRE 50,00", "Totale (4) 690,50"};
+        }
+    }
+    void largeCashOfTheDay()
+    {
+        QFETCH(TempAliases::Engine, engine);
+        QFETCH(double, threshold);
+        QFETCH(QList<int>, numbers);
+        QFETCH(QStringList, lines);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        TempAliases aliases(engine);
+        aliases.addAgency();
+        ClosingFixture::addDay(aliases);
+        if (threshold != 0.0)
+            aliases.insert(QStringLiteral("RegoleContante"), {{"LimiteRegistrazione", 4999.99},
+                                                              {"SoloAvviso", "NO"},
+                                                              {"SogliaChiusura", threshold},
+                                                              {"LimiteAnnuoDanni", 750.0}});
+        QList<int> listed;
+        for (const DayClosing::LargeCash &r : DayClosing::read(1, ClosingFixture::day()).largeCash)
+            listed << r.number;
+        QCOMPARE(listed, numbers);
+        desk::store::Database::closeAll();
+
+        const Outcome text = deskadmin({QStringLiteral("--date"), QStringLiteral("2024-12-14")});
+        QCOMPARE(text.exitCode, 0);
+        for (const QString &line : lines)
+            QCOMPARE(lineWith(text.out, line), line);
+        // A day without any has no list.
+        QCOMPARE(text.out.contains(QStringLiteral("Registrazioni regolate in contanti")),
+                 !numbers.isEmpty());
+        if (engine != TempAliases::Engine::Sqlite)
+            return;
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) non installato");
+        const QString pdf = aliases.folder() + QStringLiteral("/contanti.pdf");
+        QCOMPARE(deskadmin({QStringLiteral("--date"), QStringLiteral("2024-12-14"),
+                            QStringLiteral("--pdf"), pdf})
+                     .exitCode,
+                 0);
+        const QString pages =
+            RunProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).out;
+        for (const QString &line : lines)
+            QCOMPARE(lineWith(pages, line), line);
+    }
+
     // Without --desk the report is of the desk this workstation operates.
     void reportOfTheWorkstationsDesk_data()
     {

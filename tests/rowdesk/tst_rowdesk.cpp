@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
@@ -50,6 +51,23 @@ ModalAnswerer::Answer settleInCash(const QString &euro, const QString &lire = QS
         QTest::keyClick(window->focusWidget(), Qt::Key_F2);
         QTest::keyClick(window->focusWidget(), Qt::Key_F2);
     };
+}
+
+// The agency's cash rules with the warning instead of the refusal.
+void warnOnlyOfCash(RowDeskFixture &f)
+{
+    f.aliases().insert("RegoleContante", {{"LimiteRegistrazione", 4999.99},
+                                          {"SoloAvviso", "SI"},
+                                          {"SogliaChiusura", 1000.0},
+                                          {"LimiteAnnuoDanni", 750.0}});
+}
+
+// Sì in the question of a message box.
+void answerYes(QWidget *window)
+{
+    auto *box = qobject_cast<QMessageBox *>(window);
+    QVERIFY(box);
+    QTest::keyClick(box->button(QMessageBox::Yes), Qt::Key_Space);
 }
 
 } // namespace
@@ -339,6 +357,126 @@ private Q_SLOTS:
         QCOMPARE(shownTotal, total);
         QCOMPARE(shownSquaring, total); // nothing settled yet
         QCOMPARE(labelText(f, "operationTotalLabel"), total);
+    }
+
+    // F2 at the end of the settlement: cash reaching the limit is refused with the limit and the
+    // amount, the focus back on the cash box and nothing posted; a cent less, or the change a
+    // settlement beyond the total gives back (Resto at F9), goes through.
+    void cashLimitAtTheEndOfTheSettlement_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("refusal"); // empty: none
+        QTest::addColumn<double>("posted");   // the cash in the books; 0: nothing posted
+        QTest::newRow("the limit") << "5000"
+                                   << "5000"
+                                   << "il contante della registrazione è di 5.000,00 Euro, "
+                                      "oltre il limite di 4.999,99 Euro"
+                                   << 0.0;
+        QTest::newRow("a cent under the limit") << "4999,99"
+                                                << "4999,99" << QString() << 4999.99;
+        QTest::newRow("change to give back") << "4900"
+                                             << "5200" << QString() << 4900.0;
+    }
+    void cashLimitAtTheEndOfTheSettlement()
+    {
+        QFETCH(QString, total);
+        QFETCH(QString, cash);
+        QFETCH(QString, refusal);
+        QFETCH(double, posted);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts({{total, ""}});
+        ModalAnswerer answers;
+        QString focusAfter; // in the transfer window once the warning is confirmed
+        answers.then([&](QWidget *window) {
+            QTest::keyClicks(window->focusWidget(), cash);
+            QTest::keyClick(window->focusWidget(), Qt::Key_F2);
+            QTest::keyClick(window->focusWidget(), Qt::Key_F2);
+            if (!window->isVisible())
+                return;
+            focusAfter = window->focusWidget()->objectName();
+            QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+        });
+        f.key(Qt::Key_F2);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(answers.seen().size(), 2);
+            QCOMPARE(answers.seen().at(1).title, QStringLiteral("Attenzione"));
+            QVERIFY2(answers.seen().at(1).text.contains(refusal),
+                     qPrintable(answers.seen().at(1).text));
+            QCOMPARE(focusAfter, QStringLiteral("cashEuroBox"));
+            f.key(Qt::Key_F9); // the settlement abandoned: nothing to confirm
+            QCOMPARE(f.count("Movimenti"), 0);
+            QCOMPARE(f.count("Finanziario"), 0);
+            QCOMPARE(f.counter(), 41);
+            return;
+        }
+        QCOMPARE(answers.seen().size(), 1);
+        answers.thenKey(Qt::Key_R); // Resto, when the settlement goes beyond the total
+        f.key(Qt::Key_F9);
+        QCOMPARE(f.count("Movimenti", 42), 1);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), posted);
+    }
+
+    // The carry-forward brings the drawer's balance into the day, no payment: no cash limit.
+    void carryForwardBringsAnyCash()
+    {
+        RowDeskFixture f;
+        f.typeHeader("MO01", "RIPORTO", "");
+        f.typeAmounts({{"20000", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("20000"));
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 0).toDouble(), 20000.0);
+    }
+
+    // With the warning setting the operator is asked at F2 and again at F9: Sì posts the cash,
+    // No at F9 opens the settlement again on its cash box and posts nothing.
+    void cashWarningAsksAtF2AndF9_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("the operator goes on") << true;
+        QTest::newRow("the operator goes back") << false;
+    }
+    void cashWarningAsksAtF2AndF9()
+    {
+        QFETCH(bool, goOn);
+        RowDeskFixture f;
+        warnOnlyOfCash(f);
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts({{"6000", ""}});
+        ModalAnswerer answers;
+        answers.then([](QWidget *window) {
+            QTest::keyClicks(window->focusWidget(), QStringLiteral("6000"));
+            QTest::keyClick(window->focusWidget(), Qt::Key_F2);
+            QTest::keyClick(window->focusWidget(), Qt::Key_F2);
+        });
+        answers.then(answerYes);
+        f.key(Qt::Key_F2);
+        QCOMPARE(answers.seen().size(), 2);
+        QVERIFY(answers.seen().at(1).text.endsWith("Proseguire comunque con il contante?"));
+        QCOMPARE(labelText(f, "Legenda"),
+                 QString("F3 = Modifica - F9 = Registra - ESC = Abbandona - ALT+U = Uscita"));
+
+        QString focusAgain;
+        if (goOn) {
+            answers.then(answerYes);
+        } else {
+            answers.thenKey(Qt::Key_Return); // No, the default
+            answers.on(desk::test::TransferWindow, [&focusAgain](QWidget *window) {
+                focusAgain = window->focusWidget()->objectName();
+                QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+            });
+        }
+        f.key(Qt::Key_F9);
+        QTRY_VERIFY2(answers.finished(), qPrintable(answers.status()));
+        QVERIFY(answers.seen().at(2).text.contains("6.000,00 Euro"));
+        QCOMPARE(f.count("Movimenti"), goOn ? 1 : 0);
+        QCOMPARE(f.count("Finanziario"), goOn ? 1 : 0);
+        if (!goOn)
+            QCOMPARE(focusAgain, QStringLiteral("cashEuroBox"));
     }
 
     void squaringChoices_data()

@@ -2,6 +2,7 @@
 
 #include "settlement/FinancialTransferDialog.h"
 #include "settlement/SettlementRules.h"
+#include "settlement/SettlementWork.h"
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
@@ -34,6 +35,15 @@ SettlementTestHost::SettlementTestHost()
 }
 
 SettlementTestHost::~SettlementTestHost() = default;
+
+posting::Registration SettlementTestHost::SettledRegistration()
+{
+    posting::Registration registration;
+    registration.total = m_operationTotal;
+    registration.euroRate = Rate;
+    registration.settlement = settlement::SettlementReader().read();
+    return registration;
+}
 
 double SettlementTestHost::ComputeSquaring()
 {

@@ -25,6 +25,8 @@ public:
     void ShowSquaringText(const QString &text) override { SquaringText = text; }
     int SettlementTop() const override { return 40; }
 
+    // The operation total settled as the work tables hold it, at the rate.
+    posting::Registration SettledRegistration() override;
     settlement::SettlementTables &Tables() override { return m_tables; }
 
     // Opens the financial transfer window as the main screen does, on the squaring of now.

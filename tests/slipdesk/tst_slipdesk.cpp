@@ -451,6 +451,83 @@ private Q_SLOTS:
 
     // The drawer's amounts show in their money format, and as the plain number while a box is
     // edited again.
+    // The premiums' cash by branch at the end of the settlement: a life bill takes no cash, an
+    // other non-life contract no more than 750 Euro a year counting what the books hold; the
+    // bill is named, the focus goes back to the cash box and the books stay as they were.
+    void cashRulesOfTheBranches_data()
+    {
+        QTest::addColumn<QList<Bill>>("earlier"); // policy 00005555 collected first, in cash
+        QTest::addColumn<QString>("policy");
+        QTest::addColumn<QList<Bill>>("bills");
+        QTest::addColumn<QString>("refusal"); // empty: posted
+        QTest::newRow("a life bill in cash")
+            << QList<Bill>() << "7777" << QList<Bill>{{"71", "1", "200", "I"}}
+            << "i premi del ramo vita non si incassano in contanti: polizza 00007777";
+        QTest::newRow("motor liability in cash")
+            << QList<Bill>() << "7777" << QList<Bill>{{"10", "1", "1200", "I"}} << QString();
+        QTest::newRow("a contract's year passed in two registrations")
+            << QList<Bill>{{"01", "1", "400", "I"}} << "5555"
+            << QList<Bill>{{"01", "2", "351", "I"}}
+            << "la polizza 00005555 arriverebbe a 751,00 Euro in contanti nel 2024, oltre il "
+               "limite di 750,00 Euro";
+        QTest::newRow("a contract's year reached in two registrations")
+            << QList<Bill>{{"01", "1", "400", "I"}} << "5555"
+            << QList<Bill>{{"01", "2", "350", "I"}} << QString();
+    }
+    void cashRulesOfTheBranches()
+    {
+        QFETCH(QList<Bill>, earlier);
+        QFETCH(QString, policy);
+        QFETCH(QList<Bill>, bills);
+        QFETCH(QString, refusal);
+        SlipDeskFixture f;
+        for (const auto &[branch, category] : {std::pair{"10", "R"}, {"01", "D"}, {"71", "V"}})
+            f.aliases().insert(
+                "RamiContante",
+                {{"Ramo", branch}, {"Descrizione", branch}, {"Categoria", category}});
+        ModalAnswerer answers;
+        const auto cashOfBills = [](const QList<Bill> &typed) {
+            double sum = 0.0;
+            for (const Bill &b : typed)
+                sum += b.amount.toDouble();
+            return QString::number(sum);
+        };
+        if (!earlier.isEmpty()) {
+            f.typeHeader();
+            f.typePolicy(answers, "ROSSI MARIO", "5555", earlier);
+            answers.then(SlipDeskFixture::cashAnswer(cashOfBills(earlier)));
+            f.key(Qt::Key_F2);
+            f.key(Qt::Key_F9);
+            QCOMPARE(f.count("Movimenti", 42), 1);
+        }
+        const int before = f.count("Movimenti");
+        f.typeHeader();
+        f.typePolicy(answers, "BIANCHI ANNA", policy, bills);
+        QString focusAfter;
+        const int seen = int(answers.seen().size());
+        answers.then([&](QWidget *window) {
+            SlipDeskFixture::cashAnswer(cashOfBills(bills))(window);
+            if (!window->isVisible())
+                return;
+            focusAfter = window->focusWidget()->objectName();
+            QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+        });
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        if (refusal.isEmpty()) {
+            QCOMPARE(answers.seen().size(), seen + 1);
+            QCOMPARE(f.count("Movimenti"), before + 1);
+            return;
+        }
+        QCOMPARE(answers.seen().size(), seen + 2);
+        QCOMPARE(answers.seen().last().title, QStringLiteral("Attenzione"));
+        QVERIFY2(answers.seen().last().text.contains(refusal),
+                 qPrintable(answers.seen().last().text));
+        QCOMPARE(focusAfter, QStringLiteral("cashEuroBox"));
+        QCOMPARE(f.count("Movimenti"), before);
+        QCOMPARE(f.count("Titoli"), int(earlier.size()));
+    }
+
     void drawerAmountIsEditedAsItsPlainNumber()
     {
         SlipDeskFixture f;

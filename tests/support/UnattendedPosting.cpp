@@ -14,6 +14,8 @@ public:
     {
     }
 
+    // Nobody to tell: the posting's own check of the cash decides.
+    bool GoOnDespiteCash(const posting::CashVerdict &) override { return true; }
     posting::SquaringChoice AskSquaring(double) override { return m_choice; }
     QString CompensationDescription(const posting::Registration &) override
     {

@@ -222,6 +222,21 @@ private Q_SLOTS:
                           "AGENZIA;41;SI;\n")
             << true << "dati.csv, riga 2, campo PortaCom: Con \"Lettore di assegni\" a SI"
             << QStringList{};
+        const QByteArray branches = "Ramo;Descrizione;Categoria\n";
+        QTest::newRow("the branches' categories")
+            << "RamiContante" << branches + "10;r.c. auto;r\n71;vita;V\n"
+            << true << "" << QStringList{"10|R.C. AUTO|R", "71|VITA|V"};
+        QTest::newRow("a branch in no category")
+            << "RamiContante" << branches + "13;R.C. GENERALE;X\n"
+            << true
+            << "dati.csv, riga 2, campo Categoria: il campo \"Categoria (R r.c. auto, D altri "
+               "danni, V vita)\" vale R o D o V, non \"X\""
+            << QStringList{};
+        QTest::newRow("the cash rules")
+            << "RegoleContante"
+            << QByteArray("LimiteRegistrazione;SoloAvviso;SogliaChiusura;LimiteAnnuoDanni\n"
+                          "2999,99;si;1500;750\n")
+            << true << "" << QStringList{"2999.99|SI|1500|750"};
     }
 
     void readsAndRefuses()

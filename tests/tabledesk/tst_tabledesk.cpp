@@ -194,6 +194,16 @@ private Q_SLOTS:
             << "1" << QStringList{"", "", "", "", "", "", "", "", "", "", "", "11"}
             << "Il contatore della cassa 1 non può scendere sotto 12, il numero più alto già "
                "registrato dalla cassa.";
+        QTest::newRow("a branch category that is none of the three")
+            << "RamiContante"
+            << "" << QStringList{"13", "R.C. GENERALE", "X"}
+            << "Il campo \"Categoria (R r.c. auto, D altri danni, V vita)\" vale R o D o V, non "
+               "\"X\".";
+        QTest::newRow("a cash limit of nothing")
+            << "RegoleContante"
+            << "" << QStringList{"0", "", "", ""}
+            << "Il campo \"Contante massimo per registrazione (Euro)\" deve essere tra 0,01 e "
+               "999999999,99, non 0.";
     }
     void refusesWhatTheProgramsCannotRead()
     {
@@ -225,6 +235,45 @@ private Q_SLOTS:
         QVERIFY(!left.isEmpty());
         QCOMPARE(TableRows(table), before);
         QCOMPARE(RecordedChanges(), QStringList{});
+    }
+
+    // The cash rules: the record proposed with the law's limits, the administrator's own limit
+    // kept, a branch put in its category; each change recorded.
+    void keepsTheCashRules()
+    {
+        openTable(QStringLiteral("RegoleContante"));
+        ModalAnswerer answers;
+        QStringList proposed; // the form's boxes as it opened
+        answers.then([&proposed](QWidget *form) {
+            for (int box = 0; box < 4; ++box) {
+                proposed << qobject_cast<QLineEdit *>(form->focusWidget())->text();
+                if (box == 0)
+                    QTest::keyClick(form->focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                typeAndEnter(form, box == 0 ? QStringLiteral("2999,99") : QString());
+            }
+        });
+        press(Qt::Key_F2);
+        QCOMPARE(answers.seen().size(), 1);
+        QCOMPARE(proposed, (QStringList{"4999,99", "NO", "1000", "750"}));
+        QCOMPARE(TableRows("RegoleContante"), QStringList{"2999.99|NO|1000|750"});
+
+        backToWindow();
+        openTable(QStringLiteral("RamiContante"));
+        ModalAnswerer branch;
+        branch.then([](QWidget *form) {
+            for (const auto &[field, typed] : {std::pair{"Ramo", "71"},
+                                               {"Descrizione", "vita individuale"},
+                                               {"Categoria", "v"}}) {
+                auto *box = form->findChild<QLineEdit *>(QString::fromLatin1(field));
+                box->setFocus();
+                QTest::keyClicks(box, QString::fromLatin1(typed));
+            }
+            QTest::keyClick(form->focusWidget(), Qt::Key_F9);
+        });
+        press(Qt::Key_F2);
+        QCOMPARE(branch.seen().size(), 1);
+        QCOMPARE(TableRows("RamiContante"), QStringList{"71|VITA INDIVIDUALE|V"});
+        QCOMPARE(RecordedChanges().size(), 2);
     }
 
     // Enter on a row opens its form with its values; F9 registers the change, recorded with the

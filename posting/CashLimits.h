@@ -1,0 +1,45 @@
+#pragma once
+
+#include "posting/Registration.h"
+#include "runtime/suite/CashSettings.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace desk::posting {
+
+// What the cash rules say of a registration: nothing when its cash is allowed.
+struct CashVerdict
+{
+    QString message;       // for the operator: the rule, the amounts, the bills named
+    bool warnOnly = false; // the agency wants the operator told instead of the cash refused
+
+    bool allowed() const { return message.isEmpty(); }
+};
+
+// The cash a registration takes, in Euro: cash in Euro plus the Lire at the agency's rate, less
+// the change it still owes back (a settlement beyond the total before the squaring was chosen:
+// Resto takes it out of the cash).
+double CashTaken(const Registration &registration);
+
+// The cash a contract (policy) took in the books in a calendar year, by the registrations that
+// collected its bills, reversed ones and reversals left out.
+using ContractCashInBooks = std::function<double(const QString &policy, int year)>;
+
+// The rules on the registration's cash: the most cash of one registration; no cash for a bill of
+// a life branch; the yearly cash of an other non-life contract, this registration's share added
+// to what the books hold. The cash goes first to the bills without a limit (motor liability and
+// branches without a rule), then to other non-life, and only what is left to life; a contract's
+// share is the cash left for the restricted bills up to what it owes in this registration.
+CashVerdict JudgeCash(const Registration &registration, const suite::CashSettings &settings,
+                      const ContractCashInBooks &booksCash);
+// The same on the agency's settings and its books (FondoDat). Reads nothing when the
+// registration takes no cash.
+CashVerdict JudgeCash(const Registration &registration);
+
+// The posting's own word on the cash: throws RegistrationRefused when the rules refuse it and the
+// agency does not want a warning instead.
+void CheckCash(const Registration &registration);
+
+} // namespace desk::posting
