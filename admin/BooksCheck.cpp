@@ -453,6 +453,7 @@ bool BooksCheck::run()
                            "importi attesi, testa della catena dei sigilli"));
     for (int desk : desks)
         checkClosings(desk);
+    checkPeriodClosings(desks);
     section(QStringLiteral("sigilli fatti dopo (\"deskadmin seal\"): garantiscono le righe solo "
                            "da quando furono sigillate"));
     for (int desk : desks) {
@@ -569,7 +570,12 @@ void BooksCheck::reportSeals(int desk)
 {
     const posting::SealCheck &check = m_seals[desk];
     for (const posting::SealFault &fault : check.faults)
-        if (fault.number < 0) // the link a recorded closing left
+        if (fault.number < -posting::PeriodClosingLinks) // a month's or year's closing's link
+            error(QStringLiteral("cassa %1 chiusura di periodo n. %2: %3")
+                      .arg(fault.desk)
+                      .arg(-fault.number - posting::PeriodClosingLinks)
+                      .arg(fault.what));
+        else if (fault.number < 0) // the link a recorded closing left
             error(QStringLiteral("cassa %1 chiusura n. %2 del %3: %4")
                       .arg(fault.desk)
                       .arg(-fault.number)

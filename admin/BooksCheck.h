@@ -50,6 +50,9 @@ private:
     void checkCards();
     void checkClosings(int desk);
     void checkClosingsVouched(int desk);
+    // The closings of the months and years: their own chain of seals, and each held against the
+    // books of its period (PeriodCheck.cpp).
+    void checkPeriodClosings(const QList<int> &desks);
     QList<int> closingsResealed(int desk, const QList<int> &sealedLater);
     void checkHead();
     void checkAgainst();

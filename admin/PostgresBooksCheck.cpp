@@ -98,6 +98,14 @@ BooksCheckPart signatures()
                                            .arg(q.value(0).toInt())
                                            .arg(q.value(2).toInt());
                                    });
+    part.errors << signatureFaults(QStringLiteral("SigilliChiusurePeriodo"),
+                                   QStringLiteral("NumeroChiusura"),
+                                   QStringLiteral("NumeroChiusura"), [](const ReadRows &q) {
+                                       return QStringLiteral("cassa %1 chiusura di periodo n. "
+                                                             "%2: ")
+                                           .arg(q.value(0).toInt())
+                                           .arg(q.value(2).toInt());
+                                   });
     return part;
 }
 

@@ -3,6 +3,7 @@
 #include "closedesk/ClosingReport.h"
 #include "closedesk/DayClosing.h"
 #include "closedesk/RecordedClosing.h"
+#include "closedesk/RecordedPeriodClosing.h"
 #include "closedesk/ReportPages.h"
 #include "runtime/suite/AgencyHeader.h"
 #include "runtime/suite/CashDesk.h"
@@ -21,6 +22,7 @@ constexpr int ExitNoClosing = 3;
 const QString Usage =
     QStringLiteral("uso: deskadmin report [--desk N] [--date AAAA-MM-GG] [--pdf FILE]\n"
                    "     deskadmin report [--desk N] --counted K [--date AAAA-MM-GG] [--pdf FILE]\n"
+                   "     deskadmin report [--desk N] --period K [--pdf FILE]\n"
                    "     deskadmin report [--desk N] --list [--date AAAA-MM-GG]\n"
                    "senza --desk, la cassa di questa postazione; senza --date, la sua data di "
                    "lavoro\n");
@@ -31,6 +33,7 @@ struct ReportArguments
     QDate date;
     QString pdf;
     int counted = 0; // a recorded closing's number
+    int period = 0;  // a recorded closing of a month or year, by number
     bool list = false;
     QString error;
 };
@@ -43,7 +46,8 @@ ReportArguments parse(const QStringList &args)
     const QCommandLineOption pdf(QStringLiteral("pdf"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption counted(QStringLiteral("counted"), QString(), QStringLiteral("K"));
     const QCommandLineOption list(QStringLiteral("list"));
-    parser.addOptions({desk, date, pdf, counted, list});
+    const QCommandLineOption period(QStringLiteral("period"), QString(), QStringLiteral("K"));
+    parser.addOptions({desk, date, pdf, counted, list, period});
     ReportArguments parsed;
     if (!parser.parse(QStringList{QStringLiteral("deskadmin")} + args)) {
         parsed.error = parser.errorText();
@@ -66,8 +70,16 @@ ReportArguments parse(const QStringList &args)
         if (!ok || parsed.counted <= 0)
             parsed.error = QStringLiteral("--counted vuole il numero della chiusura registrata");
     }
-    if (parsed.list && (parser.isSet(counted) || parser.isSet(pdf)))
-        parsed.error = QStringLiteral("--list non va con --counted o --pdf");
+    if (parser.isSet(period)) {
+        parsed.period = parser.value(period).toInt(&ok);
+        if (!ok || parsed.period <= 0)
+            parsed.error = QStringLiteral("--period vuole il numero della chiusura del mese o "
+                                          "dell'anno");
+        else if (parser.isSet(counted) || parser.isSet(date))
+            parsed.error = QStringLiteral("--period non va con --counted o --date");
+    }
+    if (parsed.list && (parser.isSet(counted) || parser.isSet(pdf) || parser.isSet(period)))
+        parsed.error = QStringLiteral("--list non va con --counted, --period o --pdf");
     // Without a date a day's closing is the desk's working day (runReport), a recorded closing
     // is found by its number and a list takes all days.
     if (parser.isSet(date)) {
@@ -119,6 +131,39 @@ void listClosings(const ReportArguments &parsed, QTextStream &out)
     }
 }
 
+// After the days' closings, those of the desk's months and years, when it has any: number,
+// period, when and where, registrations, the period's settled total and the running one.
+void listPeriodClosings(int cashDesk, QTextStream &out)
+{
+    const QList<closing::RecordedPeriodClosing> closings =
+        closing::RecordedPeriodClosing::list(cashDesk);
+    if (closings.isEmpty())
+        return;
+    out << QStringLiteral("\nChiusure dei mesi e degli anni\n"
+                          "N.    Periodo       Registrata il       Postazione       Registrazioni  "
+                          "Regolato        Progressivo\n");
+    for (const closing::RecordedPeriodClosing &c : closings) {
+        const bool month = c.kind == closing::PeriodClosing::Kind::Month;
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                   .arg(QString::number(c.number).leftJustified(5),
+                        (month ? QStringLiteral("mese %1").arg(
+                                     c.from.toString(QStringLiteral("MM/yyyy")))
+                               : QStringLiteral("anno %1").arg(c.from.year()))
+                            .leftJustified(13),
+                        QStringLiteral("%1 %2").arg(dayText(c.recordedOn),
+                                                    c.recordedAt.toString(QStringLiteral("HH:mm"))),
+                        c.workstation.left(16).leftJustified(16),
+                        QStringLiteral("%1-%2")
+                            .arg(c.firstRegistration, 5, 10, QLatin1Char('0'))
+                            .arg(c.lastRegistration, 5, 10, QLatin1Char('0')),
+                        closing::FormatAmount(double(c.figures.settled) / 100).rightJustified(14),
+                        closing::FormatAmount(double(c.figures.runningSettled) / 100)
+                            .rightJustified(14))
+                   .trimmed()
+            << '\n';
+    }
+}
+
 } // namespace
 
 bool reportWritesPdf(const QStringList &args)
@@ -150,13 +195,26 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
     }
     if (parsed.list) {
         listClosings(parsed, out);
+        if (!parsed.date.isValid())
+            listPeriodClosings(parsed.cashDesk, out);
         return 0;
     }
     // As closedesk proposes it.
     if (parsed.counted == 0 && !parsed.date.isValid())
         parsed.date = suite::WorkingDate(parsed.cashDesk);
     closing::ClosingReport report;
-    if (parsed.counted > 0) {
+    if (parsed.period > 0) {
+        const std::optional<closing::RecordedPeriodClosing> recorded =
+            closing::RecordedPeriodClosing::read(parsed.cashDesk, parsed.period);
+        if (!recorded) {
+            err << QStringLiteral("deskadmin report: nessuna chiusura di mese o d'anno n. %1 "
+                                  "registrata per la cassa %2\n")
+                       .arg(parsed.period)
+                       .arg(parsed.cashDesk);
+            return ExitNoClosing;
+        }
+        report = recorded->report;
+    } else if (parsed.counted > 0) {
         const std::optional<closing::RecordedClosing> recorded =
             closing::RecordedClosing::Read(parsed.cashDesk, parsed.counted);
         if (!recorded || (parsed.date.isValid() && recorded->date != parsed.date)) {

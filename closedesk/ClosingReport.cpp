@@ -79,6 +79,8 @@ Table registrationsTable(const DayClosing &closing)
     return t;
 }
 
+} // namespace
+
 Table columnsTable(const DayClosing &closing)
 {
     Table t{QStringLiteral("Movimenti per colonna"),
@@ -101,6 +103,8 @@ Table columnsTable(const DayClosing &closing)
     return t;
 }
 
+namespace {
+
 // Shown only when the carry-forward does not take over what the previous closing left.
 Table carryForwardTable(const DayClosing &closing)
 {
@@ -118,6 +122,8 @@ Table carryForwardTable(const DayClosing &closing)
                         FormatAmount(d.carried - d.closed)}});
     return t;
 }
+
+} // namespace
 
 Table settlementTable(const DayClosing &closing)
 {
@@ -157,6 +163,8 @@ Table settlementTable(const DayClosing &closing)
                    RowKind::Total});
     return t;
 }
+
+namespace {
 
 // "30041527 POS SPORTELLO 1"; the code alone when the terminals' table has no description.
 QString terminalName(const DayClosing::Terminal &terminal)
@@ -398,6 +406,16 @@ int ClosingReport::Table::cellEnd(const Row &row, int column) const
     return end;
 }
 
+QString headText(int cashDesk, const posting::ChainHead &head)
+{
+    if (head.isEmpty())
+        return {};
+    return QStringLiteral("Testa della catena dei sigilli della cassa %1: %2 (deskadmin check "
+                          "--head %1/%3:%4)")
+        .arg(QString::number(cashDesk), head.text(), QString::number(head.number),
+             head.seal.left(posting::ShortSealDigits));
+}
+
 ClosingReport ClosingReport::of(const DayClosing &closing)
 {
     ClosingReport report;
@@ -407,13 +425,7 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
                      .arg(QString::number(closing.cashDesk), date(closing.date));
     report.range = rangeText(closing);
     report.seals = sealsText(closing);
-    if (!closing.head.isEmpty())
-        report.head =
-            QStringLiteral("Testa della catena dei sigilli della cassa %1: %2 (deskadmin check "
-                           "--head %1/%3:%4)")
-                .arg(QString::number(closing.cashDesk), closing.head.text(),
-                     QString::number(closing.head.number),
-                     closing.head.seal.left(posting::ShortSealDigits));
+    report.head = headText(closing.cashDesk, closing.head);
     report.tables = {registrationsTable(closing), columnsTable(closing)};
     if (!closing.carryDifferences.isEmpty())
         report.tables.append(carryForwardTable(closing));

@@ -62,6 +62,14 @@ struct ClosingReport
     QString toText() const;
 };
 
+// The tables of a closing's columns and of its settlement: a month's or a year's closing lays
+// out its figures as the day's.
+ClosingReport::Table columnsTable(const DayClosing &closing);
+ClosingReport::Table settlementTable(const DayClosing &closing);
+// The line of the desk's chain head the pages print, and the check is given back; nothing for
+// an empty head.
+QString headText(int cashDesk, const posting::ChainHead &head);
+
 // An amount as the reports show it: "1.234,50", "-12,00".
 QString FormatAmount(double amount);
 // An amount in Lire, which had no cents, as the programs' Lire boxes show it: "19.363"; nothing

@@ -3,7 +3,11 @@
 #include "posting/RegistrationSeal.h"
 #include "runtime/store/Database.h"
 #include "runtime/store/PostingFunction.h"
+#include "runtime/store/Schema.h"
 #include "runtime/store/StoreError.h"
+#include "runtime/store/Table.h"
+
+#include <QJsonDocument>
 
 #include <map>
 
@@ -16,64 +20,105 @@ namespace {
 
 // The text of a closing's seal by the rule of its version; from version 2 opened by the seal's
 // own line (its number and "sealed later" mark).
-QByteArray closingText(int cashDesk, int number, int version, bool later)
+QByteArray closingText(const ClosingTables &tables, int cashDesk, int number, int version,
+                       bool later)
 {
     const QByteArray row = posting::SealedRowsText(
-        QStringLiteral("Chiusure"), QStringLiteral("Cassa = ? AND NumeroChiusura = ?"),
+        QString::fromLatin1(tables.closings), QStringLiteral("Cassa = ? AND NumeroChiusura = ?"),
         {cashDesk, number}, version);
     return version >= 2 ? posting::SealHeader(number, later, version) + row : row;
 }
 
-void seal(int cashDesk, int number, bool later)
+void seal(const ClosingTables &tables, int cashDesk, int number, bool later)
 {
     Database &db = Database::of(FondoDat);
+    const QString seals = QString::fromLatin1(tables.seals);
     const QVariantList last =
-        db.readRow(QStringLiteral("SELECT Sigillo FROM SigilliChiusure WHERE Cassa = ? AND "
-                                  "NumeroChiusura < ? ORDER BY NumeroChiusura DESC LIMIT 1"),
+        db.readRow(QStringLiteral("SELECT Sigillo FROM %1 WHERE Cassa = ? AND "
+                                  "NumeroChiusura < ? ORDER BY NumeroChiusura DESC LIMIT 1")
+                       .arg(seals),
                    {cashDesk, number});
     const QString previous = last.isEmpty() ? QString() : last[0].toString();
     const store::FieldDef laterField{QStringLiteral("SigillatoDopo"), store::FieldType::Logical, 0};
-    db.write(
-        QStringLiteral("INSERT INTO SigilliChiusure (Cassa, NumeroChiusura, SigilloPrecedente, "
-                       "Sigillo, SigillatoDopo, Versione) VALUES (?, ?, ?, ?, ?, ?)"),
-        {cashDesk, number, previous.isEmpty() ? QVariant() : QVariant(previous),
-         posting::SealOf(previous, closingText(cashDesk, number, store::ClosingSealVersion, later)),
-         db.toStored(laterField, later), store::ClosingSealVersion});
+    db.write(QStringLiteral("INSERT INTO %1 (Cassa, NumeroChiusura, SigilloPrecedente, "
+                            "Sigillo, SigillatoDopo, Versione) VALUES (?, ?, ?, ?, ?, ?)")
+                 .arg(seals),
+             {cashDesk, number, previous.isEmpty() ? QVariant() : QVariant(previous),
+              posting::SealOf(previous, closingText(tables, cashDesk, number,
+                                                    store::ClosingSealVersion, later)),
+              db.toStored(laterField, later), store::ClosingSealVersion});
 }
 
 } // namespace
 
-void SealClosing(int cashDesk, int number)
+void SealClosing(int cashDesk, int number, const ClosingTables &tables)
 {
-    seal(cashDesk, number, false);
+    seal(tables, cashDesk, number, false);
+}
+
+bool writeSealedClosing(const ClosingTables &tables, const char *function, int cashDesk, int number,
+                        const QList<std::pair<QString, QVariant>> &row)
+{
+    Database &db = Database::of(FondoDat);
+    const QString closings = QString::fromLatin1(tables.closings);
+    if (db.functionExists(QLatin1String(function))) {
+        const store::TableDef &def = *store::Schema::find(closings);
+        QVariantList stored(def.fields.size());
+        for (const auto &[field, value] : row) {
+            const int i = def.indexOf(field);
+            stored[i] = db.toStored(def.fields[i], value);
+        }
+        store::CallBooksFunction(
+            db, function,
+            {cashDesk, number,
+             QString::fromUtf8(QJsonDocument(store::StoredRowJson(def, stored, 2))
+                                   .toJson(QJsonDocument::Compact)),
+             posting::SealedLine(def, stored, store::ClosingSealVersion)});
+        return true;
+    }
+    store::Table written(QString::fromLatin1(FondoDat), closings);
+    written.openForAppend();
+    written.append();
+    for (const auto &[field, value] : row)
+        written.setValue(field, value);
+    written.post();
+    written.close();
+    SealClosing(cashDesk, number, tables);
+    return false;
 }
 
 int SealUnsealedClosings()
 {
     Database &db = Database::of(FondoDat);
     store::Transaction transaction(db);
-    QList<std::pair<int, int>> unsealed;
-    db.read(QStringLiteral("SELECT c.Cassa, c.NumeroChiusura FROM Chiusure c WHERE NOT EXISTS "
-                           "(SELECT 1 FROM SigilliChiusure s WHERE s.Cassa = c.Cassa AND "
-                           "s.NumeroChiusura = c.NumeroChiusura) ORDER BY c.Cassa, "
-                           "c.NumeroChiusura"),
-            {}, [&](const QVariantList &row) {
-                unsealed << std::pair{row[0].toInt(), row[1].toInt()};
-            });
-    for (const auto &[cashDesk, number] : unsealed)
-        seal(cashDesk, number, true);
+    int sealed = 0;
+    for (const ClosingTables &tables : {DayClosingTables, PeriodClosingTables}) {
+        QList<std::pair<int, int>> unsealed;
+        db.read(QStringLiteral("SELECT c.Cassa, c.NumeroChiusura FROM %1 c WHERE NOT EXISTS "
+                               "(SELECT 1 FROM %2 s WHERE s.Cassa = c.Cassa AND "
+                               "s.NumeroChiusura = c.NumeroChiusura) ORDER BY c.Cassa, "
+                               "c.NumeroChiusura")
+                    .arg(QLatin1String(tables.closings), QLatin1String(tables.seals)),
+                {}, [&](const QVariantList &row) {
+                    unsealed << std::pair{row[0].toInt(), row[1].toInt()};
+                });
+        for (const auto &[cashDesk, number] : unsealed)
+            seal(tables, cashDesk, number, true);
+        sealed += int(unsealed.size());
+    }
     transaction.commit();
-    return int(unsealed.size());
+    return sealed;
 }
 
-ClosingSealCheck VerifyClosingSeals(int cashDesk)
+ClosingSealCheck VerifyClosingSeals(int cashDesk, const ClosingTables &tables)
 {
     Database &db = Database::of(FondoDat);
     const store::ReadSnapshot snapshot(db);
     ClosingSealCheck check;
     std::map<int, bool> closings; // number -> not yet matched by a seal
-    db.read(QStringLiteral("SELECT NumeroChiusura FROM Chiusure WHERE Cassa = ?"), {cashDesk},
-            [&](const QVariantList &row) { closings[row[0].toInt()] = true; });
+    db.read(QStringLiteral("SELECT NumeroChiusura FROM %1 WHERE Cassa = ?")
+                .arg(QLatin1String(tables.closings)),
+            {cashDesk}, [&](const QVariantList &row) { closings[row[0].toInt()] = true; });
     const auto fault = [&](int number, const QString &what) {
         check.faults << ClosingSealFault{cashDesk, number, what};
     };
@@ -88,7 +133,8 @@ ClosingSealCheck VerifyClosingSeals(int cashDesk)
     QList<SealRow> seals;
     const store::FieldDef logical{QString(), store::FieldType::Logical, 0};
     db.read(QStringLiteral("SELECT NumeroChiusura, SigilloPrecedente, Sigillo, SigillatoDopo, "
-                           "Versione FROM SigilliChiusure WHERE Cassa = ? ORDER BY NumeroChiusura"),
+                           "Versione FROM %1 WHERE Cassa = ? ORDER BY NumeroChiusura")
+                .arg(QLatin1String(tables.seals)),
             {cashDesk}, [&](const QVariantList &row) {
                 seals << SealRow{row[0].toInt(), row[1].toString(), row[2].toString(),
                                  db.fromStored(logical, row[3]).toBool(),
@@ -111,7 +157,7 @@ ClosingSealCheck VerifyClosingSeals(int cashDesk)
             check.sealedLater << number;
         QByteArray text;
         try {
-            text = closingText(cashDesk, number, version, later);
+            text = closingText(tables, cashDesk, number, version, later);
         } catch (const store::StoreError &e) {
             fault(number, e.message());
             continue;

@@ -35,15 +35,22 @@ const QString PostalAbiCab = posting::PostalAbi + posting::PostalCab;
 // of a CROSS JOIN in the order written; left to choose without statistics, it starts from the
 // other table and reads every row the desk ever posted there.
 // A desk's day, whole or up to a registration (what a recorded closing covered).
+// Days from one date to another (from valid) are read as one: their carry-forward is the first
+// of them with registrations (carried), the others only take over what the one before left.
 struct Day
 {
     int cashDesk = 0;
     QDate date;
     std::optional<int> upTo;
+    QDate from;
+    QDate carried;
 
+    bool isSpan() const { return from.isValid(); }
     // The condition on the day's headers (m).
     QString where() const
     {
+        if (isSpan())
+            return QStringLiteral("m.Cassa = :Cassa AND m.DataRegistrazione BETWEEN :Da AND :Data");
         return QStringLiteral("m.Cassa = :Cassa AND m.DataRegistrazione = :Data") +
                (upTo ? QStringLiteral(" AND m.NumeroRegistrazione <= :Ultima") : QString());
     }
@@ -66,6 +73,10 @@ void bindDay(Query &query, const Day &day)
     query.bind(QStringLiteral("Data"), day.date);
     if (day.upTo)
         query.bind(QStringLiteral("Ultima"), *day.upTo);
+    if (day.isSpan()) {
+        query.bind(QStringLiteral("Da"), day.from);
+        query.bind(QStringLiteral("Riportato"), day.carried);
+    }
 }
 
 template <typename Each>
@@ -145,12 +156,14 @@ QList<DayClosing::Column> readColumns(const Day &day)
 {
     QList<DayClosing::Column> columns;
     forEachRow(QStringLiteral("SELECT t.Colonna AS Colonna, SUM(CASE WHEN t.NumeroRegistrazione = "
-                              "0 THEN %1 ELSE 0 END) AS "
+                              "0%2 THEN %1 ELSE 0 END) AS "
                               "Riporto, SUM(CASE WHEN t.NumeroRegistrazione <> 0 THEN "
                               "COALESCE(t.ColonnaEntrata, 0) ELSE 0 END) AS Entrate, SUM(CASE "
                               "WHEN t.NumeroRegistrazione <> 0 THEN COALESCE(t.ColonnaUscita, 0) "
                               "ELSE 0 END) AS Uscite")
-                       .arg(Net) +
+                       .arg(Net, day.isSpan()
+                                     ? QStringLiteral(" AND m.DataRegistrazione = :Riportato")
+                                     : QString()) +
                    dayRows(day, "Colonne") + QStringLiteral(" GROUP BY t.Colonna"),
                day, [&](const Query &q) {
                    columns.append({q.text(QStringLiteral("Colonna")).trimmed(), QString(),
@@ -516,14 +529,28 @@ void CompareCarryForward(DayClosing &day)
             day.carryDifferences.append(d);
 }
 
-} // namespace
-
-DayClosing DayClosing::read(int cashDesk, const QDate &date, std::optional<int> upTo)
+// The first day from span.from to span.date with registrations of the desk; none without any.
+QDate firstDayWithRegistrations(const Day &span)
 {
-    // Every figure, the seals and the chain's head from one moment of the books, while the
-    // desks go on posting.
-    const store::ReadSnapshot snapshot(QString::fromLatin1(FondoDat));
-    const Day span{cashDesk, date, upTo};
+    Query query(QString::fromLatin1(FondoDat),
+                QStringLiteral("SELECT MIN(m.DataRegistrazione) AS Primo FROM Movimenti m WHERE ") +
+                    span.where());
+    bindDay(query, span);
+    query.open();
+    const QDate first = query.value(QStringLiteral("Primo")).toDate();
+    query.close();
+    return first;
+}
+
+DayClosing readSpan(const Day &span)
+{
+    const int cashDesk = span.cashDesk;
+    const QDate &date = span.date;
+    const std::optional<int> &upTo = span.upTo;
+    using Registration = DayClosing::Registration;
+    using Settlement = DayClosing::Settlement;
+    using Bank = DayClosing::Bank;
+    using Cheque = DayClosing::Cheque;
     DayClosing day;
     const suite::AgencyHeader agency = suite::AgencyHeader::read();
     day.agencyName = agency.agencyName;
@@ -532,7 +559,7 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date, std::optional<int> 
     day.date = date;
 
     day.registrations = readRegistrations(span);
-    if (!upTo)
+    if (!upTo && !span.isSpan())
         readSeals(day);
     readAgentNames(day.registrations);
 
@@ -586,9 +613,27 @@ DayClosing DayClosing::read(int cashDesk, const QDate &date, std::optional<int> 
                                        (whole.chequesLire - listedLire) / day.euroRate);
     RoundForShowing(day);
     readCards(span, day);
-    if (!day.isEmpty() && day.registrations.first().isCarryForward())
+    if (!span.isSpan() && !day.isEmpty() && day.registrations.first().isCarryForward())
         CompareCarryForward(day);
     return day;
+}
+
+} // namespace
+
+DayClosing DayClosing::read(int cashDesk, const QDate &date, std::optional<int> upTo)
+{
+    // Every figure, the seals and the chain's head from one moment of the books, while the
+    // desks go on posting.
+    const store::ReadSnapshot snapshot(QString::fromLatin1(FondoDat));
+    return readSpan({cashDesk, date, upTo, QDate(), QDate()});
+}
+
+DayClosing DayClosing::readDays(int cashDesk, const QDate &from, const QDate &to)
+{
+    const store::ReadSnapshot snapshot(QString::fromLatin1(FondoDat));
+    Day span{cashDesk, to, std::nullopt, from, QDate()};
+    span.carried = firstDayWithRegistrations(span);
+    return readSpan(span);
 }
 
 QString ChequeKindName(const QString &kind)

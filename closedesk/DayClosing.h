@@ -185,6 +185,10 @@ struct DayClosing
     // only, the seals left to the books' check). A day without registrations gives an empty
     // closing with zero totals. Throws StoreError when the books cannot be read.
     static DayClosing read(int cashDesk, const QDate &date, std::optional<int> upTo = std::nullopt);
+    // The desk's days from one date to another read as one, in one snapshot: every registration,
+    // column and settlement of them summed, the carry-forward that of the first day with
+    // registrations; date is the last day, and the seals are left to the books' check.
+    static DayClosing readDays(int cashDesk, const QDate &from, const QDate &to);
 };
 
 // "Bancario", "Circolare", "Vaglia" for the payment kinds of a cheque; the code itself otherwise.

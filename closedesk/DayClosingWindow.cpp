@@ -5,6 +5,7 @@
 #include "DrawerCountDialog.h"
 #include "NextDayDialog.h"
 #include "RecordedClosing.h"
+#include "RecordedPeriodClosing.h"
 #include "ReportPages.h"
 
 #include "runtime/controls/CashDeskBox.h"
@@ -100,7 +101,8 @@ void DayClosingWindow::BuildWindow()
 
     auto *bottom = new QHBoxLayout;
     lbLegenda = new QLabel(QStringLiteral("F2 = Mostra - F3 = Conteggio - F9 = Registra chiusura - "
-                                          "F7 = Giorno successivo - F5 = Stampa - F6 = Salva PDF - "
+                                          "F7 = Giorno successivo - F8 = Chiusura mese - "
+                                          "F10 = Chiusura anno - F5 = Stampa - F6 = Salva PDF - "
                                           "PagSu/PagGiù = Scorre - ESC = Esci"),
                            central);
     lbLegenda->setObjectName(QStringLiteral("lbLegenda"));
@@ -119,6 +121,8 @@ void DayClosingWindow::BuildWindow()
     key(Qt::Key_F3, [this] { CountDrawer(); });
     key(Qt::Key_F9, [this] { RecordClosing(); });
     key(Qt::Key_F7, [this] { OpenNextDay(); });
+    key(Qt::Key_F8, [this] { recordPeriodClosing(PeriodClosing::Kind::Month); });
+    key(Qt::Key_F10, [this] { recordPeriodClosing(PeriodClosing::Kind::Year); });
     key(Qt::Key_F5, [this] { PrintReport(); });
     key(Qt::Key_F6, [this] { SaveReport(); });
     key(Qt::Key_Escape, [this] { close(); });
@@ -196,6 +200,7 @@ bool DayClosingWindow::ReadReport()
 {
     CompleteTypedDate();
     m_reportRecorded = false;
+    m_periodPdfName.clear();
     const int cashDesk = AskedCashDesk();
     if (cashDesk == 0) {
         // A report shown before is of another desk: nothing is printed or saved in this one's name.
@@ -272,6 +277,7 @@ void DayClosingWindow::RecordClosing()
     }
     // Each closing has a count of its own: a later one of the same day is counted again.
     m_count.reset();
+    m_periodPdfName.clear();
     m_report = std::make_unique<ClosingReport>(closing.report);
     m_reportRecorded = true;
     preview().updatePreview();
@@ -312,6 +318,44 @@ void DayClosingWindow::OpenNextDay()
                         store::formatShortDate(move.to)));
 }
 
+void DayClosingWindow::recordPeriodClosing(PeriodClosing::Kind kind)
+{
+    CompleteTypedDate();
+    const int cashDesk = AskedCashDesk();
+    if (cashDesk == 0 || !edData->date().isValid())
+        return;
+    PeriodRecording recording;
+    try {
+        recording = RecordedPeriodClosing::record(cashDesk, kind, edData->date());
+    } catch (const store::StoreError &error) {
+        // Not known to be unrecorded: said as it is; recorded or not, the same key again says.
+        if (error.kind() == store::StoreError::Kind::CommitUnknown)
+            suite::ShowWarning(error.message());
+        else
+            suite::ShowWarning(
+                QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
+        return;
+    }
+    if (!recording.closing) {
+        suite::ShowWarning(recording.refusal);
+        return;
+    }
+    m_report = std::make_unique<ClosingReport>(recording.closing->report);
+    m_reportRecorded = true;
+    m_periodPdfName = kind == PeriodClosing::Kind::Month
+                          ? QStringLiteral("ChiusuraMese_Cassa%1_%2.pdf")
+                                .arg(QString::number(cashDesk),
+                                     recording.closing->from.toString(QStringLiteral("yyyy-MM")))
+                          : QStringLiteral("ChiusuraAnno_Cassa%1_%2.pdf")
+                                .arg(cashDesk)
+                                .arg(recording.closing->from.year());
+    preview().updatePreview();
+    m_preview->setCurrentPage(1);
+    ShowNotice(QStringLiteral("%1 n. %2 registrata.")
+                   .arg(PeriodClosing::closingTitle(kind))
+                   .arg(recording.closing->number));
+}
+
 void DayClosingWindow::PrintReport()
 {
     if (!m_reportRecorded)
@@ -341,6 +385,8 @@ QString DayClosingWindow::proposedPdfPath() const
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
+    if (m_reportRecorded && !m_periodPdfName.isEmpty())
+        return QDir(folder).filePath(m_periodPdfName);
     return QDir(folder).filePath(
         QStringLiteral("Chiusura_Cassa%1_%2.pdf")
             .arg(edCassa->text().trimmed(), edData->date().toString(Qt::ISODate)));

@@ -2,6 +2,7 @@
 
 #include "ClosingReport.h"
 #include "DrawerCount.h"
+#include "PeriodClosing.h"
 
 #include "runtime/frame/MainFrame.h"
 
@@ -23,8 +24,9 @@ namespace desk::closing {
 
 // The closing of a cash desk's day: the operator gives desk and date (the workstation's operating
 // desk and its working date proposed), F2 shows the report's pages, F3 counts the drawer against
-// the books, F9 records the counted closing, F7 opens the desk's next working day, F5 prints the
-// pages, F6 saves them as a PDF file, ESC closes. Every key reads the books afresh, so what is
+// the books, F9 records the counted closing, F7 opens the desk's next working day, F8 and F10
+// record the closing of the month and of the year of the date given, F5 prints the pages, F6
+// saves them as a PDF file, ESC closes. Every key reads the books afresh, so what is
 // printed is what they hold; once a closing is recorded, F5 and F6 print it as it was recorded
 // until another key reads the books again.
 class DayClosingWindow : public suite::MainFrame
@@ -40,7 +42,9 @@ public:
     int shownPages() const;
 
 private:
-    // The file F6 proposes: "Chiusura_Cassa<N>_<yyyy-MM-dd>.pdf" in the user's documents.
+    // The file F6 proposes: "Chiusura_Cassa<N>_<yyyy-MM-dd>.pdf" in the user's documents, or
+    // "ChiusuraMese_Cassa<N>_<yyyy-MM>.pdf", "ChiusuraAnno_Cassa<N>_<yyyy>.pdf" for the month's
+    // or year's closing just recorded.
     QString proposedPdfPath() const;
     // Writes the report shown into a PDF file, whole or not at all; false, the operator told so,
     // when it could not be written. A printer printing to a file comes here too: the printer's
@@ -60,6 +64,9 @@ private:
     int AskedCashDesk();
     // Moves the desk's working date on to the day the operator confirms, once its day is closed.
     void OpenNextDay();
+    // Records the closing of the month or year holding the date in the box and shows its pages;
+    // the operator told why when it is refused.
+    void recordPeriodClosing(PeriodClosing::Kind kind);
     void PrintReport();
     void SaveReport();
     void CompleteTypedDate();
@@ -76,6 +83,8 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<ClosingReport> m_report;
     bool m_reportRecorded = false; // the pages shown are those of the closing just recorded
+    // The PDF file F6 proposes for the month's or year's closing just recorded; empty for a day.
+    QString m_periodPdfName;
     // The drawer counted, for the desk and day it was counted for, until it is recorded.
     struct DayCount
     {

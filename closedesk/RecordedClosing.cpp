@@ -8,12 +8,9 @@
 #include "runtime/store/Database.h"
 #include "runtime/store/PostingFunction.h"
 #include "runtime/store/Query.h"
-#include "runtime/store/Schema.h"
 #include "runtime/store/StoreError.h"
-#include "runtime/store/Table.h"
 #include "runtime/suite/CashDesk.h"
 
-#include <QJsonDocument>
 #include <QSysInfo>
 
 #include <cmath>
@@ -26,17 +23,9 @@ using store::Query;
 
 namespace {
 
-constexpr auto ClosingsTable = "Chiusure";
-
 QString fondoDat()
 {
     return QString::fromLatin1(FondoDat);
-}
-
-// PostgreSQL books with the closing's function: the workstations write a closing only through it.
-bool RecordsThroughFunction()
-{
-    return store::Database::of(fondoDat()).functionExists(QLatin1String(store::ClosingFunction));
 }
 
 int LastNumber(int cashDesk, const QDate &date = QDate())
@@ -123,36 +112,12 @@ QList<std::pair<QString, QVariant>> RowOf(const RecordedClosing &closing)
 }
 
 // Written and sealed, with the closing's link in the registrations' chain: by the books'
-// function, given the row's stored values and its seal line; else row by row, then sealed from
-// the row read back.
+// function, which leaves the link itself, or here.
 void Write(const RecordedClosing &closing)
 {
-    const QList<std::pair<QString, QVariant>> values = RowOf(closing);
-    if (RecordsThroughFunction()) {
-        store::Database &db = store::Database::of(fondoDat());
-        const store::TableDef &def = *store::Schema::find(QString::fromLatin1(ClosingsTable));
-        QVariantList stored(def.fields.size());
-        for (const auto &[field, value] : values) {
-            const int i = def.indexOf(field);
-            stored[i] = db.toStored(def.fields[i], value);
-        }
-        store::CallBooksFunction(
-            db, store::ClosingFunction,
-            {closing.cashDesk, closing.number,
-             QString::fromUtf8(QJsonDocument(store::StoredRowJson(def, stored, 2))
-                                   .toJson(QJsonDocument::Compact)),
-             posting::SealedLine(def, stored, store::ClosingSealVersion)});
-        return;
-    }
-    store::Table row(fondoDat(), QString::fromLatin1(ClosingsTable));
-    row.openForAppend();
-    row.append();
-    for (const auto &[field, value] : values)
-        row.setValue(field, value);
-    row.post();
-    row.close();
-    SealClosing(closing.cashDesk, closing.number);
-    posting::SealClosingTaken(closing.cashDesk, closing.number, closing.date);
+    if (!writeSealedClosing(DayClosingTables, store::ClosingFunction, closing.cashDesk,
+                            closing.number, RowOf(closing)))
+        posting::SealClosingTaken(closing.cashDesk, closing.number, closing.date);
 }
 
 RecordedClosing FromRow(const Query &q)

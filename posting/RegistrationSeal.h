@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/store/PostingFunction.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -72,6 +74,11 @@ void SealLedgerEntry(const SealedRegistration &registration);
 void SealClosingTaken(int desk, int closingNumber, const QDate &date);
 // The text such a link seals after its header.
 QByteArray ClosingTakenText(int closingNumber);
+// A recorded closing of a month or year leaves its own link the same way, on the period's last
+// day, its number past store::PeriodClosingLinks so that it never meets a day's closing's.
+using store::PeriodClosingLinks;
+void sealPeriodClosingTaken(int desk, int closingNumber, const QDate &date);
+QByteArray periodClosingTakenText(int closingNumber);
 
 // Seals, in number order per desk and marked as sealed later, every registration of the books
 // that has no seal, in one transaction. Returns how many were sealed.
@@ -104,11 +111,12 @@ struct SealFault
 struct SealCheck
 {
     QList<SealFault> faults;
-    int registrations = 0;  // headers read
-    int highestNumber = 0;  // of the headers read
-    int links = 0;          // seals read
-    int highestClosing = 0; // the highest recorded closing the chain's links vouch for
-    QList<int> sealedLater; // the registrations whose seal was made later, by number
+    int registrations = 0;        // headers read
+    int highestNumber = 0;        // of the headers read
+    int links = 0;                // seals read
+    int highestClosing = 0;       // the highest recorded closing the chain's links vouch for
+    int highestPeriodClosing = 0; // the same for the closings of months and years
+    QList<int> sealedLater;       // the registrations whose seal was made later, by number
 };
 
 // Recomputes the seals of a desk (of one day only, when given), reading every table once in key

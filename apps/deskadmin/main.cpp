@@ -4,6 +4,7 @@
 #include "admin/AdminCommands.h"
 #include "admin/BooksCheck.h"
 #include "admin/LegacyImport.h"
+#include "admin/PeriodCommand.h"
 #include "admin/ReaderDiagnostic.h"
 #include "admin/ReportCommand.h"
 #include "admin/TablesCommands.h"
@@ -30,6 +31,7 @@ const char *const Usage =
     "uso: deskadmin setup | init | demo | backup [FILE | --to DEST] |\n"
     "       restore FILE | restore --from DEST [COPIA] | verify-backup [--from DEST [COPIA]] |\n"
     "       check ... | seal | reader N | import CARTELLA [--replace] | report ... |\n"
+    "       close-period ... |\n"
     "       export TABELLA FILE.csv | load TABELLA FILE.csv [--replace] | changes [TABELLA]\n"
     "  setup      scrive il file degli alias se manca, crea le tabelle e al primo avvio\n"
     "             carica l'agenzia dimostrativa\n"
@@ -66,9 +68,14 @@ const char *const Usage =
     "             lavoro), o la scrive in PDF\n"
     "  report [--desk N] --counted K [--date AAAA-MM-GG] [--pdf FILE]\n"
     "             ristampa la chiusura registrata numero K della cassa, com'era\n"
+    "  report [--desk N] --period K [--pdf FILE]\n"
+    "             ristampa la chiusura del mese o dell'anno numero K della cassa, com'era\n"
     "  report [--desk N] --list [--date AAAA-MM-GG]\n"
-    "             elenca le chiusure registrate della cassa\n"
+    "             elenca le chiusure registrate della cassa, poi quelle dei mesi e degli anni\n"
     "             (senza --desk, la cassa di questa postazione)\n"
+    "  close-period [--desk N] --month AAAA-MM | --year AAAA\n"
+    "             registra la chiusura del mese o dell'anno della cassa, una volta sola e\n"
+    "             quando ogni sua giornata è chiusa, e la stampa\n"
     "  export TABELLA FILE.csv\n"
     "             scrive una tabella dell'agenzia (Produttori, Abi, ...) in un file CSV\n"
     "  load TABELLA FILE.csv [--replace]\n"
@@ -107,6 +114,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
         return admin::runChanges(args.mid(1), out, err);
     if (args.value(0) == QLatin1String("report"))
         return admin::runReport(args, out, err);
+    if (args.value(0) == QLatin1String("close-period"))
+        return admin::runClosePeriod(args, out, err);
     const bool from = args.value(1) == QLatin1String("--from");
     if (args.value(0) == QLatin1String("restore") && from &&
         (args.size() == 3 || args.size() == 4)) {

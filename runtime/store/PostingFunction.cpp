@@ -147,6 +147,48 @@ void createFunction(Database &db, const QString &signature, const QString &retur
 
 const QString SealRegistration = QStringLiteral("desk_seal_registration");
 
+// The tables of seals, each signed as it is written.
+constexpr const char *SealTables[] = {"SigilliRegistrazioni", "SigilliChiusure",
+                                      "SigilliChiusurePeriodo"};
+
+// The body of a function recording a closing in a table of closings: under the books' lock, the
+// desk's next number only, the row written (then what is checked of it), sealed after the desk's
+// last closing there with its signature, and what else it leaves.
+QString recordClosingBody(const QString &closings, const QString &seals, const QString &checked,
+                          const QString &after)
+{
+    return QStringLiteral(
+               "DECLARE\n"
+               "  v_previous text;\n"
+               "  v_seal text;\n"
+               "BEGIN\n"
+               "  PERFORM %1();\n"
+               "  IF p_number IS DISTINCT FROM (SELECT COALESCE(MAX(NumeroChiusura), 0) + 1 FROM "
+               "%2 WHERE Cassa = p_desk) THEN\n"
+               "    RAISE EXCEPTION 'La chiusura n. % non è la prossima della cassa %.', "
+               "p_number, p_desk;\n"
+               "  END IF;\n"
+               "%3"
+               "%4"
+               "  SELECT Sigillo INTO v_previous FROM %5 WHERE Cassa = p_desk AND "
+               "NumeroChiusura < p_number ORDER BY NumeroChiusura DESC LIMIT 1;\n"
+               "  v_seal := encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || "
+               "'Sigillo|%9|' || p_number || E'|0\\n' || p_seal, 'UTF8')), 'hex');\n"
+               "  INSERT INTO %5 (Cassa, NumeroChiusura, SigilloPrecedente, Sigillo, "
+               "SigillatoDopo, Versione, Firma, VersioneFirma) VALUES (p_desk, p_number, "
+               "v_previous, v_seal, false, %9, %6(v_seal, %7), %7);\n"
+               "%8"
+               "  RETURN p_number;\n"
+               "END\n")
+        .arg(QLatin1String(LockFunction), closings,
+             insertFromRows(*Schema::find(closings), {"p_desk", "p_number"},
+                            QStringLiteral("jsonb_build_array(p_row)")),
+             checked, seals, QLatin1String(SignatureFunction))
+        .arg(SignatureVersion)
+        .arg(after)
+        .arg(ClosingSealVersion);
+}
+
 // The text a registration's rows are sealed with, from their lines past the key (a jsonb array
 // of [table, text] in the seal's order): each row's table and key, then its line, a line break.
 QString sealedLines(const QString &desk, const QString &lines)
@@ -181,7 +223,9 @@ const QStringList &WorkstationFunctions()
             .arg(ClosingFunction),
         QStringLiteral("%1(p_row jsonb, p_seal text)").arg(LedgerFunction),
         QStringLiteral("%1()").arg(LockFunction),
-        QStringLiteral("%1(p_desk integer, p_date date)").arg(NextDayFunction)};
+        QStringLiteral("%1(p_desk integer, p_date date)").arg(NextDayFunction),
+        QStringLiteral("%1(p_desk integer, p_number integer, p_row jsonb, p_seal text)")
+            .arg(PeriodClosingFunction)};
     return functions;
 }
 
@@ -214,7 +258,7 @@ void InstallPostingFunction(Database &db)
                 .arg(SignatureKeyTable)
                 .arg(SignatureVersion)
                 .arg(crypto));
-    for (const char *seals : {"SigilliRegistrazioni", "SigilliChiusure"})
+    for (const char *seals : SealTables)
         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS Firma varchar(64), ADD "
                                "COLUMN IF NOT EXISTS VersioneFirma integer")
                     .arg(QLatin1String(seals)));
@@ -306,37 +350,30 @@ void InstallPostingFunction(Database &db)
     createFunction(
         db, WorkstationFunctions()[2], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
         searchPath,
-        QStringLiteral(
-            "DECLARE\n"
-            "  v_previous text;\n"
-            "  v_seal text;\n"
-            "BEGIN\n"
-            "  PERFORM %1();\n"
-            "  IF p_number IS DISTINCT FROM (SELECT COALESCE(MAX(NumeroChiusura), 0) + 1 FROM "
-            "Chiusure WHERE Cassa = p_desk) THEN\n"
-            "    RAISE EXCEPTION 'La chiusura n. % non è la prossima della cassa %.', p_number, "
-            "p_desk;\n"
-            "  END IF;\n"
-            "%2"
-            "  SELECT Sigillo INTO v_previous FROM SigilliChiusure WHERE Cassa = p_desk AND "
-            "NumeroChiusura < p_number ORDER BY NumeroChiusura DESC LIMIT 1;\n"
-            "  v_seal := encode(sha256(convert_to(COALESCE(v_previous, '') || E'\\n' || "
-            "'Sigillo|%6|' || p_number || E'|0\\n' || p_seal, 'UTF8')), 'hex');\n"
-            "  INSERT INTO SigilliChiusure (Cassa, NumeroChiusura, SigilloPrecedente, Sigillo, "
-            "SigillatoDopo, Versione, Firma, VersioneFirma) VALUES (p_desk, p_number, "
-            "v_previous, v_seal, false, %6, %3(v_seal, %4), %4);\n"
-            "  PERFORM %5(p_desk, -p_number, (SELECT DataRegistrazione FROM Chiusure WHERE Cassa "
-            "= p_desk AND NumeroChiusura = p_number), 'Chiusure' || E'\\t' || p_number || "
-            "E'\\n');\n"
-            "  RETURN p_number;\n"
-            "END\n")
-            .arg(QLatin1String(LockFunction),
-                 insertFromRows(*Schema::find(QStringLiteral("Chiusure")), {"p_desk", "p_number"},
-                                QStringLiteral("jsonb_build_array(p_row)")),
-                 QLatin1String(SignatureFunction))
-            .arg(SignatureVersion)
-            .arg(SealRegistration)
-            .arg(ClosingSealVersion));
+        recordClosingBody(
+            QStringLiteral("Chiusure"), QStringLiteral("SigilliChiusure"), QString(),
+            QStringLiteral("  PERFORM %1(p_desk, -p_number, (SELECT DataRegistrazione FROM "
+                           "Chiusure WHERE Cassa = p_desk AND NumeroChiusura = p_number), "
+                           "'Chiusure' || E'\\t' || p_number || E'\\n');\n")
+                .arg(SealRegistration)));
+    // A month's or a year's closing, in its own chain: at most one of each period per desk.
+    createFunction(
+        db, WorkstationFunctions()[6], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
+        searchPath,
+        recordClosingBody(
+            QStringLiteral("ChiusurePeriodo"), QStringLiteral("SigilliChiusurePeriodo"),
+            QStringLiteral("  IF (SELECT COUNT(*) FROM ChiusurePeriodo c JOIN ChiusurePeriodo n "
+                           "ON n.Cassa = c.Cassa AND n.Periodo = c.Periodo AND n.DataInizio = "
+                           "c.DataInizio WHERE n.Cassa = p_desk AND n.NumeroChiusura = p_number) "
+                           "<> 1 THEN\n"
+                           "    RAISE EXCEPTION 'Il periodo della chiusura n. % è già chiuso per "
+                           "la cassa %.', p_number, p_desk;\n"
+                           "  END IF;\n"),
+            QStringLiteral("  PERFORM %1(p_desk, -(%2 + p_number), (SELECT DataFine FROM "
+                           "ChiusurePeriodo WHERE Cassa = p_desk AND NumeroChiusura = p_number), "
+                           "'ChiusurePeriodo' || E'\\t' || p_number || E'\\n');\n")
+                .arg(SealRegistration)
+                .arg(PeriodClosingLinks)));
     // The entry is written after its registration was sealed: its own link at the end of the
     // desk's chain, as SealLedgerEntry makes it.
     createFunction(
@@ -408,7 +445,7 @@ int SignUnsignedSeals(Database &db)
     if (db.driver() != Driver::Postgres)
         return 0;
     int signed_ = 0;
-    for (const char *seals : {"SigilliRegistrazioni", "SigilliChiusure"}) {
+    for (const char *seals : SealTables) {
         signed_ += db.write(QStringLiteral("UPDATE %1 SET Firma = %2(Sigillo, %3), "
                                            "VersioneFirma = %3 WHERE Firma IS NULL")
                                 .arg(QLatin1String(seals), QLatin1String(SignatureFunction))

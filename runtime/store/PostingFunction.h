@@ -31,6 +31,12 @@ inline constexpr auto ReversalFunction = "desk_post_reversal";
 // - a recorded closing: desk, number (the desk's next, or refused), the row's stored values past
 //   the key (jsonb, as a posting's rows) and the row's seal line; seals it after the desk's last.
 inline constexpr auto ClosingFunction = "desk_record_closing";
+// - a recorded closing of a month or a year: as a day's, in the tables of those closings and
+//   their own chain, refused when the desk has the period closed already; its link in the
+//   registrations' chain is on the period's last day, its number past PeriodClosingLinks
+//   (negated), so that it never meets a day's closing's.
+inline constexpr auto PeriodClosingFunction = "desk_record_period_closing";
+inline constexpr int PeriodClosingLinks = 1000000;
 // The rule a recorded closing is sealed by (posting/RegistrationSeal, closedesk/ClosingSeal): 3
 // covers the terminals' batch totals too, which the closings sealed by 2 did not have.
 inline constexpr int ClosingSealVersion = 3;

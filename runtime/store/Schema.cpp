@@ -147,6 +147,31 @@ void addCardTables(QList<TableDef> &t)
 }
 // --- end of payment cards -----------------------------------------------------------------------
 
+// The recorded closings of a desk's months and years, each written once and never changed:
+// numbered by desk, the period (Periodo M or A, its first and last day), the registrations it
+// covers and the last one's day, the period's and the running totals (since the desk's first
+// registration) that the check holds against the books, the pages laid out (Prospetto) and the
+// chain head they print. Sealed as the days' closings are, in a chain of their own.
+void addPeriodClosingTables(QList<TableDef> &t)
+{
+    t.append({"ChiusurePeriodo",
+              {integer("Cassa"), integer("NumeroChiusura"), text("Periodo", 1),
+               date("DataInizio"), date("DataFine"), date("DataOperazione"),
+               time("OraOperazione"), text("Postazione", 64), integer("DaRegistrazione"),
+               integer("ARegistrazione"), date("DataUltima"), integer("Registrazioni"),
+               real("Entrate"), real("Uscite"), real("Regolato"), real("EntrateProgressive"),
+               real("UsciteProgressive"), real("RegolatoProgressivo"), text("Prospetto"),
+               text("SigilloTesta", 64)},
+              {"Cassa", "NumeroChiusura"},
+              {{"IdxPeriodo", {"Cassa", "Periodo", "DataInizio"}}}});
+    t.append({"SigilliChiusurePeriodo",
+              {integer("Cassa"), integer("NumeroChiusura"), text("SigilloPrecedente", 64),
+               text("Sigillo", 64), logical("SigillatoDopo"), integer("Versione")},
+              {"Cassa", "NumeroChiusura"},
+              {}});
+}
+// --- end of period closings ---------------------------------------------------------------------
+
 // --- Cash the law allows ------------------------------------------------------------------------
 // The agency's cash rules, one record: the most cash one registration may take, whether going
 // past a rule is only told to the operator (SoloAvviso "SI") instead of refused, the cash above
@@ -285,6 +310,7 @@ QList<TableDef> buildShared()
     addCardTables(t);
     addCashTables(t);
     addAgencyTablesChanges(t);
+    addPeriodClosingTables(t);
     return t;
 }
 

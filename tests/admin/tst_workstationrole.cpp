@@ -5,6 +5,7 @@
 // check names a right the role should not hold. Run on the throw-away server only.
 
 #include "closedesk/RecordedClosing.h"
+#include "closedesk/RecordedPeriodClosing.h"
 #include "ledger/LedgerEntryData.h"
 #include "posting/BooksRegistration.h"
 #include "posting/RegistrationPosting.h"
@@ -305,6 +306,21 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Chiusure WHERE SigilloTesta IS NULL")),
                  0);
         QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
+        // December closed once its last day is and the desk is in January: through the books'
+        // function, in its own chain, signed.
+        desk::closing::RecordedClosing::Record(1, nextDay, desk::closing::DrawerCount());
+        const desk::suite::WorkingDayMove january =
+            desk::suite::OpenNextWorkingDay(1, QDate(2025, 1, 2));
+        QVERIFY2(january.moved(), qPrintable(january.refusal));
+        const desk::closing::PeriodRecording december =
+            desk::closing::RecordedPeriodClosing::record(
+                1, desk::closing::PeriodClosing::Kind::Month, WorkingDay);
+        QVERIFY2(december.closing, qPrintable(december.refusal));
+        QCOMPARE(december.closing->lastRegistration, 8);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliChiusurePeriodo WHERE Versione "
+                                      "= %1 AND VersioneFirma = 1 AND length(Firma) = 64")
+                           .arg(desk::store::ClosingSealVersion)),
+                 1);
         const Outcome check = books.check();
         QVERIFY2(check.exitCode == 0, qPrintable(check.out));
         QVERIFY2(check.out.contains(QStringLiteral("firme dei sigilli")), qPrintable(check.out));

@@ -51,22 +51,6 @@ void type(QWidget *box, const QString &text)
     QTest::keyClicks(box, text);
 }
 
-// The save dialog's answer: the operator types the file's name over the one proposed, which is
-// kept in proposed.
-ModalAnswerer::Answer saveAs(const QString &path, QString *proposed = nullptr)
-{
-    return [path, proposed](QWidget *window) {
-        auto *dialog = qobject_cast<QFileDialog *>(window);
-        QVERIFY(dialog);
-        if (proposed)
-            *proposed = dialog->selectedFiles().value(0);
-        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->setText(path);
-        static_cast<QDialog *>(dialog)->accept();
-    };
-}
-
 // Keys played into the focused box of the window open: text typed, then Enter.
 void typeAndEnter(const QStringList &entries)
 {
@@ -210,7 +194,7 @@ private Q_SLOTS:
         const QString path = m_aliases->folder() + QStringLiteral("/chiusura.pdf");
         QString proposed;
         ModalAnswerer answers;
-        answers.then(saveAs(path, &proposed));
+        answers.then(ModalAnswerer::saveAs(path, &proposed));
         press(Qt::Key_F6);
         QVERIFY(answers.waitForCount(1));
         QVERIFY(proposed.endsWith(QStringLiteral("Chiusura_Cassa1_2024-12-14.pdf")));
@@ -237,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(m_window->shownPages() >= 1);
         const QString path = m_aliases->folder() + QStringLiteral("/contanti.pdf");
         ModalAnswerer answers;
-        answers.then(saveAs(path));
+        answers.then(ModalAnswerer::saveAs(path));
         press(Qt::Key_F6);
         QVERIFY(answers.waitForCount(1));
         const QString text = pdfText(path);
@@ -280,7 +264,7 @@ private Q_SLOTS:
         ModalAnswerer answers;
         int dialogs = 1;
         if (key == Qt::Key_F6) {
-            answers.then(saveAs(path));
+            answers.then(ModalAnswerer::saveAs(path));
             // The file dialog asks whether to replace a file that is there.
             if (exists) {
                 answers.then([](QWidget *window) {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -12,6 +14,20 @@ namespace {
 constexpr int GiveUpPolls = 1000; // ten seconds without a step
 
 } // namespace
+
+ModalAnswerer::Answer ModalAnswerer::saveAs(const QString &path, QString *proposed)
+{
+    return [path, proposed](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        QVERIFY(dialog);
+        if (proposed)
+            *proposed = dialog->selectedFiles().value(0);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
+        static_cast<QDialog *>(dialog)->accept();
+    };
+}
 
 ModalAnswerer::ModalAnswerer(Qt::Key defaultKey, QObject *parent)
     : QObject(parent), m_defaultKey(defaultKey), m_timer(new QTimer(this))

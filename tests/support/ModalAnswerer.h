@@ -57,6 +57,9 @@ public:
     QString status() const;
     const QStringList &messages() const { return m_messages; }
 
+    // The answer to a save dialog: the operator types the file's name over the one proposed,
+    // which is kept in proposed.
+    static Answer saveAs(const QString &path, QString *proposed = nullptr);
     // Plays a key into a window: to its focus widget, else to the window itself.
     static void pressKey(QWidget *window, Qt::Key key,
                          Qt::KeyboardModifiers modifiers = Qt::NoModifier);
