@@ -71,7 +71,7 @@ void seedCashRules(QTextStream &out)
     table.open();
     if (!table.isEmpty())
         return;
-    const tabledesk::Record defaults = rules->newRecord();
+    const tabledesk::record defaults = rules->newRecord();
     table.append();
     for (auto field = defaults.cbegin(); field != defaults.cend(); ++field)
         table.setValue(field.key(), field.value());
@@ -114,7 +114,7 @@ void runInit(QTextStream &out)
     Database &books = Database::of(FondoDat);
     const QString &role = books.settings().workstationRole;
     if (books.driver() == Driver::Postgres && !role.isEmpty()) {
-        GrantWorkstationRole(books, role);
+        grantWorkstationRole(books, role);
         out << QStringLiteral("FondoDat: il ruolo delle postazioni %1 legge i libri e vi scrive "
                               "solo con le funzioni di registrazione, storno, chiusura, "
                               "contabilità e giorno successivo")
@@ -169,8 +169,8 @@ void runBackupTo(const QString &destination, QTextStream &out)
     const AliasSettings books = AliasSettings::read(QString::fromLatin1(FondoDat));
     const BooksBackup backup(books);
     backup.makeFolder();
-    RemoveStaleScratch(books.backupFolder);
-    const std::unique_ptr<QTemporaryDir> scratch = MakeScratchFolder(books.backupFolder);
+    removeStaleScratch(books.backupFolder);
+    const std::unique_ptr<QTemporaryDir> scratch = makeScratchFolder(books.backupFolder);
     if (!scratch->isValid())
         throw StoreError(QStringLiteral("Impossibile scrivere nella cartella %1 (%2).")
                              .arg(books.backupFolder, scratch->errorString()));
@@ -242,7 +242,7 @@ int runVerifyBackup(const QString &destination, const QString &copy, QTextStream
 
 void runSeal(QTextStream &out)
 {
-    const int sealed = posting::SealUnsealedRegistrations();
+    const int sealed = posting::sealUnsealedRegistrations();
     if (sealed == 0)
         out << QStringLiteral("Ogni registrazione ha già il suo sigillo") << Qt::endl;
     else
@@ -250,11 +250,11 @@ void runSeal(QTextStream &out)
                               "sigillate dopo)")
                    .arg(sealed)
             << Qt::endl;
-    if (const int closings = closing::SealUnsealedClosings())
+    if (const int closings = closedesk::sealUnsealedClosings())
         out << QStringLiteral("Sigillate %1 chiusure registrate che non avevano sigillo")
                    .arg(closings)
             << Qt::endl;
-    SignUnsignedSeals(Database::of(FondoDat)); // PostgreSQL: the new seals signed with the key
+    signUnsignedSeals(Database::of(FondoDat)); // PostgreSQL: the new seals signed with the key
 }
 
 } // namespace desk::admin

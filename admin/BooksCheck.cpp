@@ -1,5 +1,5 @@
 // deskadmin check reads the books once. The registrations' tables and their seals are walked
-// side by side in key order (posting::VerifyBooksSeals, the walk VerifySeals makes): the seals of
+// side by side in key order (posting::verifyBooksSeals, the walk verifySeals makes): the seals of
 // every desk are recomputed from the rows as they stream by, and the same rows go to
 // RegistrationFigures below, which keeps the figures the other parts hold each registration to
 // (its number, its rows without their header, its total, its cheques). Each part's faults are
@@ -8,7 +8,7 @@
 //
 // To check one more table keyed by registration in the same walk (the key's fields first, an
 // index on them): name it in an override of walkedTables() in RegistrationFigures, take its rows
-// in row() (its number follows the sealed tables', its columns are WalkedNames() of it), judge
+// in row() (its number follows the sealed tables', its columns are walkedNames() of it), judge
 // them in registrationEnd() into a Findings of their own, and print that under a section() of
 // run().
 
@@ -80,7 +80,7 @@ QString amount(double value)
 // What PRAGMA integrity_check finds wrong with a SQLite file: its pages, its records, every
 // index against its table. Read on a connection of its own, so that it runs on a thread of its
 // own beside the books' walk.
-QStringList SqliteIntegrityProblems(const QString &file)
+QStringList sqliteIntegrityProblems(const QString &file)
 {
     QStringList problems;
     SeparateConnection::withSqliteFile(
@@ -166,8 +166,8 @@ public:
           m_bill(posting::CompensationBill.toUtf8())
     {
         const auto column = [](int table, const char *field) {
-            const QString &name = posting::SealedTableNames()[table];
-            return int(posting::WalkedNames(*Schema::find(name)).indexOf(QLatin1String(field)));
+            const QString &name = posting::sealedTableNames()[table];
+            return int(posting::walkedNames(*Schema::find(name)).indexOf(QLatin1String(field)));
         };
         m_total = column(Movimenti, "TotaleOperazione");
         m_in = column(Colonne, "ColonnaEntrata");
@@ -180,7 +180,7 @@ public:
         m_chequeLire = column(Finanziario, "AssegnoLire");
         m_listedEuro = column(Assegni, "ImportoEuro");
         m_listedLire = column(Assegni, "ImportoLire");
-        orphans.resize(posting::SealedTableNames().size());
+        orphans.resize(posting::sealedTableNames().size());
         m_sums.rows.resize(orphans.size() + walkedTables().size());
     }
 
@@ -231,7 +231,7 @@ public:
                         key.desk, key.number, key.day(),
                         QStringLiteral("%1 righe di %2 senza la registrazione (Movimenti)")
                             .arg(m_sums.rows[t])
-                            .arg(posting::SealedTableNames()[t])));
+                            .arg(posting::sealedTableNames()[t])));
         }
         std::fill(m_sums.rows.begin(), m_sums.rows.end(), 0);
         m_sums = Sums{std::move(m_sums.rows)};
@@ -395,15 +395,15 @@ bool BooksCheck::run()
     std::future<QStringList> sqliteIntegrity;
     if (Database::of(FondoDat).driver() == Driver::Sqlite)
         sqliteIntegrity =
-            std::async(std::launch::async, SqliteIntegrityProblems, books.sqliteFile());
+            std::async(std::launch::async, sqliteIntegrityProblems, books.sqliteFile());
     else
         checkPostgresEngine();
-    const QList<int> desks = suite::CashDesks();
+    const QList<int> desks = suite::agencyDesks();
     // The registrations' tables and seals read once for every part below.
     RegistrationFigures figures(
         desks,
         readRow(QStringLiteral("SELECT ValoreEuro FROM IntestazioneAgenzia")).value(0).toDouble());
-    m_seals = posting::VerifyBooksSeals(desks, figures, [&](int desk, int done) {
+    m_seals = posting::verifyBooksSeals(desks, figures, [&](int desk, int done) {
         if (m_progress)
             *m_progress
                 << QStringLiteral("cassa %1: %2 registrazioni controllate").arg(desk).arg(done)
@@ -422,7 +422,7 @@ bool BooksCheck::run()
         checkCounter(desk, figures.highest(desk));
     }
     section(QStringLiteral("nessuna riga senza la sua registrazione (%1)")
-                .arg(posting::SealedTableNames().mid(1).join(QStringLiteral(", "))));
+                .arg(posting::sealedTableNames().mid(1).join(QStringLiteral(", "))));
     for (const Findings &table : figures.orphans)
         report(table);
     section(QStringLiteral("totale di ogni registrazione uguale alle sue righe di colonna (righe "
@@ -440,10 +440,10 @@ bool BooksCheck::run()
     section(QStringLiteral("catena dei sigilli delle chiusure registrate di ogni cassa"));
     std::map<int, QList<int>> closingsSealedLater;
     for (int desk : desks) {
-        const closing::ClosingSealCheck closings = closing::VerifyClosingSeals(desk);
-        for (const closing::ClosingSealFault &fault : closings.faults)
+        const closedesk::ClosingSealCheck closings = closedesk::verifyClosingSeals(desk);
+        for (const closedesk::ClosingSealFault &fault : closings.faults)
             error(QStringLiteral("cassa %1 chiusura n. %2: %3")
-                      .arg(fault.cashDesk)
+                      .arg(fault.desk)
                       .arg(fault.number)
                       .arg(fault.what));
         closingsSealedLater[desk] = closingsResealed(desk, closings.sealedLater);
@@ -464,12 +464,12 @@ bool BooksCheck::run()
         checkHead();
     if (!m_against.isEmpty())
         checkAgainst();
-    for (const BooksCheckPart &part : PostgresBooksChecks()) {
+    for (const BooksCheckPart &part : postgresBooksChecks()) {
         section(part.what);
         for (const QString &fault : part.errors)
             error(fault);
     }
-    m_out << ChangesSummary() << Qt::endl;
+    m_out << changesSummary() << Qt::endl;
     if (m_errors == 0)
         m_out << QStringLiteral("Esito: l'archivio è integro");
     else
@@ -548,7 +548,7 @@ void BooksCheck::checkCards()
                         "DataRegistrazione, Riga"),
          {}, [&](const QVariantList &row) {
              registrations[key(row)].listed += row[5].toDouble();
-             if (!posting::IsLastDigits(row[4].toString()))
+             if (!posting::isLastDigits(row[4].toString()))
                  error(row[0].toInt(), row[1].toInt(), storedDate(row[2]),
                        QStringLiteral("la carta della riga %1 non ha le sole ultime quattro cifre "
                                       "(%2 cifre)")
@@ -586,12 +586,12 @@ void BooksCheck::reportSeals(int desk)
 
 namespace {
 
-QString figure(const closing::CountComparison::Line &line)
+QString figure(const closedesk::CountComparison::Line &line)
 {
-    using Unit = closing::CountComparison::Unit;
+    using Unit = closedesk::CountComparison::Unit;
     switch (line.unit) {
     case Unit::Cents:
-        return closing::FormatAmount(double(line.expected) / 100);
+        return closedesk::formatAmount(double(line.expected) / 100);
     case Unit::Lire:
         return QString::number(line.expected);
     case Unit::Pieces:
@@ -607,14 +607,14 @@ QString figure(const closing::CountComparison::Line &line)
 // figures, and the desk's chain must still lead to the head it recorded.
 void BooksCheck::checkClosings(int desk)
 {
-    using closing::CountComparison;
-    for (const closing::RecordedClosing &recorded : closing::RecordedClosing::List(desk)) {
+    using closedesk::CountComparison;
+    for (const closedesk::RecordedClosing &recorded : closedesk::RecordedClosing::list(desk)) {
         const QString which = QStringLiteral("cassa %1 chiusura n. %2 del %3: ")
                                   .arg(desk)
                                   .arg(recorded.number)
                                   .arg(day(recorded.date));
-        const closing::DayClosing books =
-            closing::DayClosing::read(desk, recorded.date, recorded.lastRegistration);
+        const closedesk::DayClosing books =
+            closedesk::DayClosing::read(desk, recorded.date, recorded.lastRegistration);
         if (books.firstNumber() != recorded.firstRegistration ||
             books.lastNumber() != recorded.lastRegistration)
             error(which + QStringLiteral("copriva le registrazioni dal n. %1 al n. %2, i libri "
@@ -623,7 +623,7 @@ void BooksCheck::checkClosings(int desk)
                               .arg(recorded.lastRegistration)
                               .arg(books.firstNumber())
                               .arg(books.lastNumber()));
-        const CountComparison now = CountComparison::of(books, closing::DrawerCount());
+        const CountComparison now = CountComparison::of(books, closedesk::DrawerCount());
         const QList<const CountComparison::Line *> was = recorded.comparison.lines();
         const QList<const CountComparison::Line *> is = now.lines();
         for (int i = 0; i < was.size() && i < is.size(); ++i)
@@ -633,7 +633,7 @@ void BooksCheck::checkClosings(int desk)
         if (recorded.headSeal.isEmpty())
             continue;
         const posting::ChainHead head =
-            posting::HeadAfter(desk, recorded.lastRegistration, recorded.date);
+            posting::headAfter(desk, recorded.lastRegistration, recorded.date);
         if (head.seal != recorded.headSeal)
             error(which + QStringLiteral("la catena dei sigilli non porta più alla testa "
                                          "registrata con la chiusura (n. %1, sigillo %2): "
@@ -645,7 +645,7 @@ void BooksCheck::checkClosings(int desk)
 }
 
 // The registrations' chain holds a link for every closing recorded since closings left one
-// (SealClosingTaken): the closings must reach the highest it vouches for, else the last ones were
+// (sealClosingTaken): the closings must reach the highest it vouches for, else the last ones were
 // deleted together with their seals, which their own chain cannot show.
 void BooksCheck::checkClosingsVouched(int desk)
 {
@@ -675,8 +675,8 @@ QList<int> BooksCheck::closingsResealed(int desk, const QList<int> &sealedLater)
 {
     QList<int> rightly;
     for (int number : sealedLater) {
-        const std::optional<closing::RecordedClosing> recorded =
-            closing::RecordedClosing::Read(desk, number);
+        const std::optional<closedesk::RecordedClosing> recorded =
+            closedesk::RecordedClosing::read(desk, number);
         if (!recorded || recorded->lastRegistration == 0 ||
             m_seals[desk].sealedLater.contains(recorded->lastRegistration)) {
             rightly << number;

@@ -160,7 +160,7 @@ int otherSessions(SeparateConnection &db)
 bool copyFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
-    return QFile::copy(from, to) && store::FlushFileToDisk(to);
+    return QFile::copy(from, to) && store::flushFileToDisk(to);
 }
 
 } // namespace
@@ -209,7 +209,7 @@ void BooksRestore::fromDestination(const store::BackupDestination &place, const 
     m_copyShown = copy.isEmpty() ? QStringLiteral("più recente di %1").arg(place.where())
                                  : QStringLiteral("%1 di %2").arg(copy, place.where());
     const QString near = scratchPlace();
-    const std::unique_ptr<QTemporaryDir> fetched = store::MakeScratchFolder(near);
+    const std::unique_ptr<QTemporaryDir> fetched = store::makeScratchFolder(near);
     if (!fetched->isValid())
         refuse(QStringLiteral("impossibile scrivere nella cartella %1 (%2).")
                    .arg(near, fetched->errorString()));
@@ -260,7 +260,7 @@ QString BooksRestore::scratchPlace() const
 void BooksRestore::removeStaleScratch()
 {
     for (const QString &folder : {scratchPlace(), m_books.backupFolder})
-        for (const QString &left : store::RemoveStaleScratch(folder))
+        for (const QString &left : store::removeStaleScratch(folder))
             m_out << QStringLiteral("Rimosso %1 in %2, lasciato da un ripristino o da una copia "
                                     "interrotti.")
                          .arg(left, folder)
@@ -280,7 +280,7 @@ void BooksRestore::removeStaleDatabases()
                                     "pg_database WHERE datname LIKE ?"),
                      {m_books.database.toLower() + QStringLiteral("\\_ripristino\\_%")})) {
                 const QString mark = row[1].toString().section(QLatin1Char(' '), 1);
-                if (store::ScratchMakerGone(mark))
+                if (store::scratchMakerGone(mark))
                     stale << row[0].toString();
             }
             for (const QString &database : stale) {
@@ -321,7 +321,7 @@ QString BooksRestore::fromSqlite()
         } catch (const StoreError &e) {
             refuse(e.message());
         }
-    const std::unique_ptr<QTemporaryDir> staging = store::MakeScratchFolder(scratchPlace());
+    const std::unique_ptr<QTemporaryDir> staging = store::makeScratchFolder(scratchPlace());
     if (!staging->isValid())
         refuse(QStringLiteral("impossibile scrivere nella cartella %1 (%2).")
                    .arg(m_books.path, staging->errorString()));
@@ -369,7 +369,7 @@ QString BooksRestore::fromPostgres()
             db.exec(QStringLiteral("CREATE DATABASE ") + db.quotedName(scratch));
             // Told by the next start from one in use: the mark of the process it belongs to.
             db.exec(QStringLiteral("COMMENT ON DATABASE %1 IS 'deskadmin %2'")
-                        .arg(db.quotedName(scratch), store::ScratchMark()));
+                        .arg(db.quotedName(scratch), store::scratchMark()));
         });
     } catch (const StoreError &e) {
         refuse(e.message());
@@ -411,7 +411,7 @@ QString BooksRestore::fromPostgres()
     } catch (const StoreError &e) {
         refuse(e.message());
     }
-    const std::unique_ptr<QTemporaryDir> staging = store::MakeScratchFolder(scratchPlace());
+    const std::unique_ptr<QTemporaryDir> staging = store::makeScratchFolder(scratchPlace());
     if (!staging->isValid())
         refuse(QStringLiteral("impossibile scrivere nella cartella %1 (%2).")
                    .arg(scratchPlace(), staging->errorString()));
@@ -461,7 +461,7 @@ void BooksRestore::pgRestore(QStringList args, const QString &database, const QS
             args << QStringLiteral("--username") << m_books.user;
     }
     args << file;
-    store::RunTool({QStringLiteral("pg_restore"), QStringLiteral("postgresql-client"), args});
+    store::runTool({QStringLiteral("pg_restore"), QStringLiteral("postgresql-client"), args});
 }
 
 // The copy is read from a private copy of its own: the file given is never written, and the
@@ -584,7 +584,7 @@ void BooksRestore::upgrade(const QTemporaryDir &staging, const QStringList &miss
 QString BooksRestore::runOnCopy(const QTemporaryDir &staging, const QString &command) const
 {
     QProcess child;
-    store::DieWithParent(child);
+    store::dieWithParent(child);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DESK_ALIASES"),
                        staging.filePath(QStringLiteral("aliases.ini")));
@@ -649,8 +649,8 @@ QString BooksRestore::keepCurrentBooks() const
                                 "i file così come sono.")
               << Qt::endl;
     }
-    QTemporaryFile raw(store::PartialFileTemplate(backup.datedFile(now)));
-    const bool copied = raw.open() && store::CopyIntoFile(books, raw);
+    QTemporaryFile raw(store::partialFileTemplate(backup.datedFile(now)));
+    const bool copied = raw.open() && store::copyIntoFile(books, raw);
     raw.close();
     QString kept;
     const QString log = books + QStringLiteral("-wal");
@@ -683,7 +683,7 @@ void BooksRestore::putInPlace(const QString &staged) const
         0)
         refuse(QStringLiteral("impossibile metterla al posto dell'archivio (%1).")
                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    store::FlushFolderToDisk(m_books.path);
+    store::flushFolderToDisk(m_books.path);
 }
 
 } // namespace desk::admin

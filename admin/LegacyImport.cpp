@@ -264,8 +264,8 @@ TableImport LegacyImport::importTable(const QString &file, const QString &tableN
             table.emptyTable();
 
         // Registration numbers per cash desk, for the check of the agency's counters.
-        const int cassa = alias == QLatin1String(FondoDat) ? def.indexOf("Cassa") : -1;
-        const int number = cassa >= 0 ? def.indexOf("NumeroRegistrazione") : -1;
+        const int deskColumn = alias == QLatin1String(FondoDat) ? def.indexOf("Cassa") : -1;
+        const int number = deskColumn >= 0 ? def.indexOf("NumeroRegistrazione") : -1;
         QMap<int, int> highest;
         while (reader->next()) {
             ++result.rowsRead;
@@ -284,8 +284,8 @@ TableImport LegacyImport::importTable(const QString &file, const QString &tableN
                                       .arg(keyText(table)));
             }
             ++result.rowsWritten;
-            if (number >= 0 && !table.valueAt(cassa).isNull()) {
-                const int desk = table.valueAt(cassa).toInt();
+            if (number >= 0 && !table.valueAt(deskColumn).isNull()) {
+                const int desk = table.valueAt(deskColumn).toInt();
                 highest[desk] = std::max(highest.value(desk, 0), table.valueAt(number).toInt());
             }
             if (m_progressEvery > 0 && result.rowsRead % m_progressEvery == 0)

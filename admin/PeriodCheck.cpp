@@ -18,16 +18,16 @@ void BooksCheck::checkPeriodClosings(const QList<int> &desks)
                            "registrazioni, totali del periodo e progressivi confrontati con i "
                            "libri, testa della catena dei sigilli"));
     for (int desk : desks) {
-        const closing::ClosingSealCheck seals =
-            closing::VerifyClosingSeals(desk, closing::PeriodClosingTables);
-        for (const closing::ClosingSealFault &fault : seals.faults)
+        const closedesk::ClosingSealCheck seals =
+            closedesk::verifyClosingSeals(desk, closedesk::PeriodClosingTables);
+        for (const closedesk::ClosingSealFault &fault : seals.faults)
             error(QStringLiteral("cassa %1 chiusura di periodo n. %2: %3")
-                      .arg(fault.cashDesk)
+                      .arg(fault.desk)
                       .arg(fault.number)
                       .arg(fault.what));
         sealedLater(desk, QStringLiteral("chiusure di mesi e anni"), seals.sealedLater);
-        const QList<closing::RecordedPeriodClosing> closings =
-            closing::RecordedPeriodClosing::list(desk);
+        const QList<closedesk::RecordedPeriodClosing> closings =
+            closedesk::RecordedPeriodClosing::list(desk);
         // The last ones deleted with their seals, which their own chain cannot show.
         const int vouched = m_seals[desk].highestPeriodClosing;
         const int highest = closings.isEmpty() ? 0 : closings.last().number;
@@ -39,14 +39,14 @@ void BooksCheck::checkPeriodClosings(const QList<int> &desks)
                       .arg(desk)
                       .arg(vouched)
                       .arg(highest));
-        for (const closing::RecordedPeriodClosing &recorded : closings) {
+        for (const closedesk::RecordedPeriodClosing &recorded : closings) {
             const QString which = QStringLiteral("cassa %1 %2 n. %3 (%4): ")
                                       .arg(desk)
-                                      .arg(closing::PeriodClosing::closingName(recorded.kind))
+                                      .arg(closedesk::PeriodClosing::closingName(recorded.kind))
                                       .arg(recorded.number)
                                       .arg(recorded.periodName());
-            const closing::PeriodClosing books =
-                closing::PeriodClosing::read(desk, recorded.kind, recorded.from);
+            const closedesk::PeriodClosing books =
+                closedesk::PeriodClosing::read(desk, recorded.kind, recorded.from);
             if (books.period.firstNumber() != recorded.firstRegistration ||
                 books.lastRegistration != recorded.lastRegistration ||
                 books.lastDay != recorded.lastDay)
@@ -57,7 +57,7 @@ void BooksCheck::checkPeriodClosings(const QList<int> &desks)
                                   .arg(books.period.firstNumber())
                                   .arg(books.lastRegistration));
             const auto was = recorded.figures.lines();
-            const auto is = closing::RecordedPeriodClosing::Figures::of(books).lines();
+            const auto is = closedesk::RecordedPeriodClosing::Figures::of(books).lines();
             for (qsizetype i = 0; i < was.size(); ++i)
                 if (was[i].second != is[i].second)
                     error(which + QStringLiteral("%1: %2 quando fu registrata, %3 nei libri")

@@ -20,8 +20,8 @@ const QString Usage =
 
 struct PeriodArguments
 {
-    int cashDesk = 0;
-    closing::PeriodClosing::Kind kind = closing::PeriodClosing::Kind::Month;
+    int desk = 0;
+    closedesk::PeriodClosing::Kind kind = closedesk::PeriodClosing::Kind::Month;
     QDate day; // the period's first
     QString error;
 };
@@ -44,8 +44,8 @@ PeriodArguments parse(const QStringList &args)
     }
     if (parser.isSet(desk)) {
         bool ok = false;
-        parsed.cashDesk = parser.value(desk).toInt(&ok);
-        if (!ok || parsed.cashDesk <= 0)
+        parsed.desk = parser.value(desk).toInt(&ok);
+        if (!ok || parsed.desk <= 0)
             parsed.error = QStringLiteral("--desk vuole il numero della cassa");
     }
     if (parser.isSet(month) == parser.isSet(year)) {
@@ -55,7 +55,7 @@ PeriodArguments parse(const QStringList &args)
         if (!parsed.day.isValid())
             parsed.error = QStringLiteral("--month vuole un mese nella forma AAAA-MM");
     } else {
-        parsed.kind = closing::PeriodClosing::Kind::Year;
+        parsed.kind = closedesk::PeriodClosing::Kind::Year;
         parsed.day = QDate::fromString(parser.value(year) + QStringLiteral("-01-01"), Qt::ISODate);
         if (!parsed.day.isValid())
             parsed.error = QStringLiteral("--year vuole un anno nella forma AAAA");
@@ -72,23 +72,23 @@ int runClosePeriod(const QStringList &args, QTextStream &out, QTextStream &err)
         err << QStringLiteral("deskadmin close-period: %1\n").arg(parsed.error) << Usage;
         return ExitUsage;
     }
-    if (parsed.cashDesk == 0) {
+    if (parsed.desk == 0) {
         const suite::AgencyHeader agency = suite::AgencyHeader::read();
         if (!agency.deskRefusal.isEmpty()) {
             err << QStringLiteral("deskadmin close-period: %1\n").arg(agency.deskRefusal);
             return ExitUsage;
         }
-        parsed.cashDesk = agency.cashDesk;
+        parsed.desk = agency.desk;
     }
-    if (!suite::IsCashDesk(parsed.cashDesk)) {
+    if (!suite::isDesk(parsed.desk)) {
         err << QStringLiteral("deskadmin close-period: Cassa inesistente: %1 (le casse "
                               "dell'agenzia sono %2)\n")
-                   .arg(parsed.cashDesk)
-                   .arg(suite::CashDesksText());
+                   .arg(parsed.desk)
+                   .arg(suite::desksText());
         return ExitUsage;
     }
-    const closing::PeriodRecording recording =
-        closing::RecordedPeriodClosing::record(parsed.cashDesk, parsed.kind, parsed.day);
+    const closedesk::PeriodRecording recording =
+        closedesk::RecordedPeriodClosing::record(parsed.desk, parsed.kind, parsed.day);
     if (!recording.closing) {
         err << QStringLiteral("deskadmin close-period: %1\n").arg(recording.refusal);
         return ExitRefused;

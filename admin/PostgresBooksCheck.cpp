@@ -170,7 +170,7 @@ BooksCheckPart workstationRights()
                                .arg(key, role);
     }
     static const QRegularExpression argumentName(QStringLiteral("\\bp_\\w+ "));
-    for (QString function : OwnerFunctions()) {
+    for (QString function : ownerFunctions()) {
         function.remove(argumentName);
         const QString name = function.section(QLatin1Char('('), 0, 0);
         if (!db.functionExists(name))
@@ -187,7 +187,7 @@ BooksCheckPart workstationRights()
 
 } // namespace
 
-QList<BooksCheckPart> PostgresBooksChecks()
+QList<BooksCheckPart> postgresBooksChecks()
 {
     if (Database::of(FondoDat).driver() != Driver::Postgres)
         return {};

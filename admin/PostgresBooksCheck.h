@@ -18,6 +18,6 @@ struct BooksCheckPart
 // desk the first registration (and closing) whose signature fails; and the rights of the
 // workstations' role (WORKSTATION_ROLE), which must change no table of the books itself nor read
 // the key.
-QList<BooksCheckPart> PostgresBooksChecks();
+QList<BooksCheckPart> postgresBooksChecks();
 
 } // namespace desk::admin

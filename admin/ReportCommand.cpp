@@ -29,7 +29,7 @@ const QString Usage =
 
 struct ReportArguments
 {
-    int cashDesk = 0;
+    int desk = 0;
     QDate date;
     QString pdf;
     int counted = 0; // a recorded closing's number
@@ -60,8 +60,8 @@ ReportArguments parse(const QStringList &args)
     bool ok = false;
     // Without --desk, the desk this workstation operates.
     if (parser.isSet(desk)) {
-        parsed.cashDesk = parser.value(desk).toInt(&ok);
-        if (!ok || parsed.cashDesk <= 0)
+        parsed.desk = parser.value(desk).toInt(&ok);
+        if (!ok || parsed.desk <= 0)
             parsed.error = QStringLiteral("--desk vuole il numero della cassa");
     }
     parsed.list = parser.isSet(list);
@@ -102,18 +102,18 @@ QString dayText(const QDate &date)
 // closing it follows.
 void listClosings(const ReportArguments &parsed, QTextStream &out)
 {
-    const QList<closing::RecordedClosing> closings =
-        closing::RecordedClosing::List(parsed.cashDesk, parsed.date);
+    const QList<closedesk::RecordedClosing> closings =
+        closedesk::RecordedClosing::list(parsed.desk, parsed.date);
     if (closings.isEmpty()) {
         out << QStringLiteral("Nessuna chiusura registrata per la cassa %1%2.\n")
-                   .arg(parsed.cashDesk)
+                   .arg(parsed.desk)
                    .arg(parsed.date.isValid() ? QStringLiteral(" il %1").arg(dayText(parsed.date))
                                               : QString());
         return;
     }
     out << QStringLiteral("N.    Giornata   Registrata il       Postazione       Registrazioni  "
                           "Differenza      Esito      Segue\n");
-    for (const closing::RecordedClosing &c : closings) {
+    for (const closedesk::RecordedClosing &c : closings) {
         const qint64 difference = c.comparison.totalDifferenceCents();
         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
                    .arg(QString::number(c.number).leftJustified(5), dayText(c.date),
@@ -123,8 +123,8 @@ void listClosings(const ReportArguments &parsed, QTextStream &out)
                         QStringLiteral("%1-%2")
                             .arg(c.firstRegistration, 5, 10, QLatin1Char('0'))
                             .arg(c.lastRegistration, 5, 10, QLatin1Char('0')),
-                        closing::FormatCents(difference).rightJustified(10),
-                        closing::DifferenceName(difference).leftJustified(10),
+                        closedesk::formatCents(difference).rightJustified(10),
+                        closedesk::differenceName(difference).leftJustified(10),
                         c.follows > 0 ? QString::number(c.follows) : QString())
                    .trimmed()
             << '\n';
@@ -133,17 +133,17 @@ void listClosings(const ReportArguments &parsed, QTextStream &out)
 
 // After the days' closings, those of the desk's months and years, when it has any: number,
 // period, when and where, registrations, the period's settled total and the running one.
-void listPeriodClosings(int cashDesk, QTextStream &out)
+void listPeriodClosings(int desk, QTextStream &out)
 {
-    const QList<closing::RecordedPeriodClosing> closings =
-        closing::RecordedPeriodClosing::list(cashDesk);
+    const QList<closedesk::RecordedPeriodClosing> closings =
+        closedesk::RecordedPeriodClosing::list(desk);
     if (closings.isEmpty())
         return;
     out << QStringLiteral("\nChiusure dei mesi e degli anni\n"
                           "N.    Periodo       Registrata il       Postazione       Registrazioni  "
                           "Regolato        Progressivo\n");
-    for (const closing::RecordedPeriodClosing &c : closings) {
-        const bool month = c.kind == closing::PeriodClosing::Kind::Month;
+    for (const closedesk::RecordedPeriodClosing &c : closings) {
+        const bool month = c.kind == closedesk::PeriodClosing::Kind::Month;
         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
                    .arg(QString::number(c.number).leftJustified(5),
                         (month ? QStringLiteral("mese %1").arg(
@@ -156,8 +156,8 @@ void listPeriodClosings(int cashDesk, QTextStream &out)
                         QStringLiteral("%1-%2")
                             .arg(c.firstRegistration, 5, 10, QLatin1Char('0'))
                             .arg(c.lastRegistration, 5, 10, QLatin1Char('0')),
-                        closing::FormatAmount(double(c.figures.settled) / 100).rightJustified(14),
-                        closing::FormatAmount(double(c.figures.runningSettled) / 100)
+                        closedesk::formatAmount(double(c.figures.settled) / 100).rightJustified(14),
+                        closedesk::formatAmount(double(c.figures.runningSettled) / 100)
                             .rightJustified(14))
                    .trimmed()
             << '\n';
@@ -178,50 +178,50 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
         err << QStringLiteral("deskadmin report: %1\n").arg(parsed.error) << Usage;
         return ExitUsage;
     }
-    if (parsed.cashDesk == 0) {
+    if (parsed.desk == 0) {
         const suite::AgencyHeader agency = suite::AgencyHeader::read();
         if (!agency.deskRefusal.isEmpty()) {
             err << QStringLiteral("deskadmin report: %1\n").arg(agency.deskRefusal);
             return ExitUsage;
         }
-        parsed.cashDesk = agency.cashDesk;
+        parsed.desk = agency.desk;
     }
-    if (!suite::IsCashDesk(parsed.cashDesk)) {
+    if (!suite::isDesk(parsed.desk)) {
         err << QStringLiteral("deskadmin report: Cassa inesistente: %1 (le casse dell'agenzia "
                               "sono %2)\n")
-                   .arg(parsed.cashDesk)
-                   .arg(suite::CashDesksText());
+                   .arg(parsed.desk)
+                   .arg(suite::desksText());
         return ExitUsage;
     }
     if (parsed.list) {
         listClosings(parsed, out);
         if (!parsed.date.isValid())
-            listPeriodClosings(parsed.cashDesk, out);
+            listPeriodClosings(parsed.desk, out);
         return 0;
     }
     // As closedesk proposes it.
     if (parsed.counted == 0 && !parsed.date.isValid())
-        parsed.date = suite::WorkingDate(parsed.cashDesk);
-    closing::ClosingReport report;
+        parsed.date = suite::workingDate(parsed.desk);
+    closedesk::ClosingReport report;
     if (parsed.period > 0) {
-        const std::optional<closing::RecordedPeriodClosing> recorded =
-            closing::RecordedPeriodClosing::read(parsed.cashDesk, parsed.period);
+        const std::optional<closedesk::RecordedPeriodClosing> recorded =
+            closedesk::RecordedPeriodClosing::read(parsed.desk, parsed.period);
         if (!recorded) {
             err << QStringLiteral("deskadmin report: nessuna chiusura di mese o d'anno n. %1 "
                                   "registrata per la cassa %2\n")
                        .arg(parsed.period)
-                       .arg(parsed.cashDesk);
+                       .arg(parsed.desk);
             return ExitNoClosing;
         }
         report = recorded->report;
     } else if (parsed.counted > 0) {
-        const std::optional<closing::RecordedClosing> recorded =
-            closing::RecordedClosing::Read(parsed.cashDesk, parsed.counted);
+        const std::optional<closedesk::RecordedClosing> recorded =
+            closedesk::RecordedClosing::read(parsed.desk, parsed.counted);
         if (!recorded || (parsed.date.isValid() && recorded->date != parsed.date)) {
             err << QStringLiteral("deskadmin report: nessuna chiusura n. %1 registrata per la "
                                   "cassa %2%3\n")
                        .arg(parsed.counted)
-                       .arg(parsed.cashDesk)
+                       .arg(parsed.desk)
                        .arg(parsed.date.isValid()
                                 ? QStringLiteral(" il %1").arg(dayText(parsed.date))
                                 : QString());
@@ -230,14 +230,14 @@ int runReport(const QStringList &args, QTextStream &out, QTextStream &err)
         report = recorded->report;
     } else {
         report =
-            closing::ClosingReport::of(closing::DayClosing::read(parsed.cashDesk, parsed.date));
+            closedesk::ClosingReport::of(closedesk::DayClosing::read(parsed.desk, parsed.date));
     }
     if (parsed.pdf.isEmpty()) {
         out << report.toText();
         return 0;
     }
-    const closing::ReportPages::PdfOutcome pdf =
-        closing::ReportPages(report).WritePdf(parsed.pdf, QStringLiteral("deskadmin"));
+    const closedesk::ReportPages::PdfOutcome pdf =
+        closedesk::ReportPages(report).writePdf(parsed.pdf, QStringLiteral("deskadmin"));
     if (!pdf.written()) {
         err << QStringLiteral("deskadmin report: %1; la chiusura non è stata salvata\n")
                    .arg(pdf.failure);

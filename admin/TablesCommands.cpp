@@ -143,7 +143,7 @@ int runChanges(const QStringList &args, QTextStream &out, QTextStream &err)
     return 0;
 }
 
-QString ChangesSummary()
+QString changesSummary()
 {
     if (!Database::of(Books).tableExists(QStringLiteral("ModificheArchivi")))
         return QStringLiteral("Modifiche agli archivi: tabella ModificheArchivi assente "

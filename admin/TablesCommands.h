@@ -15,6 +15,6 @@ int runLoad(const QStringList &args, QTextStream &out, QTextStream &err);
 int runChanges(const QStringList &args, QTextStream &out, QTextStream &err);
 
 // "Modifiche agli archivi registrate: 12 (ultima il 01/01/2027 alle 10:15, tabella Produttori)"
-QString ChangesSummary();
+QString changesSummary();
 
 } // namespace desk::admin

@@ -43,7 +43,7 @@ template <class DataModule, class Screen> struct PostingBooks
 
 // History rows in one transaction; the statement's one parameter is the registration number,
 // from 100000 on, `perRegistration` rows each.
-inline void FillHistory(store::Database &db, const QString &sql, int rows, int perRegistration)
+inline void fillHistory(store::Database &db, const QString &sql, int rows, int perRegistration)
 {
     store::Transaction t(db);
     QSqlQuery q(db.connection());

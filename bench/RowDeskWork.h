@@ -16,7 +16,7 @@ inline void composeRegistration(rowdesk::RowDeskData &dm, QWidget &screen)
 {
     // Another writer moved the desk's counter since this registration was laid out: show the
     // number it will take, as a fresh layout would, so the posting has nothing to tell.
-    const int next = suite::NextRegistrationNumber(1);
+    const int next = suite::nextRegistrationNumber(1);
     screen.findChild<QLabel *>(QStringLiteral("registrationNumberLabel"))
         ->setText(QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0')));
     store::Table &header = dm.header();

@@ -70,7 +70,7 @@ void fill(TempAliases &aliases, int n)
                      QStringLiteral("UPDATE IntestazioneAgenzia SET NumRegCassa%1 = %2")
                          .arg(desk)
                          .arg((n - desk) / Desks + 1));
-    desk::posting::SealUnsealedRegistrations();
+    desk::posting::sealUnsealedRegistrations();
 }
 
 QByteArray figure(double value)

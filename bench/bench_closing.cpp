@@ -34,9 +34,9 @@
 #include <memory>
 
 using namespace desk::store;
-using desk::closing::ClosingReport;
-using desk::closing::DayClosing;
-using desk::suite::RoundAmount;
+using desk::closedesk::ClosingReport;
+using desk::closedesk::DayClosing;
+using desk::suite::roundAmount;
 
 namespace {
 
@@ -130,7 +130,7 @@ public:
                                    reason};
             bindAll(colonna, row);
         }
-        net = RoundAmount(net);
+        net = roundAmount(net);
         bindAll(movimento, {desk, number, day, QStringLiteral("A%1").arg(g % 30), reason, net,
                             QStringLiteral("REGISTRAZIONE %1").arg(g)});
         if (g % 50 == 0) {
@@ -139,11 +139,11 @@ public:
         }
         double drawer = net;
         if (g % 3 == 0) {
-            const double transfer = RoundAmount(net / 2);
+            const double transfer = roundAmount(net / 2);
             const int account = (g / 3) % int(BankAccounts.size());
             settle(desk, number, day, BankAccounts[account], QStringLiteral("CC%1").arg(account),
                    reason, transfer, 0);
-            drawer = RoundAmount(net - transfer);
+            drawer = roundAmount(net - transfer);
         }
         if (g % 5 != 0) {
             settle(desk, number, day, Drawer, QString(), reason, drawer, 0);
@@ -396,7 +396,7 @@ void checkFigures(const Books &b)
 {
     const DayClosing closing = DayClosing::read(1, b.day);
     const auto sum = [&](const char *sql) {
-        return RoundAmount(directSum(QString::fromLatin1(sql), b.day));
+        return roundAmount(directSum(QString::fromLatin1(sql), b.day));
     };
     check(closing.registrations.size() == DayRegistrations, "registration count");
     check(closing.registrations.first().isCarryForward(), "carry-forward first");

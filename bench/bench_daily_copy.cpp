@@ -29,7 +29,7 @@ using desk::test::registrations::cashEntry;
 double postOnce()
 {
     const desk::bench::Stopwatch watch;
-    desk::posting::PostRegistration(cashEntry(10.0));
+    desk::posting::postRegistration(cashEntry(10.0));
     return watch.elapsed().wall * 1000.0;
 }
 
@@ -61,7 +61,7 @@ int main(int argc, char **argv)
                          : 1000000;
     desk::test::TempAliases aliases;
     aliases.addAgency(1, 0);
-    desk::bench::FillHistory(
+    desk::bench::fillHistory(
         desk::store::Database::of(desk::store::FondoDat),
         QStringLiteral("INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, "
                        "Colonna, Polizza, Quietanza, DescrizioneOperazione, ColonnaEntrata) "

@@ -24,7 +24,7 @@
 #include <optional>
 
 using desk::journaldesk::JournalFilter;
-using desk::journaldesk::ReadJournalPage;
+using desk::journaldesk::readJournalPage;
 using desk::test::TempAliases;
 
 namespace {
@@ -87,7 +87,7 @@ void fill(TempAliases &aliases, int n)
                             "%1), DataDiLavoro = '%2'")
                  .arg(desk)
                  .arg(dayOf(n).toString(Qt::ISODate)));
-    desk::posting::SealUnsealedRegistrations();
+    desk::posting::sealUnsealedRegistrations();
 }
 
 // A whole program run as the administrator or the operator runs it, its wall time in seconds.
@@ -146,7 +146,7 @@ int main(int argc, char **argv)
 
         // The closing report and the journal, read as closedesk and journaldesk read them.
         const double report =
-            medianMilliseconds(5, [&] { (void)desk::closing::DayClosing::read(1, lastDay); });
+            medianMilliseconds(5, [&] { (void)desk::closedesk::DayClosing::read(1, lastDay); });
         JournalFilter policy;
         policy.desk = 1;
         policy.from = FirstDay;
@@ -156,13 +156,13 @@ int main(int argc, char **argv)
         JournalFilter text = policy;
         text.search = JournalFilter::Search::PayerOrDescription;
         text.searched = QStringLiteral("versamento %1").arg(n - Desks + 1);
-        if (ReadJournalPage(policy, std::nullopt, 100).isEmpty() ||
-            ReadJournalPage(text, std::nullopt, 100).isEmpty())
+        if (readJournalPage(policy, std::nullopt, 100).isEmpty() ||
+            readJournalPage(text, std::nullopt, 100).isEmpty())
             qFatal("the journal does not find what the books hold");
         const double policySearch =
-            medianMilliseconds(21, [&] { (void)ReadJournalPage(policy, std::nullopt, 100); });
+            medianMilliseconds(21, [&] { (void)readJournalPage(policy, std::nullopt, 100); });
         const double textSearch =
-            medianMilliseconds(11, [&] { (void)ReadJournalPage(text, std::nullopt, 100); });
+            medianMilliseconds(11, [&] { (void)readJournalPage(text, std::nullopt, 100); });
         desk::store::Database::closeAll(); // the programs have the books to themselves
 
         const double check = runProgram(deskadmin, {QStringLiteral("check")});
@@ -176,7 +176,7 @@ int main(int argc, char **argv)
         double laterStart = 0;
         {
             const desk::platform::WindowTitleRegistration menu(
-                QString::fromUtf8(desk::suite::MenuTitle));
+                QString::fromUtf8(desk::frame::MenuTitle));
             qputenv("DESK_EXIT_AFTER_PAINT", "1");
             QDir(QDir(aliases.folder()).filePath(QStringLiteral("copie")))
                 .removeRecursively(); // today's copy not yet taken

@@ -26,7 +26,7 @@
 
 using namespace desk::store;
 using desk::journaldesk::JournalFilter;
-using desk::journaldesk::ReadJournalPage;
+using desk::journaldesk::readJournalPage;
 
 namespace {
 
@@ -148,7 +148,7 @@ void BM_JournalFirstPage(benchmark::State &state)
 {
     const JournalFilter filter = monthOfDesk1();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadJournalPage(filter, std::nullopt, PageRows).size());
+        benchmark::DoNotOptimize(readJournalPage(filter, std::nullopt, PageRows).size());
 }
 
 void BM_JournalPolicySearch(benchmark::State &state)
@@ -158,14 +158,14 @@ void BM_JournalPolicySearch(benchmark::State &state)
     filter.search = JournalFilter::Search::Policy;
     filter.searched = searchedPolicy();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadJournalPage(filter, std::nullopt, PageRows).size());
+        benchmark::DoNotOptimize(readJournalPage(filter, std::nullopt, PageRows).size());
 }
 
 void BM_JournalTextSearch(benchmark::State &state)
 {
     const JournalFilter filter = textOfDesk1();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadJournalPage(filter, std::nullopt, PageRows).size());
+        benchmark::DoNotOptimize(readJournalPage(filter, std::nullopt, PageRows).size());
 }
 
 // The same rows through a statement prepared once: the floor any reading of them stands on.
@@ -274,16 +274,16 @@ int main(int argc, char **argv)
     policy.from = FirstDay;
     policy.search = JournalFilter::Search::Policy;
     policy.searched = searchedPolicy();
-    const qsizetype found = ReadJournalPage(policy, std::nullopt, PageRows).size();
+    const qsizetype found = readJournalPage(policy, std::nullopt, PageRows).size();
     std::printf("Registrations: %d over %d desks (DESK_BENCH_JOURNAL_ROWS sets another number); "
                 "policy %s found in %d registrations\n",
                 b.count, Desks, qPrintable(searchedPolicy()), int(found));
-    const qsizetype foundByText = ReadJournalPage(textOfDesk1(), std::nullopt, PageRows).size();
+    const qsizetype foundByText = readJournalPage(textOfDesk1(), std::nullopt, PageRows).size();
     std::printf("Text \"%s\" found in %d registrations\n", qPrintable(searchedText()),
                 int(foundByText));
     printTextSearchPlan();
     if (found == 0 || foundByText == 0 ||
-        ReadJournalPage(monthOfDesk1(), std::nullopt, PageRows).size() != PageRows) {
+        readJournalPage(monthOfDesk1(), std::nullopt, PageRows).size() != PageRows) {
         std::fprintf(stderr, "the journal does not read what the books hold\n");
         return 1;
     }
@@ -297,7 +297,7 @@ int main(int argc, char **argv)
     desk::bench::Stopwatch watch;
     constexpr int Searches = 200;
     for (int i = 0; i < Searches; ++i)
-        benchmark::DoNotOptimize(ReadJournalPage(policy, std::nullopt, PageRows).size());
+        benchmark::DoNotOptimize(readJournalPage(policy, std::nullopt, PageRows).size());
     desk::bench::printAim(QStringLiteral("journal search by policy at %1 registrations, ms")
                               .arg(b.count)
                               .toStdString(),
@@ -307,7 +307,7 @@ int main(int argc, char **argv)
     const JournalFilter text = textOfDesk1();
     desk::bench::Stopwatch textWatch;
     for (int i = 0; i < Searches; ++i)
-        benchmark::DoNotOptimize(ReadJournalPage(text, std::nullopt, PageRows).size());
+        benchmark::DoNotOptimize(readJournalPage(text, std::nullopt, PageRows).size());
     desk::bench::printAim(
         QStringLiteral("journal search by text at %1 registrations, ms").arg(b.count).toStdString(),
         20, true, textWatch.elapsed().wall * 1e3 / Searches);

@@ -165,7 +165,7 @@ private:
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    desk::suite::DeskApplication app(argc, argv);
+    desk::frame::DeskApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     books();
     BareReads bare;

@@ -64,7 +64,7 @@ int workstation(int seconds)
         while (run.elapsed().wall < seconds) {
             desk::bench::Stopwatch watch;
             desk::bench::composeRegistration(dm, screen);
-            desk::test::PostUnattended(dm);
+            desk::test::postUnattended(dm);
             inside += watch.elapsed().wall;
             ++posted;
         }
@@ -185,7 +185,7 @@ QString writePostingScript(const QString &folder)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    desk::suite::DeskApplication app(argc, argv);
+    desk::frame::DeskApplication app(argc, argv);
     if (argc > 2 && qstrcmp(argv[1], "--workstation") == 0)
         return workstation(std::atoi(argv[2]));
     if (!desk::test::TempAliases::postgresAvailable()) {

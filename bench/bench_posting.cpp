@@ -31,7 +31,7 @@ using namespace desk::store;
 
 namespace {
 
-int HistoryRows = 1000000;
+int historyRows = 1000000;
 
 using Books = desk::bench::PostingBooks<desk::rowdesk::RowDeskData, desk::rowdesk::RowDeskWindow>;
 
@@ -45,13 +45,13 @@ Books &books()
         aliases.insert("DsColonne", {{"Colonna", QString("C%1").arg(i)},
                                      {"Descrizione", "COLONNA"},
                                      {"Visualizzazione", i + 1}});
-    desk::bench::FillHistory(
+    desk::bench::fillHistory(
         Database::of(FondoDat),
         "INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, Colonna, Polizza, "
         "Quietanza, DescrizioneOperazione, ColonnaEntrata, ColonnaUscita, CausaleMastrino) "
         "VALUES (1, ?, '2020-01-01', 'AGEN', '00000000', '0000000000', 'STORICO', 10.5, 0, "
         "'VS01')",
-        HistoryRows, 5);
+        historyRows, 5);
     b.openScreen();
     return b;
 }
@@ -176,22 +176,22 @@ private:
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    desk::suite::DeskApplication app(argc, argv);
+    desk::frame::DeskApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     if (argc > 2)
-        HistoryRows = std::max(0, std::atoi(argv[2]));
+        historyRows = std::max(0, std::atoi(argv[2]));
     Books &b = books();
     {
         BarePosting bare;
         for (int i = 0; i < 5; ++i) { // statements prepared and pages warm on both sides
             desk::bench::composeRegistration(*b.dm, *b.screen);
-            desk::test::PostUnattended(*b.dm);
+            desk::test::postUnattended(*b.dm);
             bare.post();
         }
         const desk::bench::PairTimes times = desk::bench::runPairs(
             pairs, [&] { desk::bench::composeRegistration(*b.dm, *b.screen); },
-            [&] { desk::test::PostUnattended(*b.dm); }, [&] { bare.post(); });
-        std::printf("%d column rows in the books, %d pairs\n", HistoryRows, pairs);
+            [&] { desk::test::postUnattended(*b.dm); }, [&] { bare.post(); });
+        std::printf("%d column rows in the books, %d pairs\n", historyRows, pairs);
         desk::bench::printTimes("posting", times.measured);
         desk::bench::printTimes("bare sqlite3", times.baseline);
         desk::bench::printAim("rowdesk posting / bare sqlite3, CPU", 1.3, true,

@@ -44,14 +44,14 @@ Books &books()
         "DsColonne",
         {{"Colonna", "ASSI"}, {"Descrizione", "ASSICURAZIONI"}, {"Visualizzazione", 1}});
     Database &db = Database::of(FondoDat);
-    desk::bench::FillHistory(
+    desk::bench::fillHistory(
         db,
         "INSERT INTO Colonne (Cassa, NumeroRegistrazione, DataRegistrazione, Colonna, "
         "Polizza, Quietanza, DescrizioneOperazione, ColonnaEntrata, ColonnaUscita, "
         "CausaleMastrino) VALUES (1, ?, '2020-01-01', 'ASSI', '00001234', "
         "'0000000001', 'STORICO', 10.5, 0, 'MO30')",
         HistoryRows, BillsPerPolicy);
-    desk::bench::FillHistory(
+    desk::bench::fillHistory(
         db,
         "INSERT INTO Titoli (Cassa, NumeroRegistrazione, DataRegistrazione, Polizza, "
         "Quietanza, Ramo, Scadenza, DataIncasso, Premio, Mora, Cognome, Esito) VALUES "
@@ -97,7 +97,7 @@ void composeRegistration(desk::slipdesk::SlipDeskData &dm)
     drawer.edit();
     drawer.setValue("ContanteEuro", 300.0);
     drawer.post();
-    dm.RefreshBillTotals();
+    dm.refreshBillTotals();
 }
 
 // The bare side: the same books rows, counter and seal through the sqlite3 C API with every value
@@ -207,12 +207,12 @@ private:
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    desk::suite::DeskApplication app(argc, argv);
+    desk::frame::DeskApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     Books &b = books();
     {
         BareSlipPosting bare;
-        const auto posting = [&] { desk::test::PostUnattended(*b.dm); };
+        const auto posting = [&] { desk::test::postUnattended(*b.dm); };
         for (int i = 0; i < 3; ++i) { // statements prepared and pages warm on both sides
             composeRegistration(*b.dm);
             posting();

@@ -73,7 +73,7 @@ int main(int argc, char **argv)
     desk::store::Database::closeAll();
     // The programs start only while the menu is open; the menu itself refuses to start twice.
     std::optional<desk::platform::WindowTitleRegistration> menu;
-    menu.emplace(QString::fromUtf8(desk::suite::MenuTitle));
+    menu.emplace(QString::fromUtf8(desk::frame::MenuTitle));
     qputenv("DESK_EXIT_AFTER_PAINT", "1");
 
     struct Baseline

@@ -9,19 +9,19 @@
 #include <QJsonObject>
 #include <QLocale>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 using Row = ClosingReport::Row;
 using RowKind = ClosingReport::RowKind;
 using Table = ClosingReport::Table;
 
-QString FormatAmount(double amount)
+QString formatAmount(double amount)
 {
     return store::formatNumber(amount, QStringLiteral("#,##0.00"),
                                QLocale(QLocale::Italian, QLocale::Italy));
 }
 
-QString FormatLire(double lire)
+QString formatLire(double lire)
 {
     return store::formatNumber(lire, QStringLiteral("#,###"),
                                QLocale(QLocale::Italian, QLocale::Italy));
@@ -69,12 +69,12 @@ Table registrationsTable(const DayClosing &closing)
             QStringLiteral("Nessuna registrazione in questa giornata.")};
     for (const DayClosing::Registration &r : closing.registrations)
         t.rows.append({{r.isCarryForward() ? QStringLiteral("Riporto") : number(r.number), r.reason,
-                        r.reasonDescription, r.description, agent(r), FormatAmount(r.total)}});
+                        r.reasonDescription, r.description, agent(r), formatAmount(r.total)}});
     if (!closing.registrations.isEmpty())
         t.rows.append(
             {{QStringLiteral("Totale (%1)")
                   .arg(counted(closing.registrations.size(), "registrazione", "registrazioni")),
-              QString(), QString(), QString(), QString(), FormatAmount(closing.registrationsTotal)},
+              QString(), QString(), QString(), QString(), formatAmount(closing.registrationsTotal)},
              RowKind::Total});
     return t;
 }
@@ -93,12 +93,12 @@ Table columnsTable(const DayClosing &closing)
             {},
             QStringLiteral("Nessuna colonna movimentata.")};
     for (const DayClosing::Column &c : closing.columns)
-        t.rows.append({{c.code, c.description, FormatAmount(c.carriedForward),
-                        FormatAmount(c.entries), FormatAmount(c.exits), FormatAmount(c.balance)}});
+        t.rows.append({{c.code, c.description, formatAmount(c.carriedForward),
+                        formatAmount(c.entries), formatAmount(c.exits), formatAmount(c.balance)}});
     t.rows.append(
-        {{QStringLiteral("Totale"), QString(), FormatAmount(closing.columnsTotal.carriedForward),
-          FormatAmount(closing.columnsTotal.entries), FormatAmount(closing.columnsTotal.exits),
-          FormatAmount(closing.columnsTotal.balance)},
+        {{QStringLiteral("Totale"), QString(), formatAmount(closing.columnsTotal.carriedForward),
+          formatAmount(closing.columnsTotal.entries), formatAmount(closing.columnsTotal.exits),
+          formatAmount(closing.columnsTotal.balance)},
          RowKind::Total});
     return t;
 }
@@ -118,8 +118,8 @@ Table carryForwardTable(const DayClosing &closing)
             {},
             {}};
     for (const DayClosing::CarryDifference &d : closing.carryDifferences)
-        t.rows.append({{d.code, d.description, FormatAmount(d.carried), FormatAmount(d.closed),
-                        FormatAmount(d.carried - d.closed)}});
+        t.rows.append({{d.code, d.description, formatAmount(d.carried), formatAmount(d.closed),
+                        formatAmount(d.carried - d.closed)}});
     return t;
 }
 
@@ -136,30 +136,30 @@ Table settlementTable(const DayClosing &closing)
             {},
             {}};
     t.rows.append({{QStringLiteral("Contanti in Euro"), count(s.cashEuroCount), QString(),
-                    FormatAmount(s.cashEuro)}});
+                    formatAmount(s.cashEuro)}});
     t.rows.append({{QStringLiteral("Contanti in Lire"), count(s.cashLireCount),
-                    FormatLire(s.cashLire), FormatAmount(s.cashLireInEuro)}});
+                    formatLire(s.cashLire), formatAmount(s.cashLireInEuro)}});
     t.rows.append({{QStringLiteral("Assegni in Euro"), count(s.chequesEuroCount), QString(),
-                    FormatAmount(s.chequesEuro)}});
+                    formatAmount(s.chequesEuro)}});
     t.rows.append({{QStringLiteral("Assegni in Lire"), count(s.chequesLireCount),
-                    FormatLire(s.chequesLire), FormatAmount(s.chequesLireInEuro)}});
+                    formatLire(s.chequesLire), formatAmount(s.chequesLireInEuro)}});
     for (const DayClosing::Transfer &transfer : s.bankTransfers) {
         const QString bank = transfer.description.isEmpty()
                                  ? QStringLiteral("ABI/CAB %1").arg(transfer.abiCab)
                                  : transfer.description;
         // The account first: where the line must end short, the bank's name gives way.
         t.rows.append({{QStringLiteral("Bonifico su c/c %1 (%2)").arg(transfer.account, bank),
-                        count(transfer.count), QString(), FormatAmount(transfer.amount)}});
+                        count(transfer.count), QString(), formatAmount(transfer.amount)}});
     }
     if (s.bankTransfers.isEmpty())
         t.rows.append(
-            {{QStringLiteral("Bonifici su c/c bancari"), count(0), QString(), FormatAmount(0)}});
+            {{QStringLiteral("Bonifici su c/c bancari"), count(0), QString(), formatAmount(0)}});
     t.rows.append({{QStringLiteral("Versamenti su c/c postale"), count(s.postalCount), QString(),
-                    FormatAmount(s.postal)}});
+                    formatAmount(s.postal)}});
     if (s.cardsCount > 0)
         t.rows.append({{QStringLiteral("Carte di pagamento (accredito sui c/c dei terminali)"),
-                        count(s.cardsCount), QString(), FormatAmount(s.cards)}});
-    t.rows.append({{QStringLiteral("Totale regolato"), QString(), QString(), FormatAmount(s.total)},
+                        count(s.cardsCount), QString(), formatAmount(s.cards)}});
+    t.rows.append({{QStringLiteral("Totale regolato"), QString(), QString(), formatAmount(s.total)},
                    RowKind::Total});
     return t;
 }
@@ -196,17 +196,17 @@ Table cardsTable(const DayClosing &closing)
                     {{QStringLiteral("    ") + (line.circuitDescription.isEmpty()
                                                     ? line.circuit
                                                     : line.circuitDescription),
-                      count(line.payments), count(line.refunds), FormatAmount(line.amount)}});
+                      count(line.payments), count(line.refunds), formatAmount(line.amount)}});
         t.rows.append(
             {{QStringLiteral("Totale terminale %1").arg(terminal.terminal),
-              count(terminal.payments), count(terminal.refunds), FormatAmount(terminal.amount)},
+              count(terminal.payments), count(terminal.refunds), formatAmount(terminal.amount)},
              RowKind::Subtotal});
         payments += terminal.payments;
         refunds += terminal.refunds;
     }
     if (payments + refunds > 0)
         t.rows.append({{QStringLiteral("Totale carte"), count(payments), count(refunds),
-                        FormatAmount(closing.cardsTotal)},
+                        formatAmount(closing.cardsTotal)},
                        RowKind::Total});
     return t;
 }
@@ -228,23 +228,23 @@ Table chequesTable(const DayClosing &closing)
         for (const DayClosing::Cheque &c : bank.cheques)
             t.rows.append(
                 {{QStringLiteral("    ") + QStringLiteral("%1 %2").arg(c.cab, c.branch).trimmed(),
-                  c.number, ChequeKindName(c.kind), date(c.date), FormatLire(c.lire),
-                  FormatAmount(c.euro)}});
+                  c.number, chequeKindName(c.kind), date(c.date), formatLire(c.lire),
+                  formatAmount(c.euro)}});
         t.rows.append(
             {{QStringLiteral("Totale %1 (%2)")
                   .arg(bank.name, counted(bank.cheques.size(), "assegno", "assegni")),
-              QString(), QString(), QString(), FormatLire(bank.lire), FormatAmount(bank.euro)},
+              QString(), QString(), QString(), formatLire(bank.lire), formatAmount(bank.euro)},
              RowKind::Subtotal});
     }
     if (!closing.banks.isEmpty())
         t.rows.append({{QStringLiteral("Totale distinta (%1)")
                             .arg(counted(closing.chequeCount, "assegno", "assegni")),
-                        QString(), QString(), QString(), FormatLire(closing.chequesListedLire),
-                        FormatAmount(closing.chequesListedEuro)},
+                        QString(), QString(), QString(), formatLire(closing.chequesListedLire),
+                        formatAmount(closing.chequesListedEuro)},
                        RowKind::Total});
     if (closing.chequesNotListed != 0)
         t.rows.append({{QStringLiteral("Assegni regolati senza distinta, in Euro"), QString(),
-                        QString(), QString(), QString(), FormatAmount(closing.chequesNotListed)},
+                        QString(), QString(), QString(), formatAmount(closing.chequesNotListed)},
                        RowKind::Note});
     return t;
 }
@@ -256,13 +256,13 @@ Table reconciliationTable(const DayClosing &closing)
             {},
             {}};
     t.rows.append(
-        {{QStringLiteral("Totale delle registrazioni"), FormatAmount(closing.registrationsTotal)}});
+        {{QStringLiteral("Totale delle registrazioni"), formatAmount(closing.registrationsTotal)}});
     t.rows.append({{QStringLiteral("Compensazioni su colonna Agenzia Generale"),
-                    FormatAmount(closing.compensations)}});
-    t.rows.append({{QStringLiteral("Movimento netto delle colonne"), FormatAmount(closing.owed)}});
-    t.rows.append({{QStringLiteral("Totale regolato"), FormatAmount(closing.settlement.total)}});
+                    formatAmount(closing.compensations)}});
+    t.rows.append({{QStringLiteral("Movimento netto delle colonne"), formatAmount(closing.owed)}});
+    t.rows.append({{QStringLiteral("Totale regolato"), formatAmount(closing.settlement.total)}});
     t.rows.append(
-        {{QStringLiteral("Differenza"), FormatAmount(closing.difference)}, RowKind::Total});
+        {{QStringLiteral("Differenza"), formatAmount(closing.difference)}, RowKind::Total});
     return t;
 }
 
@@ -277,8 +277,8 @@ Table differencesTable(const DayClosing &closing)
             QStringLiteral("Nessuna: ogni registrazione è regolata per intero.")};
     for (const DayClosing::Difference &d : closing.differences)
         t.rows.append(
-            {{d.number == 0 ? QStringLiteral("Riporto") : number(d.number), FormatAmount(d.owed),
-              FormatAmount(d.settled), FormatAmount(d.difference)}});
+            {{d.number == 0 ? QStringLiteral("Riporto") : number(d.number), formatAmount(d.owed),
+              formatAmount(d.settled), formatAmount(d.difference)}});
     return t;
 }
 
@@ -406,13 +406,13 @@ int ClosingReport::Table::cellEnd(const Row &row, int column) const
     return end;
 }
 
-QString headText(int cashDesk, const posting::ChainHead &head)
+QString headText(int desk, const posting::ChainHead &head)
 {
     if (head.isEmpty())
         return {};
     return QStringLiteral("Testa della catena dei sigilli della cassa %1: %2 (deskadmin check "
                           "--head %1/%3:%4)")
-        .arg(QString::number(cashDesk), head.text(), QString::number(head.number),
+        .arg(QString::number(desk), head.text(), QString::number(head.number),
              head.seal.left(posting::ShortSealDigits));
 }
 
@@ -422,10 +422,10 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
     report.title = QStringLiteral("Chiusura di Cassa");
     report.agency = closing.agencyName;
     report.day = QStringLiteral("Cassa %1 - Giornata del %2")
-                     .arg(QString::number(closing.cashDesk), date(closing.date));
+                     .arg(QString::number(closing.desk), date(closing.date));
     report.range = rangeText(closing);
     report.seals = sealsText(closing);
-    report.head = headText(closing.cashDesk, closing.head);
+    report.head = headText(closing.desk, closing.head);
     report.tables = {registrationsTable(closing), columnsTable(closing)};
     if (!closing.carryDifferences.isEmpty())
         report.tables.append(carryForwardTable(closing));
@@ -436,7 +436,7 @@ ClosingReport ClosingReport::of(const DayClosing &closing)
     report.tables +=
         {chequesTable(closing), reconciliationTable(closing), differencesTable(closing)};
     if (!closing.largeCash.isEmpty())
-        report.tables.append(LargeCashTable(closing));
+        report.tables.append(largeCashTable(closing));
     return report;
 }
 
@@ -526,4 +526,4 @@ ClosingReport ClosingReport::fromStored(const QByteArray &stored)
     return report;
 }
 
-} // namespace desk::closing
+} // namespace desk::closedesk

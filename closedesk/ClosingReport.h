@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 // The closing of a day laid out for reading: the heading every page repeats and the report's
 // tables with their texts already formatted, the same for the printed pages, the screen and the
@@ -68,12 +68,12 @@ ClosingReport::Table columnsTable(const DayClosing &closing);
 ClosingReport::Table settlementTable(const DayClosing &closing);
 // The line of the desk's chain head the pages print, and the check is given back; nothing for
 // an empty head.
-QString headText(int cashDesk, const posting::ChainHead &head);
+QString headText(int desk, const posting::ChainHead &head);
 
 // An amount as the reports show it: "1.234,50", "-12,00".
-QString FormatAmount(double amount);
+QString formatAmount(double amount);
 // An amount in Lire, which had no cents, as the programs' Lire boxes show it: "19.363"; nothing
 // for 0.
-QString FormatLire(double lire);
+QString formatLire(double lire);
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -11,7 +11,7 @@
 
 #include <map>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 using store::Database;
 using store::FondoDat;
@@ -20,16 +20,16 @@ namespace {
 
 // The text of a closing's seal by the rule of its version; from version 2 opened by the seal's
 // own line (its number and "sealed later" mark).
-QByteArray closingText(const ClosingTables &tables, int cashDesk, int number, int version,
+QByteArray closingText(const ClosingTables &tables, int desk, int number, int version,
                        bool later)
 {
-    const QByteArray row = posting::SealedRowsText(
+    const QByteArray row = posting::sealedRowsText(
         QString::fromLatin1(tables.closings), QStringLiteral("Cassa = ? AND NumeroChiusura = ?"),
-        {cashDesk, number}, version);
-    return version >= 2 ? posting::SealHeader(number, later, version) + row : row;
+        {desk, number}, version);
+    return version >= 2 ? posting::sealHeader(number, later, version) + row : row;
 }
 
-void seal(const ClosingTables &tables, int cashDesk, int number, bool later)
+void seal(const ClosingTables &tables, int desk, int number, bool later)
 {
     Database &db = Database::of(FondoDat);
     const QString seals = QString::fromLatin1(tables.seals);
@@ -37,26 +37,26 @@ void seal(const ClosingTables &tables, int cashDesk, int number, bool later)
         db.readRow(QStringLiteral("SELECT Sigillo FROM %1 WHERE Cassa = ? AND "
                                   "NumeroChiusura < ? ORDER BY NumeroChiusura DESC LIMIT 1")
                        .arg(seals),
-                   {cashDesk, number});
+                   {desk, number});
     const QString previous = last.isEmpty() ? QString() : last[0].toString();
     const store::FieldDef laterField{QStringLiteral("SigillatoDopo"), store::FieldType::Logical, 0};
     db.write(QStringLiteral("INSERT INTO %1 (Cassa, NumeroChiusura, SigilloPrecedente, "
                             "Sigillo, SigillatoDopo, Versione) VALUES (?, ?, ?, ?, ?, ?)")
                  .arg(seals),
-             {cashDesk, number, previous.isEmpty() ? QVariant() : QVariant(previous),
-              posting::SealOf(previous, closingText(tables, cashDesk, number,
+             {desk, number, previous.isEmpty() ? QVariant() : QVariant(previous),
+              posting::sealOf(previous, closingText(tables, desk, number,
                                                     store::ClosingSealVersion, later)),
               db.toStored(laterField, later), store::ClosingSealVersion});
 }
 
 } // namespace
 
-void SealClosing(int cashDesk, int number, const ClosingTables &tables)
+void sealClosing(int desk, int number, const ClosingTables &tables)
 {
-    seal(tables, cashDesk, number, false);
+    seal(tables, desk, number, false);
 }
 
-bool writeSealedClosing(const ClosingTables &tables, const char *function, int cashDesk, int number,
+bool writeSealedClosing(const ClosingTables &tables, const char *function, int desk, int number,
                         const QList<std::pair<QString, QVariant>> &row)
 {
     Database &db = Database::of(FondoDat);
@@ -68,12 +68,12 @@ bool writeSealedClosing(const ClosingTables &tables, const char *function, int c
             const int i = def.indexOf(field);
             stored[i] = db.toStored(def.fields[i], value);
         }
-        store::CallBooksFunction(
+        store::callBooksFunction(
             db, function,
-            {cashDesk, number,
-             QString::fromUtf8(QJsonDocument(store::StoredRowJson(def, stored, 2))
+            {desk, number,
+             QString::fromUtf8(QJsonDocument(store::storedRowJson(def, stored, 2))
                                    .toJson(QJsonDocument::Compact)),
-             posting::SealedLine(def, stored, store::ClosingSealVersion)});
+             posting::sealedLine(def, stored, store::ClosingSealVersion)});
         return true;
     }
     store::Table written(QString::fromLatin1(FondoDat), closings);
@@ -83,11 +83,11 @@ bool writeSealedClosing(const ClosingTables &tables, const char *function, int c
         written.setValue(field, value);
     written.post();
     written.close();
-    SealClosing(cashDesk, number, tables);
+    sealClosing(desk, number, tables);
     return false;
 }
 
-int SealUnsealedClosings()
+int sealUnsealedClosings()
 {
     Database &db = Database::of(FondoDat);
     store::Transaction transaction(db);
@@ -102,15 +102,15 @@ int SealUnsealedClosings()
                 {}, [&](const QVariantList &row) {
                     unsealed << std::pair{row[0].toInt(), row[1].toInt()};
                 });
-        for (const auto &[cashDesk, number] : unsealed)
-            seal(tables, cashDesk, number, true);
+        for (const auto &[desk, number] : unsealed)
+            seal(tables, desk, number, true);
         sealed += int(unsealed.size());
     }
     transaction.commit();
     return sealed;
 }
 
-ClosingSealCheck VerifyClosingSeals(int cashDesk, const ClosingTables &tables)
+ClosingSealCheck verifyClosingSeals(int desk, const ClosingTables &tables)
 {
     Database &db = Database::of(FondoDat);
     const store::ReadSnapshot snapshot(db);
@@ -118,9 +118,9 @@ ClosingSealCheck VerifyClosingSeals(int cashDesk, const ClosingTables &tables)
     std::map<int, bool> closings; // number -> not yet matched by a seal
     db.read(QStringLiteral("SELECT NumeroChiusura FROM %1 WHERE Cassa = ?")
                 .arg(QLatin1String(tables.closings)),
-            {cashDesk}, [&](const QVariantList &row) { closings[row[0].toInt()] = true; });
+            {desk}, [&](const QVariantList &row) { closings[row[0].toInt()] = true; });
     const auto fault = [&](int number, const QString &what) {
-        check.faults << ClosingSealFault{cashDesk, number, what};
+        check.faults << ClosingSealFault{desk, number, what};
     };
     struct SealRow
     {
@@ -135,7 +135,7 @@ ClosingSealCheck VerifyClosingSeals(int cashDesk, const ClosingTables &tables)
     db.read(QStringLiteral("SELECT NumeroChiusura, SigilloPrecedente, Sigillo, SigillatoDopo, "
                            "Versione FROM %1 WHERE Cassa = ? ORDER BY NumeroChiusura")
                 .arg(QLatin1String(tables.seals)),
-            {cashDesk}, [&](const QVariantList &row) {
+            {desk}, [&](const QVariantList &row) {
                 seals << SealRow{row[0].toInt(), row[1].toString(), row[2].toString(),
                                  db.fromStored(logical, row[3]).toBool(),
                                  row[4].isNull() ? 1 : row[4].toInt()};
@@ -157,12 +157,12 @@ ClosingSealCheck VerifyClosingSeals(int cashDesk, const ClosingTables &tables)
             check.sealedLater << number;
         QByteArray text;
         try {
-            text = closingText(tables, cashDesk, number, version, later);
+            text = closingText(tables, desk, number, version, later);
         } catch (const store::StoreError &e) {
             fault(number, e.message());
             continue;
         }
-        if (posting::SealOf(previous, text) != sealed)
+        if (posting::sealOf(previous, text) != sealed)
             fault(number, QStringLiteral("la chiusura registrata non corrisponde al suo sigillo "
                                          "(modificata dopo la registrazione)"));
     }
@@ -173,4 +173,4 @@ ClosingSealCheck VerifyClosingSeals(int cashDesk, const ClosingTables &tables)
     return check;
 }
 
-} // namespace desk::closing
+} // namespace desk::closedesk

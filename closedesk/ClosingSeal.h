@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 // The seal of a recorded closing: a SHA-256 over its row of Chiusure as stored and over the
 // desk's previous closing seal, kept in SigilliChiusure, so that a closing changed or deleted
@@ -24,20 +24,20 @@ inline constexpr ClosingTables PeriodClosingTables{"ChiusurePeriodo", "SigilliCh
 
 // Seals the desk's closing with that number, chained to its previous closing. Called inside the
 // transaction that records it.
-void SealClosing(int cashDesk, int number, const ClosingTables &tables = DayClosingTables);
+void sealClosing(int desk, int number, const ClosingTables &tables = DayClosingTables);
 // Writes a closing's row (field -> value) and seals it, inside the transaction that records it:
 // on PostgreSQL books with the books' function given (the row's stored values and its seal line),
 // which the workstations may run where they may not write the table; else row by row, then
 // sealed from the row read back. Returns whether the books' function wrote it.
-bool writeSealedClosing(const ClosingTables &tables, const char *function, int cashDesk, int number,
+bool writeSealedClosing(const ClosingTables &tables, const char *function, int desk, int number,
                         const QList<std::pair<QString, QVariant>> &row);
 // Seals, marked as sealed later, the closings recorded before the closings were sealed; returns
 // how many.
-int SealUnsealedClosings();
+int sealUnsealedClosings();
 
 struct ClosingSealFault
 {
-    int cashDesk = 0;
+    int desk = 0;
     int number = 0;
     QString what;
 };
@@ -51,6 +51,6 @@ struct ClosingSealCheck
 // Recomputes every closing seal of the desk, each by the rule of its version (as a
 // registration's); reports each closing that no longer matches its seal or has none, each seal
 // whose closing has gone, and where the chain is broken.
-ClosingSealCheck VerifyClosingSeals(int cashDesk, const ClosingTables &tables = DayClosingTables);
+ClosingSealCheck verifyClosingSeals(int desk, const ClosingTables &tables = DayClosingTables);
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -1,6 +1,6 @@
 #include "CountTables.h"
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 using Row = ClosingReport::Row;
 using RowKind = ClosingReport::RowKind;
@@ -19,11 +19,11 @@ Table piecesTable(const DrawerCount &count)
             {}};
     for (size_t i = 0; i < DrawerCount::Denominations.size(); ++i) {
         const int cents = DrawerCount::Denominations[i];
-        t.rows.append({{DrawerCount::DenominationName(cents), QString::number(count.pieces[i]),
-                        FormatCents(count.pieces[i] * cents)}});
+        t.rows.append({{DrawerCount::denominationName(cents), QString::number(count.pieces[i]),
+                        formatCents(count.pieces[i] * cents)}});
     }
     t.rows.append(
-        {{QStringLiteral("Totale contanti in Euro"), QString(), FormatCents(count.cashEuroCents())},
+        {{QStringLiteral("Totale contanti in Euro"), QString(), formatCents(count.cashEuroCents())},
          RowKind::Total});
     return t;
 }
@@ -32,8 +32,8 @@ Row comparisonRow(const QString &caption, qint64 expected, qint64 counted, Unit 
                   RowKind kind = RowKind::Plain)
 {
     const qint64 difference = counted - expected;
-    return {{caption, FormatCount(expected, unit), FormatCount(counted, unit),
-             FormatCount(difference, unit), DifferenceName(difference)},
+    return {{caption, formatCount(expected, unit), formatCount(counted, unit),
+             formatCount(difference, unit), differenceName(difference)},
             kind};
 }
 
@@ -56,26 +56,26 @@ Table comparisonTable(const CountComparison &c)
     }
     const qint64 total = c.totalDifferenceCents();
     t.rows.append({{QStringLiteral("Differenza complessiva in Euro"), QString(), QString(),
-                    FormatCents(total), DifferenceName(total)},
+                    formatCents(total), differenceName(total)},
                    RowKind::Total});
     return t;
 }
 
 } // namespace
 
-void AddCountTables(ClosingReport &report, const DrawerCount &count,
+void addCountTables(ClosingReport &report, const DrawerCount &count,
                     const CountComparison &comparison)
 {
     report.tables.append(piecesTable(count));
     report.tables.append(comparisonTable(comparison));
 }
 
-ClosingReport CountedReport(const DayClosing &day, const DrawerCount &count, const QString &record)
+ClosingReport countedReport(const DayClosing &day, const DrawerCount &count, const QString &record)
 {
     ClosingReport report = ClosingReport::of(day);
     report.record = record;
-    AddCountTables(report, count, CountComparison::of(day, count));
+    addCountTables(report, count, CountComparison::of(day, count));
     return report;
 }
 
-} // namespace desk::closing
+} // namespace desk::closedesk

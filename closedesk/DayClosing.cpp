@@ -20,11 +20,11 @@
 #include <cmath>
 #include <limits>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 using store::FondoDat;
 using store::Query;
-using suite::RoundAmount;
+using suite::roundAmount;
 
 namespace {
 
@@ -39,7 +39,7 @@ const QString PostalAbiCab = posting::PostalAbi + posting::PostalCab;
 // of them with registrations (carried), the others only take over what the one before left.
 struct Day
 {
-    int cashDesk = 0;
+    int desk = 0;
     QDate date;
     std::optional<int> upTo;
     QDate from;
@@ -69,7 +69,7 @@ const QString Net = QStringLiteral("COALESCE(t.ColonnaEntrata, 0) - COALESCE(t.C
 
 void bindDay(Query &query, const Day &day)
 {
-    query.bind(QStringLiteral("Cassa"), day.cashDesk);
+    query.bind(QStringLiteral("Cassa"), day.desk);
     query.bind(QStringLiteral("Data"), day.date);
     if (day.upTo)
         query.bind(QStringLiteral("Ultima"), *day.upTo);
@@ -227,7 +227,7 @@ struct Settled
     // order the programs' squaring does.
     double squaring(double owed, double euroRate) const
     {
-        return RoundAmount(owed - transfers - cashEuro - chequesEuro - cashLire / euroRate -
+        return roundAmount(owed - transfers - cashEuro - chequesEuro - cashLire / euroRate -
                            chequesLire / euroRate);
     }
 };
@@ -333,7 +333,7 @@ QSet<int> reversedUpTo(const Day &day)
                               "WHERE COALESCE(m.Storno, FALSE) AND ") +
                    day.where(),
                day, [&](const Query &q) {
-                   reversed.insert(posting::ReversedNumber(q.text(QStringLiteral("Descrizione"))));
+                   reversed.insert(posting::reversedNumber(q.text(QStringLiteral("Descrizione"))));
                });
     return reversed;
 }
@@ -405,7 +405,7 @@ void readCards(const Day &day, DayClosing &closing)
     QMap<QString, DayClosing::Terminal> terminals;
     Query desk(QString::fromLatin1(FondoDat),
                QStringLiteral("SELECT Terminale FROM TerminaliPos WHERE Cassa = :Cassa"));
-    desk.bind(QStringLiteral("Cassa"), day.cashDesk);
+    desk.bind(QStringLiteral("Cassa"), day.desk);
     for (desk.open(); desk.onRow(); desk.next()) {
         const QString terminal = desk.text(QStringLiteral("Terminale")).trimmed();
         terminals[terminal].terminal = terminal;
@@ -422,16 +422,16 @@ void readCards(const Day &day, DayClosing &closing)
         terminal.refunds += line.refunds;
         terminal.amount += line.amount;
         total += line.amount;
-        line.amount = RoundAmount(line.amount);
+        line.amount = roundAmount(line.amount);
     }
     for (DayClosing::Terminal terminal : std::as_const(terminals)) {
         terminal.description = describedAs(
             QStringLiteral("SELECT Descrizione FROM TerminaliPos WHERE Terminale = :Codice"),
             terminal.terminal);
-        terminal.amount = RoundAmount(terminal.amount);
+        terminal.amount = roundAmount(terminal.amount);
         closing.terminals.append(terminal);
     }
-    closing.cardsTotal = RoundAmount(total);
+    closing.cardsTotal = roundAmount(total);
 }
 
 } // namespace
@@ -453,7 +453,7 @@ namespace {
 
 // Every amount of the day rounded to the cent, once, after every sum and total has been taken
 // from the amounts as the books hold them.
-void RoundForShowing(DayClosing &day)
+void roundForShowing(DayClosing &day)
 {
     DayClosing::Column &total = day.columnsTotal;
     total.code = QStringLiteral("Totale");
@@ -466,7 +466,7 @@ void RoundForShowing(DayClosing &day)
     }
     const auto round = [](DayClosing::Column &c) {
         for (double *amount : {&c.carriedForward, &c.entries, &c.exits, &c.balance})
-            *amount = RoundAmount(*amount);
+            *amount = roundAmount(*amount);
     };
     round(total);
     for (DayClosing::Column &c : day.columns)
@@ -475,25 +475,25 @@ void RoundForShowing(DayClosing &day)
     DayClosing::Settlement &s = day.settlement;
     for (double *amount :
          {&s.cashEuro, &s.cashLire, &s.chequesEuro, &s.chequesLire, &s.postal, &s.cards})
-        *amount = RoundAmount(*amount);
+        *amount = roundAmount(*amount);
     for (DayClosing::Transfer &transfer : s.bankTransfers)
-        transfer.amount = RoundAmount(transfer.amount);
+        transfer.amount = roundAmount(transfer.amount);
 
     for (DayClosing::Bank &bank : day.banks) {
         day.chequeCount += int(bank.cheques.size());
         day.chequesListedEuro += bank.euro;
         day.chequesListedLire += bank.lire;
-        bank.euro = RoundAmount(bank.euro);
-        bank.lire = RoundAmount(bank.lire);
+        bank.euro = roundAmount(bank.euro);
+        bank.lire = roundAmount(bank.lire);
     }
-    day.chequesListedEuro = RoundAmount(day.chequesListedEuro);
-    day.chequesListedLire = RoundAmount(day.chequesListedLire);
+    day.chequesListedEuro = roundAmount(day.chequesListedEuro);
+    day.chequesListedLire = roundAmount(day.chequesListedLire);
 }
 
 // Whether the seals of the day hold, and the desk's chain after the day's last registration.
 void readSeals(DayClosing &day)
 {
-    const posting::SealCheck seals = posting::VerifySeals(day.cashDesk, day.date);
+    const posting::SealCheck seals = posting::verifySeals(day.desk, day.date);
     day.sealFaults = int(seals.faults.size());
     for (const posting::SealFault &fault : seals.faults)
         if (fault.number > 0 && !day.unsealedNumbers.contains(fault.number))
@@ -502,15 +502,15 @@ void readSeals(DayClosing &day)
     day.sealedLater = seals.sealedLater;
     std::sort(day.sealedLater.begin(), day.sealedLater.end());
     if (!day.registrations.isEmpty())
-        day.head = posting::HeadAfter(day.cashDesk, day.lastNumber(), day.date);
+        day.head = posting::headAfter(day.desk, day.lastNumber(), day.date);
 }
 
 // The carry-forward against the balances the desk's last closing before the day recorded, column
 // by column: a column the one has and the other not counts as 0 there.
-void CompareCarryForward(DayClosing &day)
+void compareCarryForward(DayClosing &day)
 {
     const std::optional<suite::CarriedBalances> previous =
-        suite::LastClosingBalances(day.cashDesk, day.date);
+        suite::lastClosingBalances(day.desk, day.date);
     if (!previous)
         return;
     day.previousClosing = previous->closing;
@@ -544,7 +544,7 @@ QDate firstDayWithRegistrations(const Day &span)
 
 DayClosing readSpan(const Day &span)
 {
-    const int cashDesk = span.cashDesk;
+    const int desk = span.desk;
     const QDate &date = span.date;
     const std::optional<int> &upTo = span.upTo;
     using Registration = DayClosing::Registration;
@@ -555,7 +555,7 @@ DayClosing readSpan(const Day &span)
     const suite::AgencyHeader agency = suite::AgencyHeader::read();
     day.agencyName = agency.agencyName;
     day.euroRate = agency.euroRate > 0 ? agency.euroRate : 1936.27;
-    day.cashDesk = cashDesk;
+    day.desk = desk;
     day.date = date;
 
     day.registrations = readRegistrations(span);
@@ -566,17 +566,17 @@ DayClosing readSpan(const Day &span)
     double posted = 0;
     for (Registration &r : day.registrations) {
         posted += r.total;
-        r.total = RoundAmount(r.total);
+        r.total = roundAmount(r.total);
     }
-    day.registrationsTotal = RoundAmount(posted);
+    day.registrationsTotal = roundAmount(posted);
     day.columns = readColumns(span);
 
     const QMap<int, Owed> owed = readOwed(span);
     const SettledDay settled = readSettlement(span, day.settlement);
     const Settled &whole = settled.whole;
     Settlement &s = day.settlement;
-    s.cashLireInEuro = RoundAmount(whole.cashLire / day.euroRate);
-    s.chequesLireInEuro = RoundAmount(whole.chequesLire / day.euroRate);
+    s.cashLireInEuro = roundAmount(whole.cashLire / day.euroRate);
+    s.chequesLireInEuro = roundAmount(whole.chequesLire / day.euroRate);
 
     double owedTotal = 0;
     double compensations = 0;
@@ -588,17 +588,17 @@ DayClosing readSpan(const Day &span)
         const double difference = paid.squaring(o.net, day.euroRate);
         if (difference != 0)
             day.differences.append(
-                {r.number, RoundAmount(o.net), RoundAmount(o.net - difference), difference});
+                {r.number, roundAmount(o.net), roundAmount(o.net - difference), difference});
     }
-    day.owed = RoundAmount(owedTotal);
+    day.owed = roundAmount(owedTotal);
     QMap<int, double> cash;
     for (auto paid = settled.registrations.cbegin(); paid != settled.registrations.cend(); ++paid)
         cash.insert(paid.key(), paid->cashEuro + paid->cashLire / day.euroRate);
     day.largeCashThreshold = suite::CashSettings::read().closingThreshold;
-    day.largeCash = LargeCashOf(day.registrations, cash, day.largeCashThreshold);
-    day.compensations = RoundAmount(compensations);
+    day.largeCash = largeCashOf(day.registrations, cash, day.largeCashThreshold);
+    day.compensations = roundAmount(compensations);
     day.difference = whole.squaring(owedTotal, day.euroRate);
-    s.total = RoundAmount(whole.transfers + whole.cashEuro + whole.chequesEuro +
+    s.total = roundAmount(whole.transfers + whole.cashEuro + whole.chequesEuro +
                           whole.cashLire / day.euroRate + whole.chequesLire / day.euroRate);
 
     day.banks = readCheques(span);
@@ -609,34 +609,34 @@ DayClosing readSpan(const Day &span)
             listedEuro += cheque.euro;
             listedLire += cheque.lire;
         }
-    day.chequesNotListed = RoundAmount(whole.chequesEuro - listedEuro +
+    day.chequesNotListed = roundAmount(whole.chequesEuro - listedEuro +
                                        (whole.chequesLire - listedLire) / day.euroRate);
-    RoundForShowing(day);
+    roundForShowing(day);
     readCards(span, day);
     if (!span.isSpan() && !day.isEmpty() && day.registrations.first().isCarryForward())
-        CompareCarryForward(day);
+        compareCarryForward(day);
     return day;
 }
 
 } // namespace
 
-DayClosing DayClosing::read(int cashDesk, const QDate &date, std::optional<int> upTo)
+DayClosing DayClosing::read(int desk, const QDate &date, std::optional<int> upTo)
 {
     // Every figure, the seals and the chain's head from one moment of the books, while the
     // desks go on posting.
     const store::ReadSnapshot snapshot(QString::fromLatin1(FondoDat));
-    return readSpan({cashDesk, date, upTo, QDate(), QDate()});
+    return readSpan({desk, date, upTo, QDate(), QDate()});
 }
 
-DayClosing DayClosing::readDays(int cashDesk, const QDate &from, const QDate &to)
+DayClosing DayClosing::readDays(int desk, const QDate &from, const QDate &to)
 {
     const store::ReadSnapshot snapshot(QString::fromLatin1(FondoDat));
-    Day span{cashDesk, to, std::nullopt, from, QDate()};
+    Day span{desk, to, std::nullopt, from, QDate()};
     span.carried = firstDayWithRegistrations(span);
     return readSpan(span);
 }
 
-QString ChequeKindName(const QString &kind)
+QString chequeKindName(const QString &kind)
 {
     if (kind == QLatin1String("B"))
         return QStringLiteral("Bancario");
@@ -647,4 +647,4 @@ QString ChequeKindName(const QString &kind)
     return kind;
 }
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 // The closing of one cash desk's day, read from the books and nothing else: what was registered,
 // what moved on each column, how it was settled, the cheques to deposit and whether the two sides
@@ -140,7 +140,7 @@ struct DayClosing
     };
 
     QString agencyName;
-    int cashDesk = 0;
+    int desk = 0;
     // The registrations of the day whose seal does not hold (deskadmin check names the fault).
     QList<int> unsealedNumbers;
     int sealFaults = 0;
@@ -184,14 +184,14 @@ struct DayClosing
     // seals hold; up to a registration when given (what a recorded closing covered: its figures
     // only, the seals left to the books' check). A day without registrations gives an empty
     // closing with zero totals. Throws StoreError when the books cannot be read.
-    static DayClosing read(int cashDesk, const QDate &date, std::optional<int> upTo = std::nullopt);
+    static DayClosing read(int desk, const QDate &date, std::optional<int> upTo = std::nullopt);
     // The desk's days from one date to another read as one, in one snapshot: every registration,
     // column and settlement of them summed, the carry-forward that of the first day with
     // registrations; date is the last day, and the seals are left to the books' check.
-    static DayClosing readDays(int cashDesk, const QDate &from, const QDate &to);
+    static DayClosing readDays(int desk, const QDate &from, const QDate &to);
 };
 
 // "Bancario", "Circolare", "Vaglia" for the payment kinds of a cheque; the code itself otherwise.
-QString ChequeKindName(const QString &kind);
+QString chequeKindName(const QString &kind);
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -36,49 +36,49 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 using controls::FocusEvents;
 
-DayClosingWindow::DayClosingWindow(QWidget *parent) : suite::MainFrame(suite::CloseDesk, parent)
+DayClosingWindow::DayClosingWindow(QWidget *parent) : frame::MainFrame(suite::CloseDesk, parent)
 {
-    BuildWindow();
+    buildWindow();
 }
 
 DayClosingWindow::~DayClosingWindow() = default;
 
-void DayClosingWindow::BuildWindow()
+void DayClosingWindow::buildWindow()
 {
     QWidget *central = body();
     auto *layout = new QVBoxLayout(central);
 
-    layout->addWidget(controls::ScreenTitle(QStringLiteral("CHIUSURA DI CASSA"), central));
+    layout->addWidget(controls::screenTitle(QStringLiteral("CHIUSURA DI CASSA"), central));
 
     auto *header = new QFrame(central);
     header->setFrameShape(QFrame::StyledPanel);
     auto *grid = new QHBoxLayout(header);
-    edCassa = controls::CashDeskBox(agency().cashDesk, header);
-    edData = new controls::DateEdit(header);
-    edData->setObjectName(QStringLiteral("edData"));
-    edData->setFixedWidth(110);
-    edData->setCompletedByScreen(true);
-    edData->setDate(suite::WorkingDate(agency().cashDesk));
-    QLabel *deskCaption = controls::FieldCaption(QStringLiteral("Cassa"), header);
-    deskCaption->setBuddy(edCassa);
-    QLabel *dateCaption = controls::FieldCaption(QStringLiteral("Data"), header);
-    dateCaption->setBuddy(edData);
+    deskBox = controls::cashDeskBox(agency().desk, header);
+    dateBox = new controls::DateEdit(header);
+    dateBox->setObjectName(QStringLiteral("edData"));
+    dateBox->setFixedWidth(110);
+    dateBox->setCompletedByScreen(true);
+    dateBox->setDate(suite::workingDate(agency().desk));
+    QLabel *deskCaption = controls::fieldCaption(QStringLiteral("Cassa"), header);
+    deskCaption->setBuddy(deskBox);
+    QLabel *dateCaption = controls::fieldCaption(QStringLiteral("Data"), header);
+    dateCaption->setBuddy(dateBox);
     grid->addWidget(deskCaption);
-    grid->addWidget(edCassa);
+    grid->addWidget(deskBox);
     grid->addSpacing(20);
     grid->addWidget(dateCaption);
-    grid->addWidget(edData);
+    grid->addWidget(dateBox);
     grid->addStretch();
     layout->addWidget(header);
-    for (QWidget *box : {static_cast<QWidget *>(edCassa), static_cast<QWidget *>(edData)})
+    for (QWidget *box : {static_cast<QWidget *>(deskBox), static_cast<QWidget *>(dateBox)})
         FocusEvents::enterMovesOn(box);
-    FocusEvents::onExit(edData, [this] { CompleteTypedDate(); });
+    FocusEvents::onExit(dateBox, [this] { completeTypedDate(); });
     // Another desk or day typed: the recorded closing shown is no longer what F5 and F6 print.
-    for (QLineEdit *box : {static_cast<QLineEdit *>(edCassa), static_cast<QLineEdit *>(edData)})
+    for (QLineEdit *box : {static_cast<QLineEdit *>(deskBox), static_cast<QLineEdit *>(dateBox)})
         connect(box, &QLineEdit::textEdited, this, [this] { m_reportRecorded = false; });
 
     // A printer loads the system's printing support, the largest part of the start: until the
@@ -100,16 +100,16 @@ void DayClosingWindow::BuildWindow()
     layout->addWidget(m_previewPlace, 1);
 
     auto *bottom = new QHBoxLayout;
-    lbLegenda = new QLabel(QStringLiteral("F2 = Mostra - F3 = Conteggio - F9 = Registra chiusura - "
+    legend = new QLabel(QStringLiteral("F2 = Mostra - F3 = Conteggio - F9 = Registra chiusura - "
                                           "F7 = Giorno successivo - F8 = Chiusura mese - "
                                           "F10 = Chiusura anno - F5 = Stampa - F6 = Salva PDF - "
                                           "PagSu/PagGiù = Scorre - ESC = Esci"),
                            central);
-    lbLegenda->setObjectName(QStringLiteral("lbLegenda"));
-    lbLegenda->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
+    legend->setObjectName(QStringLiteral("lbLegenda"));
+    legend->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
     // On two lines where one would make the window wider than a small screen.
-    lbLegenda->setWordWrap(true);
-    bottom->addWidget(lbLegenda, 1);
+    legend->setWordWrap(true);
+    bottom->addWidget(legend, 1);
     bottom->addWidget(new controls::ExitButton(central));
     layout->addLayout(bottom);
 
@@ -117,18 +117,18 @@ void DayClosingWindow::BuildWindow()
         auto *shortcut = new QShortcut(QKeySequence(k), this);
         connect(shortcut, &QShortcut::activated, this, handler);
     };
-    key(Qt::Key_F2, [this] { ShowReport(); });
-    key(Qt::Key_F3, [this] { CountDrawer(); });
-    key(Qt::Key_F9, [this] { RecordClosing(); });
-    key(Qt::Key_F7, [this] { OpenNextDay(); });
+    key(Qt::Key_F2, [this] { showReport(); });
+    key(Qt::Key_F3, [this] { countDrawer(); });
+    key(Qt::Key_F9, [this] { recordClosing(); });
+    key(Qt::Key_F7, [this] { openNextDay(); });
     key(Qt::Key_F8, [this] { recordPeriodClosing(PeriodClosing::Kind::Month); });
     key(Qt::Key_F10, [this] { recordPeriodClosing(PeriodClosing::Kind::Year); });
-    key(Qt::Key_F5, [this] { PrintReport(); });
-    key(Qt::Key_F6, [this] { SaveReport(); });
+    key(Qt::Key_F5, [this] { printReport(); });
+    key(Qt::Key_F6, [this] { saveReport(); });
     key(Qt::Key_Escape, [this] { close(); });
-    key(Qt::Key_PageDown, [this] { Scroll(QAbstractSlider::SliderPageStepAdd); });
-    key(Qt::Key_PageUp, [this] { Scroll(QAbstractSlider::SliderPageStepSub); });
-    edCassa->setFocus();
+    key(Qt::Key_PageDown, [this] { scroll(QAbstractSlider::SliderPageStepAdd); });
+    key(Qt::Key_PageUp, [this] { scroll(QAbstractSlider::SliderPageStepSub); });
+    deskBox->setFocus();
 }
 
 int DayClosingWindow::shownPages() const
@@ -140,7 +140,7 @@ QPrinter &DayClosingWindow::printer()
 {
     if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        ReportPages::SetA4(*m_printer);
+        ReportPages::setA4(*m_printer);
         m_printer->setDocName(QStringLiteral("Chiusura di Cassa"));
     }
     return *m_printer;
@@ -151,7 +151,7 @@ QPrintPreviewWidget &DayClosingWindow::preview()
     if (m_preview)
         return *m_preview;
     m_previewPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    ReportPages::SetA4(*m_previewPrinter);
+    ReportPages::setA4(*m_previewPrinter);
     m_preview = new QPrintPreviewWidget(m_previewPrinter.get(), body());
     m_preview->setObjectName(QStringLiteral("anteprima"));
     m_preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
@@ -159,7 +159,7 @@ QPrintPreviewWidget &DayClosingWindow::preview()
     m_preview->setMinimumSize(PreviewMinimumSize);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
         if (m_report)
-            ReportPages(*m_report).Paint(*printer);
+            ReportPages(*m_report).paint(*printer);
     });
     delete body()->layout()->replaceWidget(m_previewPlace, m_preview);
     delete m_previewPlace;
@@ -167,69 +167,69 @@ QPrintPreviewWidget &DayClosingWindow::preview()
     return *m_preview;
 }
 
-void DayClosingWindow::CompleteTypedDate()
+void DayClosingWindow::completeTypedDate()
 {
-    const QString typed = edData->text().trimmed();
+    const QString typed = dateBox->text().trimmed();
     if (typed.isEmpty())
-        edData->setDate(suite::WorkingDate(agency().cashDesk));
-    else if (!edData->date().isValid())
-        edData->setDate(suite::CompleteDate(typed));
+        dateBox->setDate(suite::workingDate(agency().desk));
+    else if (!dateBox->date().isValid())
+        dateBox->setDate(frame::completeDate(typed));
 }
 
-int DayClosingWindow::TypedCashDesk() const
+int DayClosingWindow::typedDesk() const
 {
     bool ok = false;
-    const int cashDesk = edCassa->text().toInt(&ok);
-    return ok && suite::IsCashDesk(cashDesk) ? cashDesk : 0;
+    const int desk = deskBox->text().toInt(&ok);
+    return ok && suite::isDesk(desk) ? desk : 0;
 }
 
-int DayClosingWindow::AskedCashDesk()
+int DayClosingWindow::askedDesk()
 {
-    const int cashDesk = TypedCashDesk();
-    if (cashDesk == 0) {
-        suite::ShowWarning(edCassa->text().toInt() > 0
+    const int desk = typedDesk();
+    if (desk == 0) {
+        frame::showWarning(deskBox->text().toInt() > 0
                                ? QStringLiteral("Cassa inesistente: le casse dell'agenzia sono %1.")
-                                     .arg(suite::CashDesksText())
+                                     .arg(suite::desksText())
                                : QStringLiteral("Indicare il numero della cassa."));
-        edCassa->setFocus();
+        deskBox->setFocus();
     }
-    return cashDesk;
+    return desk;
 }
 
-bool DayClosingWindow::ReadReport()
+bool DayClosingWindow::readReport()
 {
-    CompleteTypedDate();
+    completeTypedDate();
     m_reportRecorded = false;
     m_periodPdfName.clear();
-    const int cashDesk = AskedCashDesk();
-    if (cashDesk == 0) {
+    const int desk = askedDesk();
+    if (desk == 0) {
         // A report shown before is of another desk: nothing is printed or saved in this one's name.
         m_report.reset();
         if (m_preview)
             m_preview->updatePreview();
         return false;
     }
-    const DayClosing day = DayClosing::read(cashDesk, edData->date());
-    const bool counted = m_count && m_count->cashDesk == cashDesk && m_count->date == day.date;
+    const DayClosing day = DayClosing::read(desk, dateBox->date());
+    const bool counted = m_count && m_count->desk == desk && m_count->date == day.date;
     m_report = std::make_unique<ClosingReport>(
         counted
-            ? CountedReport(day, m_count->count, QStringLiteral("Conteggio non ancora registrato"))
+            ? countedReport(day, m_count->count, QStringLiteral("Conteggio non ancora registrato"))
             : ClosingReport::of(day));
     return true;
 }
 
-void DayClosingWindow::ShowReport()
+void DayClosingWindow::showReport()
 {
-    if (!ReadReport())
+    if (!readReport())
         return;
     preview().updatePreview();
     m_preview->setCurrentPage(1);
-    ShowNotice(QString());
+    showNotice(QString());
 }
 
 // The pages stand one under the other: the keys move through them a screenful at a time, while
 // the focus stays in the boxes.
-void DayClosingWindow::Scroll(QAbstractSlider::SliderAction action)
+void DayClosingWindow::scroll(QAbstractSlider::SliderAction action)
 {
     if (!m_preview)
         return; // no pages shown yet
@@ -237,41 +237,41 @@ void DayClosingWindow::Scroll(QAbstractSlider::SliderAction action)
         view->verticalScrollBar()->triggerAction(action);
 }
 
-void DayClosingWindow::CountDrawer()
+void DayClosingWindow::countDrawer()
 {
-    if (!ReadReport())
+    if (!readReport())
         return;
-    const DayClosing day = DayClosing::read(TypedCashDesk(), edData->date());
-    const bool again = m_count && m_count->cashDesk == day.cashDesk && m_count->date == day.date;
+    const DayClosing day = DayClosing::read(typedDesk(), dateBox->date());
+    const bool again = m_count && m_count->desk == day.desk && m_count->date == day.date;
     DrawerCountDialog dialog(day, again ? m_count->count : m_lastCount, this);
     if (dialog.exec() != QDialog::Accepted) {
-        ShowReport();
+        showReport();
         return;
     }
-    m_count = DayCount{day.cashDesk, day.date, dialog.count()};
+    m_count = DayCount{day.desk, day.date, dialog.count()};
     m_lastCount = dialog.count();
-    ShowReport();
-    ShowNotice(QStringLiteral("Conteggio fatto: F9 registra la chiusura."));
+    showReport();
+    showNotice(QStringLiteral("Conteggio fatto: F9 registra la chiusura."));
 }
 
-void DayClosingWindow::RecordClosing()
+void DayClosingWindow::recordClosing()
 {
-    CompleteTypedDate();
-    const int cashDesk = TypedCashDesk();
-    if (!m_count || m_count->cashDesk != cashDesk || m_count->date != edData->date()) {
-        suite::ShowWarning(QStringLiteral("Prima di registrare la chiusura contare il cassetto "
+    completeTypedDate();
+    const int desk = typedDesk();
+    if (!m_count || m_count->desk != desk || m_count->date != dateBox->date()) {
+        frame::showWarning(QStringLiteral("Prima di registrare la chiusura contare il cassetto "
                                           "di questa cassa e giornata (F3)."));
         return;
     }
     RecordedClosing closing;
     try {
-        closing = RecordedClosing::Record(cashDesk, m_count->date, m_count->count);
+        closing = RecordedClosing::record(desk, m_count->date, m_count->count);
     } catch (const store::StoreError &error) {
         // Not known to be unrecorded: said as it is, the count kept for the retry.
         if (error.kind() == store::StoreError::Kind::CommitUnknown)
-            suite::ShowWarning(error.message());
+            frame::showWarning(error.message());
         else
-            suite::ShowWarning(
+            frame::showWarning(
                 QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
         return;
     }
@@ -282,84 +282,84 @@ void DayClosingWindow::RecordClosing()
     m_reportRecorded = true;
     preview().updatePreview();
     m_preview->setCurrentPage(1);
-    ShowNotice(closing.follows > 0
+    showNotice(closing.follows > 0
                    ? QStringLiteral("Chiusura n. %1 registrata; segue la chiusura n. %2.")
                          .arg(closing.number)
                          .arg(closing.follows)
                    : QStringLiteral("Chiusura n. %1 registrata.").arg(closing.number));
 }
 
-void DayClosingWindow::OpenNextDay()
+void DayClosingWindow::openNextDay()
 {
-    const int cashDesk = AskedCashDesk();
-    if (cashDesk == 0)
+    const int desk = askedDesk();
+    if (desk == 0)
         return;
-    NextDayDialog dialog(cashDesk, suite::WorkingDate(cashDesk), this);
+    NextDayDialog dialog(desk, suite::workingDate(desk), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     suite::WorkingDayMove move;
     try {
-        move = suite::OpenNextWorkingDay(cashDesk, dialog.date());
+        move = suite::openNextWorkingDay(desk, dialog.date());
     } catch (const store::StoreError &error) {
-        suite::ShowWarning(
+        frame::showWarning(
             QStringLiteral("La giornata non è stata cambiata: %1").arg(error.message()));
         return;
     }
     if (!move.moved()) {
-        suite::ShowWarning(move.refusal);
+        frame::showWarning(move.refusal);
         return;
     }
-    edData->setDate(move.to);
-    RefreshCashDesk();
-    ShowReport();
-    ShowNotice(QStringLiteral("%1 %2: giornata di lavoro passata dal %3 al %4.")
+    dateBox->setDate(move.to);
+    refreshDesk();
+    showReport();
+    showNotice(QStringLiteral("%1 %2: giornata di lavoro passata dal %3 al %4.")
                    .arg(move.desks.size() == 1 ? QStringLiteral("Cassa") : QStringLiteral("Casse"),
-                        suite::DesksText(move.desks), store::formatShortDate(move.from),
+                        suite::desksText(move.desks), store::formatShortDate(move.from),
                         store::formatShortDate(move.to)));
 }
 
 void DayClosingWindow::recordPeriodClosing(PeriodClosing::Kind kind)
 {
-    CompleteTypedDate();
-    const int cashDesk = AskedCashDesk();
-    if (cashDesk == 0 || !edData->date().isValid())
+    completeTypedDate();
+    const int desk = askedDesk();
+    if (desk == 0 || !dateBox->date().isValid())
         return;
     PeriodRecording recording;
     try {
-        recording = RecordedPeriodClosing::record(cashDesk, kind, edData->date());
+        recording = RecordedPeriodClosing::record(desk, kind, dateBox->date());
     } catch (const store::StoreError &error) {
         // Not known to be unrecorded: said as it is; recorded or not, the same key again says.
         if (error.kind() == store::StoreError::Kind::CommitUnknown)
-            suite::ShowWarning(error.message());
+            frame::showWarning(error.message());
         else
-            suite::ShowWarning(
+            frame::showWarning(
                 QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
         return;
     }
     if (!recording.closing) {
-        suite::ShowWarning(recording.refusal);
+        frame::showWarning(recording.refusal);
         return;
     }
     m_report = std::make_unique<ClosingReport>(recording.closing->report);
     m_reportRecorded = true;
     m_periodPdfName = kind == PeriodClosing::Kind::Month
                           ? QStringLiteral("ChiusuraMese_Cassa%1_%2.pdf")
-                                .arg(QString::number(cashDesk),
+                                .arg(QString::number(desk),
                                      recording.closing->from.toString(QStringLiteral("yyyy-MM")))
                           : QStringLiteral("ChiusuraAnno_Cassa%1_%2.pdf")
-                                .arg(cashDesk)
+                                .arg(desk)
                                 .arg(recording.closing->from.year());
     preview().updatePreview();
     m_preview->setCurrentPage(1);
-    ShowNotice(QStringLiteral("%1 n. %2 registrata.")
+    showNotice(QStringLiteral("%1 n. %2 registrata.")
                    .arg(PeriodClosing::closingTitle(kind))
                    .arg(recording.closing->number));
 }
 
-void DayClosingWindow::PrintReport()
+void DayClosingWindow::printReport()
 {
     if (!m_reportRecorded)
-        ShowReport();
+        showReport();
     if (!m_report)
         return;
     QPrinter &target = printer();
@@ -368,16 +368,16 @@ void DayClosingWindow::PrintReport()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (target.outputFormat() == QPrinter::PdfFormat && !target.outputFileName().isEmpty()) {
-        if (WritePdfFile(target.outputFileName(), target.pageLayout()))
-            ShowNotice(
+        if (writePdfFile(target.outputFileName(), target.pageLayout()))
+            showNotice(
                 QStringLiteral("Chiusura stampata nel file %1.").arg(target.outputFileName()));
         return;
     }
-    if (ReportPages(*m_report).Paint(target) == 0) {
-        suite::ShowWarning(QStringLiteral("La stampa non è riuscita: controllare la stampante."));
+    if (ReportPages(*m_report).paint(target) == 0) {
+        frame::showWarning(QStringLiteral("La stampa non è riuscita: controllare la stampante."));
         return;
     }
-    ShowNotice(QStringLiteral("Chiusura inviata alla stampante %1.").arg(target.printerName()));
+    showNotice(QStringLiteral("Chiusura inviata alla stampante %1.").arg(target.printerName()));
 }
 
 QString DayClosingWindow::proposedPdfPath() const
@@ -389,29 +389,29 @@ QString DayClosingWindow::proposedPdfPath() const
         return QDir(folder).filePath(m_periodPdfName);
     return QDir(folder).filePath(
         QStringLiteral("Chiusura_Cassa%1_%2.pdf")
-            .arg(edCassa->text().trimmed(), edData->date().toString(Qt::ISODate)));
+            .arg(deskBox->text().trimmed(), dateBox->date().toString(Qt::ISODate)));
 }
 
-void DayClosingWindow::SaveReport()
+void DayClosingWindow::saveReport()
 {
     if (!m_reportRecorded)
-        ShowReport();
+        showReport();
     if (!m_report)
         return;
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Salva la chiusura in PDF"), proposedPdfPath(),
         QStringLiteral("Documenti PDF (*.pdf)"), nullptr, QFileDialog::DontUseNativeDialog);
-    if (!path.isEmpty() && WritePdfFile(path, ReportPages::A4Layout()))
-        ShowNotice(QStringLiteral("Chiusura salvata nel file %1.").arg(path));
+    if (!path.isEmpty() && writePdfFile(path, ReportPages::a4Layout()))
+        showNotice(QStringLiteral("Chiusura salvata nel file %1.").arg(path));
 }
 
-bool DayClosingWindow::WritePdfFile(const QString &path, const QPageLayout &layout)
+bool DayClosingWindow::writePdfFile(const QString &path, const QPageLayout &layout)
 {
     const ReportPages::PdfOutcome pdf =
-        ReportPages(*m_report).WritePdf(path, QString::fromUtf8(suite::CloseDesk.caption), layout);
+        ReportPages(*m_report).writePdf(path, QString::fromUtf8(suite::CloseDesk.caption), layout);
     if (!pdf.written())
-        suite::ShowWarning(QStringLiteral("La chiusura non è stata salvata: %1.").arg(pdf.failure));
+        frame::showWarning(QStringLiteral("La chiusura non è stata salvata: %1.").arg(pdf.failure));
     return pdf.written();
 }
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -20,7 +20,7 @@ class DateEdit;
 class Edit;
 } // namespace desk::controls
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 // The closing of a cash desk's day: the operator gives desk and date (the workstation's operating
 // desk and its working date proposed), F2 shows the report's pages, F3 counts the drawer against
@@ -29,7 +29,7 @@ namespace desk::closing {
 // saves them as a PDF file, ESC closes. Every key reads the books afresh, so what is
 // printed is what they hold; once a closing is recorded, F5 and F6 print it as it was recorded
 // until another key reads the books again.
-class DayClosingWindow : public suite::MainFrame
+class DayClosingWindow : public frame::MainFrame
 {
     Q_OBJECT
 public:
@@ -49,32 +49,32 @@ private:
     // Writes the report shown into a PDF file, whole or not at all; false, the operator told so,
     // when it could not be written. A printer printing to a file comes here too: the printer's
     // own PDF output would leave a cut file behind on a full disk and call it printed.
-    bool WritePdfFile(const QString &path, const QPageLayout &layout);
-    void BuildWindow();
+    bool writePdfFile(const QString &path, const QPageLayout &layout);
+    void buildWindow();
     // The page preview, made at the first key that shows pages in place of the empty page area.
     QPrintPreviewWidget &preview();
     // Reads the books for the desk and date in the boxes; false when they do not name a day.
-    bool ReadReport();
-    void ShowReport();
-    void CountDrawer();
-    void RecordClosing();
+    bool readReport();
+    void showReport();
+    void countDrawer();
+    void recordClosing();
     // The desk in the box, 0 when it names no desk of the agency.
-    int TypedCashDesk() const;
+    int typedDesk() const;
     // The desk in the box; 0, the operator told why, when it names none of the agency's.
-    int AskedCashDesk();
+    int askedDesk();
     // Moves the desk's working date on to the day the operator confirms, once its day is closed.
-    void OpenNextDay();
+    void openNextDay();
     // Records the closing of the month or year holding the date in the box and shows its pages;
     // the operator told why when it is refused.
     void recordPeriodClosing(PeriodClosing::Kind kind);
-    void PrintReport();
-    void SaveReport();
-    void CompleteTypedDate();
-    void Scroll(QAbstractSlider::SliderAction action);
+    void printReport();
+    void saveReport();
+    void completeTypedDate();
+    void scroll(QAbstractSlider::SliderAction action);
 
-    controls::Edit *edCassa;
-    controls::DateEdit *edData;
-    QLabel *lbLegenda;
+    controls::Edit *deskBox;
+    controls::DateEdit *dateBox;
+    QLabel *legend;
     // The whole window, title bar and a desktop panel included, within a 1024 by 768 screen.
     static constexpr QSize PreviewMinimumSize{760, 540};
     QWidget *m_previewPlace = nullptr; // the empty page area, until the preview is made
@@ -88,7 +88,7 @@ private:
     // The drawer counted, for the desk and day it was counted for, until it is recorded.
     struct DayCount
     {
-        int cashDesk = 0;
+        int desk = 0;
         QDate date;
         DrawerCount count;
     };
@@ -96,4 +96,4 @@ private:
     DrawerCount m_lastCount; // proposed by the next count
 };
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 namespace {
 
@@ -22,7 +22,7 @@ qint64 toCents(double euro)
 
 } // namespace
 
-QString DrawerCount::DenominationName(int cents)
+QString DrawerCount::denominationName(int cents)
 {
     if (cents >= 100)
         return QString::number(cents / 100);
@@ -41,7 +41,7 @@ QString DrawerCount::piecesText() const
 {
     QStringList parts;
     for (size_t i = 0; i < Denominations.size(); ++i)
-        parts << QStringLiteral("%1=%2").arg(DenominationName(Denominations[i])).arg(pieces[i]);
+        parts << QStringLiteral("%1=%2").arg(denominationName(Denominations[i])).arg(pieces[i]);
     return parts.join(QLatin1Char(';'));
 }
 
@@ -54,7 +54,7 @@ bool DrawerCount::readPieces(const QString &text)
         const QStringList pair = parts[qsizetype(i)].split(QLatin1Char('='));
         bool ok = false;
         pieces[i] = pair.value(1).toLongLong(&ok);
-        if (pair.size() != 2 || pair[0] != DenominationName(Denominations[i]) || !ok)
+        if (pair.size() != 2 || pair[0] != denominationName(Denominations[i]) || !ok)
             return false;
     }
     return true;
@@ -139,7 +139,7 @@ qint64 CountComparison::totalDifferenceCents() const
     return total;
 }
 
-QString DifferenceName(qint64 difference)
+QString differenceName(qint64 difference)
 {
     if (difference > 0)
         return QStringLiteral("Eccedenza");
@@ -148,25 +148,25 @@ QString DifferenceName(qint64 difference)
     return QStringLiteral("In pari");
 }
 
-QString FormatCents(qint64 cents)
+QString formatCents(qint64 cents)
 {
-    return FormatAmount(double(cents) / 100);
+    return formatAmount(double(cents) / 100);
 }
 
-QString FormatCount(qint64 value, CountComparison::Unit unit)
+QString formatCount(qint64 value, CountComparison::Unit unit)
 {
     switch (unit) {
     case CountComparison::Unit::Cents:
-        return FormatCents(value);
+        return formatCents(value);
     case CountComparison::Unit::Lire:
-        return value == 0 ? QStringLiteral("0") : FormatLire(double(value));
+        return value == 0 ? QStringLiteral("0") : formatLire(double(value));
     case CountComparison::Unit::Pieces:
         break;
     }
     return QString::number(value);
 }
 
-bool ParseCents(const QString &text, qint64 &cents)
+bool parseCents(const QString &text, qint64 &cents)
 {
     if (text.trimmed().isEmpty()) {
         cents = 0;
@@ -179,4 +179,4 @@ bool ParseCents(const QString &text, qint64 &cents)
     return ok;
 }
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 // What the operator counted in the drawer at the end of the day. Euro are kept in cents and Lire
 // in whole Lire, as integers: a count of a hundred coins of 0,01 is 1,00 exactly.
@@ -19,7 +19,7 @@ struct DrawerCount
     // The most pieces of one denomination, and cheques, a count takes.
     static constexpr qint64 MaxPieces = 999999;
     // "500", "0,50": a denomination as the operator reads it.
-    static QString DenominationName(int cents);
+    static QString denominationName(int cents);
 
     std::array<qint64, Denominations.size()> pieces{}; // by denomination, in the order above
     qint64 cashLire = 0;
@@ -85,12 +85,12 @@ struct CountComparison
 // "Terminale POS 30041527": a terminal's line in the comparison.
 QString terminalCaption(const QString &terminal);
 // "Eccedenza", "Ammanco", or "In pari" for a difference.
-QString DifferenceName(qint64 difference);
+QString differenceName(qint64 difference);
 // Cents as the reports show amounts: "1.234,50".
-QString FormatCents(qint64 cents);
+QString formatCents(qint64 cents);
 // A figure of a comparison line in its unit: cents as amounts, whole Lire, plain pieces.
-QString FormatCount(qint64 value, CountComparison::Unit unit);
+QString formatCount(qint64 value, CountComparison::Unit unit);
 // An amount typed in the locale's form in cents; false when it is no amount.
-bool ParseCents(const QString &text, qint64 &cents);
+bool parseCents(const QString &text, qint64 &cents);
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 using controls::Edit;
 using controls::FocusEvents;
@@ -31,7 +31,7 @@ QLabel *figure(QWidget *parent, const QString &name)
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(controls::LargestAmountWidth(label->font(), true));
+    label->setMinimumWidth(controls::largestAmountWidth(label->font(), true));
     return label;
 }
 
@@ -53,8 +53,8 @@ void showAmountOnExit(Edit *box)
 {
     FocusEvents::onExit(box, [box] {
         qint64 cents = 0;
-        if (!box->text().trimmed().isEmpty() && ParseCents(box->text(), cents))
-            box->setText(FormatCents(cents));
+        if (!box->text().trimmed().isEmpty() && parseCents(box->text(), cents))
+            box->setText(formatCents(cents));
     });
 }
 
@@ -66,11 +66,11 @@ DrawerCountDialog::DrawerCountDialog(const DayClosing &day, const DrawerCount &s
 {
     setWindowTitle(QStringLiteral("Conteggio del cassetto"));
     setObjectName(QStringLiteral("DrawerCountDialog"));
-    BuildWindow(start);
-    Recompute();
+    buildWindow(start);
+    recompute();
 }
 
-Edit *DrawerCountDialog::AddBox(const QString &name, const QString &text, Entry entry)
+Edit *DrawerCountDialog::addBox(const QString &name, const QString &text, Entry entry)
 {
     auto *box = new Edit(this);
     box->setObjectName(name);
@@ -87,15 +87,15 @@ Edit *DrawerCountDialog::AddBox(const QString &name, const QString &text, Entry 
     case Entry::Lire:
         box->setAmountEntry(entry == Entry::Lire ? store::LargestLireAmount : store::LargestAmount,
                             entry == Entry::Euro);
-        box->setFixedWidth(controls::LargestAmountWidth(box->font(), entry == Entry::Lire));
+        box->setFixedWidth(controls::largestAmountWidth(box->font(), entry == Entry::Lire));
         break;
     }
     box->setText(text);
-    connect(box, &Edit::textEdited, this, [this] { Recompute(); });
+    connect(box, &Edit::textEdited, this, [this] { recompute(); });
     return box;
 }
 
-void DrawerCountDialog::BuildWindow(const DrawerCount &start)
+void DrawerCountDialog::buildWindow(const DrawerCount &start)
 {
     auto *layout = new QVBoxLayout(this);
     auto *columns = new QHBoxLayout;
@@ -104,16 +104,16 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
     auto *pieces = new QGroupBox(QStringLiteral("Contanti in Euro"), this);
     auto *piecesGrid = new QGridLayout(pieces);
     piecesGrid->setVerticalSpacing(2); // fifteen rows: room below for the comparison
-    piecesGrid->addWidget(controls::FieldCaption(QStringLiteral("Taglio"), pieces), 0, 0);
-    piecesGrid->addWidget(controls::FieldCaption(QStringLiteral("Pezzi"), pieces), 0, 1);
-    piecesGrid->addWidget(controls::FieldCaption(QStringLiteral("Importo"), pieces), 0, 2);
+    piecesGrid->addWidget(controls::fieldCaption(QStringLiteral("Taglio"), pieces), 0, 0);
+    piecesGrid->addWidget(controls::fieldCaption(QStringLiteral("Pezzi"), pieces), 0, 1);
+    piecesGrid->addWidget(controls::fieldCaption(QStringLiteral("Importo"), pieces), 0, 2);
     for (size_t i = 0; i < DrawerCount::Denominations.size(); ++i) {
         const int cents = DrawerCount::Denominations[i];
-        const QString name = DrawerCount::DenominationName(cents);
+        const QString name = DrawerCount::denominationName(cents);
         Edit *box =
-            AddBox(QStringLiteral("edPezzi%1").arg(cents),
+            addBox(QStringLiteral("edPezzi%1").arg(cents),
                    start.pieces[i] ? QString::number(start.pieces[i]) : QString(), Entry::Pieces);
-        QLabel *caption = controls::FieldCaption(QStringLiteral("€ %1").arg(name), pieces);
+        QLabel *caption = controls::fieldCaption(QStringLiteral("€ %1").arg(name), pieces);
         caption->setBuddy(box);
         QLabel *amount = figure(pieces, QStringLiteral("lbImporto%1").arg(cents));
         const int row = int(i) + 1;
@@ -126,7 +126,7 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
     cashTotalLabel = figure(pieces, QStringLiteral("lbTotaleContanti"));
     cashTotalLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
     const int totalRow = int(DrawerCount::Denominations.size()) + 1;
-    piecesGrid->addWidget(controls::FieldCaption(QStringLiteral("Totale"), pieces), totalRow, 0);
+    piecesGrid->addWidget(controls::fieldCaption(QStringLiteral("Totale"), pieces), totalRow, 0);
     piecesGrid->addWidget(cashTotalLabel, totalRow, 2);
     columns->addWidget(pieces);
 
@@ -134,21 +134,21 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
     auto *others = new QGroupBox(QStringLiteral("Lire e assegni"), this);
     auto *othersGrid = new QGridLayout(others);
     const auto other = [&](const QString &caption, Edit *box) {
-        QLabel *label = controls::FieldCaption(caption, others);
+        QLabel *label = controls::fieldCaption(caption, others);
         label->setBuddy(box);
         const int row = othersGrid->rowCount();
         othersGrid->addWidget(label, row, 0);
         othersGrid->addWidget(box, row, 1);
     };
-    const auto lire = [](qint64 value) { return value ? FormatLire(double(value)) : QString(); };
-    cashLireBox = AddBox(QStringLiteral("edContanteLire"), lire(start.cashLire), Entry::Lire);
+    const auto lire = [](qint64 value) { return value ? formatLire(double(value)) : QString(); };
+    cashLireBox = addBox(QStringLiteral("edContanteLire"), lire(start.cashLire), Entry::Lire);
     chequeCountBox =
-        AddBox(QStringLiteral("edNumeroAssegni"),
+        addBox(QStringLiteral("edNumeroAssegni"),
                start.chequeCount ? QString::number(start.chequeCount) : QString(), Entry::Pieces);
-    chequesEuroBox = AddBox(
+    chequesEuroBox = addBox(
         QStringLiteral("edAssegniEuro"),
-        start.chequesEuroCents ? FormatCents(start.chequesEuroCents) : QString(), Entry::Euro);
-    chequesLireBox = AddBox(QStringLiteral("edAssegniLire"), lire(start.chequesLire), Entry::Lire);
+        start.chequesEuroCents ? formatCents(start.chequesEuroCents) : QString(), Entry::Euro);
+    chequesLireBox = addBox(QStringLiteral("edAssegniLire"), lire(start.chequesLire), Entry::Lire);
     other(QStringLiteral("Contanti in Lire"), cashLireBox);
     other(QStringLiteral("Numero degli assegni"), chequeCountBox);
     other(QStringLiteral("Totale assegni in Euro"), chequesEuroBox);
@@ -162,7 +162,7 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
     const QStringList captions{QStringLiteral("Atteso"), QStringLiteral("Contato"),
                                QStringLiteral("Differenza"), QStringLiteral("Esito")};
     for (int c = 0; c < captions.size(); ++c)
-        comparisonGrid->addWidget(controls::FieldCaption(captions[c], comparison), 0, c + 1);
+        comparisonGrid->addWidget(controls::fieldCaption(captions[c], comparison), 0, c + 1);
     const CountComparison opening = CountComparison::of(m_day, m_count);
     const QList<const CountComparison::Line *> lines = opening.lines();
     for (int i = 0; i < lines.size(); ++i) {
@@ -176,7 +176,7 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
         for (const qint64 difference : {-1, 0, 1})
             labels.outcome->setMinimumWidth(std::max(
                 labels.outcome->minimumWidth(),
-                labels.outcome->fontMetrics().horizontalAdvance(DifferenceName(difference))));
+                labels.outcome->fontMetrics().horizontalAdvance(differenceName(difference))));
         comparisonGrid->addWidget(labels.expected, i + 1, 1);
         comparisonGrid->addWidget(labels.counted, i + 1, 2);
         comparisonGrid->addWidget(labels.difference, i + 1, 3);
@@ -210,7 +210,7 @@ void DrawerCountDialog::BuildWindow(const DrawerCount &start)
     KeyFilter::install(order.last(), [this](QKeyEvent &key) {
         if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
             return false;
-        Finish();
+        finish();
         return true;
     });
     showAmountOnExit(chequesEuroBox);
@@ -226,9 +226,9 @@ QWidget *DrawerCountDialog::buildTerminals(const DrawerCount &start)
     auto *grid = new QGridLayout(group);
     for (const DayClosing::Terminal &terminal : m_day.terminals) {
         const qint64 cents = start.terminalCents.value(terminal.terminal);
-        Edit *box = AddBox(QStringLiteral("terminalTotal%1").arg(terminal.terminal),
-                           cents ? FormatCents(cents) : QString(), Entry::Euro);
-        QLabel *caption = controls::FieldCaption(
+        Edit *box = addBox(QStringLiteral("terminalTotal%1").arg(terminal.terminal),
+                           cents ? formatCents(cents) : QString(), Entry::Euro);
+        QLabel *caption = controls::fieldCaption(
             QStringLiteral("%1 %2").arg(terminal.terminal, terminal.description).trimmed(), group);
         caption->setBuddy(box);
         const int row = grid->rowCount();
@@ -240,7 +240,7 @@ QWidget *DrawerCountDialog::buildTerminals(const DrawerCount &start)
     return group;
 }
 
-Edit *DrawerCountDialog::ReadBoxes()
+Edit *DrawerCountDialog::readBoxes()
 {
     for (int i = 0; i < piecesBoxes.size(); ++i)
         if (!readWhole(piecesBoxes[i], m_count.pieces[size_t(i)]))
@@ -251,7 +251,7 @@ Edit *DrawerCountDialog::ReadBoxes()
     if (!readWhole(chequeCountBox, chequeCount))
         return chequeCountBox;
     m_count.chequeCount = int(chequeCount);
-    if (!ParseCents(chequesEuroBox->text(), m_count.chequesEuroCents) ||
+    if (!parseCents(chequesEuroBox->text(), m_count.chequesEuroCents) ||
         m_count.chequesEuroCents < 0)
         return chequesEuroBox;
     if (!readWhole(chequesLireBox, m_count.chequesLire))
@@ -260,39 +260,39 @@ Edit *DrawerCountDialog::ReadBoxes()
     m_count.terminalCents.clear();
     for (const auto &[terminal, box] : std::as_const(terminalTotalBoxes)) {
         qint64 cents = 0;
-        if (!ParseCents(box->text(), cents))
+        if (!parseCents(box->text(), cents))
             return box;
         m_count.terminalCents.insert(terminal, cents);
     }
     return nullptr;
 }
 
-void DrawerCountDialog::Recompute()
+void DrawerCountDialog::recompute()
 {
-    ReadBoxes();
+    readBoxes();
     for (int i = 0; i < piecesAmountLabels.size(); ++i)
         piecesAmountLabels[i]->setText(
-            FormatCents(m_count.pieces[size_t(i)] * DrawerCount::Denominations[size_t(i)]));
-    cashTotalLabel->setText(FormatCents(m_count.cashEuroCents()));
+            formatCents(m_count.pieces[size_t(i)] * DrawerCount::Denominations[size_t(i)]));
+    cashTotalLabel->setText(formatCents(m_count.cashEuroCents()));
     const CountComparison comparison = CountComparison::of(m_day, m_count);
     const QList<const CountComparison::Line *> lines = comparison.lines();
     for (int i = 0; i < lines.size(); ++i) {
         const CountComparison::Line &line = *lines[i];
         const ComparisonLabels &labels = comparisonLabels[i];
-        labels.expected->setText(FormatCount(line.expected, line.unit));
-        labels.counted->setText(FormatCount(line.counted, line.unit));
-        labels.difference->setText(FormatCount(line.difference(), line.unit));
-        labels.outcome->setText(DifferenceName(line.difference()));
+        labels.expected->setText(formatCount(line.expected, line.unit));
+        labels.counted->setText(formatCount(line.counted, line.unit));
+        labels.difference->setText(formatCount(line.difference(), line.unit));
+        labels.outcome->setText(differenceName(line.difference()));
     }
     const qint64 total = comparison.totalDifferenceCents();
     totalDifferenceLabel->setText(QStringLiteral("Differenza complessiva in Euro: %1 %2")
-                                      .arg(FormatCents(total), DifferenceName(total)));
+                                      .arg(formatCents(total), differenceName(total)));
 }
 
-void DrawerCountDialog::Finish()
+void DrawerCountDialog::finish()
 {
-    if (Edit *wrong = ReadBoxes()) {
-        suite::ShowWarning(
+    if (Edit *wrong = readBoxes()) {
+        frame::showWarning(
             QStringLiteral("Valore non valido: indicare un numero intero di pezzi o un importo."));
         wrong->setFocus();
         return;
@@ -300,4 +300,4 @@ void DrawerCountDialog::Finish()
     accept();
 }
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -14,7 +14,7 @@ namespace desk::controls {
 class Edit;
 }
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 // The count of the drawer, typed with the keyboard alone: the pieces of each Euro denomination,
 // the Lire cash as one amount, the number of cheques and their totals in Euro and in Lire, then
@@ -40,14 +40,14 @@ private:
     };
 
     enum class Entry { Pieces, Euro, Lire };
-    controls::Edit *AddBox(const QString &name, const QString &text, Entry entry);
-    void BuildWindow(const DrawerCount &start);
+    controls::Edit *addBox(const QString &name, const QString &text, Entry entry);
+    void buildWindow(const DrawerCount &start);
     // The terminals' group: one box per terminal for its batch total; none without terminals.
     QWidget *buildTerminals(const DrawerCount &start);
     // Reads the boxes into the count; the first box that holds no valid figure, else nullptr.
-    controls::Edit *ReadBoxes();
-    void Recompute();
-    void Finish();
+    controls::Edit *readBoxes();
+    void recompute();
+    void finish();
 
     const DayClosing &m_day;
     DrawerCount m_count;
@@ -63,4 +63,4 @@ private:
     QLabel *totalDifferenceLabel;
 };
 
-} // namespace desk::closing
+} // namespace desk::closedesk

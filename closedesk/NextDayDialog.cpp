@@ -11,11 +11,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 using controls::KeyFilter;
 
-NextDayDialog::NextDayDialog(int cashDesk, const QDate &workingDate, QWidget *parent)
+NextDayDialog::NextDayDialog(int desk, const QDate &workingDate, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Giorno successivo"));
@@ -23,7 +23,7 @@ NextDayDialog::NextDayDialog(int cashDesk, const QDate &workingDate, QWidget *pa
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(
         new QLabel(QStringLiteral("Cassa %1: giornata di lavoro del %2.")
-                       .arg(QString::number(cashDesk), store::formatShortDate(workingDate)),
+                       .arg(QString::number(desk), store::formatShortDate(workingDate)),
                    this));
     auto *row = new QHBoxLayout;
     nextDateBox = new controls::DateEdit(this);
@@ -31,7 +31,7 @@ NextDayDialog::NextDayDialog(int cashDesk, const QDate &workingDate, QWidget *pa
     nextDateBox->setFixedWidth(110);
     nextDateBox->setCompletedByScreen(true);
     nextDateBox->setDate(workingDate.addDays(1));
-    QLabel *caption = controls::FieldCaption(QStringLiteral("Nuova giornata"), this);
+    QLabel *caption = controls::fieldCaption(QStringLiteral("Nuova giornata"), this);
     caption->setBuddy(nextDateBox);
     row->addWidget(caption);
     row->addWidget(nextDateBox);
@@ -44,19 +44,19 @@ NextDayDialog::NextDayDialog(int cashDesk, const QDate &workingDate, QWidget *pa
     KeyFilter::install(nextDateBox, [this](QKeyEvent &key) {
         if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
             return false;
-        Confirm();
+        confirm();
         return true;
     });
     nextDateBox->setFocus();
 }
 
-void NextDayDialog::Confirm()
+void NextDayDialog::confirm()
 {
     // A partial date is completed as every date box completes it; an impossible one said so.
     if (!nextDateBox->date().isValid())
-        nextDateBox->setDate(suite::CompleteDate(nextDateBox->text()));
+        nextDateBox->setDate(frame::completeDate(nextDateBox->text()));
     m_date = nextDateBox->date();
     accept();
 }
 
-} // namespace desk::closing
+} // namespace desk::closedesk

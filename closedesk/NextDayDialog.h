@@ -7,7 +7,7 @@ namespace desk::controls {
 class DateEdit;
 }
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 // The date of the desk's next working day, asked before the day moves on: the day after the
 // working date proposed, any date typed completed as the date boxes complete it. Enter confirms,
@@ -16,16 +16,16 @@ class NextDayDialog : public QDialog
 {
     Q_OBJECT
 public:
-    NextDayDialog(int cashDesk, const QDate &workingDate, QWidget *parent = nullptr);
+    NextDayDialog(int desk, const QDate &workingDate, QWidget *parent = nullptr);
 
     // The date confirmed; valid once the dialog is accepted.
     QDate date() const { return m_date; }
 
 private:
-    void Confirm();
+    void confirm();
 
     controls::DateEdit *nextDateBox;
     QDate m_date;
 };
 
-} // namespace desk::closing
+} // namespace desk::closedesk

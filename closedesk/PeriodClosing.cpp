@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <QMap>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 using store::FondoDat;
 using store::Query;
@@ -29,10 +29,10 @@ QString number(int registration)
 }
 
 template <typename Each>
-void forEachDay(const QString &sql, int cashDesk, const QDate &from, const QDate &to, Each each)
+void forEachDay(const QString &sql, int desk, const QDate &from, const QDate &to, Each each)
 {
     Query query(fondoDat(), sql);
-    query.bind(QStringLiteral("Cassa"), cashDesk);
+    query.bind(QStringLiteral("Cassa"), desk);
     query.bind(QStringLiteral("Da"), from);
     query.bind(QStringLiteral("A"), to);
     for (query.open(); query.onRow(); query.next())
@@ -41,14 +41,14 @@ void forEachDay(const QString &sql, int cashDesk, const QDate &from, const QDate
 }
 
 // Each day of the period with its registrations and its recorded closings, by date.
-QList<PeriodClosing::Day> readDays(int cashDesk, const QDate &from, const QDate &to)
+QList<PeriodClosing::Day> readDays(int desk, const QDate &from, const QDate &to)
 {
     QMap<QDate, PeriodClosing::Day> days;
     forEachDay(QStringLiteral("SELECT DataRegistrazione AS Giorno, COUNT(*) AS Registrazioni, "
                               "MAX(NumeroRegistrazione) AS Ultima FROM Movimenti WHERE Cassa = "
                               ":Cassa AND DataRegistrazione BETWEEN :Da AND :A GROUP BY "
                               "DataRegistrazione"),
-               cashDesk, from, to, [&](const Query &q) {
+               desk, from, to, [&](const Query &q) {
                    const QDate day = q.value(QStringLiteral("Giorno")).toDate();
                    PeriodClosing::Day &d = days[day];
                    d.date = day;
@@ -59,7 +59,7 @@ QList<PeriodClosing::Day> readDays(int cashDesk, const QDate &from, const QDate 
                               "Chiusura, MAX(ARegistrazione) AS Coperte FROM Chiusure WHERE Cassa "
                               "= :Cassa AND DataRegistrazione BETWEEN :Da AND :A GROUP BY "
                               "DataRegistrazione"),
-               cashDesk, from, to, [&](const Query &q) {
+               desk, from, to, [&](const Query &q) {
                    const QDate day = q.value(QStringLiteral("Giorno")).toDate();
                    PeriodClosing::Day &d = days[day];
                    d.date = day;
@@ -69,11 +69,11 @@ QList<PeriodClosing::Day> readDays(int cashDesk, const QDate &from, const QDate 
     return days.values();
 }
 
-QDate firstRegistrationDay(int cashDesk)
+QDate firstRegistrationDay(int desk)
 {
     Query query(fondoDat(), QStringLiteral("SELECT MIN(DataRegistrazione) AS Primo FROM Movimenti "
                                            "WHERE Cassa = :Cassa"));
-    query.bind(QStringLiteral("Cassa"), cashDesk);
+    query.bind(QStringLiteral("Cassa"), desk);
     query.open();
     const QDate first = query.value(QStringLiteral("Primo")).toDate();
     query.close();
@@ -120,18 +120,18 @@ std::pair<QDate, QDate> PeriodClosing::bounds(Kind kind, const QDate &day)
     return {first, first.addMonths(1).addDays(-1)};
 }
 
-PeriodClosing PeriodClosing::read(int cashDesk, Kind kind, const QDate &day)
+PeriodClosing PeriodClosing::read(int desk, Kind kind, const QDate &day)
 {
     const store::ReadSnapshot snapshot(fondoDat());
     PeriodClosing closing;
-    closing.cashDesk = cashDesk;
+    closing.desk = desk;
     closing.kind = kind;
     std::tie(closing.from, closing.to) = bounds(kind, day);
-    closing.days = readDays(cashDesk, closing.from, closing.to);
-    closing.period = DayClosing::readDays(cashDesk, closing.from, closing.to);
-    closing.firstDay = firstRegistrationDay(cashDesk);
+    closing.days = readDays(desk, closing.from, closing.to);
+    closing.period = DayClosing::readDays(desk, closing.from, closing.to);
+    closing.firstDay = firstRegistrationDay(desk);
     closing.running = DayClosing::readDays(
-        cashDesk,
+        desk,
         closing.firstDay.isValid() && closing.firstDay < closing.from ? closing.firstDay
                                                                       : closing.from,
         closing.to);
@@ -142,7 +142,7 @@ PeriodClosing PeriodClosing::read(int cashDesk, Kind kind, const QDate &day)
         closing.lastRegistration = d.lastRegistration;
     }
     if (closing.lastDay.isValid())
-        closing.head = posting::HeadAfter(cashDesk, closing.lastRegistration, closing.lastDay);
+        closing.head = posting::headAfter(desk, closing.lastRegistration, closing.lastDay);
     return closing;
 }
 
@@ -190,14 +190,14 @@ ClosingReport periodReport(const PeriodClosing &closing)
     report.agency = closing.period.agencyName;
     // Short: the registrations covered share its line.
     report.day = month ? QStringLiteral("Cassa %1 - Mese di %2")
-                             .arg(QString::number(closing.cashDesk),
+                             .arg(QString::number(closing.desk),
                                   QLocale(QLocale::Italian, QLocale::Italy)
                                       .toString(closing.from, QStringLiteral("MMMM yyyy")))
                        : QStringLiteral("Cassa %1 - Anno %2")
-                             .arg(QString::number(closing.cashDesk))
+                             .arg(QString::number(closing.desk))
                              .arg(closing.from.year());
     report.range = rangeText(closing);
-    report.head = headText(closing.cashDesk, closing.head);
+    report.head = headText(closing.desk, closing.head);
 
     Table columns = columnsTable(closing.period);
     const QString of = month ? QStringLiteral("del mese") : QStringLiteral("dell'anno");
@@ -212,4 +212,4 @@ ClosingReport periodReport(const PeriodClosing &closing)
     return report;
 }
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -11,7 +11,7 @@
 
 #include <utility>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 // The closing of a desk's month or year, read from the books: the period's days taken as one
 // (the figures of its days' closings summed) and the running totals from the desk's first
@@ -36,7 +36,7 @@ struct PeriodClosing
         }
     };
 
-    int cashDesk = 0;
+    int desk = 0;
     Kind kind = Kind::Month;
     QDate from;
     QDate to;
@@ -61,11 +61,11 @@ struct PeriodClosing
     static QString closingTitle(Kind kind);
     // The month or year holding the day, read in one snapshot of the books. Throws StoreError
     // when the books cannot be read.
-    static PeriodClosing read(int cashDesk, Kind kind, const QDate &day);
+    static PeriodClosing read(int desk, Kind kind, const QDate &day);
 };
 
 // The period's closing laid out as the day's: heading with the chain head, the days and their
 // closings, the columns and the settlement of the period and since the first registration.
 ClosingReport periodReport(const PeriodClosing &closing);
 
-} // namespace desk::closing
+} // namespace desk::closedesk

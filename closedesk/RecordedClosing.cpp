@@ -16,7 +16,7 @@
 #include <cmath>
 #include <utility>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 using store::FondoDat;
 using store::Query;
@@ -28,14 +28,14 @@ QString fondoDat()
     return QString::fromLatin1(FondoDat);
 }
 
-int LastNumber(int cashDesk, const QDate &date = QDate())
+int lastNumber(int desk, const QDate &date = QDate())
 {
     Query query(
         fondoDat(),
         QStringLiteral("SELECT MAX(NumeroChiusura) AS Ultima FROM Chiusure WHERE Cassa = "
                        ":Cassa") +
             (date.isValid() ? QStringLiteral(" AND DataRegistrazione = :Data") : QString()));
-    query.bind(QStringLiteral("Cassa"), cashDesk);
+    query.bind(QStringLiteral("Cassa"), desk);
     if (date.isValid())
         query.bind(QStringLiteral("Data"), date);
     query.open();
@@ -77,10 +77,10 @@ double storedValue(const CountComparison::Line &line, qint64 value)
 }
 
 // The closing's row: field -> value.
-QList<std::pair<QString, QVariant>> RowOf(const RecordedClosing &closing)
+QList<std::pair<QString, QVariant>> rowOf(const RecordedClosing &closing)
 {
     QList<std::pair<QString, QVariant>> row{
-        {QStringLiteral("Cassa"), closing.cashDesk},
+        {QStringLiteral("Cassa"), closing.desk},
         {QStringLiteral("NumeroChiusura"), closing.number},
         {QStringLiteral("DataRegistrazione"), closing.date},
         {QStringLiteral("DataOperazione"), closing.recordedOn},
@@ -113,17 +113,17 @@ QList<std::pair<QString, QVariant>> RowOf(const RecordedClosing &closing)
 
 // Written and sealed, with the closing's link in the registrations' chain: by the books'
 // function, which leaves the link itself, or here.
-void Write(const RecordedClosing &closing)
+void write(const RecordedClosing &closing)
 {
-    if (!writeSealedClosing(DayClosingTables, store::ClosingFunction, closing.cashDesk,
-                            closing.number, RowOf(closing)))
-        posting::SealClosingTaken(closing.cashDesk, closing.number, closing.date);
+    if (!writeSealedClosing(DayClosingTables, store::ClosingFunction, closing.desk,
+                            closing.number, rowOf(closing)))
+        posting::sealClosingTaken(closing.desk, closing.number, closing.date);
 }
 
-RecordedClosing FromRow(const Query &q)
+RecordedClosing fromRow(const Query &q)
 {
     RecordedClosing closing;
-    closing.cashDesk = q.integer(QStringLiteral("Cassa"));
+    closing.desk = q.integer(QStringLiteral("Cassa"));
     closing.number = q.integer(QStringLiteral("NumeroChiusura"));
     closing.date = q.value(QStringLiteral("DataRegistrazione")).toDate();
     closing.recordedOn = q.value(QStringLiteral("DataOperazione")).toDate();
@@ -158,18 +158,18 @@ RecordedClosing FromRow(const Query &q)
     return closing;
 }
 
-QList<RecordedClosing> Select(const QString &where, int cashDesk, int number, const QDate &date)
+QList<RecordedClosing> select(const QString &where, int desk, int number, const QDate &date)
 {
     Query query(fondoDat(), QStringLiteral("SELECT * FROM Chiusure WHERE Cassa = :Cassa") + where +
                                 QStringLiteral(" ORDER BY NumeroChiusura"));
-    query.bind(QStringLiteral("Cassa"), cashDesk);
+    query.bind(QStringLiteral("Cassa"), desk);
     if (number > 0)
         query.bind(QStringLiteral("Numero"), number);
     if (date.isValid())
         query.bind(QStringLiteral("Data"), date);
     QList<RecordedClosing> closings;
     for (query.open(); query.onRow(); query.next())
-        closings.append(FromRow(query));
+        closings.append(fromRow(query));
     query.close();
     return closings;
 }
@@ -198,18 +198,18 @@ bool isRecorded(const RecordedClosing &closing)
 {
     store::Database::of(fondoDat()).reachAgain();
     const std::optional<RecordedClosing> found =
-        RecordedClosing::Read(closing.cashDesk, closing.number);
+        RecordedClosing::read(closing.desk, closing.number);
     return found && found->date == closing.date && found->recordedOn == closing.recordedOn &&
            found->recordedAt == closing.recordedAt && found->workstation == closing.workstation;
 }
 
 } // namespace
 
-RecordedClosing RecordedClosing::Record(int cashDesk, const QDate &date, const DrawerCount &count)
+RecordedClosing RecordedClosing::record(int desk, const QDate &date, const DrawerCount &count)
 {
     if (s_unconfirmed) {
         const RecordedClosing earlier = *std::exchange(s_unconfirmed, std::nullopt);
-        if (earlier.cashDesk == cashDesk && earlier.date == date && earlier.count == count) {
+        if (earlier.desk == desk && earlier.date == date && earlier.count == count) {
             bool recorded = false;
             try {
                 recorded = isRecorded(earlier);
@@ -226,13 +226,13 @@ RecordedClosing RecordedClosing::Record(int cashDesk, const QDate &date, const D
         store::Transaction transaction(fondoDat());
         // Held until the commit: no registration slips in between the books read and the
         // closing written, and the closings of every desk wait for one another.
-        suite::LockAgencyRecord();
-        const DayClosing day = DayClosing::read(cashDesk, date);
+        suite::lockAgencyRecord();
+        const DayClosing day = DayClosing::read(desk, date);
 
-        closing.cashDesk = cashDesk;
+        closing.desk = desk;
         closing.date = date;
-        closing.number = LastNumber(cashDesk) + 1;
-        closing.follows = LastNumber(cashDesk, date);
+        closing.number = lastNumber(desk) + 1;
+        closing.follows = lastNumber(desk, date);
         const QDateTime now = QDateTime::currentDateTime();
         closing.recordedOn = now.date();
         closing.recordedAt = QTime(now.time().hour(), now.time().minute(), now.time().second());
@@ -242,8 +242,8 @@ RecordedClosing RecordedClosing::Record(int cashDesk, const QDate &date, const D
         closing.headSeal = day.head.seal;
         closing.count = count;
         closing.comparison = CountComparison::of(day, count);
-        closing.report = CountedReport(day, count, closing.recordText());
-        Write(closing);
+        closing.report = countedReport(day, count, closing.recordText());
+        write(closing);
         transaction.commit();
     } catch (const store::StoreError &e) {
         if (e.kind() != store::StoreError::Kind::CommitUnknown)
@@ -257,29 +257,29 @@ RecordedClosing RecordedClosing::Record(int cashDesk, const QDate &date, const D
             throw e;
         }
         if (!recorded)
-            throw store::NothingWrittenError(fondoDat());
+            throw store::nothingWrittenError(fondoDat());
     }
     return closing;
 }
 
-std::optional<RecordedClosing> RecordedClosing::Read(int cashDesk, int number)
+std::optional<RecordedClosing> RecordedClosing::read(int desk, int number)
 {
     const QList<RecordedClosing> found =
-        Select(QStringLiteral(" AND NumeroChiusura = :Numero"), cashDesk, number, QDate());
+        select(QStringLiteral(" AND NumeroChiusura = :Numero"), desk, number, QDate());
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
 }
 
-QList<RecordedClosing> RecordedClosing::List(int cashDesk, const QDate &date)
+QList<RecordedClosing> RecordedClosing::list(int desk, const QDate &date)
 {
-    return Select(date.isValid() ? QStringLiteral(" AND DataRegistrazione = :Data") : QString(),
-                  cashDesk, 0, date);
+    return select(date.isValid() ? QStringLiteral(" AND DataRegistrazione = :Data") : QString(),
+                  desk, 0, date);
 }
 
-int RecordedClosing::NextNumber(int cashDesk)
+int RecordedClosing::nextNumber(int desk)
 {
-    return LastNumber(cashDesk) + 1;
+    return lastNumber(desk) + 1;
 }
 
-} // namespace desk::closing
+} // namespace desk::closedesk

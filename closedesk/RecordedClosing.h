@@ -9,14 +9,14 @@
 
 #include <optional>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 // A closing of a desk's day as it was recorded in the table of closings (Chiusure): numbered by
 // desk, never changed afterwards. Closing the same day again records a new closing that names the
 // one it follows.
 struct RecordedClosing
 {
-    int cashDesk = 0;
+    int desk = 0;
     int number = 0;
     QDate date; // the day closed
     QDate recordedOn;
@@ -43,14 +43,14 @@ struct RecordedClosing
     // connection lost as the commit answers is answered from the books by the closing's number;
     // out of reach, the same count of the same day recorded again finds it rather than recording
     // it twice.
-    static RecordedClosing Record(int cashDesk, const QDate &date, const DrawerCount &count);
+    static RecordedClosing record(int desk, const QDate &date, const DrawerCount &count);
 
     // The closing of the desk with that number, as recorded; none when there is no such closing.
-    static std::optional<RecordedClosing> Read(int cashDesk, int number);
+    static std::optional<RecordedClosing> read(int desk, int number);
     // The desk's closings in number order; those of one day only when a date is given.
-    static QList<RecordedClosing> List(int cashDesk, const QDate &date = QDate());
+    static QList<RecordedClosing> list(int desk, const QDate &date = QDate());
     // The number the desk's next closing takes.
-    static int NextNumber(int cashDesk);
+    static int nextNumber(int desk);
 };
 
-} // namespace desk::closing
+} // namespace desk::closedesk

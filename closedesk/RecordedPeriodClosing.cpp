@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 using store::FondoDat;
 using store::Query;
@@ -48,7 +48,7 @@ QString kindCode(Kind kind)
 QList<std::pair<QString, QVariant>> rowOf(const RecordedPeriodClosing &closing)
 {
     const RecordedPeriodClosing::Figures &f = closing.figures;
-    return {{QStringLiteral("Cassa"), closing.cashDesk},
+    return {{QStringLiteral("Cassa"), closing.desk},
             {QStringLiteral("NumeroChiusura"), closing.number},
             {QStringLiteral("Periodo"), kindCode(closing.kind)},
             {QStringLiteral("DataInizio"), closing.from},
@@ -73,7 +73,7 @@ QList<std::pair<QString, QVariant>> rowOf(const RecordedPeriodClosing &closing)
 RecordedPeriodClosing fromRow(const Query &q)
 {
     RecordedPeriodClosing closing;
-    closing.cashDesk = q.integer(QStringLiteral("Cassa"));
+    closing.desk = q.integer(QStringLiteral("Cassa"));
     closing.number = q.integer(QStringLiteral("NumeroChiusura"));
     closing.kind =
         q.text(QStringLiteral("Periodo")) == QLatin1String("A") ? Kind::Year : Kind::Month;
@@ -98,12 +98,12 @@ RecordedPeriodClosing fromRow(const Query &q)
     return closing;
 }
 
-QList<RecordedPeriodClosing> select(const QString &where, int cashDesk,
+QList<RecordedPeriodClosing> select(const QString &where, int desk,
                                     const QVariantMap &binds = {})
 {
     Query query(fondoDat(), QStringLiteral("SELECT * FROM ChiusurePeriodo WHERE Cassa = :Cassa") +
                                 where + QStringLiteral(" ORDER BY NumeroChiusura"));
-    query.bind(QStringLiteral("Cassa"), cashDesk);
+    query.bind(QStringLiteral("Cassa"), desk);
     for (auto bind = binds.cbegin(); bind != binds.cend(); ++bind)
         query.bind(bind.key(), bind.value());
     QList<RecordedPeriodClosing> closings;
@@ -113,11 +113,11 @@ QList<RecordedPeriodClosing> select(const QString &where, int cashDesk,
     return closings;
 }
 
-int lastNumber(int cashDesk)
+int lastNumber(int desk)
 {
     Query query(fondoDat(), QStringLiteral("SELECT MAX(NumeroChiusura) AS Ultima FROM "
                                            "ChiusurePeriodo WHERE Cassa = :Cassa"));
-    query.bind(QStringLiteral("Cassa"), cashDesk);
+    query.bind(QStringLiteral("Cassa"), desk);
     query.open();
     const int last = query.integer(QStringLiteral("Ultima"));
     query.close();
@@ -129,27 +129,27 @@ QString refusalOf(const PeriodClosing &period)
 {
     const QString closing = PeriodClosing::closingName(period.kind);
     const QList<RecordedPeriodClosing> recorded = select(
-        QStringLiteral(" AND Periodo = :Periodo AND DataInizio = :Da"), period.cashDesk,
+        QStringLiteral(" AND Periodo = :Periodo AND DataInizio = :Da"), period.desk,
         {{QStringLiteral("Periodo"), kindCode(period.kind)}, {QStringLiteral("Da"), period.from}});
     if (!recorded.isEmpty()) {
         const RecordedPeriodClosing &done = recorded.first();
         return QStringLiteral("La cassa %1 ha già chiuso %2: %3 n. %4 registrata il %5. Un "
                               "periodo si chiude una volta sola.")
-            .arg(QString::number(period.cashDesk), period.name(), closing,
+            .arg(QString::number(period.desk), period.name(), closing,
                  QString::number(done.number), date(done.recordedOn));
     }
-    const QDate working = suite::WorkingDate(period.cashDesk);
+    const QDate working = suite::workingDate(period.desk);
     if (working.isValid() && working <= period.to)
         return QStringLiteral("Per la cassa %1 %2 non è ancora finito: la giornata di lavoro è "
                               "del %3. %4 si chiude dopo il passaggio a una giornata "
                               "successiva al %5.")
-            .arg(QString::number(period.cashDesk), period.name(), date(working),
+            .arg(QString::number(period.desk), period.name(), date(working),
                  period.kind == Kind::Month ? QStringLiteral("Il mese") : QStringLiteral("L'anno"),
                  date(period.to));
     if (const PeriodClosing::Day *open = period.firstOpenDay())
         return QStringLiteral("La giornata del %1 della cassa %2 non è chiusa: registrare prima "
                               "la sua chiusura (F3, F9), poi la %3.")
-            .arg(date(open->date), QString::number(period.cashDesk), closing);
+            .arg(date(open->date), QString::number(period.desk), closing);
     return {};
 }
 
@@ -170,7 +170,7 @@ RecordedPeriodClosing::Figures RecordedPeriodClosing::Figures::of(const PeriodCl
 
 QList<std::pair<QString, QString>> RecordedPeriodClosing::Figures::lines() const
 {
-    const auto amount = [](qint64 cents) { return FormatAmount(euro(cents)); };
+    const auto amount = [](qint64 cents) { return formatAmount(euro(cents)); };
     return {{QStringLiteral("Registrazioni del periodo"), QString::number(registrations)},
             {QStringLiteral("Entrate del periodo"), amount(entries)},
             {QStringLiteral("Uscite del periodo"), amount(exits)},
@@ -195,21 +195,21 @@ QString RecordedPeriodClosing::recordText() const
              recordedAt.toString(QStringLiteral("HH:mm:ss")), workstation);
 }
 
-PeriodRecording RecordedPeriodClosing::record(int cashDesk, Kind kind, const QDate &day)
+PeriodRecording RecordedPeriodClosing::record(int desk, Kind kind, const QDate &day)
 {
     PeriodRecording outcome;
     store::Transaction transaction(fondoDat());
     // Held until the commit: no registration or day's closing slips in between the books read
     // and the closing written, and a second recording of the period waits for this one.
-    suite::LockAgencyRecord();
-    const PeriodClosing period = PeriodClosing::read(cashDesk, kind, day);
+    suite::lockAgencyRecord();
+    const PeriodClosing period = PeriodClosing::read(desk, kind, day);
     outcome.refusal = refusalOf(period);
     if (!outcome.refusal.isEmpty())
         return outcome;
 
     RecordedPeriodClosing closing;
-    closing.cashDesk = cashDesk;
-    closing.number = lastNumber(cashDesk) + 1;
+    closing.desk = desk;
+    closing.number = lastNumber(desk) + 1;
     closing.kind = kind;
     closing.from = period.from;
     closing.to = period.to;
@@ -225,27 +225,27 @@ PeriodRecording RecordedPeriodClosing::record(int cashDesk, Kind kind, const QDa
     closing.report = periodReport(period);
     closing.report.record = closing.recordText();
     // With its link in the registrations' chain, as a day's closing leaves one.
-    if (!writeSealedClosing(PeriodClosingTables, store::PeriodClosingFunction, cashDesk,
+    if (!writeSealedClosing(PeriodClosingTables, store::PeriodClosingFunction, desk,
                             closing.number, rowOf(closing)))
-        posting::sealPeriodClosingTaken(cashDesk, closing.number, closing.to);
+        posting::sealPeriodClosingTaken(desk, closing.number, closing.to);
     transaction.commit();
     outcome.closing = closing;
     return outcome;
 }
 
-std::optional<RecordedPeriodClosing> RecordedPeriodClosing::read(int cashDesk, int number)
+std::optional<RecordedPeriodClosing> RecordedPeriodClosing::read(int desk, int number)
 {
     const QList<RecordedPeriodClosing> found =
-        select(QStringLiteral(" AND NumeroChiusura = :Numero"), cashDesk,
+        select(QStringLiteral(" AND NumeroChiusura = :Numero"), desk,
                {{QStringLiteral("Numero"), number}});
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
 }
 
-QList<RecordedPeriodClosing> RecordedPeriodClosing::list(int cashDesk)
+QList<RecordedPeriodClosing> RecordedPeriodClosing::list(int desk)
 {
-    return select(QString(), cashDesk);
+    return select(QString(), desk);
 }
 
-} // namespace desk::closing
+} // namespace desk::closedesk

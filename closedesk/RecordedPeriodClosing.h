@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 struct PeriodRecording;
 
@@ -35,7 +35,7 @@ struct RecordedPeriodClosing
         bool operator==(const Figures &) const = default;
     };
 
-    int cashDesk = 0;
+    int desk = 0;
     int number = 0;
     PeriodClosing::Kind kind = PeriodClosing::Kind::Month;
     QDate from;
@@ -62,12 +62,12 @@ struct RecordedPeriodClosing
     // the period, while a day of it has registrations its closings do not cover, and when the
     // desk has the period closed already. Throws StoreError, leaving nothing written, when it
     // cannot.
-    static PeriodRecording record(int cashDesk, PeriodClosing::Kind kind, const QDate &day);
+    static PeriodRecording record(int desk, PeriodClosing::Kind kind, const QDate &day);
 
     // The desk's period closing with that number, as recorded; none when there is no such one.
-    static std::optional<RecordedPeriodClosing> read(int cashDesk, int number);
+    static std::optional<RecordedPeriodClosing> read(int desk, int number);
     // The desk's period closings in number order.
-    static QList<RecordedPeriodClosing> list(int cashDesk);
+    static QList<RecordedPeriodClosing> list(int desk);
 };
 
 // What recording a period came to: the closing recorded, or why not, for the operator.
@@ -77,4 +77,4 @@ struct PeriodRecording
     QString refusal;
 };
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -10,7 +10,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 namespace {
 
@@ -45,24 +45,24 @@ public:
     {
     }
 
-    int Write()
+    int write()
     {
-        StartPage();
+        startPage();
         for (const Table &table : m_report.tables)
-            WriteTable(table);
-        EndPage();
+            writeTable(table);
+        endPage();
         return m_page;
     }
 
 private:
-    double LineHeight(const QFont &font) const
+    double lineHeight(const QFont &font) const
     {
         return QFontMetricsF(font, &m_device).height() * 1.3;
     }
 
-    double FooterTop() const { return m_height - LineHeight(reportFont(8)); }
+    double footerTop() const { return m_height - lineHeight(reportFont(8)); }
 
-    void Text(const QRectF &rect, const QFont &font, const QString &text, Qt::Alignment align)
+    void text(const QRectF &rect, const QFont &font, const QString &text, Qt::Alignment align)
     {
         if (!m_painter)
             return;
@@ -72,7 +72,7 @@ private:
                             metrics.elidedText(text, Qt::ElideRight, rect.width()));
     }
 
-    void Rule(double y, double thickness = 1)
+    void rule(double y, double thickness = 1)
     {
         if (!m_painter)
             return;
@@ -82,64 +82,64 @@ private:
         m_painter->drawLine(QPointF(0, y), QPointF(m_width, y));
     }
 
-    void StartPage()
+    void startPage()
     {
         ++m_page;
         m_y = 0;
         const QFont title = reportFont(12, true);
         const QFont normal = reportFont(9);
-        double h = LineHeight(title);
-        Text({0, m_y, m_width * 0.6, h}, title, m_report.agency, Qt::AlignLeft);
-        Text({m_width * 0.6, m_y, m_width * 0.4, h}, title, m_report.title, Qt::AlignRight);
+        double h = lineHeight(title);
+        text({0, m_y, m_width * 0.6, h}, title, m_report.agency, Qt::AlignLeft);
+        text({m_width * 0.6, m_y, m_width * 0.4, h}, title, m_report.title, Qt::AlignRight);
         m_y += h;
-        h = LineHeight(normal);
-        Text({0, m_y, m_width * 0.5, h}, normal, m_report.day, Qt::AlignLeft);
-        Text({m_width * 0.5, m_y, m_width * 0.5, h}, normal, m_report.range, Qt::AlignRight);
+        h = lineHeight(normal);
+        text({0, m_y, m_width * 0.5, h}, normal, m_report.day, Qt::AlignLeft);
+        text({m_width * 0.5, m_y, m_width * 0.5, h}, normal, m_report.range, Qt::AlignRight);
         m_y += h;
         if (!m_report.record.isEmpty()) {
-            Text({0, m_y, m_width, h}, reportFont(9, true), m_report.record, Qt::AlignLeft);
+            text({0, m_y, m_width, h}, reportFont(9, true), m_report.record, Qt::AlignLeft);
             m_y += h;
         }
         // On paper, what the books must still lead to: deskadmin check --head is given it back.
         if (!m_report.head.isEmpty()) {
-            Text({0, m_y, m_width, h}, normal, m_report.head, Qt::AlignLeft);
+            text({0, m_y, m_width, h}, normal, m_report.head, Qt::AlignLeft);
             m_y += h;
         }
-        Rule(m_y + h * 0.2, 2);
+        rule(m_y + h * 0.2, 2);
         m_y += h * 0.6;
     }
 
-    void EndPage()
+    void endPage()
     {
         const QFont small = reportFont(8);
-        const double top = FooterTop();
-        const double h = LineHeight(small);
-        Text({0, top, m_width / 2, h}, small,
+        const double top = footerTop();
+        const double h = lineHeight(small);
+        text({0, top, m_width / 2, h}, small,
              QStringLiteral("Stampato il %1")
                  .arg(m_printedAt.toString(QStringLiteral("dd/MM/yyyy hh:mm"))),
              Qt::AlignLeft);
         const QString page = m_pageCount > 0
                                  ? QStringLiteral("Pagina %1 di %2").arg(m_page).arg(m_pageCount)
                                  : QStringLiteral("Pagina %1").arg(m_page);
-        Text({m_width / 2, top, m_width / 2, h}, small, page, Qt::AlignRight);
+        text({m_width / 2, top, m_width / 2, h}, small, page, Qt::AlignRight);
         // Every page says whether the day's seals hold, where the page's own marks are.
-        Text({m_width / 4, top, m_width / 2, h}, small, m_report.seals, Qt::AlignHCenter);
+        text({m_width / 4, top, m_width / 2, h}, small, m_report.seals, Qt::AlignHCenter);
     }
 
-    void NewPage()
+    void newPage()
     {
-        EndPage();
+        endPage();
         if (m_target)
             m_target->newPage();
-        StartPage();
+        startPage();
     }
 
-    bool Fits(double height) const
+    bool fits(double height) const
     {
-        return m_y + height <= FooterTop() - LineHeight(reportFont(8)) * 0.3;
+        return m_y + height <= footerTop() - lineHeight(reportFont(8)) * 0.3;
     }
 
-    QList<double> ColumnEdges(const Table &table) const
+    QList<double> columnEdges(const Table &table) const
     {
         int chars = 0;
         for (const ClosingReport::Column &c : table.columns)
@@ -150,31 +150,31 @@ private:
         return edges;
     }
 
-    void WriteCaptions(const Table &table, const QString &title)
+    void writeCaptions(const Table &table, const QString &title)
     {
         const QFont heading = reportFont(10.5, true);
         const QFont caption = reportFont(8.5, true);
-        double h = LineHeight(heading);
+        double h = lineHeight(heading);
         m_y += h * 0.4;
-        Text({0, m_y, m_width, h}, heading, title, Qt::AlignLeft);
+        text({0, m_y, m_width, h}, heading, title, Qt::AlignLeft);
         m_y += h;
-        h = LineHeight(caption);
+        h = lineHeight(caption);
         if (m_painter)
             m_painter->fillRect(QRectF(0, m_y, m_width, h), QColor(225, 225, 225));
-        const QList<double> edges = ColumnEdges(table);
+        const QList<double> edges = columnEdges(table);
         for (int i = 0; i < table.columns.size(); ++i)
-            Text(CellRect(edges, i, i + 1, h), caption, table.columns[i].caption,
+            text(cellRect(edges, i, i + 1, h), caption, table.columns[i].caption,
                  table.columns[i].number ? Qt::AlignRight : Qt::AlignLeft);
         m_y += h;
     }
 
-    QRectF CellRect(const QList<double> &edges, int from, int to, double h) const
+    QRectF cellRect(const QList<double> &edges, int from, int to, double h) const
     {
         const double pad = m_device.logicalDpiX() / 25.4; // one millimetre each side
         return {edges[from] + pad, m_y, edges[to] - edges[from] - 2 * pad, h};
     }
 
-    QFont RowFont(RowKind kind) const
+    QFont rowFont(RowKind kind) const
     {
         switch (kind) {
         case RowKind::Group:
@@ -190,41 +190,41 @@ private:
         return reportFont(8.5);
     }
 
-    void WriteRow(const Table &table, const Row &row)
+    void writeRow(const Table &table, const Row &row)
     {
-        const QFont font = RowFont(row.kind);
-        const double h = LineHeight(font);
-        if (!Fits(h)) {
-            NewPage();
-            WriteCaptions(table, table.title + QStringLiteral(" (segue)"));
+        const QFont font = rowFont(row.kind);
+        const double h = lineHeight(font);
+        if (!fits(h)) {
+            newPage();
+            writeCaptions(table, table.title + QStringLiteral(" (segue)"));
         }
         if (row.kind == RowKind::Total)
-            Rule(m_y);
-        const QList<double> edges = ColumnEdges(table);
+            rule(m_y);
+        const QList<double> edges = columnEdges(table);
         for (int i = 0; i < table.columns.size();) {
             const int end = table.cellEnd(row, i);
-            Text(CellRect(edges, i, end, h), font, row.cells.value(i),
+            text(cellRect(edges, i, end, h), font, row.cells.value(i),
                  table.columns[i].number ? Qt::AlignRight : Qt::AlignLeft);
             i = end;
         }
         m_y += h;
     }
 
-    void WriteTable(const Table &table)
+    void writeTable(const Table &table)
     {
         // The title stays with its captions and at least the first row.
         const double opening =
-            LineHeight(reportFont(10.5, true)) * 1.4 + LineHeight(reportFont(8.5, true)) * 2;
-        if (!Fits(opening))
-            NewPage();
-        WriteCaptions(table, table.title);
+            lineHeight(reportFont(10.5, true)) * 1.4 + lineHeight(reportFont(8.5, true)) * 2;
+        if (!fits(opening))
+            newPage();
+        writeCaptions(table, table.title);
         if (table.rows.isEmpty()) {
-            const QFont note = RowFont(RowKind::Note);
-            Text({0, m_y, m_width, LineHeight(note)}, note, table.emptyText, Qt::AlignLeft);
-            m_y += LineHeight(note);
+            const QFont note = rowFont(RowKind::Note);
+            text({0, m_y, m_width, lineHeight(note)}, note, table.emptyText, Qt::AlignLeft);
+            m_y += lineHeight(note);
         }
         for (const Row &row : table.rows)
-            WriteRow(table, row);
+            writeRow(table, row);
     }
 
     const ClosingReport &m_report;
@@ -241,15 +241,15 @@ private:
 
 } // namespace
 
-QPageLayout ReportPages::A4Layout()
+QPageLayout ReportPages::a4Layout()
 {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                        QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter);
 }
 
-void ReportPages::SetA4(QPagedPaintDevice &device)
+void ReportPages::setA4(QPagedPaintDevice &device)
 {
-    device.setPageLayout(A4Layout());
+    device.setPageLayout(a4Layout());
 }
 
 namespace {
@@ -278,7 +278,7 @@ QFileDevice::FileError saveWhole(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-ReportPages::PdfOutcome ReportPages::WritePdf(const QString &path, const QString &creator,
+ReportPages::PdfOutcome ReportPages::writePdf(const QString &path, const QString &creator,
                                               const QPageLayout &layout) const
 {
     // The PDF writer never reports a failed write: the pages are made in memory first, and only
@@ -292,7 +292,7 @@ ReportPages::PdfOutcome ReportPages::WritePdf(const QString &path, const QString
         pdf.setPageLayout(layout);
         pdf.setTitle(QStringLiteral("%1 - %2").arg(m_report.title, m_report.day));
         pdf.setCreator(creator);
-        pages = Paint(pdf);
+        pages = paint(pdf);
     }
     switch (pages == 0 ? QFileDevice::WriteError : saveWhole(path, bytes)) {
     case QFileDevice::NoError:
@@ -308,25 +308,25 @@ ReportPages::PdfOutcome ReportPages::WritePdf(const QString &path, const QString
     }
 }
 
-int ReportPages::CountPages(const QPagedPaintDevice &device) const
+int ReportPages::countPages(const QPagedPaintDevice &device) const
 {
-    return Run(device, nullptr, 0);
+    return run(device, nullptr, 0);
 }
 
-int ReportPages::Paint(QPagedPaintDevice &device) const
+int ReportPages::paint(QPagedPaintDevice &device) const
 {
-    return Run(device, &device, CountPages(device));
+    return run(device, &device, countPages(device));
 }
 
-int ReportPages::Run(const QPagedPaintDevice &device, QPagedPaintDevice *target,
+int ReportPages::run(const QPagedPaintDevice &device, QPagedPaintDevice *target,
                      int pageCount) const
 {
     if (!target)
-        return PageWriter(m_report, device, nullptr, nullptr, 0).Write();
+        return PageWriter(m_report, device, nullptr, nullptr, 0).write();
     QPainter painter;
     if (!painter.begin(target))
         return 0; // a file that cannot be written, a printer that cannot be reached
-    return PageWriter(m_report, device, &painter, target, pageCount).Write();
+    return PageWriter(m_report, device, &painter, target, pageCount).write();
 }
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -7,7 +7,7 @@
 class QPagedPaintDevice;
 class QPainter;
 
-namespace desk::closing {
+namespace desk::closedesk {
 
 // The report painted on pages: the heading (agency, title, desk and day, registrations covered)
 // and "Pagina N di M" on every page, each table with its captions repeated on the page it goes on
@@ -26,24 +26,24 @@ public:
     };
 
     // A4 portrait with the report's margins: the pages' layout unless a printer's dialog changes
-    // it. SetA4 gives it to a device before it is painted on.
-    static QPageLayout A4Layout();
-    static void SetA4(QPagedPaintDevice &device);
+    // it. setA4 gives it to a device before it is painted on.
+    static QPageLayout a4Layout();
+    static void setA4(QPagedPaintDevice &device);
 
     // Paints every page on the device (new pages taken from it) and returns how many there are.
-    int Paint(QPagedPaintDevice &device) const;
+    int paint(QPagedPaintDevice &device) const;
     // Writes the pages into a PDF file, whole or not at all: a file that cannot be created or
     // written to the end (a missing folder, a full disk) leaves nothing under its name, and a
     // file that was there before stays as it was.
-    PdfOutcome WritePdf(const QString &path, const QString &creator,
-                        const QPageLayout &layout = A4Layout()) const;
+    PdfOutcome writePdf(const QString &path, const QString &creator,
+                        const QPageLayout &layout = a4Layout()) const;
     // How many pages the report takes on the device, without painting.
-    int CountPages(const QPagedPaintDevice &device) const;
+    int countPages(const QPagedPaintDevice &device) const;
 
 private:
-    int Run(const QPagedPaintDevice &device, QPagedPaintDevice *target, int pageCount) const;
+    int run(const QPagedPaintDevice &device, QPagedPaintDevice *target, int pageCount) const;
 
     const ClosingReport &m_report;
 };
 
-} // namespace desk::closing
+} // namespace desk::closedesk

@@ -34,7 +34,7 @@ QList<JournalLine> JournalModel::nextPage()
 {
     const std::optional<JournalLine> after =
         m_lines.isEmpty() ? std::nullopt : std::optional<JournalLine>(m_lines.last());
-    QList<JournalLine> page = ReadJournalPage(m_filter, after, m_pageRows);
+    QList<JournalLine> page = readJournalPage(m_filter, after, m_pageRows);
     m_complete = page.size() < m_pageRows;
     return page;
 }

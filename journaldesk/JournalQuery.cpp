@@ -141,7 +141,7 @@ bool addSearch(const JournalFilter &filter, QString &from, QString &where, QVari
 
 } // namespace
 
-QList<JournalLine> ReadJournalPage(const JournalFilter &filter,
+QList<JournalLine> readJournalPage(const JournalFilter &filter,
                                    const std::optional<JournalLine> &after, int rows)
 {
     // The key's fields named with their table: a search may join the registrations to another.

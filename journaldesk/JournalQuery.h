@@ -49,7 +49,7 @@ struct JournalLine
 // query that starts where the last one stopped, so a page costs the same however deep the books
 // are. Throws StoreError when the books cannot be read; a searched text that cannot be what is
 // searched (a number or an amount that is none) finds nothing.
-QList<JournalLine> ReadJournalPage(const JournalFilter &filter,
+QList<JournalLine> readJournalPage(const JournalFilter &filter,
                                    const std::optional<JournalLine> &after, int rows);
 
 } // namespace desk::journaldesk

@@ -44,71 +44,71 @@ QString numberText(int number)
 } // namespace
 
 JournalWindow::JournalWindow(int pageRows, QWidget *parent)
-    : suite::MainFrame(suite::JournalDesk, parent), m_pageRows(pageRows),
+    : frame::MainFrame(suite::JournalDesk, parent), m_pageRows(pageRows),
       m_lines(new JournalModel(pageRows, this))
 {
-    BuildWindow();
-    ShowJournal();
+    buildWindow();
+    showJournal();
 }
 
 JournalWindow::~JournalWindow() = default;
 
-void JournalWindow::BuildWindow()
+void JournalWindow::buildWindow()
 {
     QWidget *central = body();
     auto *layout = new QVBoxLayout(central);
-    layout->addWidget(controls::ScreenTitle(QStringLiteral("GIORNALE DI CASSA"), central));
+    layout->addWidget(controls::screenTitle(QStringLiteral("GIORNALE DI CASSA"), central));
 
     auto *header = new QFrame(central);
     header->setFrameShape(QFrame::StyledPanel);
     auto *row = new QHBoxLayout(header);
-    edCassa = controls::CashDeskBox(agency().cashDesk, header);
-    const QDate workingDate = suite::WorkingDate(agency().cashDesk);
-    edDal = new controls::DateEdit(header);
-    edDal->setObjectName(QStringLiteral("edDal"));
-    edAl = new controls::DateEdit(header);
-    edAl->setObjectName(QStringLiteral("edAl"));
-    for (controls::DateEdit *box : {edDal, edAl}) {
+    deskBox = controls::cashDeskBox(agency().desk, header);
+    const QDate workingDate = suite::workingDate(agency().desk);
+    fromDateBox = new controls::DateEdit(header);
+    fromDateBox->setObjectName(QStringLiteral("edDal"));
+    toDateBox = new controls::DateEdit(header);
+    toDateBox->setObjectName(QStringLiteral("edAl"));
+    for (controls::DateEdit *box : {fromDateBox, toDateBox}) {
         box->setFixedWidth(110);
         box->setCompletedByScreen(true);
         box->setDate(workingDate);
     }
-    cbRicerca = new QComboBox(header);
-    cbRicerca->setObjectName(QStringLiteral("cbRicerca"));
-    cbRicerca->addItem(QStringLiteral("Tutte"), int(JournalFilter::Search::All));
-    cbRicerca->addItem(QStringLiteral("Numero"), int(JournalFilter::Search::Number));
-    cbRicerca->addItem(QStringLiteral("Polizza"), int(JournalFilter::Search::Policy));
-    cbRicerca->addItem(QStringLiteral("Nominativo o descrizione"),
+    searchKindBox = new QComboBox(header);
+    searchKindBox->setObjectName(QStringLiteral("cbRicerca"));
+    searchKindBox->addItem(QStringLiteral("Tutte"), int(JournalFilter::Search::All));
+    searchKindBox->addItem(QStringLiteral("Numero"), int(JournalFilter::Search::Number));
+    searchKindBox->addItem(QStringLiteral("Polizza"), int(JournalFilter::Search::Policy));
+    searchKindBox->addItem(QStringLiteral("Nominativo o descrizione"),
                        int(JournalFilter::Search::PayerOrDescription));
-    cbRicerca->addItem(QStringLiteral("Importo"), int(JournalFilter::Search::Amount));
-    cbRicerca->addItem(QStringLiteral("Codice di autorizzazione"),
+    searchKindBox->addItem(QStringLiteral("Importo"), int(JournalFilter::Search::Amount));
+    searchKindBox->addItem(QStringLiteral("Codice di autorizzazione"),
                        int(JournalFilter::Search::Approval));
-    edRicerca = new controls::Edit(header);
-    edRicerca->setObjectName(QStringLiteral("edRicerca"));
-    edRicerca->setUpperCase(true);
-    edRicerca->setMaxLength(30);
+    searchBox = new controls::Edit(header);
+    searchBox->setObjectName(QStringLiteral("edRicerca"));
+    searchBox->setUpperCase(true);
+    searchBox->setMaxLength(30);
     const auto caption = [header, row](const QString &text, QWidget *box) {
-        QLabel *label = controls::FieldCaption(text, header);
+        QLabel *label = controls::fieldCaption(text, header);
         label->setBuddy(box);
         row->addWidget(label);
         row->addWidget(box);
         row->addSpacing(12);
     };
-    caption(QStringLiteral("Cassa"), edCassa);
-    caption(QStringLiteral("Dal"), edDal);
-    caption(QStringLiteral("Al"), edAl);
-    caption(QStringLiteral("Cerca per"), cbRicerca);
-    caption(QStringLiteral("Testo"), edRicerca);
+    caption(QStringLiteral("Cassa"), deskBox);
+    caption(QStringLiteral("Dal"), fromDateBox);
+    caption(QStringLiteral("Al"), toDateBox);
+    caption(QStringLiteral("Cerca per"), searchKindBox);
+    caption(QStringLiteral("Testo"), searchBox);
     row->addStretch();
     layout->addWidget(header);
-    for (QWidget *box : {static_cast<QWidget *>(edCassa), static_cast<QWidget *>(edDal),
-                         static_cast<QWidget *>(edAl), static_cast<QWidget *>(cbRicerca)})
+    for (QWidget *box : {static_cast<QWidget *>(deskBox), static_cast<QWidget *>(fromDateBox),
+                         static_cast<QWidget *>(toDateBox), static_cast<QWidget *>(searchKindBox)})
         FocusEvents::enterMovesOn(box);
-    FocusEvents::onExit(edDal,
-                        [this] { CompleteDate(edDal, suite::WorkingDate(agency().cashDesk)); });
-    FocusEvents::onExit(edAl, [this] { CompleteDate(edAl, edDal->date()); });
+    FocusEvents::onExit(fromDateBox,
+                        [this] { completeDate(fromDateBox, suite::workingDate(agency().desk)); });
+    FocusEvents::onExit(toDateBox, [this] { completeDate(toDateBox, fromDateBox->date()); });
     // Enter on the searched text shows what it finds.
-    connect(edRicerca, &QLineEdit::returnPressed, this, [this] { ShowJournal(); });
+    connect(searchBox, &QLineEdit::returnPressed, this, [this] { showJournal(); });
 
     m_list = new QTableView(central);
     m_list->setObjectName(QStringLiteral("giornale"));
@@ -121,25 +121,25 @@ void JournalWindow::BuildWindow()
     m_list->horizontalHeader()->setSectionResizeMode(JournalModel::Description,
                                                      QHeaderView::Stretch);
     m_list->horizontalHeader()->resizeSection(JournalModel::Total,
-                                              controls::LargestAmountWidth(m_list->font()));
+                                              controls::largestAmountWidth(m_list->font()));
     m_list->setMinimumSize(860, 480);
-    connect(m_list, &QTableView::activated, this, [this] { ShowDetail(); });
+    connect(m_list, &QTableView::activated, this, [this] { showDetail(); });
     layout->addWidget(m_list, 1);
 
     auto *bottom = new QHBoxLayout;
-    lbLegenda = new QLabel(QStringLiteral("F2 = Mostra - Invio = Dettaglio - F8 = Storna - "
+    legend = new QLabel(QStringLiteral("F2 = Mostra - Invio = Dettaglio - F8 = Storna - "
                                           "F6 = Modifiche archivi - Tab = Cassa, date e "
                                           "ricerca - ESC = Esci"),
                            central);
-    lbLegenda->setObjectName(QStringLiteral("lbLegenda"));
-    lbLegenda->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
-    bottom->addWidget(lbLegenda);
+    legend->setObjectName(QStringLiteral("lbLegenda"));
+    legend->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
+    bottom->addWidget(legend);
     bottom->addStretch();
     auto *exit = new controls::ExitButton(central);
     bottom->addWidget(exit);
     layout->addLayout(bottom);
     // From the list, Tab goes to the search boxes in the order they are read, then to Uscita.
-    const QList<QWidget *> tabOrder{m_list, edCassa, edDal, edAl, cbRicerca, edRicerca, exit};
+    const QList<QWidget *> tabOrder{m_list, deskBox, fromDateBox, toDateBox, searchKindBox, searchBox, exit};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -147,53 +147,53 @@ void JournalWindow::BuildWindow()
         auto *shortcut = new QShortcut(QKeySequence(k), this);
         connect(shortcut, &QShortcut::activated, this, handler);
     };
-    key(Qt::Key_F2, [this] { ShowJournal(); });
-    key(Qt::Key_F8, [this] { ReverseSelected(); });
-    key(Qt::Key_F6, [this] { ShowTableChanges(); });
+    key(Qt::Key_F2, [this] { showJournal(); });
+    key(Qt::Key_F8, [this] { reverseSelected(); });
+    key(Qt::Key_F6, [this] { showTableChanges(); });
     key(Qt::Key_Escape, [this] { close(); });
 }
 
-void JournalWindow::CompleteDate(controls::DateEdit *box, const QDate &empty)
+void JournalWindow::completeDate(controls::DateEdit *box, const QDate &empty)
 {
     const QString typed = box->text().trimmed();
     if (typed.isEmpty())
         box->setDate(empty);
     else if (!box->date().isValid())
-        box->setDate(suite::CompleteDate(typed));
+        box->setDate(frame::completeDate(typed));
 }
 
-std::optional<JournalFilter> JournalWindow::TypedFilter()
+std::optional<JournalFilter> JournalWindow::typedFilter()
 {
-    CompleteDate(edDal, suite::WorkingDate(agency().cashDesk));
-    CompleteDate(edAl, edDal->date());
+    completeDate(fromDateBox, suite::workingDate(agency().desk));
+    completeDate(toDateBox, fromDateBox->date());
     bool ok = false;
-    const int cashDesk = edCassa->text().toInt(&ok);
-    if (!ok || !suite::IsCashDesk(cashDesk)) {
-        suite::ShowWarning(cashDesk > 0
+    const int desk = deskBox->text().toInt(&ok);
+    if (!ok || !suite::isDesk(desk)) {
+        frame::showWarning(desk > 0
                                ? QStringLiteral("Cassa inesistente: le casse dell'agenzia sono %1.")
-                                     .arg(suite::CashDesksText())
+                                     .arg(suite::desksText())
                                : QStringLiteral("Indicare il numero della cassa."));
-        edCassa->setFocus();
+        deskBox->setFocus();
         return std::nullopt;
     }
-    if (edDal->date() > edAl->date()) {
-        suite::ShowWarning(QStringLiteral("La data \"Dal\" viene dopo la data \"Al\": "
+    if (fromDateBox->date() > toDateBox->date()) {
+        frame::showWarning(QStringLiteral("La data \"Dal\" viene dopo la data \"Al\": "
                                           "correggere le date."));
-        edDal->setFocus();
+        fromDateBox->setFocus();
         return std::nullopt;
     }
     JournalFilter filter;
-    filter.desk = cashDesk;
-    filter.from = edDal->date();
-    filter.to = edAl->date();
-    filter.search = JournalFilter::Search(cbRicerca->currentData().toInt());
-    filter.searched = edRicerca->text();
+    filter.desk = desk;
+    filter.from = fromDateBox->date();
+    filter.to = toDateBox->date();
+    filter.search = JournalFilter::Search(searchKindBox->currentData().toInt());
+    filter.searched = searchBox->text();
     return filter;
 }
 
-void JournalWindow::ShowJournal()
+void JournalWindow::showJournal()
 {
-    const std::optional<JournalFilter> filter = TypedFilter();
+    const std::optional<JournalFilter> filter = typedFilter();
     if (!filter)
         return;
     m_readDetail.reset();
@@ -201,15 +201,15 @@ void JournalWindow::ShowJournal()
     m_list->setFocus();
     if (m_lines->rowCount() > 0)
         m_list->setCurrentIndex(m_lines->index(0, JournalModel::Number));
-    ShowNotice(m_lines->rowCount() > 0 ? QString()
+    showNotice(m_lines->rowCount() > 0 ? QString()
                                        : QStringLiteral("Nessuna registrazione trovata."));
 }
 
-std::optional<BooksRegistration> JournalWindow::ChosenRegistration()
+std::optional<BooksRegistration> JournalWindow::chosenRegistration()
 {
     const QModelIndex current = m_list->currentIndex();
     if (!current.isValid()) {
-        suite::ShowWarning(QStringLiteral("Scegliere prima una registrazione dell'elenco."));
+        frame::showWarning(QStringLiteral("Scegliere prima una registrazione dell'elenco."));
         return std::nullopt;
     }
     const JournalLine &line = m_lines->line(current.row());
@@ -217,43 +217,43 @@ std::optional<BooksRegistration> JournalWindow::ChosenRegistration()
         m_readDetail->date == line.date)
         return m_readDetail;
     std::optional<BooksRegistration> read =
-        posting::ReadBooksRegistration(line.desk, line.number, line.date);
+        posting::readBooksRegistration(line.desk, line.number, line.date);
     if (!read)
-        suite::ShowWarning(QStringLiteral("La registrazione n. %1 non è più nei libri: "
+        frame::showWarning(QStringLiteral("La registrazione n. %1 non è più nei libri: "
                                           "premere F2 per rileggere l'elenco.")
                                .arg(numberText(line.number)));
     return read;
 }
 
-void JournalWindow::ShowDetail()
+void JournalWindow::showDetail()
 {
     m_readDetail.reset();
-    m_readDetail = ChosenRegistration();
+    m_readDetail = chosenRegistration();
     if (!m_readDetail)
         return;
-    RegistrationDetailDialog detail(*m_readDetail, posting::ReversingNumber(*m_readDetail),
-                                    posting::ReversedNumber(*m_readDetail), this);
+    RegistrationDetailDialog detail(*m_readDetail, posting::reversingNumber(*m_readDetail),
+                                    posting::reversedNumber(*m_readDetail), this);
     if (detail.exec() == RegistrationDetailDialog::ReversalAsked)
-        ReverseSelected();
+        reverseSelected();
 }
 
-void JournalWindow::ShowTableChanges()
+void JournalWindow::showTableChanges()
 {
     TableChangesDialog changes(m_pageRows, this);
     changes.exec();
 }
 
-void JournalWindow::ReverseSelected()
+void JournalWindow::reverseSelected()
 {
-    const std::optional<BooksRegistration> original = ChosenRegistration();
+    const std::optional<BooksRegistration> original = chosenRegistration();
     if (!original)
         return;
     posting::Reversal reversal;
     try {
         // The refusals that need no question come first.
-        reversal = posting::ReversalOf(*original, agency().cashDesk);
+        reversal = posting::reversalOf(*original, agency().desk);
     } catch (const posting::RegistrationRefused &refusal) {
-        suite::ShowWarning(refusal.message());
+        frame::showWarning(refusal.message());
         return;
     }
     QStringList about;
@@ -261,7 +261,7 @@ void JournalWindow::ReverseSelected()
         about << original->description;
     about << QStringLiteral("totale ") +
                  store::formatNumber(original->total, QStringLiteral("#,##0.00"));
-    if (!suite::AskConfirmation(QStringLiteral("Stornare la registrazione n. %1 del %2 (%3)?")
+    if (!frame::askConfirmation(QStringLiteral("Stornare la registrazione n. %1 del %2 (%3)?")
                                     .arg(numberText(original->number),
                                          store::formatShortDate(original->date),
                                          about.join(QStringLiteral(", ")))))
@@ -276,16 +276,16 @@ void JournalWindow::ReverseSelected()
     }
     posting::PostedRegistration posted;
     try {
-        posted = posting::PostReversal(reversal);
+        posted = posting::postReversal(reversal);
     } catch (const posting::RegistrationRefused &refusal) {
         // Whatever made it refused, what was read is no longer to be trusted.
         m_readDetail.reset();
-        suite::ShowWarning(refusal.message());
+        frame::showWarning(refusal.message());
         return;
     }
     m_readDetail.reset();
     m_lines->reload();
-    ShowNotice(QStringLiteral("Registrazione n. %1 stornata con la registrazione n. %2.")
+    showNotice(QStringLiteral("Registrazione n. %1 stornata con la registrazione n. %2.")
                    .arg(numberText(original->number), numberText(posted.number)));
 }
 

@@ -29,7 +29,7 @@ class JournalModel;
 // The reversal is of the registration as the operator last saw it: the detail read with Enter is
 // kept and is what the posting compares with the books, so a change by another workstation in
 // between is refused instead of reversed unseen.
-class JournalWindow : public suite::MainFrame
+class JournalWindow : public frame::MainFrame
 {
     Q_OBJECT
 public:
@@ -41,25 +41,25 @@ public:
     const JournalModel &lines() const { return *m_lines; }
 
 private:
-    void BuildWindow();
-    void ShowJournal();
-    void ShowDetail();
-    void ReverseSelected();
+    void buildWindow();
+    void showJournal();
+    void showDetail();
+    void reverseSelected();
     // F6: the recorded changes to the agency's tables.
-    void ShowTableChanges();
+    void showTableChanges();
     // The filter the boxes say; none, the operator told why, when they name no desk or days.
-    std::optional<JournalFilter> TypedFilter();
-    void CompleteDate(controls::DateEdit *box, const QDate &empty);
+    std::optional<JournalFilter> typedFilter();
+    void completeDate(controls::DateEdit *box, const QDate &empty);
     // The registration chosen in the list as the operator saw it: the detail read kept when it is
     // of that registration, else read now. None, the operator told why, when there is none.
-    std::optional<posting::BooksRegistration> ChosenRegistration();
+    std::optional<posting::BooksRegistration> chosenRegistration();
 
-    controls::Edit *edCassa;
-    controls::DateEdit *edDal;
-    controls::DateEdit *edAl;
-    QComboBox *cbRicerca;
-    controls::Edit *edRicerca;
-    QLabel *lbLegenda;
+    controls::Edit *deskBox;
+    controls::DateEdit *fromDateBox;
+    controls::DateEdit *toDateBox;
+    QComboBox *searchKindBox;
+    controls::Edit *searchBox;
+    QLabel *legend;
     const int m_pageRows;
     QTableView *m_list;
     JournalModel *m_lines;

@@ -15,7 +15,7 @@ namespace desk::journaldesk {
 
 using controls::Edit;
 using controls::FocusEvents;
-using controls::IsKey;
+using controls::isKey;
 
 RefundSlipDialog::RefundSlipDialog(const QList<posting::CardPayment> &refunds, QWidget *parent)
     : QDialog(parent), m_refunds(refunds)
@@ -68,12 +68,12 @@ QList<posting::CardPayment> RefundSlipDialog::refunds() const
 
 bool RefundSlipDialog::refundBoxKeyDown(const QKeyEvent &key)
 {
-    if (!IsKey(key, Qt::Key_F2))
+    if (!isKey(key, Qt::Key_F2))
         return false;
     for (int r = 0; r < m_refunds.size(); ++r)
         for (Edit *box : {operationBoxes[r], approvalBoxes[r]})
             if (box->text().trimmed().isEmpty()) {
-                suite::ShowMessage(QStringLiteral("Manca il numero di operazione o il codice di "
+                frame::showMessage(QStringLiteral("Manca il numero di operazione o il codice di "
                                                   "autorizzazione del rimborso."));
                 box->setFocus(Qt::OtherFocusReason);
                 return true;

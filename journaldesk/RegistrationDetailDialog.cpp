@@ -95,7 +95,7 @@ RegistrationDetailDialog::RegistrationDetailDialog(const BooksRegistration &regi
     auto *layout = new QVBoxLayout(this);
     m_page = new QTextBrowser(this);
     m_page->setObjectName(QStringLiteral("dettaglio"));
-    m_page->setHtml(DetailPage(registration, reversedBy, reverses));
+    m_page->setHtml(detailPage(registration, reversedBy, reverses));
     m_page->setMinimumSize(760, 520);
     layout->addWidget(m_page);
     auto *legend = new QLabel(QStringLiteral("F8 = Storna - Frecce/PagSu/PagGiù = Scorre - "
@@ -114,7 +114,7 @@ QString RegistrationDetailDialog::shownText() const
     return m_page->toPlainText();
 }
 
-QString RegistrationDetailDialog::DetailPage(const BooksRegistration &r, int reversedBy,
+QString RegistrationDetailDialog::detailPage(const BooksRegistration &r, int reversedBy,
                                              int reverses)
 {
     QString page = QStringLiteral("<h2>Registrazione n. %1 del %2 - Cassa %3</h2>")

@@ -28,7 +28,7 @@ public:
     QString shownText() const;
 
     // The page shown, in HTML.
-    static QString DetailPage(const posting::BooksRegistration &registration, int reversedBy,
+    static QString detailPage(const posting::BooksRegistration &registration, int reversedBy,
                               int reverses);
 
 private:

@@ -21,7 +21,7 @@ QList<RecordedChange> TableChangesModel::nextPage()
 {
     const std::optional<qint64> before =
         m_changes.isEmpty() ? std::nullopt : std::optional<qint64>(m_changes.last().id);
-    QList<RecordedChange> page = tabledesk::ReadChanges(before, m_pageRows);
+    QList<RecordedChange> page = tabledesk::readChanges(before, m_pageRows);
     m_complete = page.size() < m_pageRows;
     return page;
 }
@@ -109,25 +109,25 @@ TableChangesDialog::TableChangesDialog(int pageRows, QWidget *parent)
     m_list->setMinimumSize(900, 420);
     layout->addWidget(m_list, 1);
     // The values of a change are often longer than their column: the chosen one whole.
-    lbValori = new QLabel(this);
-    lbValori->setObjectName(QStringLiteral("lbValori"));
-    lbValori->setWordWrap(true);
-    lbValori->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(lbValori);
+    valuesLabel = new QLabel(this);
+    valuesLabel->setObjectName(QStringLiteral("lbValori"));
+    valuesLabel->setWordWrap(true);
+    valuesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(valuesLabel);
     auto *legend =
         new QLabel(QStringLiteral("Frecce e PagSu/PagGiù = Scorri - ESC = Chiudi"), this);
     legend->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
     layout->addWidget(legend);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { ShowValues(); });
+            [this] { showValues(); });
     if (m_changes->rowCount() > 0)
         m_list->setCurrentIndex(m_changes->index(0, TableChangesModel::Date));
     else
-        lbValori->setText(QStringLiteral("Nessuna modifica registrata agli archivi."));
+        valuesLabel->setText(QStringLiteral("Nessuna modifica registrata agli archivi."));
     m_list->setFocus();
 }
 
-void TableChangesDialog::ShowValues()
+void TableChangesDialog::showValues()
 {
     const QModelIndex current = m_list->currentIndex();
     if (!current.isValid())
@@ -140,7 +140,7 @@ void TableChangesDialog::ShowValues()
         lines << QStringLiteral("Prima: ") + c.entry.before;
     if (!c.entry.after.isEmpty())
         lines << QStringLiteral("Dopo: ") + c.entry.after;
-    lbValori->setText(lines.join(QLatin1Char('\n')));
+    valuesLabel->setText(lines.join(QLatin1Char('\n')));
 }
 
 } // namespace desk::journaldesk

@@ -51,11 +51,11 @@ public:
     const TableChangesModel &changes() const { return *m_changes; }
 
 private:
-    void ShowValues();
+    void showValues();
 
     TableChangesModel *m_changes;
     QTableView *m_list;
-    QLabel *lbValori;
+    QLabel *valuesLabel;
 };
 
 } // namespace desk::journaldesk

@@ -50,23 +50,23 @@ void AccountSearch::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        filterChart();
 }
 
 void AccountSearch::done(int result)
 {
-    FormClose();
+    unfilterChart();
     QDialog::done(result);
 }
 
-void AccountSearch::FormShow()
+void AccountSearch::filterChart()
 {
-    m_dm.chartOfAccounts.setFilter(AccountFilter);
+    m_dm.chartOfAccounts.setFilter(accountFilter);
     // A new filter changes the rows without adding or removing any, so the grid is told.
     accountGrid->tableModel()->reload();
 }
 
-void AccountSearch::FormClose()
+void AccountSearch::unfilterChart()
 {
     m_dm.chartOfAccounts.setFilter({});
 }
@@ -92,7 +92,7 @@ void AccountSearch::accountGridKeyPress()
     const QString account = m_dm.chartOfAccounts.fieldByName(QStringLiteral("Mastro")).asString() +
                             m_dm.chartOfAccounts.fieldByName(QStringLiteral("Conto")).asString();
     m_dm.entryWork.setValue(
-        ForContropartita ? QStringLiteral("Contropartita") : QStringLiteral("Conto"), account);
+        forContropartita ? QStringLiteral("Contropartita") : QStringLiteral("Conto"), account);
     accept();
 }
 

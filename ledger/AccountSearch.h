@@ -24,9 +24,9 @@ public:
 
     // The conditions on PianoConti while the window is shown; their values are bound, never
     // spliced into the query.
-    store::Filter AccountFilter;
+    store::Filter accountFilter;
     // true: the account chosen is the contropartita; false: the partita.
-    bool ForContropartita = false;
+    bool forContropartita = false;
 
     void done(int result) override;
 
@@ -34,9 +34,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormShow();
+    void filterChart();
     // Every way of closing comes here: the chart is left unfiltered for the screen's lookups.
-    void FormClose();
+    void unfilterChart();
     // Fixed column backgrounds; a highlighted cell only turns its text navy.
     void accountCellColours(int column, bool selected, QColor &background, QColor &text) const;
     void accountGridKeyDown();  // ESC

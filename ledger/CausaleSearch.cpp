@@ -24,12 +24,12 @@ CausaleSearch::CausaleSearch(store::Table &reasons, std::function<void(const QSt
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(causaleGrid);
-    connect(causaleGrid, &controls::DataGrid::chosen, this, &CausaleSearch::Choose);
+    connect(causaleGrid, &controls::DataGrid::chosen, this, &CausaleSearch::choose);
     connect(causaleGrid, &controls::DataGrid::escapePressed, this, &QDialog::reject);
     causaleGrid->setFocus();
 }
 
-void CausaleSearch::Choose()
+void CausaleSearch::choose()
 {
     if (!m_reasons.isEmpty()) {
         m_choose(m_reasons.value(QStringLiteral("Causale")).toString());

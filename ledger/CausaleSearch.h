@@ -27,7 +27,7 @@ public:
                   controls::Edit &reasonDescription, QWidget *parent);
 
 private:
-    void Choose();
+    void choose();
 
     store::Table &m_reasons;
     std::function<void(const QString &code)> m_choose;

@@ -52,7 +52,7 @@ LedgerEntryData::LedgerEntryData(QObject *parent)
     chartOfAccounts.open();
     reasonSearchRows.emptyTable();
     reasonSearchRows.open();
-    BuildReasonSearch();
+    buildReasonSearch();
     agencyHeader.open();
     m_agentsPrefix = agencyHeader.fieldByName(QStringLiteral("MastroContoAgenti")).asString();
     agencyHeader.close();
@@ -66,7 +66,7 @@ LedgerEntryData::~LedgerEntryData()
     reasonSearchRows.close();
 }
 
-void LedgerEntryData::BuildReasonSearch()
+void LedgerEntryData::buildReasonSearch()
 {
     // The rows are rebuilt for every entry: one commit for all of them instead of one per row,
     // and no pair navigation while they are appended. The reasons are read once, front to back,
@@ -77,7 +77,7 @@ void LedgerEntryData::BuildReasonSearch()
     const QScopedValueRollback rebuilding(m_rebuilding, true);
     const auto describe = [this](const QString &account) {
         reasonSearchRows.setValue(QStringLiteral("DsConto"),
-                                  AccountDescription(false, account.left(2), account.mid(2, 6)));
+                                  accountDescription(false, account.left(2), account.mid(2, 6)));
     };
     store::Query reasons(FondoDat,
                          QStringLiteral("SELECT %1 FROM CausaliCoge ORDER BY Codice, RecId")
@@ -102,7 +102,7 @@ void LedgerEntryData::BuildReasonSearch()
     reasonSearchRows.first();
 }
 
-QString LedgerEntryData::AccountDescription(bool flag, const QString &mastro, const QString &rest)
+QString LedgerEntryData::accountDescription(bool flag, const QString &mastro, const QString &rest)
 {
     accountDescriptionQuery.bind(QStringLiteral("Mastro"), mastro);
     accountDescriptionQuery.bind(QStringLiteral("Conto"), rest);
@@ -115,7 +115,7 @@ QString LedgerEntryData::AccountDescription(bool flag, const QString &mastro, co
     return flag ? QStringLiteral("CODICE INESISTENTE") : QStringLiteral("Libero ..");
 }
 
-void LedgerEntryData::PostLedgerEntry()
+void LedgerEntryData::postLedgerEntry()
 {
     entryWork.post();
     // The registration is already committed: the entry is a unit of its own, and a failure
@@ -123,16 +123,16 @@ void LedgerEntryData::PostLedgerEntry()
     store::Database &db = store::Database::of(FondoDat);
     if (db.functionExists(QLatin1String(store::LedgerFunction))) {
         // The workstations add a ledger entry only through the books' function, which writes its
-        // link in the desk's chain as SealLedgerEntry does.
+        // link in the desk's chain as sealLedgerEntry does.
         const store::TableDef &def = *store::Schema::find(QStringLiteral("Coge"));
         QVariantList stored(def.fields.size());
         for (int i = 0; i < def.fields.size(); ++i)
             stored[i] = db.toStored(def.fields[i], entryWork.valueAt(i));
-        store::CallBooksFunction(
+        store::callBooksFunction(
             db, store::LedgerFunction,
-            {QString::fromUtf8(QJsonDocument(store::StoredRowJson(def, stored, 0))
+            {QString::fromUtf8(QJsonDocument(store::storedRowJson(def, stored, 0))
                                    .toJson(QJsonDocument::Compact)),
-             posting::SealedLineAfterKey(def, stored)});
+             posting::sealedLineAfterKey(def, stored)});
         return;
     }
     store::Transaction transaction(FondoDat);
@@ -142,7 +142,7 @@ void LedgerEntryData::PostLedgerEntry()
     for (int i = 0; i < entryWork.fieldCount(); ++i)
         ledgerTable.setValueAt(i, entryWork.valueAt(i));
     ledgerTable.post();
-    posting::SealLedgerEntry({entryWork.value(QStringLiteral("Cassa")).toInt(),
+    posting::sealLedgerEntry({entryWork.value(QStringLiteral("Cassa")).toInt(),
                               entryWork.value(QStringLiteral("NumeroRegistrazione")).toInt(),
                               entryWork.value(QStringLiteral("DataRegistrazione")).toDate()});
     transaction.commit();
@@ -151,7 +151,7 @@ void LedgerEntryData::PostLedgerEntry()
 void LedgerEntryData::onReasonSearchBeforeScroll(Table &t)
 {
     if (!m_rebuilding)
-        RecNoBeforeScroll = t.recNo();
+        recNoBeforeScroll = t.recNo();
 }
 
 void LedgerEntryData::onReasonSearchAfterScroll(Table &t)
@@ -159,9 +159,9 @@ void LedgerEntryData::onReasonSearchAfterScroll(Table &t)
     if (m_rebuilding || t.state() != Table::State::Browse || t.recNo() % 2 != 0)
         return;
     // A nested step saves its own starting row, so at most one of the two steps is taken.
-    if (t.recNo() > RecNoBeforeScroll)
+    if (t.recNo() > recNoBeforeScroll)
         t.next();
-    if (t.recNo() < RecNoBeforeScroll)
+    if (t.recNo() < recNoBeforeScroll)
         t.prior();
 }
 

@@ -22,18 +22,18 @@ public:
 
     // Refills RicercaCausaliCoge: per reason a row with the partita, then one with the
     // contropartita, each with its account's description.
-    void BuildReasonSearch();
+    void buildReasonSearch();
     // The description of account mastro + rest in the chart; a missing account reads
     // "CODICE INESISTENTE" with flag set, "Libero .." without.
-    QString AccountDescription(bool flag, const QString &mastro, const QString &rest);
+    QString accountDescription(bool flag, const QString &mastro, const QString &rest);
     // Stores the CogeTmp row and copies it, field by position, into a new Coge row.
-    void PostLedgerEntry();
+    void postLedgerEntry();
 
     // Mastro and conto of the agents' accounts (MastroContoAgenti), 4 characters.
-    const QString &AgentsAccountPrefix() const { return m_agentsPrefix; }
+    const QString &agentsAccountPrefix() const { return m_agentsPrefix; }
 
     // Record number of RicercaCausaliCoge before the scroll under way.
-    int RecNoBeforeScroll = 0;
+    int recNoBeforeScroll = 0;
 
     store::Table entryWork;
     store::Table ledgerReasons;

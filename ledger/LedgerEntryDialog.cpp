@@ -249,14 +249,14 @@ const LedgerEntryDialog::AccountBoxes *LedgerEntryDialog::sideOf(const QObject *
     return nullptr;
 }
 
-void LedgerEntryDialog::EnterLedgerEntry(int cassa, int numeroRegistrazione,
+void LedgerEntryDialog::enterLedgerEntry(int desk, int numeroRegistrazione,
                                          const QDate &dataRegistrazione, double entrata,
                                          double uscita, const QString &agente)
 {
-    AgentCode = agente;
+    agentCode = agente;
     Table &entry = m_dm.entryWork;
     entry.append();
-    entry.setValue(QStringLiteral("Cassa"), cassa);
+    entry.setValue(QStringLiteral("Cassa"), desk);
     entry.setValue(QStringLiteral("NumeroRegistrazione"), numeroRegistrazione);
     entry.setValue(QStringLiteral("DataRegistrazione"), dataRegistrazione);
     entry.setValue(QStringLiteral("ImportoEntrata"), entrata);
@@ -281,7 +281,7 @@ bool LedgerEntryDialog::entryKeyDown(QObject *watched, QKeyEvent *key)
             return true;
         }
     }
-    if (FormKeyDown(key))
+    if (handleWindowKey(key))
         return true;
     if (watched == partitaSignBox || watched == contropartitaSignBox)
         return signKeyPress(watched, key);
@@ -290,11 +290,11 @@ bool LedgerEntryDialog::entryKeyDown(QObject *watched, QKeyEvent *key)
 
 void LedgerEntryDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (!FormKeyDown(event))
+    if (!handleWindowKey(event))
         QDialog::keyPressEvent(event);
 }
 
-bool LedgerEntryDialog::FormKeyDown(QKeyEvent *event)
+bool LedgerEntryDialog::handleWindowKey(QKeyEvent *event)
 {
     if (event->modifiers() != Qt::NoModifier)
         return false;
@@ -309,22 +309,22 @@ bool LedgerEntryDialog::FormKeyDown(QKeyEvent *event)
         if (auto *box = qobject_cast<DbEdit *>(focusWidget()))
             box->commit();
         if (entry.fieldByName(QStringLiteral("Causale")).asString().isEmpty()) {
-            suite::ShowMessage(QStringLiteral("Manca la causale!"));
+            frame::showMessage(QStringLiteral("Manca la causale!"));
             causaleBox->setFocus();
-        } else if (AskConfirmation(QStringLiteral("Confermi la registrazione?"))) {
-            m_dm.PostLedgerEntry();
+        } else if (askConfirmation(QStringLiteral("Confermi la registrazione?"))) {
+            m_dm.postLedgerEntry();
             QDialog::done(Accepted);
         }
         return true;
     case Qt::Key_F5:
-        ClearEntry();
+        clearEntry();
         return true;
     default:
         return false;
     }
 }
 
-void LedgerEntryDialog::ClearEntry()
+void LedgerEntryDialog::clearEntry()
 {
     // The focus goes first, so a code box being left writes its account before the clearing;
     // the contropartita thus keeps its value whichever box the operator was in.
@@ -368,17 +368,17 @@ void LedgerEntryDialog::accountCodeKeyDown(QObject *box)
     causaleSearchHint->hide();
     const AccountBoxes &side = *sideOf(box);
     AccountSearch search(m_dm, this);
-    search.ForContropartita = side.contropartita;
+    search.forContropartita = side.contropartita;
     placeSearch(&search, y(), height());
-    search.AccountFilter = {store::textAtLeast(QStringLiteral("Mastro"), side.mastro->text())};
+    search.accountFilter = {store::textAtLeast(QStringLiteral("Mastro"), side.mastro->text())};
     if (box == side.conto)
-        search.AccountFilter << store::textAtLeast(QStringLiteral("Conto"), side.conto->text());
+        search.accountFilter << store::textAtLeast(QStringLiteral("Conto"), side.conto->text());
     else if (box == side.sottoconto)
-        search.AccountFilter << store::textAtLeast(QStringLiteral("Conto"),
+        search.accountFilter << store::textAtLeast(QStringLiteral("Conto"),
                                                    side.conto->text() + side.sottoconto->text());
     search.exec();
     const Table &entry = m_dm.entryWork;
-    ShowAccounts(entry.value(QStringLiteral("Conto")).toString(),
+    showAccounts(entry.value(QStringLiteral("Conto")).toString(),
                  entry.value(QStringLiteral("Contropartita")).toString());
 }
 
@@ -393,12 +393,12 @@ void LedgerEntryDialog::placeSearch(QDialog *search, int top, int height)
 void LedgerEntryDialog::onCausaleEnter()
 {
     causaleSearchHint->show();
-    ShowLegend(ReasonHelp);
+    showLegend(ReasonHelp);
 }
 
 void LedgerEntryDialog::onCausaleExit()
 {
-    HideLegend();
+    hideLegend();
     causaleSearchHint->hide();
     const Table &reason = m_dm.ledgerReasons;
     if (!m_dm.ledgerReasons.findKey({causaleBox->text()})) {
@@ -420,44 +420,44 @@ void LedgerEntryDialog::onCausaleExit()
     entry.setValue(QStringLiteral("DaAvConto"), reason.value(QStringLiteral("DaAv1")));
     entry.setValue(QStringLiteral("DaAvContropartita"), reason.value(QStringLiteral("DaAv2")));
     const QString partita = reason.value(QStringLiteral("Conto1")).toString();
-    const QString &prefix = m_dm.AgentsAccountPrefix();
+    const QString &prefix = m_dm.agentsAccountPrefix();
     entry.setValue(QStringLiteral("Conto"),
-                   partita.left(4) == prefix ? prefix + AgentCode : partita);
+                   partita.left(4) == prefix ? prefix + agentCode : partita);
     entry.setValue(QStringLiteral("Contropartita"), reason.value(QStringLiteral("Conto2")));
-    ShowAccounts(entry.value(QStringLiteral("Conto")).toString(),
+    showAccounts(entry.value(QStringLiteral("Conto")).toString(),
                  entry.value(QStringLiteral("Contropartita")).toString());
 }
 
 void LedgerEntryDialog::onAccountCodeEnter()
 {
     causaleSearchHint->show();
-    ShowLegend(AccountHelp);
+    showLegend(AccountHelp);
 }
 
 void LedgerEntryDialog::onPartitaCodeExit()
 {
     causaleSearchHint->hide();
-    HideLegend();
+    hideLegend();
     m_dm.entryWork.setValue(QStringLiteral("Conto"), m_partita.joined());
-    RefreshAccountDescriptions();
+    refreshAccountDescriptions();
 }
 
 void LedgerEntryDialog::onContropartitaCodeExit()
 {
     causaleSearchHint->hide();
-    HideLegend();
+    hideLegend();
     m_dm.entryWork.setValue(QStringLiteral("Contropartita"), m_contropartita.joined());
-    RefreshAccountDescriptions();
+    refreshAccountDescriptions();
 }
 
 void LedgerEntryDialog::onAllowanceEnter()
 {
-    ShowLegend(RoundingHelp);
+    showLegend(RoundingHelp);
 }
 
 // --- display ---------------------------------------------------------------------------------
 
-void LedgerEntryDialog::ShowAccounts(const QString &conto, const QString &contropartita)
+void LedgerEntryDialog::showAccounts(const QString &conto, const QString &contropartita)
 {
     for (const auto &[side, code] :
          {std::pair{&m_partita, conto}, std::pair{&m_contropartita, contropartita}}) {
@@ -465,28 +465,28 @@ void LedgerEntryDialog::ShowAccounts(const QString &conto, const QString &contro
         side->conto->setText(code.mid(2, 2));
         side->sottoconto->setText(code.mid(4, 4));
     }
-    RefreshAccountDescriptions();
+    refreshAccountDescriptions();
 }
 
-void LedgerEntryDialog::RefreshAccountDescriptions()
+void LedgerEntryDialog::refreshAccountDescriptions()
 {
     for (const AccountBoxes *side : {&m_partita, &m_contropartita})
-        side->description->setText(m_dm.AccountDescription(
+        side->description->setText(m_dm.accountDescription(
             true, side->mastro->text(), side->conto->text() + side->sottoconto->text()));
 }
 
-void LedgerEntryDialog::ShowLegend(const QString &text)
+void LedgerEntryDialog::showLegend(const QString &text)
 {
     legendLabel->setText(text);
     legendLabel->show();
 }
 
-void LedgerEntryDialog::HideLegend()
+void LedgerEntryDialog::hideLegend()
 {
     legendLabel->hide();
 }
 
-bool LedgerEntryDialog::AskConfirmation(const QString &question)
+bool LedgerEntryDialog::askConfirmation(const QString &question)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Aggancio contabile"), question,
                     QMessageBox::Yes | QMessageBox::No, this);
@@ -496,16 +496,16 @@ bool LedgerEntryDialog::AskConfirmation(const QString &question)
 
 // ---------------------------------------------------------------------------------------------
 
-void LinkLedgerEntry(int cassa, int numeroRegistrazione, const QDate &dataRegistrazione,
+void linkLedgerEntry(int desk, int numeroRegistrazione, const QDate &dataRegistrazione,
                      double entrata, double uscita, const QString &agente)
 {
     try {
         LedgerEntryData dataModule;
         LedgerEntryDialog screen(dataModule, QApplication::activeWindow());
-        screen.EnterLedgerEntry(cassa, numeroRegistrazione, dataRegistrazione, entrata, uscita,
+        screen.enterLedgerEntry(desk, numeroRegistrazione, dataRegistrazione, entrata, uscita,
                                 agente);
     } catch (...) {
-        suite::ShowCurrentException();
+        frame::showCurrentException();
     }
 }
 

@@ -29,15 +29,15 @@ public:
     explicit LedgerEntryDialog(LedgerEntryData &dm, QWidget *parent = nullptr);
 
     // The entry being composed, and the tables its searches read.
-    LedgerEntryData &LedgerData() { return m_dm; }
+    LedgerEntryData &ledgerData() { return m_dm; }
 
     // Starts the entry for one movement and shows the window modally until F2 or ESC.
-    void EnterLedgerEntry(int cassa, int numeroRegistrazione, const QDate &dataRegistrazione,
+    void enterLedgerEntry(int desk, int numeroRegistrazione, const QDate &dataRegistrazione,
                           double entrata, double uscita, const QString &agente);
 
     // The agent whose account becomes the partita when the reason's partita is the agents'
     // account group; may be empty.
-    QString AgentCode;
+    QString agentCode;
 
     // Closing is the business of ESC and F2 only.
     void reject() override {}
@@ -63,11 +63,11 @@ private:
     void wireCodeBoxes(AccountBoxes &side);
     const AccountBoxes *sideOf(const QObject *box) const;
 
-    void ShowAccounts(const QString &conto, const QString &contropartita);
-    void RefreshAccountDescriptions();
-    void ShowLegend(const QString &text);
-    void HideLegend();
-    bool AskConfirmation(const QString &question);
+    void showAccounts(const QString &conto, const QString &contropartita);
+    void refreshAccountDescriptions();
+    void showLegend(const QString &text);
+    void hideLegend();
+    bool askConfirmation(const QString &question);
     static void placeSearch(QDialog *search, int top, int height);
 
     void onCausaleEnter();
@@ -83,8 +83,8 @@ private:
     // Every key pressed in a box of the entry, before the box sees it.
     bool entryKeyDown(QObject *box, QKeyEvent *key);
     bool signKeyPress(QObject *box, QKeyEvent *event);
-    bool FormKeyDown(QKeyEvent *event);
-    void ClearEntry();
+    bool handleWindowKey(QKeyEvent *event);
+    void clearEntry();
 
     LedgerEntryData &m_dm;
 
@@ -110,7 +110,7 @@ private:
 // The accounting link of one movement, as the three postings call it: creates the data module
 // and the screen, runs the entry, frees both. A failure of the link is shown in the standard
 // error box and ends only the link: the registration is already posted and the posting goes on.
-void LinkLedgerEntry(int cassa, int numeroRegistrazione, const QDate &dataRegistrazione,
+void linkLedgerEntry(int desk, int numeroRegistrazione, const QDate &dataRegistrazione,
                      double entrata, double uscita, const QString &agente);
 
 } // namespace desk::ledger

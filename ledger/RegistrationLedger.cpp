@@ -6,12 +6,12 @@
 
 namespace desk::ledger {
 
-void LinkRegistration(const posting::Registration &registration, int number, double withholding)
+void linkRegistration(const posting::Registration &registration, int number, double withholding)
 {
-    for (const posting::AgentMovement &movement : posting::AgentMovements(registration)) {
+    for (const posting::AgentMovement &movement : posting::agentMovementsOf(registration)) {
         const QString agent = movement.compensation ? QString() : registration.agent;
         const double joined = movement.compensation ? 0.0 : withholding;
-        LinkLedgerEntry(registration.desk, number, registration.date, movement.entry + joined,
+        linkLedgerEntry(registration.desk, number, registration.date, movement.entry + joined,
                         movement.exit, agent);
     }
 }

@@ -9,7 +9,7 @@ namespace desk::ledger {
 // accounting screen. The compensation row is nobody's; every other movement is the
 // registration's agent's, its entry joined by the withholding where the program has one.
 // Each entry is its own unit, made after the registration is safe.
-void LinkRegistration(const posting::Registration &registration, int number,
+void linkRegistration(const posting::Registration &registration, int number,
                       double withholding = 0.0);
 
 } // namespace desk::ledger

@@ -25,15 +25,15 @@ MenuWindow::MenuWindow(const QString &programDir, Launcher launch, QWidget *pare
       m_programDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir),
       m_launch(std::move(launch))
 {
-    setWindowTitle(QString::fromUtf8(suite::MenuTitle));
+    setWindowTitle(QString::fromUtf8(frame::MenuTitle));
     setMinimumWidth(420); // the title stays readable in the window's frame
     auto *layout = new QVBoxLayout(this);
     m_agency = new QLabel(this);
     m_agency->setObjectName(QStringLiteral("LbAgenzia"));
-    m_cashDesk = new QLabel(this);
-    m_cashDesk->setObjectName(QStringLiteral("LbCassa"));
+    m_desk = new QLabel(this);
+    m_desk->setObjectName(QStringLiteral("LbCassa"));
     layout->addWidget(m_agency);
-    layout->addWidget(m_cashDesk);
+    layout->addWidget(m_desk);
     layout->addWidget(new QLabel(QStringLiteral("Programmi di cassa"), this));
     int key = Qt::Key_1;
     for (const suite::ProgramInfo &program : suite::SuitePrograms) {
@@ -94,7 +94,7 @@ void MenuWindow::showAgency()
     m_agency->setText(
         header.found ? header.agencyName
                      : QStringLiteral("Agenzia non configurata: eseguire \"deskadmin setup\""));
-    m_cashDesk->setText(header.deskRefusal.isEmpty() ? header.cashDeskText : header.deskRefusal);
+    m_desk->setText(header.deskRefusal.isEmpty() ? header.deskText : header.deskRefusal);
     showCopies();
 }
 
@@ -118,7 +118,7 @@ void MenuWindow::start(const suite::ProgramInfo &program)
 {
     const QString path = programPath(program);
     if (path.isEmpty() || !m_launch(path))
-        suite::ShowWarning(QStringLiteral("Impossibile avviare il programma '%1'.")
+        frame::showWarning(QStringLiteral("Impossibile avviare il programma '%1'.")
                                .arg(QString::fromUtf8(program.caption)));
 }
 

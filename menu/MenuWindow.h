@@ -42,7 +42,7 @@ private:
     QString m_programDir;
     Launcher m_launch;
     QLabel *m_agency;
-    QLabel *m_cashDesk;
+    QLabel *m_desk;
     QLabel *m_copies;
 };
 

@@ -63,7 +63,7 @@ QStringList names(std::initializer_list<const char *> fields)
 
 } // namespace
 
-const QStringList &LedgerEntryFields()
+const QStringList &ledgerEntryFields()
 {
     static const QStringList fields = names(
         {"Riga", "Conto", "NumeroDocumento", "DataDocumento", "Riferimento", "Anno", "Causale",
@@ -72,7 +72,7 @@ const QStringList &LedgerEntryFields()
     return fields;
 }
 
-std::optional<BooksRegistration> ReadBooksRegistration(int desk, int number, const QDate &day)
+std::optional<BooksRegistration> readBooksRegistration(int desk, int number, const QDate &day)
 {
     BooksRegistration r;
     r.desk = desk;
@@ -89,9 +89,9 @@ std::optional<BooksRegistration> ReadBooksRegistration(int desk, int number, con
             r.agent = textOf(q, "Agente");
             r.zone = textOf(q, "Zona");
             r.reason = textOf(q, "CausaleMastrino");
-            r.reasonC = textOf(q, "CausaleC");
-            r.impR = textOf(q, "ImpR");
-            r.aliR = textOf(q, "AliR");
+            r.cogeReason = textOf(q, "CausaleC");
+            r.withholdingAmount = textOf(q, "ImpR");
+            r.withholdingRate = textOf(q, "AliR");
             r.description = textOf(q, "DescrizioneOperazione");
             r.total = q.number(QStringLiteral("TotaleOperazione"));
             r.operationDate = dateOf(q, "DataOperazione");
@@ -164,10 +164,10 @@ std::optional<BooksRegistration> ReadBooksRegistration(int desk, int number, con
     // again as values, not as the engine's text.
     const store::Database &books = store::Database::of(FondoDat);
     const store::TableDef &coge = *store::Schema::find(QStringLiteral("Coge"));
-    KeyedRows(QStringLiteral("Coge"), LedgerEntryFields(), desk, number, day)
+    KeyedRows(QStringLiteral("Coge"), ledgerEntryFields(), desk, number, day)
         .forEach([&](const Query &q) {
             LedgerEntry entry;
-            for (const QString &field : LedgerEntryFields())
+            for (const QString &field : ledgerEntryFields())
                 entry.fields.insert(
                     field, books.fromStored(coge.fields[coge.indexOf(field)], q.value(field)));
             r.ledger.append(entry);

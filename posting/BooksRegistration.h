@@ -51,7 +51,7 @@ struct LedgerEntry
 };
 
 // The Coge fields an entry carries besides the registration's key.
-const QStringList &LedgerEntryFields();
+const QStringList &ledgerEntryFields();
 
 // A registration as the books hold it: the header and every row written under its key, in the
 // order written.
@@ -64,9 +64,9 @@ struct BooksRegistration
     QString reason;
     QString agent;
     QString zone;
-    QString reasonC;
-    QString impR;
-    QString aliR;
+    QString cogeReason;
+    QString withholdingAmount;
+    QString withholdingRate;
     QString description;
     double total = 0.0;
     QDate operationDate;
@@ -86,6 +86,6 @@ struct BooksRegistration
 
 // Reads a posted registration from FondoDat; none when the books have no header under the key.
 // Throws StoreError when the books cannot be read.
-std::optional<BooksRegistration> ReadBooksRegistration(int desk, int number, const QDate &date);
+std::optional<BooksRegistration> readBooksRegistration(int desk, int number, const QDate &date);
 
 } // namespace desk::posting

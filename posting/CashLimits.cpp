@@ -18,7 +18,7 @@
 namespace desk::posting {
 
 using suite::BranchCash;
-using suite::RoundAmount;
+using suite::roundAmount;
 
 namespace {
 
@@ -34,7 +34,7 @@ QString euroText(double amount)
 double billAmount(const PremiumBill &bill)
 {
     double amount = 0.0;
-    for (const ColumnRow &row : BillColumnRows(bill, QString(), QString()))
+    for (const ColumnRow &row : billColumnRows(bill, QString(), QString()))
         amount += row.entry - row.exit;
     return amount;
 }
@@ -74,14 +74,14 @@ CashShares shareCash(const Registration &registration, const suite::CashSettings
                                  .arg(policy.policy, bill.bill, bill.branch.trimmed());
             }
         }
-    const double restricted = RoundAmount(cash - std::max(unlimited, 0.0));
+    const double restricted = roundAmount(cash - std::max(unlimited, 0.0));
     if (restricted <= 0.0) {
         shares.contracts.clear();
         return shares;
     }
     for (double &share : shares.contracts)
-        share = RoundAmount(std::min(restricted, share));
-    if (RoundAmount(restricted - std::max(otherNonLife, 0.0)) > 0.0)
+        share = roundAmount(std::min(restricted, share));
+    if (roundAmount(restricted - std::max(otherNonLife, 0.0)) > 0.0)
         shares.lifeBills = lifeBills;
     return shares;
 }
@@ -128,7 +128,7 @@ double booksContractCash(const QString &policy, int year, const suite::CashSetti
     keys.close();
     double cash = 0.0;
     for (const auto &[desk, number, date] : registrations) {
-        const std::optional<BooksRegistration> books = ReadBooksRegistration(desk, number, date);
+        const std::optional<BooksRegistration> books = readBooksRegistration(desk, number, date);
         if (!books || books->reversing || books->reversed)
             continue;
         const Registration registration = asRegistration(*books, euroRate);
@@ -140,27 +140,27 @@ double booksContractCash(const QString &policy, int year, const suite::CashSetti
 
 } // namespace
 
-double CashTaken(const Registration &registration)
+double cashTaken(const Registration &registration)
 {
     // The carry-forward takes no money: its drawer is the balance brought into the day.
     if (registration.carryForward)
         return 0.0;
     const double cash = cashOf(registration.settlement.drawer, registration.euroRate);
     // Before the squaring is chosen a settlement beyond the total is change still to give back.
-    const double change = registration.squaring ? 0.0 : -Squaring(registration);
-    return RoundAmount(cash - std::clamp(change, 0.0, std::max(cash, 0.0)));
+    const double change = registration.squaring ? 0.0 : -squaringOf(registration);
+    return roundAmount(cash - std::clamp(change, 0.0, std::max(cash, 0.0)));
 }
 
-CashVerdict JudgeCash(const Registration &registration, const suite::CashSettings &settings,
+CashVerdict judgeCash(const Registration &registration, const suite::CashSettings &settings,
                       const ContractCashInBooks &booksCash)
 {
     CashVerdict verdict;
     verdict.warnOnly = settings.warnOnly;
-    const double cash = CashTaken(registration);
+    const double cash = cashTaken(registration);
     if (cash <= 0.0)
         return verdict;
     QStringList faults;
-    if (cash > RoundAmount(settings.registrationLimit))
+    if (cash > roundAmount(settings.registrationLimit))
         faults << QStringLiteral("il contante della registrazione è di %1 Euro, oltre il limite di "
                                  "%2 Euro in contanti per registrazione")
                       .arg(euroText(cash), euroText(settings.registrationLimit));
@@ -172,8 +172,8 @@ CashVerdict JudgeCash(const Registration &registration, const suite::CashSetting
     for (auto share = shares.contracts.cbegin(); share != shares.contracts.cend(); ++share) {
         if (share.value() <= 0.0)
             continue;
-        const double yearly = RoundAmount(booksCash(share.key(), year) + share.value());
-        if (yearly > RoundAmount(settings.yearlyContractLimit))
+        const double yearly = roundAmount(booksCash(share.key(), year) + share.value());
+        if (yearly > roundAmount(settings.yearlyContractLimit))
             faults << QStringLiteral("la polizza %1 arriverebbe a %2 Euro in contanti nel %3, "
                                      "oltre il limite di %4 Euro l'anno per contratto dei rami "
                                      "danni")
@@ -187,19 +187,19 @@ CashVerdict JudgeCash(const Registration &registration, const suite::CashSetting
     return verdict;
 }
 
-CashVerdict JudgeCash(const Registration &registration)
+CashVerdict judgeCash(const Registration &registration)
 {
-    if (CashTaken(registration) <= 0.0)
+    if (cashTaken(registration) <= 0.0)
         return {};
     const suite::CashSettings settings = suite::CashSettings::read();
-    return JudgeCash(registration, settings, [&](const QString &policy, int year) {
+    return judgeCash(registration, settings, [&](const QString &policy, int year) {
         return booksContractCash(policy, year, settings, registration.euroRate);
     });
 }
 
-void CheckCash(const Registration &registration)
+void checkCash(const Registration &registration)
 {
-    const CashVerdict verdict = JudgeCash(registration);
+    const CashVerdict verdict = judgeCash(registration);
     if (!verdict.allowed() && !verdict.warnOnly)
         throw RegistrationRefused(
             QStringLiteral("La registrazione non è stata scritta.\n%1").arg(verdict.message));

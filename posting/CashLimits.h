@@ -21,7 +21,7 @@ struct CashVerdict
 // The cash a registration takes, in Euro: cash in Euro plus the Lire at the agency's rate, less
 // the change it still owes back (a settlement beyond the total before the squaring was chosen:
 // Resto takes it out of the cash).
-double CashTaken(const Registration &registration);
+double cashTaken(const Registration &registration);
 
 // The cash a contract (policy) took in the books in a calendar year, by the registrations that
 // collected its bills, reversed ones and reversals left out.
@@ -32,14 +32,14 @@ using ContractCashInBooks = std::function<double(const QString &policy, int year
 // to what the books hold. The cash goes first to the bills without a limit (motor liability and
 // branches without a rule), then to other non-life, and only what is left to life; a contract's
 // share is the cash left for the restricted bills up to what it owes in this registration.
-CashVerdict JudgeCash(const Registration &registration, const suite::CashSettings &settings,
+CashVerdict judgeCash(const Registration &registration, const suite::CashSettings &settings,
                       const ContractCashInBooks &booksCash);
 // The same on the agency's settings and its books (FondoDat). Reads nothing when the
 // registration takes no cash.
-CashVerdict JudgeCash(const Registration &registration);
+CashVerdict judgeCash(const Registration &registration);
 
 // The posting's own word on the cash: throws RegistrationRefused when the rules refuse it and the
 // agency does not want a warning instead.
-void CheckCash(const Registration &registration);
+void checkCash(const Registration &registration);
 
 } // namespace desk::posting

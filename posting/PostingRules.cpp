@@ -13,7 +13,7 @@ double lireInEuro(double lire, double euroRate)
 
 } // namespace
 
-ColumnRow CompensationRow(double squaring, const QString &description, const QString &reason)
+ColumnRow compensationRow(double squaring, const QString &description, const QString &reason)
 {
     ColumnRow row;
     row.column = AgentsColumn;
@@ -25,7 +25,7 @@ ColumnRow CompensationRow(double squaring, const QString &description, const QSt
     return row;
 }
 
-QList<ColumnRow> BillColumnRows(const PremiumBill &bill, const QString &payer,
+QList<ColumnRow> billColumnRows(const PremiumBill &bill, const QString &payer,
                                 const QString &reason)
 {
     ColumnRow entry;
@@ -44,17 +44,17 @@ QList<ColumnRow> BillColumnRows(const PremiumBill &bill, const QString &payer,
     return {entry, advance};
 }
 
-QString CollectionDescription(const QString &firstPayer)
+QString collectionDescription(const QString &firstPayer)
 {
     return QStringLiteral("Inc.Quiet.") + firstPayer;
 }
 
-BankTransfer PostalTransfer(const QString &account, double amount, const QDate &today)
+BankTransfer postalTransfer(const QString &account, double amount, const QDate &today)
 {
     return {PostalAbi + PostalCab, account, today, today, amount};
 }
 
-double ColumnsBalance(const Registration &registration)
+double columnsBalance(const Registration &registration)
 {
     // Entries and exits summed apart, then one from the other, as the screens always showed it.
     double entries = 0.0;
@@ -67,14 +67,14 @@ double ColumnsBalance(const Registration &registration)
         add(row);
     for (const PolicyPayment &policy : registration.policies) {
         for (const PremiumBill &bill : policy.bills) {
-            for (const ColumnRow &row : BillColumnRows(bill, policy.payer, registration.reason))
+            for (const ColumnRow &row : billColumnRows(bill, policy.payer, registration.reason))
                 add(row);
         }
     }
     return entries - exits;
 }
 
-QDate NextWorkingDay(const QDate &day)
+QDate nextWorkingDay(const QDate &day)
 {
     QDate next = day.addDays(1);
     while (next.dayOfWeek() > 5)
@@ -82,20 +82,20 @@ QDate NextWorkingDay(const QDate &day)
     return next;
 }
 
-double Squaring(const Registration &registration)
+double squaringOf(const Registration &registration)
 {
     const Settlement &settled = registration.settlement;
     double transfers = 0.0;
     for (const BankTransfer &transfer : settled.transfers)
         transfers += transfer.amountEuro;
     const double rate = registration.euroRate;
-    return suite::RoundAmount(registration.total - transfers - settled.drawer.cashEuro -
+    return suite::roundAmount(registration.total - transfers - settled.drawer.cashEuro -
                               settled.drawer.chequesEuro - settled.cardsEuro -
                               lireInEuro(settled.drawer.cashLire, rate) -
                               lireInEuro(settled.drawer.chequesLire, rate));
 }
 
-void VisitRows(const Registration &registration,
+void visitRows(const Registration &registration,
                const std::function<void(const ColumnRow &)> &columnRow,
                const std::function<void(const PremiumBill &, const PolicyPayment &)> &bill)
 {
@@ -103,7 +103,7 @@ void VisitRows(const Registration &registration,
         columnRow(row);
     const bool compensated = registration.squaring == SquaringChoice::Compensa;
     const auto compensate = [&] {
-        columnRow(CompensationRow(Squaring(registration), registration.compensationDescription,
+        columnRow(compensationRow(squaringOf(registration), registration.compensationDescription,
                                   registration.reason));
     };
     if (compensated && registration.policies.isEmpty())
@@ -112,7 +112,7 @@ void VisitRows(const Registration &registration,
     for (const PolicyPayment &policy : registration.policies) {
         for (const PremiumBill &premiumBill : policy.bills) {
             for (const ColumnRow &row :
-                 BillColumnRows(premiumBill, policy.payer, registration.reason))
+                 billColumnRows(premiumBill, policy.payer, registration.reason))
                 columnRow(row);
             if (bill)
                 bill(premiumBill, policy);
@@ -123,10 +123,10 @@ void VisitRows(const Registration &registration,
     }
 }
 
-QList<AgentMovement> AgentMovements(const Registration &registration)
+QList<AgentMovement> agentMovementsOf(const Registration &registration)
 {
     QList<AgentMovement> movements;
-    VisitRows(registration, [&](const ColumnRow &row) {
+    visitRows(registration, [&](const ColumnRow &row) {
         if (row.column != AgentsColumn || (row.entry == 0.0 && row.exit == 0.0))
             return;
         movements.append(
@@ -135,7 +135,7 @@ QList<AgentMovement> AgentMovements(const Registration &registration)
     return movements;
 }
 
-double Withholding(const Registration &registration)
+double withholding(const Registration &registration)
 {
     for (const ColumnRow &row : registration.columnRows) {
         if (row.column == QLatin1String("RITA"))

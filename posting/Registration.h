@@ -140,9 +140,9 @@ struct Registration
     QString reason;  // CausaleMastrino
     QString agent;   // Agente
     QString zone;    // Zona
-    QString reasonC; // CausaleC
-    QString impR;
-    QString aliR;
+    QString cogeReason; // CausaleC
+    QString withholdingAmount;
+    QString withholdingRate;
     QString description; // DescrizioneOperazione
     double total = 0.0;  // TotaleOperazione, in Euro
 

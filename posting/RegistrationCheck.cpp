@@ -39,8 +39,8 @@ void checkCheques(const Registration &registration)
         euro += cheque.amountEuro;
         lire += cheque.amountLire;
     }
-    if (suite::RoundAmount(euro - drawer.chequesEuro) != 0.0 ||
-        suite::RoundAmount(lire - drawer.chequesLire) != 0.0)
+    if (suite::roundAmount(euro - drawer.chequesEuro) != 0.0 ||
+        suite::roundAmount(lire - drawer.chequesLire) != 0.0)
         refuse(QStringLiteral("gli assegni della distinta (%1 Euro, %2 Lire) non corrispondono "
                               "agli assegni del regolato (%3 Euro, %4 Lire)")
                    .arg(amountText(euro), lireText(lire), amountText(drawer.chequesEuro),
@@ -49,7 +49,7 @@ void checkCheques(const Registration &registration)
 
 } // namespace
 
-void CheckCardPayments(const Registration &registration)
+void checkCardPayments(const Registration &registration)
 {
     double euro = 0.0;
     for (const CardPayment &card : registration.settlement.cards) {
@@ -61,41 +61,41 @@ void CheckCardPayments(const Registration &registration)
             refuse(QStringLiteral("un pagamento con carta di %1 Euro non ha circuito, terminale, "
                                   "numero di operazione e codice di autorizzazione")
                        .arg(amountText(card.amountEuro)));
-        if (!IsLastDigits(card.lastDigits))
+        if (!isLastDigits(card.lastDigits))
             refuse(QStringLiteral("un pagamento con carta di %1 Euro non ha le ultime quattro "
                                   "cifre della carta")
                        .arg(amountText(card.amountEuro)));
     }
     const double total = registration.settlement.cardsEuro;
-    if (suite::RoundAmount(euro - total) != 0.0)
+    if (suite::roundAmount(euro - total) != 0.0)
         refuse(QStringLiteral("le carte dell'elenco (%1 Euro) non corrispondono alle carte del "
                               "regolato (%2 Euro)")
                    .arg(amountText(euro), amountText(total)));
 }
 
-bool IsLastDigits(const QString &text)
+bool isLastDigits(const QString &text)
 {
     return text.size() == 4 &&
            std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
-void CheckAgreement(const Registration &registration)
+void checkAgreement(const Registration &registration)
 {
     const bool anyBill = std::any_of(registration.policies.cbegin(), registration.policies.cend(),
                                      [](const PolicyPayment &p) { return !p.bills.isEmpty(); });
     if (registration.columnRows.isEmpty() && !anyBill)
         refuse(QStringLiteral("non muove nessuna colonna e non incassa nessun titolo"));
 
-    const double balance = ColumnsBalance(registration);
-    if (suite::RoundAmount(registration.total - balance) != 0.0)
+    const double balance = columnsBalance(registration);
+    if (suite::roundAmount(registration.total - balance) != 0.0)
         refuse(QStringLiteral("il totale dell'operazione (%1) non corrisponde ai movimenti delle "
                               "colonne (%2)")
                    .arg(amountText(registration.total), amountText(balance)));
 
     checkCheques(registration);
-    CheckCardPayments(registration);
+    checkCardPayments(registration);
 
-    const double squaring = Squaring(registration);
+    const double squaring = squaringOf(registration);
     const double settled = registration.total - squaring;
     const auto choice = registration.squaring;
     if (choice == SquaringChoice::Torna)

@@ -28,14 +28,14 @@ private:
 // covers the total, the difference being given back as change (Resto, already in the drawer),
 // compensated on the agents' column (Compensa) or left open by the operator's choice (Forza).
 // Throws RegistrationRefused.
-void CheckAgreement(const Registration &registration);
+void checkAgreement(const Registration &registration);
 
 // The card rows make up the card total, and each is a payment its slip vouches for: an amount,
 // circuit, terminal, operation number and approval code, and the card's last four digits only.
-// Part of CheckAgreement; a reversal's refunds are held to it too. Throws RegistrationRefused.
-void CheckCardPayments(const Registration &registration);
+// Part of checkAgreement; a reversal's refunds are held to it too. Throws RegistrationRefused.
+void checkCardPayments(const Registration &registration);
 
 // The card's last four digits, exactly: what a card payment keeps of the card's number.
-bool IsLastDigits(const QString &text);
+bool isLastDigits(const QString &text);
 
 } // namespace desk::posting

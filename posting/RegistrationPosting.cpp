@@ -83,7 +83,7 @@ public:
     void start(const RegistrationKey &key)
     {
         m_row.fill(QVariant());
-        set("Cassa", key.cassa);
+        set("Cassa", key.desk);
         set("NumeroRegistrazione", key.number);
         set("DataRegistrazione", key.date);
     }
@@ -105,7 +105,7 @@ public:
             return;
         }
         m_db.write(insertSql(m_def), m_row, m_what);
-        m_sealedText += SealedLine(m_def, m_row);
+        m_sealedText += sealedLine(m_def, m_row);
     }
     // The seal lines of the rows written, in their order.
     const QString &sealedText() const { return m_sealedText; }
@@ -119,8 +119,8 @@ private:
     // Every field but the key, which the function adds once it has the number.
     void gather()
     {
-        m_gatheredRows.append(store::StoredRowJson(m_def, m_row, 3));
-        m_gatheredSealLines.append(QJsonArray{m_def.name, SealedLineAfterKey(m_def, m_row)});
+        m_gatheredRows.append(store::storedRowJson(m_def, m_row, 3));
+        m_gatheredSealLines.append(QJsonArray{m_def.name, sealedLineAfterKey(m_def, m_row)});
     }
 
     store::Database &m_db;
@@ -211,9 +211,9 @@ void BooksWriter::header(const Registration &r, bool reversing)
     m_movimenti.set("Agente", r.agent);
     m_movimenti.set("Zona", r.zone);
     m_movimenti.set("CausaleMastrino", r.reason);
-    m_movimenti.set("CausaleC", r.reasonC);
-    m_movimenti.set("ImpR", r.impR);
-    m_movimenti.set("AliR", r.aliR);
+    m_movimenti.set("CausaleC", r.cogeReason);
+    m_movimenti.set("ImpR", r.withholdingAmount);
+    m_movimenti.set("AliR", r.withholdingRate);
     m_movimenti.set("DescrizioneOperazione", r.description);
     m_movimenti.set("TotaleOperazione", r.total);
     m_movimenti.set("DataOperazione", QDate::currentDate());
@@ -317,9 +317,9 @@ suite::PostingKey BooksWriter::callFunction(const char *function,
     const auto json = [](const auto &value) {
         return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
     };
-    const QVariantList key = store::CallBooksFunction(
+    const QVariantList key = store::callBooksFunction(
         store::Database::of(FondoDat), function,
-        {m_key.cassa, takeNumberOrOriginal, json(rows), json(gatheredSealLines())});
+        {m_key.desk, takeNumberOrOriginal, json(rows), json(gatheredSealLines())});
     return {key.value(0).toInt(), key.value(1).toDate()};
 }
 
@@ -339,7 +339,7 @@ QJsonArray BooksWriter::gatheredSealLines() const
 std::function<QByteArray(int, const QDate &)> BooksWriter::gatheredSealedText() const
 {
     // As the function makes it: each row's table and key, then its line past the key.
-    return [lines = gatheredSealLines(), desk = m_key.cassa](int number, const QDate &date) {
+    return [lines = gatheredSealLines(), desk = m_key.desk](int number, const QDate &date) {
         const QString key =
             QStringLiteral("|%1|%2|%3").arg(desk).arg(number).arg(store::isoDateText(date));
         QString text;
@@ -360,7 +360,7 @@ BankTransfer terminalAccount(const QString &terminal)
             QStringLiteral("La registrazione non è stata scritta: il terminale %1 non è tra i "
                            "terminali POS dell'agenzia.")
                 .arg(terminal));
-    const QDate valued = NextWorkingDay(QDate::currentDate());
+    const QDate valued = nextWorkingDay(QDate::currentDate());
     return {row[0].toString() + row[1].toString(), row[2].toString(), valued, valued, 0.0};
 }
 
@@ -397,7 +397,7 @@ void BooksWriter::cards(const QList<CardPayment> &cards)
         m_finanziario.set("DataEC", terminal.statementDate);
         m_finanziario.set("Ragioneria", 1);
         m_finanziario.set("CausaleMastrino", CardSettlementReason);
-        m_finanziario.set("ContanteEuro", suite::RoundAmount(terminal.amountEuro));
+        m_finanziario.set("ContanteEuro", suite::roundAmount(terminal.amountEuro));
         for (const char *field : {"ContanteLire", "AssegnoLire", "AssegnoEuro"})
             m_finanziario.set(field, 0.0);
         m_finanziario.write();
@@ -423,7 +423,7 @@ void BooksWriter::ledgerEntry(const LedgerEntry &entry)
     if (!m_coge.isOpen())
         m_coge.openForAppend();
     m_coge.append();
-    suite::SetRegistrationKey(m_coge, m_key);
+    suite::setRegistrationKey(m_coge, m_key);
     for (auto field = entry.fields.cbegin(); field != entry.fields.cend(); ++field)
         m_coge.setValue(field.key(), field.value());
     m_coge.post();
@@ -451,7 +451,7 @@ void BooksWriter::markReversed(const BooksRegistration &original)
 void writeRegistration(BooksWriter &books, const Registration &registration, bool reversing)
 {
     books.header(registration, reversing);
-    VisitRows(
+    visitRows(
         registration, [&](const ColumnRow &row) { books.columnRow(row); },
         [&](const PremiumBill &bill, const PolicyPayment &policy) {
             books.bill(bill, policy.payer, registration.collectionDate);
@@ -470,7 +470,7 @@ PostedRegistration posted(const Registration &registration, const suite::Posting
 bool postsInOneCall(const Registration &registration, const char *function)
 {
     store::Database &db = store::Database::of(FondoDat);
-    return db.functionExists(QLatin1String(function)) && suite::IsCashDesk(registration.desk);
+    return db.functionExists(QLatin1String(function)) && suite::isDesk(registration.desk);
 }
 
 // A reversal's parts beyond its registration, written last under the same number.
@@ -505,8 +505,8 @@ public:
     {
         store::Database::of(FondoDat).reachAgain();
         QList<QDate> days{m_date.value_or(m_shownDate)};
-        if (!m_date && suite::WorkingDate(m_desk) != m_shownDate)
-            days << suite::WorkingDate(m_desk);
+        if (!m_date && suite::workingDate(m_desk) != m_shownDate)
+            days << suite::workingDate(m_desk);
         for (const QDate &day : days)
             if (const std::optional<int> number = findOn(day))
                 return suite::PostingKey{*number, day};
@@ -529,9 +529,9 @@ private:
                 continue;
             // A posting's seal opens with its place in the chain, as it was written.
             const QByteArray text =
-                SealHeader(seals.integer(QStringLiteral("Progressivo")), false) +
+                sealHeader(seals.integer(QStringLiteral("Progressivo")), false) +
                 m_sealedText(number, day);
-            if (SealOf(seals.text(QStringLiteral("SigilloPrecedente")), text) ==
+            if (sealOf(seals.text(QStringLiteral("SigilloPrecedente")), text) ==
                 seals.text(QStringLiteral("Sigillo")))
                 return number;
         }
@@ -569,7 +569,7 @@ PostedRegistration afterLostCommit(const Registration &registration, bool revers
         throw lost;
     }
     if (!key)
-        throw store::NothingWrittenError(QLatin1String(FondoDat));
+        throw store::nothingWrittenError(QLatin1String(FondoDat));
     return posted(registration, *key, reversing);
 }
 
@@ -607,10 +607,10 @@ PostedRegistration postReversalInOneCall(const Reversal &reversal)
     suite::PostingKey taken;
     try {
         store::Transaction transaction(FondoDat);
-        suite::LockAgencyRecord();
+        suite::lockAgencyRecord();
         // The day may have moved on since the original was read: a reversal stays on its day.
-        CheckReversible(reversal.original, registration.desk);
-        CheckUnchanged(reversal.original);
+        checkReversible(reversal.original, registration.desk);
+        checkUnchanged(reversal.original);
         writeRegistration(books, registration, true);
         writeReturned(books, reversal);
         taken = books.callFunction(store::ReversalFunction, reversal.original.number);
@@ -651,14 +651,14 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
     QByteArray sealedText;
     try {
         store::Transaction transaction(FondoDat);
-        taken = suite::TakePostingKey(registration.desk, registration.carryForward);
+        taken = suite::takePostingKey(registration.desk, registration.carryForward);
         const int number = taken.number;
         const RegistrationKey key{registration.desk, number, taken.date, registration.reason};
         BooksWriter books(key, Writing::Statements);
         if (reversal) {
             // The day may have moved on since the original was read: a reversal stays on its day.
-            CheckReversible(reversal->original, registration.desk);
-            CheckUnchanged(reversal->original);
+            checkReversible(reversal->original, registration.desk);
+            checkUnchanged(reversal->original);
         }
         writeRegistration(books, registration, reversal != nullptr);
         if (reversal) {
@@ -668,13 +668,13 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
         sealedText = books.sealedText();
         // The ledger entries a reversal mirrors go through the ledger's cursor: read back.
         if (reversal && !reversal->ledgerEntries.isEmpty())
-            sealedText += SealedRowsText(
+            sealedText += sealedRowsText(
                 QStringLiteral("Coge"),
                 QStringLiteral("Cassa = ? AND NumeroRegistrazione = ? AND DataRegistrazione = ?"),
                 {registration.desk, number,
                  store::Database::of(FondoDat).toStored({QString(), store::FieldType::Date, 0},
                                                         taken.date)});
-        SealWrittenRegistration({registration.desk, number, taken.date}, sealedText);
+        sealWrittenRegistration({registration.desk, number, taken.date}, sealedText);
         transaction.commit();
     } catch (const store::StoreError &e) {
         if (e.kind() != store::StoreError::Kind::CommitUnknown)
@@ -689,26 +689,26 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
 
 } // namespace
 
-PostedRegistration PostRegistration(const Registration &registration)
+PostedRegistration postRegistration(const Registration &registration)
 {
-    CheckAgreement(registration);
+    checkAgreement(registration);
     if (const std::optional<PostedRegistration> earlier = postedEarlier(registration))
         return *earlier;
-    CheckCash(registration);
+    checkCash(registration);
     return post(registration);
 }
 
-QString PostedNotice(const Registration &registration, const PostedRegistration &posted)
+QString postedNotice(const Registration &registration, const PostedRegistration &posted)
 {
     const int shown = posted.numberChanged ? registration.shownNumber : posted.number;
-    return suite::PostingNotice(store::formatNumber(shown, QStringLiteral("00000")), posted.number,
+    return suite::postingNotice(store::formatNumber(shown, QStringLiteral("00000")), posted.number,
                                 posted.total, registration.date, posted.date);
 }
 
-PostedRegistration PostReversal(const Reversal &reversal)
+PostedRegistration postReversal(const Reversal &reversal)
 {
-    CheckReversible(reversal.original, reversal.registration.desk);
-    CheckCardPayments(reversal.registration);
+    checkReversible(reversal.original, reversal.registration.desk);
+    checkCardPayments(reversal.registration);
     return post(reversal.registration, &reversal);
 }
 

@@ -465,18 +465,18 @@ ChainEnd chainEnd(Database &db, int desk)
 
 } // namespace
 
-QByteArray SealedRowsText(const QString &table, const QString &where, const QVariantList &values,
+QByteArray sealedRowsText(const QString &table, const QString &where, const QVariantList &values,
                           int version)
 {
     return rowsText(table, where, values, version, QStringLiteral("RecId"));
 }
 
-QByteArray SealedText(const SealedRegistration &registration)
+QByteArray sealedText(const SealedRegistration &registration)
 {
     const QVariantList key = keyValues(registration);
     QByteArray text;
     for (const QString &table : SealedTables)
-        text += SealedRowsText(table, KeyWhere, key);
+        text += sealedRowsText(table, KeyWhere, key);
     return text;
 }
 
@@ -498,7 +498,7 @@ int sealHeaderInto(char *out, int sequence, bool later, int version = SealVersio
 
 } // namespace
 
-QByteArray SealHeader(int sequence, bool later, int version)
+QByteArray sealHeader(int sequence, bool later, int version)
 {
     char header[40];
     return QByteArray(header, sealHeaderInto(header, sequence, later, version));
@@ -526,12 +526,12 @@ QString fieldsText(const store::TableDef &def, const QVariantList &storedRow, in
 
 } // namespace
 
-QString SealedLine(const store::TableDef &def, const QVariantList &storedRow, int version)
+QString sealedLine(const store::TableDef &def, const QVariantList &storedRow, int version)
 {
     return def.name + fieldsText(def, storedRow, 0, version) + QLatin1Char('\n');
 }
 
-QString SealedLineAfterKey(const store::TableDef &def, const QVariantList &storedRow)
+QString sealedLineAfterKey(const store::TableDef &def, const QVariantList &storedRow)
 {
     return fieldsText(def, storedRow, 3, SealVersion);
 }
@@ -571,7 +571,7 @@ private:
 
 } // namespace
 
-QString SealOf(const QString &previousSeal, const QByteArray &sealedText)
+QString sealOf(const QString &previousSeal, const QByteArray &sealedText)
 {
     Sha256 hash;
     hash.start();
@@ -593,7 +593,7 @@ void writeSeal(const SealedRegistration &registration, SealMoment moment,
     const ChainEnd end = chainEnd(db, registration.desk);
     const bool later = moment == SealMoment::Later;
     const int sequence = end.sequence + 1;
-    const QString seal = SealOf(end.seal, SealHeader(sequence, later) + rowsText);
+    const QString seal = sealOf(end.seal, sealHeader(sequence, later) + rowsText);
     const FieldDef laterField{QStringLiteral("SigillatoDopo"), FieldType::Logical, 0};
     db.write(QStringLiteral("INSERT INTO SigilliRegistrazioni (Cassa, Progressivo, "
                             "NumeroRegistrazione, DataRegistrazione, SigilloPrecedente, Sigillo, "
@@ -605,29 +605,29 @@ void writeSeal(const SealedRegistration &registration, SealMoment moment,
 
 } // namespace
 
-void SealRegistration(const SealedRegistration &registration, SealMoment moment)
+void sealRegistration(const SealedRegistration &registration, SealMoment moment)
 {
-    writeSeal(registration, moment, SealedText(registration));
+    writeSeal(registration, moment, sealedText(registration));
 }
 
-void SealWrittenRegistration(const SealedRegistration &registration, const QByteArray &sealedText)
+void sealWrittenRegistration(const SealedRegistration &registration, const QByteArray &sealedText)
 {
     writeSeal(registration, SealMoment::AtPosting, sealedText);
 }
 
-void SealLedgerEntry(const SealedRegistration &registration)
+void sealLedgerEntry(const SealedRegistration &registration)
 {
     writeSeal(registration, SealMoment::AtPosting,
               rowsText(QStringLiteral("Coge"), KeyWhere, keyValues(registration), SealVersion,
                        QStringLiteral("RecId DESC LIMIT 1")));
 }
 
-void SealClosingTaken(int desk, int closingNumber, const QDate &date)
+void sealClosingTaken(int desk, int closingNumber, const QDate &date)
 {
-    writeSeal({desk, -closingNumber, date}, SealMoment::AtPosting, ClosingTakenText(closingNumber));
+    writeSeal({desk, -closingNumber, date}, SealMoment::AtPosting, closingTakenText(closingNumber));
 }
 
-QByteArray ClosingTakenText(int closingNumber)
+QByteArray closingTakenText(int closingNumber)
 {
     return QStringLiteral("Chiusure\t%1\n").arg(closingNumber).toUtf8();
 }
@@ -643,7 +643,7 @@ QByteArray periodClosingTakenText(int closingNumber)
     return QStringLiteral("ChiusurePeriodo\t%1\n").arg(closingNumber).toUtf8();
 }
 
-int SealUnsealedRegistrations()
+int sealUnsealedRegistrations()
 {
     Database &db = Database::of(FondoDat);
     store::Transaction transaction(db);
@@ -663,7 +663,7 @@ int SealUnsealedRegistrations()
         QStringLiteral("Lettura delle registrazioni senza sigillo"));
     for (const SealedRegistration &registration : unsealed) {
         try {
-            SealRegistration(registration, SealMoment::Later);
+            sealRegistration(registration, SealMoment::Later);
         } catch (const store::StoreError &e) {
             throw store::StoreError(
                 QStringLiteral("Cassa %1 n. %2 del %3 non sigillata: %4")
@@ -683,7 +683,7 @@ QString ChainHead::text() const
         .arg(seal.left(ShortSealDigits));
 }
 
-ChainHead HeadAfter(int desk, int number, const QDate &date)
+ChainHead headAfter(int desk, int number, const QDate &date)
 {
     Database &db = Database::of(FondoDat);
     const QVariantList last =
@@ -827,7 +827,7 @@ public:
 private:
     static QString sql(const store::TableDef &def, const Scope &scope)
     {
-        const QString columns = WalkedNames(def).join(QLatin1String(", "));
+        const QString columns = walkedNames(def).join(QLatin1String(", "));
         if (!scope.day)
             return QStringLiteral("SELECT %1 FROM %2 %3 ORDER BY Cassa, NumeroRegistrazione, "
                                   "DataRegistrazione, RecId")
@@ -841,7 +841,7 @@ private:
                               "m.Cassa AND t.NumeroRegistrazione = m.NumeroRegistrazione AND "
                               "t.DataRegistrazione = m.DataRegistrazione AND m.Cassa = ? AND "
                               "m.DataRegistrazione = ? ORDER BY m.NumeroRegistrazione, t.RecId")
-            .arg(WalkedNames(def, QStringLiteral("t.")).join(QLatin1String(", ")), def.name);
+            .arg(walkedNames(def, QStringLiteral("t.")).join(QLatin1String(", ")), def.name);
     }
 
     store::RowStream m_stream;
@@ -944,7 +944,7 @@ public:
         m_hash.add(text);
         unsigned char digest[Sha256::Size];
         m_hash.finish(digest);
-        // As SealOf() writes it: 64 lower-case hexadecimal digits.
+        // As sealOf() writes it: 64 lower-case hexadecimal digits.
         if (link.seal.size() != 2 * Sha256::Size)
             return false;
         constexpr char hex[] = "0123456789abcdef";
@@ -1070,7 +1070,7 @@ public:
         m_check.links += int(links.size());
         const bool period = -key.number > PeriodClosingLinks;
         const int number = int(period ? -key.number - PeriodClosingLinks : -key.number);
-        const QByteArray text = period ? periodClosingTakenText(number) : ClosingTakenText(number);
+        const QByteArray text = period ? periodClosingTakenText(number) : closingTakenText(number);
         int &highest = period ? m_check.highestPeriodClosing : m_check.highestClosing;
         for (const Link &link : links) {
             if (!m_seals.holds(link, true, text))
@@ -1159,7 +1159,7 @@ private:
             m_reversed.insert(key);
         if (!logical(header, m_stornoColumn))
             return;
-        const int named = ReversedNumber(header.value(m_descriptionColumn).toString());
+        const int named = reversedNumber(header.value(m_descriptionColumn).toString());
         if (named == 0)
             fault(key, QStringLiteral("storno che non nomina la registrazione che annulla"));
         else
@@ -1355,12 +1355,12 @@ QDate WalkedKey::day() const
     return dateOf(date);
 }
 
-const QStringList &SealedTableNames()
+const QStringList &sealedTableNames()
 {
     return SealedTables;
 }
 
-QStringList WalkedNames(const store::TableDef &def, const QString &prefix)
+QStringList walkedNames(const store::TableDef &def, const QString &prefix)
 {
     QStringList names = sealedNames(def, prefix);
     if (def.name == QLatin1String("Movimenti"))
@@ -1368,7 +1368,7 @@ QStringList WalkedNames(const store::TableDef &def, const QString &prefix)
     return names;
 }
 
-std::map<int, SealCheck> VerifyBooksSeals(const QList<int> &desks, RegistrationRowsVisitor &visitor,
+std::map<int, SealCheck> verifyBooksSeals(const QList<int> &desks, RegistrationRowsVisitor &visitor,
                                           const std::function<void(int, int)> &progress)
 {
     Database &db = Database::of(FondoDat);
@@ -1379,7 +1379,7 @@ std::map<int, SealCheck> VerifyBooksSeals(const QList<int> &desks, RegistrationR
     return checks;
 }
 
-SealCheck VerifySeals(int desk, std::optional<QDate> day, const std::function<void(int)> &progress)
+SealCheck verifySeals(int desk, std::optional<QDate> day, const std::function<void(int)> &progress)
 {
     Database &db = Database::of(FondoDat);
     const store::ReadSnapshot snapshot(db);

@@ -49,31 +49,31 @@ enum class SealMoment { AtPosting, Later };
 // Seals the registration as its rows stand now, chained to the desk's last seal. Called inside
 // the transaction that writes the rows, so that the seal commits with them or not at all.
 // Throws StoreError when a value of its rows is one its field cannot hold.
-void SealRegistration(const SealedRegistration &registration, SealMoment moment);
+void sealRegistration(const SealedRegistration &registration, SealMoment moment);
 // Seals a registration just written, over the text its writer made of the rows it wrote (each
-// SealedLine() in the order written): what SealedText() would read back, without reading it.
-void SealWrittenRegistration(const SealedRegistration &registration, const QByteArray &sealedText);
+// sealedLine() in the order written): what sealedText() would read back, without reading it.
+void sealWrittenRegistration(const SealedRegistration &registration, const QByteArray &sealedText);
 // The line of one written row of a sealed table, from the values as stored in the table's field
-// order, as SealedText() reads it back.
-QString SealedLine(const store::TableDef &table, const QVariantList &storedRow,
+// order, as sealedText() reads it back.
+QString sealedLine(const store::TableDef &table, const QVariantList &storedRow,
                    int version = SealVersion);
 // The same line past the registration's key (the first three fields of every sealed table) and
 // without its line break, for a writer that learns the number only from the books.
-QString SealedLineAfterKey(const store::TableDef &table, const QVariantList &storedRow);
+QString sealedLineAfterKey(const store::TableDef &table, const QVariantList &storedRow);
 
 // A ledger entry is written after its registration was sealed, in a unit of its own: its row
 // (the registration's last in Coge) gets a link of its own at the end of the desk's chain, in the
 // same transaction. The check pairs the registration's later links with its last ledger rows.
-void SealLedgerEntry(const SealedRegistration &registration);
+void sealLedgerEntry(const SealedRegistration &registration);
 
 // A recorded closing leaves a link of its own at the end of the desk's chain, its number negated
 // as the link's NumeroRegistrazione (no registration has such a key): the registrations' chain
 // then vouches that the closing was taken, so that a closing deleted with its own seal is found
 // by the closings falling short of it, and hiding that means breaking this chain too, as deleting
 // a registration does. Called inside the closing's transaction.
-void SealClosingTaken(int desk, int closingNumber, const QDate &date);
+void sealClosingTaken(int desk, int closingNumber, const QDate &date);
 // The text such a link seals after its header.
-QByteArray ClosingTakenText(int closingNumber);
+QByteArray closingTakenText(int closingNumber);
 // A recorded closing of a month or year leaves its own link the same way, on the period's last
 // day, its number past store::PeriodClosingLinks so that it never meets a day's closing's.
 using store::PeriodClosingLinks;
@@ -82,19 +82,19 @@ QByteArray periodClosingTakenText(int closingNumber);
 
 // Seals, in number order per desk and marked as sealed later, every registration of the books
 // that has no seal, in one transaction. Returns how many were sealed.
-int SealUnsealedRegistrations();
+int sealUnsealedRegistrations();
 
 // The text of a registration's rows its seal covers (current version), read from the books.
-QByteArray SealedText(const SealedRegistration &registration);
+QByteArray sealedText(const SealedRegistration &registration);
 // The line that opens the text of a seal of that version (from 2).
-QByteArray SealHeader(int sequence, bool later, int version = SealVersion);
+QByteArray sealHeader(int sequence, bool later, int version = SealVersion);
 // The text of the rows of any table of the books chosen by a condition on bound values (in
 // their stored form), in RecId order, by the rule of the version given. Throws StoreError when a
 // value is one its field cannot hold (version 2).
-QByteArray SealedRowsText(const QString &table, const QString &where, const QVariantList &values,
+QByteArray sealedRowsText(const QString &table, const QString &where, const QVariantList &values,
                           int version = SealVersion);
 // The seal of a text chained to the previous seal, as 64 hexadecimal digits.
-QString SealOf(const QString &previousSeal, const QByteArray &sealedText);
+QString sealOf(const QString &previousSeal, const QByteArray &sealedText);
 
 // A fault of the seals: the registration (its place in the chain, when it has one) and what is
 // wrong with it.
@@ -125,18 +125,18 @@ struct SealCheck
 // gone, every reversal mark (Stornato) without exactly one reversal that set it and every
 // reversal whose registration is not marked, and the links where the chain is broken (a seal
 // row edited or deleted). progress is told the registrations gone through so far, now and then.
-SealCheck VerifySeals(int desk, std::optional<QDate> day = std::nullopt,
+SealCheck verifySeals(int desk, std::optional<QDate> day = std::nullopt,
                       const std::function<void(int)> &progress = {});
 
-// The walk over the books that VerifySeals() makes, shared with the books' own checks: each
-// sealed table (SealedTableNames(), in that order) and the seals read once, side by side in key
+// The walk over the books that verifySeals() makes, shared with the books' own checks: each
+// sealed table (sealedTableNames(), in that order) and the seals read once, side by side in key
 // order (desk, number, date), one registration at a time. What else a check needs of the rows
 // it takes from the same walk through a visitor, so that the books are read once for all.
 //
 // The columns of a walked row: the table's sealed fields in its order (the key first: Cassa,
 // NumeroRegistrazione, DataRegistrazione), then, for Movimenti, Stornato.
-const QStringList &SealedTableNames();
-QStringList WalkedNames(const store::TableDef &table, const QString &prefix = QString());
+const QStringList &sealedTableNames();
+QStringList walkedNames(const store::TableDef &table, const QString &prefix = QString());
 
 // A registration's key as the walk tells it: a part the books hold as NULL is 0 (the date
 // empty); the date as stored (ISO), read as a date only when asked.
@@ -154,7 +154,7 @@ public:
     virtual ~RegistrationRowsVisitor() = default;
     // More tables of the books to walk beside the sealed ones, each keyed as they are (the
     // registration's key first, an index on it, RecId): their rows come after the sealed
-    // tables', numbered on from SealedTableNames().size() in this order.
+    // tables', numbered on from sealedTableNames().size() in this order.
     virtual QStringList walkedTables() const { return {}; }
     // A row of the table numbered table under the current key, the stream at it: its values
     // are read through the stream's typed accessors, valid only during the call.
@@ -163,10 +163,10 @@ public:
     virtual void registrationEnd(const WalkedKey &key, bool header) = 0;
 };
 
-// The whole books in one walk: the seals of each desk given verified as VerifySeals() verifies
+// The whole books in one walk: the seals of each desk given verified as verifySeals() verifies
 // them, and every row of every desk handed to the visitor. progress is told a desk and the
 // registrations of it gone through so far, now and then.
-std::map<int, SealCheck> VerifyBooksSeals(const QList<int> &desks, RegistrationRowsVisitor &visitor,
+std::map<int, SealCheck> verifyBooksSeals(const QList<int> &desks, RegistrationRowsVisitor &visitor,
                                           const std::function<void(int, int)> &progress = {});
 
 // The desk's chain as it stood after a registration: its last link.
@@ -184,6 +184,6 @@ struct ChainHead
 inline constexpr int ShortSealDigits = 12;
 
 // The last link of the registration's seals; empty when it has none.
-ChainHead HeadAfter(int desk, int number, const QDate &date);
+ChainHead headAfter(int desk, int number, const QDate &date);
 
 } // namespace desk::posting

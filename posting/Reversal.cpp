@@ -69,12 +69,12 @@ int reversalNaming(int desk, int number, const QDate &date)
 
 } // namespace
 
-QString ReversalDescription(int number, const QDate &date)
+QString reversalDescription(int number, const QDate &date)
 {
     return descriptionPrefix(number) + QStringLiteral("DEL ") + dayText(date);
 }
 
-void CheckReversible(const BooksRegistration &original, int operatingDesk)
+void checkReversible(const BooksRegistration &original, int operatingDesk)
 {
     const QString registration =
         QStringLiteral("la registrazione n. %1").arg(numberText(original.number));
@@ -90,7 +90,7 @@ void CheckReversible(const BooksRegistration &original, int operatingDesk)
                               "cassa %2")
                    .arg(original.desk)
                    .arg(operatingDesk));
-    const QDate workingDate = suite::WorkingDate(operatingDesk);
+    const QDate workingDate = suite::workingDate(operatingDesk);
     if (original.date != workingDate)
         refuse(registration +
                QStringLiteral(" è del %1, non della data di lavoro della cassa (%2): le "
@@ -98,9 +98,9 @@ void CheckReversible(const BooksRegistration &original, int operatingDesk)
                    .arg(dayText(original.date), dayText(workingDate)));
 }
 
-Reversal ReversalOf(const BooksRegistration &original, int operatingDesk)
+Reversal reversalOf(const BooksRegistration &original, int operatingDesk)
 {
-    CheckReversible(original, operatingDesk);
+    checkReversible(original, operatingDesk);
     Reversal reversal;
     reversal.original = original;
     Registration &r = reversal.registration;
@@ -109,10 +109,10 @@ Reversal ReversalOf(const BooksRegistration &original, int operatingDesk)
     r.reason = original.reason;
     r.agent = original.agent;
     r.zone = original.zone;
-    r.reasonC = original.reasonC;
-    r.impR = original.impR;
-    r.aliR = original.aliR;
-    r.description = ReversalDescription(original.number, original.date);
+    r.cogeReason = original.cogeReason;
+    r.withholdingAmount = original.withholdingAmount;
+    r.withholdingRate = original.withholdingRate;
+    r.description = reversalDescription(original.number, original.date);
     r.total = opposite(original.total);
     for (ColumnRow row : original.columnRows) {
         std::swap(row.entry, row.exit);
@@ -147,7 +147,7 @@ Reversal ReversalOf(const BooksRegistration &original, int operatingDesk)
         r.settlement.cards.append(card);
         r.settlement.cardsEuro += card.amountEuro;
     }
-    r.settlement.cardsEuro = suite::RoundAmount(r.settlement.cardsEuro);
+    r.settlement.cardsEuro = suite::roundAmount(r.settlement.cardsEuro);
     for (BillRow bill : original.bills) {
         bill.bill.premium = opposite(bill.bill.premium);
         bill.bill.lateFee = opposite(bill.bill.lateFee);
@@ -163,10 +163,10 @@ Reversal ReversalOf(const BooksRegistration &original, int operatingDesk)
     return reversal;
 }
 
-void CheckUnchanged(const BooksRegistration &original)
+void checkUnchanged(const BooksRegistration &original)
 {
     const std::optional<BooksRegistration> now =
-        ReadBooksRegistration(original.desk, original.number, original.date);
+        readBooksRegistration(original.desk, original.number, original.date);
     if (!now || *now != original)
         refuse(QStringLiteral("la registrazione n. %1 è stata cambiata da un'altra postazione "
                               "dopo che è stata letta; rileggerla e decidere di nuovo")
@@ -179,17 +179,17 @@ void CheckUnchanged(const BooksRegistration &original)
                    .arg(numberText(original.number), numberText(reversing)));
 }
 
-int ReversingNumber(const BooksRegistration &original)
+int reversingNumber(const BooksRegistration &original)
 {
     return original.reversed ? reversalNaming(original.desk, original.number, original.date) : 0;
 }
 
-int ReversedNumber(const BooksRegistration &reversal)
+int reversedNumber(const BooksRegistration &reversal)
 {
-    return reversal.reversing ? ReversedNumber(reversal.description) : 0;
+    return reversal.reversing ? reversedNumber(reversal.description) : 0;
 }
 
-int ReversedNumber(const QString &description)
+int reversedNumber(const QString &description)
 {
     static const QRegularExpression named(QStringLiteral("^STORNO (?:REG\\. )?N\\. ?(\\d+) "));
     const QRegularExpressionMatch match = named.match(description);

@@ -17,7 +17,7 @@
 
 namespace desk::premiums {
 
-using controls::IsKey;
+using controls::isKey;
 
 using controls::DateEdit;
 using controls::DbEdit;
@@ -41,17 +41,17 @@ PremiumBillDialog::PremiumBillDialog(PremiumBillHost &host, QWidget *parent)
     setWindowTitle(QStringLiteral("TITOLI"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setGeometry(9, 190, 785, 356);
-    BuildGrid();
-    FormCreate();
+    buildGrid();
+    openWorkTables();
 }
 
 PremiumBillDialog::~PremiumBillDialog()
 {
     // The bill rules apply again outside the window.
-    m_host.SetAbandoning(false);
+    m_host.setAbandoning(false);
 }
 
-void PremiumBillDialog::BuildGrid()
+void PremiumBillDialog::buildGrid()
 {
     const QList<std::tuple<const char *, int, int>> headings{
         {"Polizza", 4, 80},    {"Rm", 88, 30},        {"Giacenza", 122, 100},
@@ -66,7 +66,7 @@ void PremiumBillDialog::BuildGrid()
     billGrid->setRowHeight(30);
     billGrid->setVisibleRows(8);
     billGrid->setGeometry(8, 28, 769, billGrid->sizeHint().height());
-    Table &bills = m_host.BillTable();
+    Table &bills = m_host.billTable();
     QWidget *row = billGrid->rowPanel();
     const auto box = [&](DbEdit *b, const char *name, const QString &field, int left, int width) {
         b->setObjectName(QLatin1String(name));
@@ -101,10 +101,10 @@ void PremiumBillDialog::BuildGrid()
         amount->setAlignment(Qt::AlignRight);
     billGrid->setTable(&bills);
 
-    Legenda =
+    legend =
         new QLabel(QStringLiteral("GIACENZE DELLA POLIZZA: F2 = Termina - ESC = Abbandona"), this);
-    Legenda->setObjectName(QStringLiteral("Legenda"));
-    Legenda->setGeometry(8, 300, 500, 20);
+    legend->setObjectName(QStringLiteral("Legenda"));
+    legend->setGeometry(8, 300, 500, 20);
     outcomeHint =
         new QLabel(QStringLiteral("Digitare: A = Anticipo, I = Incasso, P = Provvisorio"), this);
     outcomeHint->setObjectName(QStringLiteral("outcomeHint"));
@@ -124,10 +124,10 @@ void PremiumBillDialog::BuildGrid()
                                  [this](QKeyEvent &key) { return billGridKeyDown(&key); });
 }
 
-void PremiumBillDialog::FormCreate()
+void PremiumBillDialog::openWorkTables()
 {
-    Abandoning = false;
-    m_host.SetAbandoning(false);
+    abandoning = false;
+    m_host.setAbandoning(false);
     m_host.openBills();
     billGrid->setFocus(Qt::OtherFocusReason);
 }
@@ -140,13 +140,13 @@ void PremiumBillDialog::onBillGridEnter()
 // Every key typed in a box of the grid comes here first.
 bool PremiumBillDialog::billGridKeyDown(QKeyEvent *key)
 {
-    if (IsKey(*key, Qt::Key_F2)) {
+    if (isKey(*key, Qt::Key_F2)) {
         if (QApplication::focusWidget() != colonnaBox) // the operator leaves the column box first
-            Finish();
+            finish();
         return true;
     }
-    if (IsKey(*key, Qt::Key_Escape)) {
-        Abandon();
+    if (isKey(*key, Qt::Key_Escape)) {
+        abandon();
         return true;
     }
     QWidget *box = QApplication::focusWidget();
@@ -160,12 +160,12 @@ bool PremiumBillDialog::billGridKeyDown(QKeyEvent *key)
 
 bool PremiumBillDialog::policyKeyPress(DbEdit &box, QKeyEvent *key)
 {
-    return controls::AmountKeyPress(box, *key);
+    return controls::amountKeyPress(box, *key);
 }
 
 void PremiumBillDialog::onBranchExit()
 {
-    if (Abandoning || !m_host.BillTable().isEditing())
+    if (abandoning || !m_host.billTable().isEditing())
         return;
     if (!m_host.takeBranch(branchBox->text().trimmed()))
         branchBox->setFocus(Qt::OtherFocusReason);
@@ -175,7 +175,7 @@ void PremiumBillDialog::onQuietanzaExit()
 {
     const QString number = quietanzaBox->text().trimmed();
     // An empty number stays empty: F2 then knows the bill is incomplete.
-    if (Abandoning || !m_host.BillTable().isEditing() || number.isEmpty())
+    if (abandoning || !m_host.billTable().isEditing() || number.isEmpty())
         return;
     m_host.padBillNumber(number);
 }
@@ -190,8 +190,8 @@ void PremiumBillDialog::onDueDateExit()
     colour(dueDateBox, Qt::lightGray);
     // Completing may tell "Data non valida": once the focus has arrived where it was going.
     FocusEvents::afterFocusChange(this, [this] {
-        if (!Abandoning && m_host.BillTable().isEditing())
-            dueDateBox->setDate(suite::CompleteDate(dueDateBox->text()));
+        if (!abandoning && m_host.billTable().isEditing())
+            dueDateBox->setDate(frame::completeDate(dueDateBox->text()));
     });
 }
 
@@ -205,7 +205,7 @@ void PremiumBillDialog::onLateFeeEnter()
 
 void PremiumBillDialog::onLateFeeExit()
 {
-    if (!m_lateFeeOut || !m_host.BillTable().isEditing())
+    if (!m_lateFeeOut || !m_host.billTable().isEditing())
         return;
     m_lateFeeOut = false;
     m_host.addLateFee();
@@ -218,14 +218,14 @@ void PremiumBillDialog::onOutcomeEnter()
 
 bool PremiumBillDialog::outcomeKeyPress(QKeyEvent *key)
 {
-    if (!controls::TypesCharacter(*key))
+    if (!controls::typesCharacter(*key))
         return false;
     return !QStringLiteral("AIP").contains(key->text().toUpper()) || key->text().size() != 1;
 }
 
 void PremiumBillDialog::onOutcomeExit()
 {
-    if (Abandoning || !m_host.BillTable().isEditing())
+    if (abandoning || !m_host.billTable().isEditing())
         return;
     if (outcomeBox->text().trimmed().isEmpty()) {
         outcomeBox->setFocus(Qt::OtherFocusReason);
@@ -236,7 +236,7 @@ void PremiumBillDialog::onOutcomeExit()
 }
 
 // F2: a complete bill is stored and ends the list; the empty row after stored bills ends it too.
-void PremiumBillDialog::Finish()
+void PremiumBillDialog::finish()
 {
     QWidget *focused = QApplication::focusWidget();
     for (DbEdit *box : billGrid->rowPanel()->findChildren<DbEdit *>())
@@ -248,7 +248,7 @@ void PremiumBillDialog::Finish()
     else if (focused == quietanzaBox)
         onQuietanzaExit();
     else if (focused == dueDateBox)
-        dueDateBox->setDate(suite::CompleteDate(dueDateBox->text()));
+        dueDateBox->setDate(frame::completeDate(dueDateBox->text()));
     else if (focused == lateFeeBox)
         onLateFeeExit();
     else if (focused == outcomeBox)
@@ -258,9 +258,9 @@ void PremiumBillDialog::Finish()
 }
 
 // ESC: every bill of the policy goes, from the first.
-void PremiumBillDialog::Abandon()
+void PremiumBillDialog::abandon()
 {
-    Abandoning = true;
+    abandoning = true;
     m_host.dropBills();
     QDialog::accept();
 }

@@ -29,11 +29,11 @@ public:
     // Only F2 and ESC close the window.
     void reject() override {}
 
-    bool Abandoning = false;
+    bool abandoning = false;
 
 private:
-    void BuildGrid();
-    void FormCreate();
+    void buildGrid();
+    void openWorkTables();
     void onBillGridEnter();
     bool billGridKeyDown(QKeyEvent *key);
     bool policyKeyPress(controls::DbEdit &box, QKeyEvent *key);
@@ -46,8 +46,8 @@ private:
     void onOutcomeEnter();
     void onOutcomeExit();
     bool outcomeKeyPress(QKeyEvent *key);
-    void Finish();
-    void Abandon();
+    void finish();
+    void abandon();
 
     PremiumBillHost &m_host;
     // The late fee is out of the amount from entering its box until it is added back, once.
@@ -63,7 +63,7 @@ private:
     controls::DbEdit *outcomeBox;
     controls::DbEdit *colonnaBox;
     controls::DbEdit *ipNumberBox;
-    QLabel *Legenda;
+    QLabel *legend;
     QLabel *outcomeHint;
 };
 

@@ -20,9 +20,9 @@ public:
     // TitoliTmp, linked to the current policy row. Its row rules (the policy number of a new
     // bill, the IP number of a provisional bill, the column check, the next empty bill appended
     // after a store) belong to the data module.
-    virtual store::Table &BillTable() = 0;
+    virtual store::Table &billTable() = 0;
     // Set by ESC before the bills are deleted, so that the data module's checks stand aside.
-    virtual void SetAbandoning(bool abandoning) = 0;
+    virtual void setAbandoning(bool abandoning) = 0;
 
     // The policy's bills opened on a bill being typed: the first one, or the current one edited.
     void openBills();

@@ -17,13 +17,13 @@ BillRowRules::BillRowRules(Table &bills, Table &columns, std::function<QVariant(
     bills.onNewRecord = [policy = std::move(policy)](Table &t) {
         t.setValue(QStringLiteral("Polizza"), policy());
     };
-    bills.beforePost = [this](Table &t) { return BeforePost(t); };
+    bills.beforePost = [this](Table &t) { return beforePost(t); };
     bills.afterPost = [](Table &t) { t.append(); };
 }
 
 void PremiumBillHost::openBills()
 {
-    Table &bills = BillTable();
+    Table &bills = billTable();
     if (!bills.isOpen())
         bills.open();
     if (bills.recordCount() == 0)
@@ -35,9 +35,9 @@ void PremiumBillHost::openBills()
 bool PremiumBillHost::takeBranch(const QString &typed)
 {
     if (typed.isEmpty()) {
-        BillTable().setValue(QStringLiteral("Ramo"), QStringLiteral("00"));
+        billTable().setValue(QStringLiteral("Ramo"), QStringLiteral("00"));
     } else if (typed.size() == 1) {
-        BillTable().setValue(QStringLiteral("Ramo"), QString());
+        billTable().setValue(QStringLiteral("Ramo"), QString());
         return false;
     }
     return true;
@@ -45,12 +45,12 @@ bool PremiumBillHost::takeBranch(const QString &typed)
 
 void PremiumBillHost::padBillNumber(const QString &typed)
 {
-    BillTable().setValue(QStringLiteral("Quietanza"), typed.rightJustified(10, QLatin1Char('0')));
+    billTable().setValue(QStringLiteral("Quietanza"), typed.rightJustified(10, QLatin1Char('0')));
 }
 
 void PremiumBillHost::takeLateFeeOut()
 {
-    Table &bills = BillTable();
+    Table &bills = billTable();
     if (!bills.isEditing())
         bills.edit();
     const double fee = bills.fieldByName(QStringLiteral("Mora")).asFloat();
@@ -61,7 +61,7 @@ void PremiumBillHost::takeLateFeeOut()
 
 void PremiumBillHost::addLateFee()
 {
-    Table &bills = BillTable();
+    Table &bills = billTable();
     bills.setValue(QStringLiteral("Premio"),
                    bills.fieldByName(QStringLiteral("Premio")).asFloat() +
                        bills.fieldByName(QStringLiteral("Mora")).asFloat());
@@ -69,7 +69,7 @@ void PremiumBillHost::addLateFee()
 
 void PremiumBillHost::proposeColumn()
 {
-    Table &bills = BillTable();
+    Table &bills = billTable();
     const bool ordinary =
         bills.fieldByName(QStringLiteral("Ramo")).asString() == QLatin1String("00");
     bills.setValue(QStringLiteral("Colonna"),
@@ -78,7 +78,7 @@ void PremiumBillHost::proposeColumn()
 
 bool PremiumBillHost::storeBills()
 {
-    Table &bills = BillTable();
+    Table &bills = billTable();
     if (!bills.isEditing())
         bills.edit();
     if (bills.fieldByName(QStringLiteral("Premio")).asFloat() != 0.0) {
@@ -97,15 +97,15 @@ bool PremiumBillHost::storeBills()
 
 void PremiumBillHost::dropBills()
 {
-    SetAbandoning(true);
-    Table &bills = BillTable();
+    setAbandoning(true);
+    Table &bills = billTable();
     bills.cancel();
     bills.first();
     while (!bills.isEmpty())
         bills.remove();
 }
 
-bool BillRowRules::BeforePost(Table &bill)
+bool BillRowRules::beforePost(Table &bill)
 {
     if (m_abandoning)
         return true;

@@ -21,10 +21,10 @@ public:
     // columns: DsColonne on its IdxColonna index. policy: the number a new bill takes.
     BillRowRules(store::Table &bills, store::Table &columns, std::function<QVariant()> policy);
 
-    void SetAbandoning(bool abandoning) { m_abandoning = abandoning; }
+    void setAbandoning(bool abandoning) { m_abandoning = abandoning; }
 
 private:
-    bool BeforePost(store::Table &bill);
+    bool beforePost(store::Table &bill);
 
     store::Table &m_columns;
     bool m_abandoning = false;

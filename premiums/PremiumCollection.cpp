@@ -41,15 +41,15 @@ PremiumCollectionData::PremiumCollectionData(std::function<QVariant()> policy, Q
       m_policyRows(FondoDatLocale, "PolizzeTmp.DB"), m_billRows(FondoDatLocale, "TitoliTmp.DB")
 {
     colonneDescriptions.setIndexName(QStringLiteral("IdxColonna"));
-    settlement::PrepareDrawerTable(drawerWork);
+    settlement::prepareDrawerTable(drawerWork);
 }
 
 PremiumCollectionData::~PremiumCollectionData()
 {
-    settlement::EmptyDrawerTableAtEnd(drawerWork);
+    settlement::emptyDrawerTableAtEnd(drawerWork);
 }
 
-void PremiumCollectionData::PrepareWorkTables()
+void PremiumCollectionData::prepareWorkTables()
 {
     headerWork.emptyTable();
     headerWork.open();
@@ -80,7 +80,7 @@ void PremiumCollectionData::setReason(const QString &code)
 
 void PremiumCollectionData::resetRegistration()
 {
-    EmptyRegistrationTables();
+    emptyRegistrationTables();
     headerWork.close();
     headerWork.emptyTable();
     headerWork.open();
@@ -130,28 +130,28 @@ void PremiumCollectionData::setPolicyStoreRule(std::function<bool()> rule)
     policiesWork.beforePost = [rule = std::move(rule)](Table &) { return rule(); };
 }
 
-QString PremiumCollectionData::ReasonDescription(const QString &code)
+QString PremiumCollectionData::reasonDescription(const QString &code)
 {
     causaliTable.open();
     causaliTable.findKey({code});
     return causaliTable.fieldByName(QStringLiteral("Descrizione")).asString();
 }
 
-void PremiumCollectionData::EmptyRegistrationTables()
+void PremiumCollectionData::emptyRegistrationTables()
 {
-    EmptySettlementTables();
+    emptySettlementTables();
     for (Table *t : {&policiesWork, &billsWork})
         closeAndEmpty(*t);
 }
 
-void PremiumCollectionData::EmptySettlementTables()
+void PremiumCollectionData::emptySettlementTables()
 {
     for (Table *t : {&chequesWork, &drawerWork, &transfersWork})
         closeAndEmpty(*t);
     settlement::CardWork::emptyWork();
 }
 
-PremiumCollectionData::PolicyBills PremiumCollectionData::PolicyBillSums(const QString &policy)
+PremiumCollectionData::PolicyBills PremiumCollectionData::policyBillSums(const QString &policy)
 {
     policyBillsQuery.bind(QStringLiteral("Polizza"), policy);
     policyBillsQuery.open();
@@ -173,40 +173,40 @@ qsizetype billCount(const posting::Registration &collection)
 
 } // namespace
 
-void PremiumCollectionData::RefreshBillTotals()
+void PremiumCollectionData::refreshBillTotals()
 {
-    const posting::Registration collection = ReadCollection();
-    RegistrationTotal = collection.total;
-    Q_EMIT billTotalsChanged(billCount(collection), RegistrationTotal);
+    const posting::Registration collection = readCollection();
+    registrationTotal = collection.total;
+    Q_EMIT billTotalsChanged(billCount(collection), registrationTotal);
 }
 
-qsizetype PremiumCollectionData::CollectedBills()
+qsizetype PremiumCollectionData::collectedBills()
 {
-    return billCount(ReadCollection());
+    return billCount(readCollection());
 }
 
-void PremiumCollectionData::StartRegistration(Table &header)
+void PremiumCollectionData::startRegistration(Table &header)
 {
-    const int cashDesk = m_screen->CashDesk();
-    const int number = suite::NextRegistrationNumber(cashDesk);
-    const QDate date = suite::WorkingDate(cashDesk);
+    const int desk = m_screen->desk();
+    const int number = suite::nextRegistrationNumber(desk);
+    const QDate date = suite::workingDate(desk);
     header.setValue(QStringLiteral("NumeroRegistrazione"), number);
     header.setValue(QStringLiteral("DataRegistrazione"), date);
-    header.setValue(QStringLiteral("Cassa"), cashDesk);
+    header.setValue(QStringLiteral("Cassa"), desk);
     Q_EMIT registrationShown(formatNumber(number, QStringLiteral("00000")), date);
-    EmptyRegistrationTables();
+    emptyRegistrationTables();
     // A new registration owes nothing yet, whatever the last one was.
-    RegistrationTotal = 0.0;
+    registrationTotal = 0.0;
 }
 
-PremiumCollectionData::PolicyRow PremiumCollectionData::PolicyToStore(Table &policies,
+PremiumCollectionData::PolicyRow PremiumCollectionData::policyToStore(Table &policies,
                                                                       const QString &typed)
 {
     if (typed.trimmed().isEmpty()) {
-        if (m_screen->IsListClosed())
+        if (m_screen->isListClosed())
             policies.cancel();
         else
-            m_screen->FocusPolicyNumber();
+            m_screen->focusPolicyNumber();
         return {};
     }
     const QString policy = policies.fieldByName(QStringLiteral("Polizza"))
@@ -214,7 +214,7 @@ PremiumCollectionData::PolicyRow PremiumCollectionData::PolicyToStore(Table &pol
                                .trimmed()
                                .rightJustified(8, QLatin1Char('0'));
     policies.setValue(QStringLiteral("Polizza"), policy);
-    if (!m_screen->IsModifyingRow()) {
+    if (!m_screen->isModifyingRow()) {
         policyDuplicateCheck.open();
         const bool duplicate = policyDuplicateCheck.findKey({policy});
         policyDuplicateCheck.close();
@@ -224,27 +224,27 @@ PremiumCollectionData::PolicyRow PremiumCollectionData::PolicyToStore(Table &pol
     return {policy, QString()};
 }
 
-PremiumCollectionData::PolicyRow PremiumCollectionData::PolicyRowToStore(const QString &typed)
+PremiumCollectionData::PolicyRow PremiumCollectionData::policyRowToStore(const QString &typed)
 {
-    const PolicyRow row = PolicyToStore(policiesWork, typed);
+    const PolicyRow row = policyToStore(policiesWork, typed);
     if (row.policy)
-        LinkBillsTo(*row.policy);
+        linkBillsTo(*row.policy);
     return row;
 }
 
-QDate PremiumCollectionData::RegistrationDate()
+QDate PremiumCollectionData::registrationDate()
 {
     return headerWork.fieldByName(QStringLiteral("DataRegistrazione")).asDate();
 }
 
-bool PremiumCollectionData::KeepPolicyBills(const QString &policy)
+bool PremiumCollectionData::keepPolicyBills(const QString &policy)
 {
-    const PolicyBills bills = PolicyBillSums(policy);
+    const PolicyBills bills = policyBillSums(policy);
     policiesWork.setValue(QStringLiteral("Importo"), bills.total);
     return bills.count > 0;
 }
 
-posting::Registration PremiumCollectionData::ReadCollection()
+posting::Registration PremiumCollectionData::readCollection()
 {
     // The bills all at once, each policy's in the table's order.
     m_billRows.open();
@@ -270,14 +270,14 @@ posting::Registration PremiumCollectionData::ReadCollection()
         r.policies.append(policy);
     }
     m_policyRows.close();
-    r.total = posting::ColumnsBalance(r);
+    r.total = posting::columnsBalance(r);
     return r;
 }
 
-posting::Registration PremiumCollectionData::ReadMovements()
+posting::Registration PremiumCollectionData::readMovements()
 {
-    posting::Registration r = ReadCollection();
-    ReadSettlement(r);
+    posting::Registration r = readCollection();
+    readSettlement(r);
     // The key as the header row holds it: the cash rules read the year.
     if (headerWork.isOpen()) {
         r.desk = headerWork.fieldByName(QStringLiteral("Cassa")).asInteger();
@@ -287,7 +287,7 @@ posting::Registration PremiumCollectionData::ReadMovements()
     return r;
 }
 
-posting::Registration PremiumCollectionData::ComposeRegistration()
+posting::Registration PremiumCollectionData::composeRegistration()
 {
     Table &header = headerWork;
     header.open();
@@ -296,31 +296,31 @@ posting::Registration PremiumCollectionData::ComposeRegistration()
         t->open();
         t->cancel();
     }
-    SaveSettlementRows();
+    saveSettlementRows();
 
-    posting::Registration r = ReadMovements();
+    posting::Registration r = readMovements();
     const auto text = [&](const char *field) {
         return header.fieldByName(QString::fromLatin1(field)).asString();
     };
     r.reason = text("CausaleMastrino");
     r.agent = text("Agente");
     r.zone = text("Zona");
-    r.reasonC = text("CausaleC");
-    r.impR = text("ImpR");
-    r.aliR = text("AliR");
-    r.collectionDate = m_screen->CollectionDate();
+    r.cogeReason = text("CausaleC");
+    r.withholdingAmount = text("ImpR");
+    r.withholdingRate = text("AliR");
+    r.collectionDate = m_screen->collectionDate();
     r.description =
-        posting::CollectionDescription(r.policies.isEmpty() ? QString() : r.policies.first().payer);
+        posting::collectionDescription(r.policies.isEmpty() ? QString() : r.policies.first().payer);
     return r;
 }
 
-void PremiumCollectionData::GiveChange(double change)
+void PremiumCollectionData::giveChange(double change)
 {
-    settlement::GiveSquaringAsChange(drawerWork, change);
+    settlement::giveSquaringAsChange(drawerWork, change);
 }
 
 // The counter moved with the posting: the new header reads the next number from it.
-void PremiumCollectionData::OpenNextRegistration(const posting::PostedRegistration &,
+void PremiumCollectionData::openNextRegistration(const posting::PostedRegistration &,
                                                  const std::function<void()> &beforeLayout)
 {
     // The new header's rule empties the other registration tables, the settlement's included.

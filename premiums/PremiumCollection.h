@@ -22,12 +22,12 @@ namespace desk::premiums {
 class PremiumCollectionScreen : public settlement::RegistrationScreen
 {
 public:
-    // ListClosed: after the first F2 a policy row without number is discarded, not refused.
-    virtual bool IsListClosed() const = 0;
-    // ModifyingRow: F3 stores the current policy row again.
-    virtual bool IsModifyingRow() const = 0;
-    virtual QDate CollectionDate() const = 0; // collectionDateBox
-    virtual void FocusPolicyNumber() = 0;     // policyNumberBox
+    // listClosed: after the first F2 a policy row without number is discarded, not refused.
+    virtual bool isListClosed() const = 0;
+    // modifyingRow: F3 stores the current policy row again.
+    virtual bool isModifyingRow() const = 0;
+    virtual QDate collectionDate() const = 0; // collectionDateBox
+    virtual void focusPolicyNumber() = 0;     // policyNumberBox
 };
 
 // The part of a data module that every collection of premium bills has: the shared and work
@@ -44,34 +44,34 @@ public:
     PremiumCollectionData(std::function<QVariant()> policy, QObject *parent);
     ~PremiumCollectionData() override;
 
-    void SetScreen(PremiumCollectionScreen *screen) { m_screen = screen; }
+    void setScreen(PremiumCollectionScreen *screen) { m_screen = screen; }
 
     // What the boxes and grids bind to; their rows change only through the verbs below.
     store::Table &header() { return headerWork; }
     store::Table &policies() { return policiesWork; }
     store::Table &reasons() { return causaliTable; }
 
-    void PrepareWorkTables();
-    QString ReasonDescription(const QString &code);
+    void prepareWorkTables();
+    QString reasonDescription(const QString &code);
     bool knowsReason(const QString &code);
     // On an empty header table this starts a registration.
     void editHeader();
     void setReason(const QString &code);
     // The registration's tables emptied and a new header begun.
     void resetRegistration();
-    void EmptyRegistrationTables();
+    void emptyRegistrationTables();
     // The drawer, the transfers and the cheques of the registration.
-    void EmptySettlementTables();
+    void emptySettlementTables();
     // The bills of one policy in the work table and the sum of their premiums.
     struct PolicyBills
     {
         int count = 0;
         double total = 0.0;
     };
-    PolicyBills PolicyBillSums(const QString &policy);
-    void RefreshBillTotals();
+    PolicyBills policyBillSums(const QString &policy);
+    void refreshBillTotals();
     // How many bills the registration collects.
-    qsizetype CollectedBills();
+    qsizetype collectedBills();
 
     // The policy list entered: its first row begun, or the current one edited.
     void openPolicyList();
@@ -89,47 +89,47 @@ public:
     void setPolicyStoreRule(std::function<bool()> rule);
 
     // Storing a policy row takes three steps, the middle one the screen's: the row is checked and
-    // the bill table set on its policy (PolicyRowToStore), the operator types the policy's bills
-    // in the premium-bill window, the row takes their sum (KeepPolicyBills). The screen runs them
+    // the bill table set on its policy (policyRowToStore), the operator types the policy's bills
+    // in the premium-bill window, the row takes their sum (keepPolicyBills). The screen runs them
     // as the store rule of the policy table, however the row comes to be stored.
     //
     // typed: the policy number as the screen holds it. No policy when the row is not to be
-    // stored (see PolicyToStore), with the reason the operator is told when there is one; the
+    // stored (see policyToStore), with the reason the operator is told when there is one; the
     // policy number padded to 8 otherwise.
     struct PolicyRow
     {
         std::optional<QString> policy;
         QString refusal;
     };
-    PolicyRow PolicyRowToStore(const QString &typed);
+    PolicyRow policyRowToStore(const QString &typed);
     // The policy row's amount is the sum of its bills; false (the row not stored) when none is
     // left.
-    bool KeepPolicyBills(const QString &policy);
+    bool keepPolicyBills(const QString &policy);
 
     // PremiumBillHost
-    store::Table &BillTable() override { return billsWork; }
-    void SetAbandoning(bool abandoning) override { m_billRules.SetAbandoning(abandoning); }
+    store::Table &billTable() override { return billsWork; }
+    void setAbandoning(bool abandoning) override { m_billRules.setAbandoning(abandoning); }
 
     // The stored policies with their bills (a policy or bill still being typed is no part of
     // them) and the total they owe, the advances left out; nothing saved or dropped.
-    posting::Registration ReadCollection();
+    posting::Registration readCollection();
     // The collection with its settlement, as the work tables hold them now: the screen shows its
     // squaring, the posting composes on it.
-    posting::Registration ReadMovements() override;
+    posting::Registration readMovements() override;
     // The registration to post: the rows still pending saved or dropped, then the header, the
     // collection, its settlement and the collection date.
-    posting::Registration ComposeRegistration() override;
-    void GiveChange(double change) override;
+    posting::Registration composeRegistration() override;
+    void giveChange(double change) override;
     // After a posting: the work tables emptied and the next registration laid out, in one go.
     // beforeLayout runs between the two, for what the screen clears.
-    void OpenNextRegistration(const posting::PostedRegistration &posted,
+    void openNextRegistration(const posting::PostedRegistration &posted,
                               const std::function<void()> &beforeLayout) override;
 
     // The date of the registration being composed, as its header holds it.
-    QDate RegistrationDate();
+    QDate registrationDate();
 
     // Sum of Premio of the registration's bills whose outcome is not "A".
-    double RegistrationTotal = 0.0;
+    double registrationTotal = 0.0;
 
 signals:
     // The registration's bills were counted again: how many and what they owe.
@@ -152,27 +152,27 @@ protected:
     store::Table chequesWork;
 
     // The registration's settlement, as the program settles it.
-    virtual void ReadSettlement(posting::Registration &registration) = 0;
+    virtual void readSettlement(posting::Registration &registration) = 0;
     // The settlement rows still pending saved or dropped before the posting reads them.
-    virtual void SaveSettlementRows() {}
+    virtual void saveSettlementRows() {}
 
     // The bill table on the bills of the policy row being stored, for the premium-bill window.
-    virtual void LinkBillsTo(const QString &policy) = 0;
+    virtual void linkBillsTo(const QString &policy) = 0;
 
     // The header of a new registration: the next number and the working date shown and stored,
     // the registration's own work tables emptied, nothing owed yet.
-    void StartRegistration(store::Table &header);
+    void startRegistration(store::Table &header);
     // The policy number of the row being stored, padded to 8 with "0". None when no number was
     // typed (after the first F2 the row is dropped, before it the focus goes back to the number)
     // or when it is already in this registration (the refusal says so).
-    PolicyRow PolicyToStore(store::Table &policies, const QString &typed);
+    PolicyRow policyToStore(store::Table &policies, const QString &typed);
 
     PremiumCollectionScreen *m_screen = nullptr;
 
 private:
     BillRowRules m_billRules;
     store::Query policyBillsQuery;
-    // Cursors of their own for ReadCollection: the screen's stay where they are.
+    // Cursors of their own for readCollection: the screen's stay where they are.
     store::Table m_policyRows;
     store::Table m_billRows;
 };

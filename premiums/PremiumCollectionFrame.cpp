@@ -53,16 +53,16 @@ QLabel *sunken(QWidget *parent, int width)
 PremiumCollectionFrame::PremiumCollectionFrame(const suite::ProgramInfo &program,
                                                const CollectionWindowTexts &texts,
                                                PremiumCollectionData &data, QWidget *parent)
-    : suite::MainFrame(program, parent), m_data(data)
+    : frame::MainFrame(program, parent), m_data(data)
 {
-    BuildWindow(texts);
+    buildWindow(texts);
     connect(&m_data, &PremiumCollectionData::billTotalsChanged, this,
-            &PremiumCollectionFrame::ShowBillTotals);
+            &PremiumCollectionFrame::showBillTotals);
     connect(&m_data, &PremiumCollectionData::registrationShown, this,
-            &PremiumCollectionFrame::ShowRegistration);
+            &PremiumCollectionFrame::showRegistration);
     // Every way a policy row is stored (leaving it in the list, F3, a move off it) asks for its
     // bills first.
-    m_data.setPolicyStoreRule([this] { return StorePolicyRow(); });
+    m_data.setPolicyStoreRule([this] { return storePolicyRow(); });
 }
 
 PremiumCollectionFrame::~PremiumCollectionFrame()
@@ -70,12 +70,12 @@ PremiumCollectionFrame::~PremiumCollectionFrame()
     m_data.setPolicyStoreRule({});
 }
 
-void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
+void PremiumCollectionFrame::buildWindow(const CollectionWindowTexts &texts)
 {
     QWidget *central = body();
     auto *layout = new QVBoxLayout(central);
 
-    QLabel *titlePanel = controls::ScreenTitle(texts.title, central);
+    QLabel *titlePanel = controls::screenTitle(texts.title, central);
     layout->addWidget(titlePanel);
 
     auto *header = new QFrame(central);
@@ -85,12 +85,12 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     registrationNumberLabel = sunken(header, 90);
     registrationDateLabel = sunken(header, 90);
     auto *numberRow = new QHBoxLayout;
-    numberRow->addWidget(controls::FieldCaption(QStringLiteral("REG. NR."), header));
+    numberRow->addWidget(controls::fieldCaption(QStringLiteral("REG. NR."), header));
     numberRow->addWidget(registrationNumberLabel);
-    numberRow->addWidget(controls::FieldCaption(QStringLiteral("DEL"), header));
+    numberRow->addWidget(controls::fieldCaption(QStringLiteral("DEL"), header));
     numberRow->addWidget(registrationDateLabel);
     numberRow->addStretch();
-    numberRow->addWidget(controls::FieldCaption(QStringLiteral("Squadratura"), header));
+    numberRow->addWidget(controls::fieldCaption(QStringLiteral("Squadratura"), header));
     squaringLabel = sunken(header, 130);
     squaringLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     squaringLabel->setText(store::formatNumber(0.0, QStringLiteral("#,##0.00")));
@@ -101,7 +101,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     causaleBox->bind(&m_data.header(), QStringLiteral("CausaleMastrino"));
     causaleBox->setUpperCase(true);
     causaleBox->setFixedWidth(70);
-    causaleCaption = controls::FieldCaption(texts.reasonCaption, header);
+    causaleCaption = controls::fieldCaption(texts.reasonCaption, header);
     causaleCaption->setBuddy(causaleBox);
     causaleDescriptionBox = new Edit(header);
     causaleDescriptionBox->setReadOnly(true);
@@ -117,19 +117,19 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     QPalette resting = collectionDateBox->palette();
     resting.setColor(QPalette::Base, QColor(QStringLiteral("silver")));
     collectionDateBox->setPalette(resting);
-    m_headerGrid->addWidget(controls::FieldCaption(texts.dateCaption, header), 3, 0);
+    m_headerGrid->addWidget(controls::fieldCaption(texts.dateCaption, header), 3, 0);
     m_headerGrid->addWidget(collectionDateBox, 3, 1);
     m_headerGrid->setColumnStretch(2, 1);
     layout->addWidget(header);
 
     // Policy list: payer, policy number and the total of its bills, eight rows in view.
     if (!texts.listCaption.isEmpty())
-        layout->addWidget(controls::FieldCaption(texts.listCaption, central));
+        layout->addWidget(controls::fieldCaption(texts.listCaption, central));
     auto *titles = new QHBoxLayout;
     const QList<std::pair<QString, int>> heads{
         {texts.payerHead, 300}, {QStringLiteral("Polizza"), 110}, {QStringLiteral("Importo"), 150}};
     for (const auto &[text, width] : heads) {
-        QLabel *l = controls::FieldCaption(text, central);
+        QLabel *l = controls::fieldCaption(text, central);
         l->setFixedWidth(width);
         titles->addWidget(l);
     }
@@ -163,21 +163,21 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     layout->addWidget(policyGrid);
 
     auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(controls::FieldCaption(texts.countCaption, central));
+    totalRow->addWidget(controls::fieldCaption(texts.countCaption, central));
     billCountLabel = sunken(central, 60);
     totalRow->addWidget(billCountLabel);
     totalRow->addStretch();
-    totalRow->addWidget(controls::FieldCaption(texts.totalCaption, central));
+    totalRow->addWidget(controls::fieldCaption(texts.totalCaption, central));
     billTotalLabel = sunken(central, 130);
     billTotalLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
     totalRow->addWidget(billTotalLabel);
     if (texts.euroAfterTotal)
-        totalRow->addWidget(controls::FieldCaption(QStringLiteral("€"), central));
+        totalRow->addWidget(controls::fieldCaption(QStringLiteral("€"), central));
     layout->addLayout(totalRow);
 
     auto *bottom = new QHBoxLayout;
-    Legenda = new QLabel(QStringLiteral("F2 = Termina - ESC = Abbandona"), central);
-    Legenda->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    legend = new QLabel(QStringLiteral("F2 = Termina - ESC = Abbandona"), central);
+    legend->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
     confirmFocusBox = new Edit(central);
     confirmFocusBox->setReadOnly(true);
     confirmFocusBox->setTabStop(false);
@@ -185,7 +185,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     confirmFocusBox->setFixedSize(9, 10);
     confirmFocusBox->setFocusColors(QColor(), QColor());
     confirmFocusBox->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    bottom->addWidget(Legenda, 1);
+    bottom->addWidget(legend, 1);
     bottom->addWidget(confirmFocusBox);
     bottom->addWidget(new controls::ExitButton(central));
     layout->addLayout(bottom);
@@ -209,7 +209,7 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
         {billCountLabel, "billCountLabel"},
         {billTotalLabel, "billTotalLabel"},
         {confirmFocusBox, "confirmFocusBox"},
-        {Legenda, "Legenda"}};
+        {legend, "Legenda"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QString::fromLatin1(name));
 
@@ -235,75 +235,75 @@ void PremiumCollectionFrame::BuildWindow(const CollectionWindowTexts &texts)
     });
 }
 
-void PremiumCollectionFrame::PlaceReasonHint(QLabel *hint)
+void PremiumCollectionFrame::placeReasonHint(QLabel *hint)
 {
     m_headerGrid->addWidget(hint, 2, 1, 1, 2, Qt::AlignLeft);
 }
 
 // While confirming, confirmFocusBox holds the focus and its keys are the list's.
-void PremiumCollectionFrame::FormCreate()
+void PremiumCollectionFrame::openWorkTables()
 {
-    m_data.PrepareWorkTables();
-    EnterEntryMode();
+    m_data.prepareWorkTables();
+    enterEntryMode();
 }
 
-void PremiumCollectionFrame::EnterEntryMode()
+void PremiumCollectionFrame::enterEntryMode()
 {
-    Legenda->setText(EntryLegend);
+    legend->setText(EntryLegend);
     confirmLock.release();
 }
 
 // --- RegistrationScreen and PremiumCollectionScreen --------------------------------------------
 
-void PremiumCollectionFrame::ShowRegistration(const QString &number, const QDate &date)
+void PremiumCollectionFrame::showRegistration(const QString &number, const QDate &date)
 {
     registrationNumberLabel->setText(number);
     registrationDateLabel->setText(formatShortDate(date));
 }
 
-QDate PremiumCollectionFrame::CollectionDate() const
+QDate PremiumCollectionFrame::collectionDate() const
 {
     return collectionDateBox->date();
 }
 
-void PremiumCollectionFrame::FocusPolicyNumber()
+void PremiumCollectionFrame::focusPolicyNumber()
 {
     policyNumberBox->setFocus(Qt::OtherFocusReason);
 }
 
-void PremiumCollectionFrame::ShowBillTotals(qsizetype count, double total)
+void PremiumCollectionFrame::showBillTotals(qsizetype count, double total)
 {
     billCountLabel->setText(QString::number(count));
     billTotalLabel->setText(formatNumber(total, QStringLiteral("#,##0.00")));
 }
 
-double PremiumCollectionFrame::ComputeSquaring()
+double PremiumCollectionFrame::computeSquaring()
 {
-    return posting::Squaring(m_data.ReadMovements());
+    return posting::squaringOf(m_data.readMovements());
 }
 
-bool PremiumCollectionFrame::GoOnDespiteCash(const posting::CashVerdict &verdict)
+bool PremiumCollectionFrame::goOnDespiteCash(const posting::CashVerdict &verdict)
 {
-    return settlement::TellCashVerdict(verdict);
+    return settlement::tellCashVerdict(verdict);
 }
 
-posting::SquaringChoice PremiumCollectionFrame::AskSquaring(double squaring)
+posting::SquaringChoice PremiumCollectionFrame::askSquaring(double squaring)
 {
-    return settlement::AskSquaringChoice(squaring, this);
+    return settlement::askSquaringChoice(squaring, this);
 }
 
-QString PremiumCollectionFrame::CompensationDescription(const posting::Registration &registration)
+QString PremiumCollectionFrame::compensationDescription(const posting::Registration &registration)
 {
-    return suite::FixedWidthDescription(
+    return suite::fixedWidthDescription(
         registration.policies.isEmpty() ? QString() : registration.policies.first().payer);
 }
 
-void PremiumCollectionFrame::ShowPostingNotice(const posting::Registration &registration,
+void PremiumCollectionFrame::showPostingNotice(const posting::Registration &registration,
                                                const posting::PostedRegistration &posted)
 {
-    ShowNotice(posting::PostedNotice(registration, posted));
+    showNotice(posting::postedNotice(registration, posted));
     if (posted.date != registration.date) // the desk's day moved on meanwhile
-        RefreshCashDesk();
+        refreshDesk();
 }
 
 // --- header and policy list ------------------------------------------------------------------
@@ -315,43 +315,43 @@ void PremiumCollectionFrame::onCausaleEnter()
 
 void PremiumCollectionFrame::onCollectionDateEnter()
 {
-    collectionDateBox->setDate(m_data.RegistrationDate());
+    collectionDateBox->setDate(m_data.registrationDate());
 }
 
 void PremiumCollectionFrame::onPolicyGridEnter()
 {
-    Legenda->setText(EntryLegend);
+    legend->setText(EntryLegend);
     m_data.openPolicyList();
     if (QApplication::focusWidget() != payerBox)
         payerBox->setFocus(Qt::OtherFocusReason);
 }
 
-bool PremiumCollectionFrame::RefusedWithoutBills()
+bool PremiumCollectionFrame::refusedWithoutBills()
 {
-    if (m_data.CollectedBills() > 0)
+    if (m_data.collectedBills() > 0)
         return false;
-    suite::ShowWarning(QStringLiteral("Non è stato incassato nessun titolo!"));
-    EnterEntryMode();
+    frame::showWarning(QStringLiteral("Non è stato incassato nessun titolo!"));
+    enterEntryMode();
     causaleBox->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
-void PremiumCollectionFrame::ResetRegistration()
+void PremiumCollectionFrame::resetRegistration()
 {
     m_data.resetRegistration();
 }
 
-QString PremiumCollectionFrame::TypedPolicyNumber() const
+QString PremiumCollectionFrame::typedPolicyNumber() const
 {
     return m_data.policies().fieldByName(QStringLiteral("Polizza")).asString();
 }
 
-bool PremiumCollectionFrame::StorePolicyRow()
+bool PremiumCollectionFrame::storePolicyRow()
 {
-    const PremiumCollectionData::PolicyRow row = m_data.PolicyRowToStore(TypedPolicyNumber());
+    const PremiumCollectionData::PolicyRow row = m_data.policyRowToStore(typedPolicyNumber());
     if (!row.refusal.isEmpty()) {
-        suite::ShowWarning(row.refusal);
-        FocusPolicyNumber();
+        frame::showWarning(row.refusal);
+        focusPolicyNumber();
     }
     if (!row.policy)
         return false;
@@ -359,32 +359,32 @@ bool PremiumCollectionFrame::StorePolicyRow()
         PremiumBillDialog window(m_data, this);
         window.exec();
     }
-    return m_data.KeepPolicyBills(*row.policy);
+    return m_data.keepPolicyBills(*row.policy);
 }
 
-void PremiumCollectionFrame::StorePolicyRowAgain()
+void PremiumCollectionFrame::storePolicyRowAgain()
 {
-    ModifyingRow = true;
+    modifyingRow = true;
     try {
         m_data.storePolicyRowAgain();
     } catch (...) {
-        ModifyingRow = false;
+        modifyingRow = false;
         throw;
     }
-    ModifyingRow = false;
+    modifyingRow = false;
 }
 
 // The number of a policy whose bills are entered can no longer change: F3 or F5 only.
-bool PremiumCollectionFrame::PolicyNumberKeyPress(QKeyEvent *key)
+bool PremiumCollectionFrame::policyNumberKeyPress(QKeyEvent *key)
 {
-    if (!controls::TypesCharacter(*key))
+    if (!controls::typesCharacter(*key))
         return false;
-    if (PolicyBillsEntered()) {
-        suite::ShowWarning(
+    if (policyBillsEntered()) {
+        frame::showWarning(
             QStringLiteral("Le funzioni possibili sono F3 Modifica Riga e F5 Cancella Riga"));
         return true;
     }
-    return controls::AmountKeyPress(*policyNumberBox, *key);
+    return controls::amountKeyPress(*policyNumberBox, *key);
 }
 
 } // namespace desk::premiums

@@ -37,7 +37,7 @@ struct CollectionWindowTexts
 // ledger reason, squaring, collection date), the policy list with payer, policy and amount, the
 // bill count and total, the legend and the focus path through them. The programs add how the
 // reason is checked, how the list is closed and how the registration is posted.
-class PremiumCollectionFrame : public suite::MainFrame,
+class PremiumCollectionFrame : public frame::MainFrame,
                                public PremiumCollectionScreen,
                                public settlement::PostingScreen
 {
@@ -48,51 +48,51 @@ public:
     ~PremiumCollectionFrame() override;
 
     // RegistrationScreen
-    int CashDesk() const override { return agency().cashDesk; }
+    int desk() const override { return agency().desk; }
     // registrationNumberLabel and registrationDateLabel, as the data module lays out a header.
-    void ShowRegistration(const QString &number, const QDate &date);
+    void showRegistration(const QString &number, const QDate &date);
 
     // PremiumCollectionScreen
-    bool IsListClosed() const override { return ListClosed; }
-    bool IsModifyingRow() const override { return ModifyingRow; }
-    QDate CollectionDate() const override;
-    void FocusPolicyNumber() override;
+    bool isListClosed() const override { return listClosed; }
+    bool isModifyingRow() const override { return modifyingRow; }
+    QDate collectionDate() const override;
+    void focusPolicyNumber() override;
     // billCountLabel and billTotalLabel, as the data module counts the bills.
-    void ShowBillTotals(qsizetype count, double total);
+    void showBillTotals(qsizetype count, double total);
 
     // The registration's bills less the advances, the transfers and the drawer.
-    double ComputeSquaring();
+    double computeSquaring();
 
     // PostingScreen
     // The verdict told; stubdesk's postal transfer takes no cash, slipdesk settles again.
-    bool GoOnDespiteCash(const posting::CashVerdict &verdict) override;
-    posting::SquaringChoice AskSquaring(double squaring) override;
+    bool goOnDespiteCash(const posting::CashVerdict &verdict) override;
+    posting::SquaringChoice askSquaring(double squaring) override;
     // The first policy's payer.
-    QString CompensationDescription(const posting::Registration &registration) override;
+    QString compensationDescription(const posting::Registration &registration) override;
     // The status-bar notice of the last posting.
-    void ShowPostingNotice(const posting::Registration &registration,
+    void showPostingNotice(const posting::Registration &registration,
                            const posting::PostedRegistration &posted) override;
-    bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
+    bool accountingLinkOn() const override { return agency().accountingLinkOn; }
 
-    virtual void EnterEntryMode();
+    virtual void enterEntryMode();
 
-    bool ListClosed = false;
-    bool ModifyingRow = false;
+    bool listClosed = false;
+    bool modifyingRow = false;
 
 protected:
     // Reads the agency's settings and lays out the first registration; the program calls it
     // once its data module knows the screen.
-    void FormCreate();
+    void openWorkTables();
     // The hint shown under the ledger reason.
-    void PlaceReasonHint(QLabel *hint);
+    void placeReasonHint(QLabel *hint);
     // The registration's tables emptied and a new header begun.
-    void ResetRegistration();
+    void resetRegistration();
     // A collection without a bill is not posted: the operator is told so and goes on typing.
-    bool RefusedWithoutBills();
+    bool refusedWithoutBills();
     // F3: the stored policy row is stored again, which reopens the window on its bills.
-    void StorePolicyRowAgain();
+    void storePolicyRowAgain();
     // A key typed in policyNumberBox: true when it is refused or already handled.
-    bool PolicyNumberKeyPress(QKeyEvent *key);
+    bool policyNumberKeyPress(QKeyEvent *key);
 
     virtual void onCausaleEnter();
     virtual void onCausaleExit() = 0;
@@ -100,9 +100,9 @@ protected:
     virtual void onPayerEnter() = 0;
     virtual bool policyGridKeyDown(QKeyEvent *key) = 0;
     // Whether the policy row already has bills entered.
-    virtual bool PolicyBillsEntered() = 0;
+    virtual bool policyBillsEntered() = 0;
     // The policy number of the row being stored, as the program reads it.
-    virtual QString TypedPolicyNumber() const;
+    virtual QString typedPolicyNumber() const;
 
     QWidget *headerPanel = nullptr; // the header panel; windows of the program open below it
     QLabel *registrationNumberLabel = nullptr;
@@ -119,16 +119,16 @@ protected:
     QLabel *billCountLabel = nullptr;
     QLabel *billTotalLabel = nullptr;
     controls::Edit *confirmFocusBox = nullptr;
-    QLabel *Legenda = nullptr;
+    QLabel *legend = nullptr;
     controls::ConfirmLock confirmLock; // the header and the policy list while confirming
 
 private:
-    void BuildWindow(const CollectionWindowTexts &texts);
+    void buildWindow(const CollectionWindowTexts &texts);
     void onCollectionDateEnter();
     void onPolicyGridEnter();
     // The store rule of the policy table: the data module checks the row, the premium-bill window
     // takes its bills, the data module keeps their sum. False leaves the row unstored.
-    bool StorePolicyRow();
+    bool storePolicyRow();
 
     PremiumCollectionData &m_data;
     QGridLayout *m_headerGrid = nullptr;

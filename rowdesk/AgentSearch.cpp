@@ -57,9 +57,9 @@ AgentSearch::AgentSearch(RowDeskData &dm, controls::Edit &agentName, QWidget *pa
     setTabOrder(agentNameSearchBox, okButton);
     setTabOrder(okButton, agentGrid);
 
-    connect(agentGrid, &controls::DataGrid::chosen, this, &AgentSearch::Choose);
+    connect(agentGrid, &controls::DataGrid::chosen, this, &AgentSearch::choose);
     connect(agentGrid, &controls::DataGrid::escapePressed, this, &QDialog::reject);
-    connect(okButton, &QPushButton::clicked, this, &AgentSearch::ClearSearch);
+    connect(okButton, &QPushButton::clicked, this, &AgentSearch::clearSearch);
     connect(this, &QDialog::finished, this, [this] { m_dm.agents().close(); });
     for (controls::Edit *box : {agentCodeBox, agentNameSearchBox}) {
         FocusEvents::enterMovesOn(box);
@@ -78,7 +78,7 @@ AgentSearch::AgentSearch(RowDeskData &dm, controls::Edit &agentName, QWidget *pa
         });
         FocusEvents::onExit(box, [this, box] {
             if (!box->text().isEmpty())
-                FocusEvents::afterFocusChange(this, [this] { ClearSearch(); });
+                FocusEvents::afterFocusChange(this, [this] { clearSearch(); });
         });
     }
 }
@@ -89,19 +89,19 @@ void AgentSearch::showEvent(QShowEvent *event)
     agentCodeBox->setFocus(Qt::OtherFocusReason);
 }
 
-void AgentSearch::ClearSearch()
+void AgentSearch::clearSearch()
 {
     agentCodeBox->clear();
     agentNameSearchBox->clear();
     agentGrid->setFocus(Qt::OtherFocusReason);
 }
 
-void AgentSearch::Choose()
+void AgentSearch::choose()
 {
     store::Table &agents = m_dm.agents();
     if (!agents.isEmpty()) {
         const std::optional<QString> name =
-            m_dm.SetAgent(agents.fieldByName(QStringLiteral("Codice")).asString());
+            m_dm.setAgent(agents.fieldByName(QStringLiteral("Codice")).asString());
         m_agentName.setText(name.value_or(QString()));
     }
     accept();

@@ -26,8 +26,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void Choose();
-    void ClearSearch();
+    void choose();
+    void clearSearch();
 
     RowDeskData &m_dm;
     controls::Edit &m_agentName;

@@ -64,16 +64,16 @@ RowDeskData::RowDeskData(QObject *parent)
     });
 
     // The settlement rows follow the rules the settlement windows rely on.
-    settlement::InstallSettlementRules(
+    settlement::installSettlementRules(
         chequesWork, transfersWork, bankRegister,
-        [this]() -> settlement::SettlementHost & { return *m_screen->Settlement(); });
+        [this]() -> settlement::SettlementHost & { return *m_screen->settlement(); });
 
-    settlement::PrepareDrawerTable(drawerWork);
+    settlement::prepareDrawerTable(drawerWork);
 }
 
 RowDeskData::~RowDeskData()
 {
-    settlement::EmptyDrawerTableAtEnd(drawerWork);
+    settlement::emptyDrawerTableAtEnd(drawerWork);
 }
 
 void RowDeskData::openFirstRegistration()
@@ -83,7 +83,7 @@ void RowDeskData::openFirstRegistration()
     causaliTable.open();
     transfersWork.emptyTable();
     headerWork.append();
-    BuildColumnList();
+    buildColumnList();
 }
 
 void RowDeskData::abandonRegistration()
@@ -92,7 +92,7 @@ void RowDeskData::abandonRegistration()
     headerWork.emptyTable();
     headerWork.open();
     headerWork.append();
-    BuildColumnList();
+    buildColumnList();
 }
 
 void RowDeskData::editHeader()
@@ -122,19 +122,19 @@ std::optional<int> RowDeskData::shownNumber()
 
 void RowDeskData::takeNextNumber()
 {
-    const int next = suite::NextRegistrationNumber(m_screen->CashDesk());
+    const int next = suite::nextRegistrationNumber(m_screen->desk());
     Q_EMIT numberShown(formatNumber(next, QStringLiteral("00000")));
     if (headerWork.fieldByName(QStringLiteral("NumeroRegistrazione")).asInteger() != next)
         headerWork.setValue(QStringLiteral("NumeroRegistrazione"), next);
 }
 
-void RowDeskData::BuildColumnList()
+void RowDeskData::buildColumnList()
 {
     // The grid repaints once for the whole list, not once per row.
     const Table::Batch batch(colonneWork);
     m_balancesProposed = false;
     if (m_columnsLaidOut) {
-        ResetColumnRows();
+        resetColumnRows();
         return;
     }
     if (m_catalogue.empty()) {
@@ -160,7 +160,7 @@ void RowDeskData::BuildColumnList()
 }
 
 // The catalogue rows are kept and given back what a new row holds.
-void RowDeskData::ResetColumnRows()
+void RowDeskData::resetColumnRows()
 {
     Database &db = Database::of(FondoDatLocale);
     colonneWork.close();
@@ -174,7 +174,7 @@ void RowDeskData::ResetColumnRows()
             "Polizza = '00000000', Quietanza = '0000000000', DescrizioneOperazione = NULL, "
             "ColonnaEntrata = NULL, ColonnaUscita = NULL, Spef = NULL, CausaleMastrino = NULL, "
             "SaldoColonna = 0"),
-        {stored(QStringLiteral("Cassa"), m_screen->CashDesk()),
+        {stored(QStringLiteral("Cassa"), m_screen->desk()),
          stored(QStringLiteral("NumeroRegistrazione"),
                 headerWork.value(QStringLiteral("NumeroRegistrazione"))),
          stored(QStringLiteral("DataRegistrazione"),
@@ -183,7 +183,7 @@ void RowDeskData::ResetColumnRows()
     colonneWork.open();
 }
 
-void RowDeskData::EmptySettlementTables()
+void RowDeskData::emptySettlementTables()
 {
     m_settlement.dropSettlement();
 }
@@ -193,14 +193,14 @@ bool RowDeskData::knowsReason(const QString &code)
     return causaliTable.findKey({code});
 }
 
-QString RowDeskData::ReasonDescription(const QString &code)
+QString RowDeskData::reasonDescription(const QString &code)
 {
     causaliTable.open();
     causaliTable.findKey({code});
     return causaliTable.fieldByName(QStringLiteral("Descrizione")).asString();
 }
 
-bool RowDeskData::CarryForwardDone()
+bool RowDeskData::carryForwardDone()
 {
     movimentiTable.open();
     const bool found =
@@ -210,13 +210,13 @@ bool RowDeskData::CarryForwardDone()
     return found;
 }
 
-void RowDeskData::ProposeCarriedBalances()
+void RowDeskData::proposeCarriedBalances()
 {
     if (m_balancesProposed)
         return;
     m_balancesProposed = true;
-    const std::optional<suite::CarriedBalances> carried = suite::LastClosingBalances(
-        m_screen->CashDesk(), headerWork.fieldByName(QStringLiteral("DataRegistrazione")).asDate());
+    const std::optional<suite::CarriedBalances> carried = suite::lastClosingBalances(
+        m_screen->desk(), headerWork.fieldByName(QStringLiteral("DataRegistrazione")).asDate());
     if (!carried)
         return;
     const Table::Batch batch(colonneWork);
@@ -234,9 +234,9 @@ void RowDeskData::ProposeCarriedBalances()
     colonneWork.first();
 }
 
-bool RowDeskData::ColumnsMoved()
+bool RowDeskData::columnsMoved()
 {
-    return !ReadMovements().columnRows.isEmpty();
+    return !readMovements().columnRows.isEmpty();
 }
 
 void RowDeskData::editFirstColumnRow()
@@ -256,7 +256,7 @@ void RowDeskData::storeChangedColumnRow()
         colonneWork.post();
 }
 
-std::optional<QString> RowDeskData::SetAgent(const QString &code)
+std::optional<QString> RowDeskData::setAgent(const QString &code)
 {
     Table &header = headerWork;
     if (code.isEmpty()) {
@@ -285,16 +285,16 @@ std::optional<QString> RowDeskData::SetAgent(const QString &code)
 
 void RowDeskData::onHeaderNewRecord(Table &t)
 {
-    m_screen->SetReasonPending(true);
-    const int cashDesk = m_screen->CashDesk();
-    const int next = m_nextNumber != 0 ? m_nextNumber : suite::NextRegistrationNumber(cashDesk);
+    m_screen->setReasonPending(true);
+    const int desk = m_screen->desk();
+    const int next = m_nextNumber != 0 ? m_nextNumber : suite::nextRegistrationNumber(desk);
     m_nextNumber = 0;
-    const QDate date = suite::WorkingDate(cashDesk);
+    const QDate date = suite::workingDate(desk);
     t.setValue(QStringLiteral("NumeroRegistrazione"), next);
     t.setValue(QStringLiteral("DataRegistrazione"), date);
-    t.setValue(QStringLiteral("Cassa"), cashDesk);
+    t.setValue(QStringLiteral("Cassa"), desk);
     Q_EMIT registrationShown(formatNumber(next, QStringLiteral("00000")), date);
-    EmptySettlementTables();
+    emptySettlementTables();
 }
 
 // The agent is an agent's code: a text that is no whole number never reaches the header, however
@@ -315,15 +315,15 @@ void RowDeskData::onColonnaNewRecord(Table &t)
     // The header's key: the registration's number and date are never read back from the screen.
     for (const char *field : {"NumeroRegistrazione", "DataRegistrazione"})
         t.setValue(QString::fromLatin1(field), headerWork.value(QString::fromLatin1(field)));
-    t.setValue(QStringLiteral("Cassa"), m_screen->CashDesk());
+    t.setValue(QStringLiteral("Cassa"), m_screen->desk());
     t.setValue(QStringLiteral("Polizza"), QStringLiteral("00000000"));
     t.setValue(QStringLiteral("Quietanza"), QStringLiteral("0000000000"));
 }
 
 bool RowDeskData::colonnaBeforePost(Table &t)
 {
-    t.setValue(QStringLiteral("DescrizioneOperazione"), m_screen->DescriptionText());
-    t.setValue(QStringLiteral("CausaleMastrino"), m_screen->ReasonText());
+    t.setValue(QStringLiteral("DescrizioneOperazione"), m_screen->descriptionText());
+    t.setValue(QStringLiteral("CausaleMastrino"), m_screen->reasonText());
     t.setValue(QStringLiteral("SaldoColonna"),
                t.fieldByName(QStringLiteral("ColonnaEntrata")).asFloat() -
                    t.fieldByName(QStringLiteral("ColonnaUscita")).asFloat());
@@ -342,23 +342,23 @@ void RowDeskData::setColonnaUscitaText(Field &field, const QString &text)
 
 // --- posting ---------------------------------------------------------------------------------
 
-void RowDeskData::GiveChange(double change)
+void RowDeskData::giveChange(double change)
 {
-    settlement::GiveSquaringAsChange(drawerWork, change);
+    settlement::giveSquaringAsChange(drawerWork, change);
 }
 
-void RowDeskData::OpenNextRegistration(const posting::PostedRegistration &posted,
+void RowDeskData::openNextRegistration(const posting::PostedRegistration &posted,
                                        const std::function<void()> &beforeLayout)
 {
     // After a carry forward the counter did not move: the next number is read.
     Transaction workTables(FondoDatLocale);
     if (beforeLayout)
         beforeLayout();
-    LayOutNextRegistration(posted.number != 0 ? posted.number + 1 : 0);
+    layOutNextRegistration(posted.number != 0 ? posted.number + 1 : 0);
     workTables.commit();
 }
 
-posting::Registration RowDeskData::ReadMovements()
+posting::Registration RowDeskData::readMovements()
 {
     posting::Registration r;
     m_columnRows.open();
@@ -381,8 +381,8 @@ posting::Registration RowDeskData::ReadMovements()
     }
     m_columnRows.close();
     r.settlement = m_settlementReader.read();
-    r.euroRate = m_screen->Settlement()->EuroRate();
-    r.total = posting::ColumnsBalance(r);
+    r.euroRate = m_screen->settlement()->euroRate();
+    r.total = posting::columnsBalance(r);
     // The key as the header row holds it: the cash rules read the year and the carry-forward.
     if (headerWork.isOpen()) {
         r.desk = headerWork.fieldByName(QStringLiteral("Cassa")).asInteger();
@@ -394,37 +394,37 @@ posting::Registration RowDeskData::ReadMovements()
 }
 
 // The registration as the work tables hold it: the header, the moved column rows, the settlement.
-posting::Registration RowDeskData::ComposeRegistration()
+posting::Registration RowDeskData::composeRegistration()
 {
     Table &header = headerWork;
     header.open();
     header.post();
     colonneWork.open();
     colonneWork.checkBrowseMode(); // saves a changed pending row, drops an untouched one
-    settlement::SaveSettlementRows(m_settlement);
+    settlement::saveSettlementRows(m_settlement);
 
-    posting::Registration r = ReadMovements();
+    posting::Registration r = readMovements();
     const auto text = [&](const char *field) {
         return header.fieldByName(QString::fromLatin1(field)).asString();
     };
     r.reason = text("CausaleMastrino");
     r.agent = text("Agente");
     r.zone = text("Zona");
-    r.reasonC = text("CausaleC");
-    r.impR = text("ImpR");
-    r.aliR = text("AliR");
+    r.cogeReason = text("CausaleC");
+    r.withholdingAmount = text("ImpR");
+    r.withholdingRate = text("AliR");
     r.description = text("DescrizioneOperazione");
     return r;
 }
 
 // The new header empties the settlement tables (its new-record rule) and shows nextNumber.
-void RowDeskData::LayOutNextRegistration(int nextNumber)
+void RowDeskData::layOutNextRegistration(int nextNumber)
 {
     const Table::Batch batch(headerWork);
     headerWork.emptyTable();
     m_nextNumber = nextNumber;
     headerWork.append();
-    BuildColumnList();
+    buildColumnList();
 }
 
 } // namespace desk::rowdesk

@@ -23,9 +23,9 @@ namespace desk::rowdesk {
 class ColumnScreen : public settlement::RegistrationScreen
 {
 public:
-    virtual void SetReasonPending(bool pending) = 0;
-    virtual QString DescriptionText() const = 0; // operationDescriptionBox
-    virtual QString ReasonText() const = 0;      // causaleBox
+    virtual void setReasonPending(bool pending) = 0;
+    virtual QString descriptionText() const = 0; // operationDescriptionBox
+    virtual QString reasonText() const = 0;      // causaleBox
 };
 
 // The data module of rowdesk: every table the program touches, the work tables in which one
@@ -37,7 +37,7 @@ public:
     explicit RowDeskData(QObject *parent = nullptr);
     ~RowDeskData() override;
 
-    void SetScreen(ColumnScreen *screen) { m_screen = screen; }
+    void setScreen(ColumnScreen *screen) { m_screen = screen; }
 
     // What the boxes and grids bind to; their rows change only through the verbs below.
     store::Table &header() { return headerWork; }
@@ -48,9 +48,9 @@ public:
 
     // The work tables emptied and the first registration laid out.
     void openFirstRegistration();
-    void BuildColumnList();
-    void EmptySettlementTables();
-    QString ReasonDescription(const QString &code);
+    void buildColumnList();
+    void emptySettlementTables();
+    QString reasonDescription(const QString &code);
     bool knowsReason(const QString &code);
     void editHeader();
     void setReason(const QString &code);
@@ -65,14 +65,14 @@ public:
     // The header's agent: a code of Produttori takes that agent with the withholding's rate and
     // amount; any other code, or none, leaves the header without an agent. The agent's name, none
     // when there is no such agent.
-    std::optional<QString> SetAgent(const QString &code);
-    bool CarryForwardDone();
+    std::optional<QString> setAgent(const QString &code);
+    bool carryForwardDone();
     // The carry-forward proposed as the desk's last closing before the day left its columns: a
     // positive balance as the column's entry, a negative one as its exit; the operator may change
     // each before F9. Once per registration laid out; nothing when the desk has no such closing.
-    void ProposeCarriedBalances();
+    void proposeCarriedBalances();
     // Whether any column row holds an amount.
-    bool ColumnsMoved();
+    bool columnsMoved();
     // The first column row, its amounts being typed.
     void editFirstColumnRow();
     bool editingColumnRow() { return colonneWork.isEditing(); }
@@ -83,14 +83,14 @@ public:
     // What the registration moves and how it is settled, as the work tables hold them now
     // (nothing saved or dropped): the moved column rows, the settlement, the Euro rate and the
     // total they make. The screen shows its total and squaring; the posting composes on it.
-    posting::Registration ReadMovements() override;
+    posting::Registration readMovements() override;
     // The registration to post: the rows still pending saved, then the header, the moved column
     // rows and the settlement.
-    posting::Registration ComposeRegistration() override;
-    void GiveChange(double change) override;
+    posting::Registration composeRegistration() override;
+    void giveChange(double change) override;
     // After a posting: the work tables emptied and the next registration laid out in one go;
     // beforeLayout runs in between, for what the screen clears.
-    void OpenNextRegistration(const posting::PostedRegistration &posted,
+    void openNextRegistration(const posting::PostedRegistration &posted,
                               const std::function<void()> &beforeLayout = {}) override;
 
 signals:
@@ -122,8 +122,8 @@ private:
     void setColonnaEntrataText(store::Field &field, const QString &text);
     void setColonnaUscitaText(store::Field &field, const QString &text);
 
-    void LayOutNextRegistration(int nextNumber);
-    void ResetColumnRows();
+    void layOutNextRegistration(int nextNumber);
+    void resetColumnRows();
 
     // One row of the column catalogue, read once: it does not change while the desk works.
     struct CatalogueColumn
@@ -135,7 +135,7 @@ private:
     std::vector<CatalogueColumn> m_catalogue;
     bool m_columnsLaidOut = false;
     bool m_balancesProposed = false; // to the column rows laid out
-    // Cursors of their own for ReadMovements: the screen's stay where they are.
+    // Cursors of their own for readMovements: the screen's stay where they are.
     store::Table m_columnRows;
     settlement::SettlementReader m_settlementReader;
     // The number the next new header shows when it is already known; 0: read from the counter.

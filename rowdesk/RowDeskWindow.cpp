@@ -78,28 +78,28 @@ DbEdit *box(Table &table, const QString &field, QWidget *parent, bool upperCase 
 } // namespace
 
 RowDeskWindow::RowDeskWindow(RowDeskData &dm, QWidget *parent)
-    : suite::MainFrame(suite::RowDesk, parent), m_dm(dm)
+    : frame::MainFrame(suite::RowDesk, parent), m_dm(dm)
 {
-    m_dm.SetScreen(this);
-    BuildWindow();
-    connect(&m_dm, &RowDeskData::registrationShown, this, &RowDeskWindow::ShowRegistration);
+    m_dm.setScreen(this);
+    buildWindow();
+    connect(&m_dm, &RowDeskData::registrationShown, this, &RowDeskWindow::showRegistration);
     connect(&m_dm, &RowDeskData::numberShown, registrationNumberLabel, &QLabel::setText);
-    FormCreate();
-    SetLeaveCheck([this] { return RegistrationTyped(); });
-    connect(this, &MainFrame::activated, this, &RowDeskWindow::RefreshRegistrationNumber);
+    openWorkTables();
+    setLeaveCheck([this] { return registrationTyped(); });
+    connect(this, &MainFrame::activated, this, &RowDeskWindow::refreshRegistrationNumber);
 }
 
 RowDeskWindow::~RowDeskWindow()
 {
-    m_dm.SetScreen(nullptr);
+    m_dm.setScreen(nullptr);
 }
 
-void RowDeskWindow::BuildWindow()
+void RowDeskWindow::buildWindow()
 {
     QWidget *central = body();
     auto *layout = new QVBoxLayout(central);
 
-    layout->addWidget(controls::ScreenTitle(QStringLiteral("OPERAZIONI SULLE COLONNE"), central));
+    layout->addWidget(controls::screenTitle(QStringLiteral("OPERAZIONI SULLE COLONNE"), central));
 
     headerPanel = new QFrame(central);
     static_cast<QFrame *>(headerPanel)->setFrameShape(QFrame::StyledPanel);
@@ -111,12 +111,12 @@ void RowDeskWindow::BuildWindow()
         l->setMinimumWidth(90);
     }
     auto *numberRow = new QHBoxLayout;
-    numberRow->addWidget(controls::FieldCaption(QStringLiteral("REG. NR."), headerPanel));
+    numberRow->addWidget(controls::fieldCaption(QStringLiteral("REG. NR."), headerPanel));
     numberRow->addWidget(registrationNumberLabel);
-    numberRow->addWidget(controls::FieldCaption(QStringLiteral("DEL"), headerPanel));
+    numberRow->addWidget(controls::fieldCaption(QStringLiteral("DEL"), headerPanel));
     numberRow->addWidget(registrationDateLabel);
     numberRow->addStretch();
-    numberRow->addWidget(controls::FieldCaption(QStringLiteral("Squadratura"), headerPanel));
+    numberRow->addWidget(controls::fieldCaption(QStringLiteral("Squadratura"), headerPanel));
     squaringLabel = amountLabel(headerPanel);
     squaringLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     numberRow->addWidget(squaringLabel);
@@ -130,7 +130,7 @@ void RowDeskWindow::BuildWindow()
     causaleBox = box(m_dm.header(), QStringLiteral("CausaleMastrino"), headerPanel);
     causaleBox->setFixedWidth(70);
     auto *reasonLabel =
-        controls::FieldCaption(QStringLiteral("&Causale del Mastrino"), headerPanel);
+        controls::fieldCaption(QStringLiteral("&Causale del Mastrino"), headerPanel);
     reasonLabel->setBuddy(causaleBox);
     causaleDescriptionBox = new Edit(headerPanel);
     causaleDescriptionBox->setReadOnly(true);
@@ -143,7 +143,7 @@ void RowDeskWindow::BuildWindow()
 
     operationDescriptionBox =
         box(m_dm.header(), QStringLiteral("DescrizioneOperazione"), headerPanel);
-    header->addWidget(controls::FieldCaption(QStringLiteral("Descrizione Operazione"), headerPanel),
+    header->addWidget(controls::fieldCaption(QStringLiteral("Descrizione Operazione"), headerPanel),
                       3, 0);
     header->addWidget(operationDescriptionBox, 3, 1, 1, 2);
 
@@ -155,21 +155,21 @@ void RowDeskWindow::BuildWindow()
     agentSearchHint = hint(headerPanel);
     auto *agentRow = new QHBoxLayout;
     agentRow->addWidget(agentBox);
-    agentRow->addWidget(controls::FieldCaption(QStringLiteral("Nominativo"), headerPanel));
+    agentRow->addWidget(controls::fieldCaption(QStringLiteral("Nominativo"), headerPanel));
     agentRow->addWidget(agentNameBox, 1);
-    header->addWidget(controls::FieldCaption(QStringLiteral("Agente"), headerPanel), 4, 0);
+    header->addWidget(controls::fieldCaption(QStringLiteral("Agente"), headerPanel), 4, 0);
     header->addLayout(agentRow, 4, 1, 1, 2);
     header->addWidget(agentSearchHint, 5, 1, 1, 2, Qt::AlignLeft);
     header->setColumnStretch(2, 1);
     layout->addWidget(headerPanel);
 
     // Column grid: one panel per catalogue column, nine in view.
-    layout->addWidget(controls::FieldCaption(QStringLiteral("COLONNE"), central));
+    layout->addWidget(controls::fieldCaption(QStringLiteral("COLONNE"), central));
     auto *titles = new QHBoxLayout;
     const QList<std::pair<QString, int>> heads{
         {"Colonna", 70}, {"Descrizione", 260}, {"Entrata", 150}, {"Uscita", 150}, {"Saldo", 150}};
     for (const auto &[text, width] : heads) {
-        QLabel *l = controls::FieldCaption(text, central);
+        QLabel *l = controls::fieldCaption(text, central);
         l->setFixedWidth(width);
         l->setAlignment(Qt::AlignCenter);
         titles->addWidget(l);
@@ -186,19 +186,19 @@ void RowDeskWindow::BuildWindow()
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(2, 2, 2, 2);
     auto *colonna = box(m_dm.columnRows(), QStringLiteral("Colonna"), row);
-    auto *dsCol = box(m_dm.columnRows(), QStringLiteral("DsCol"), row);
+    auto *columnDescriptionBox = box(m_dm.columnRows(), QStringLiteral("DsCol"), row);
     entryAmountBox = box(m_dm.columnRows(), QStringLiteral("ColonnaEntrata"), row, false);
     exitAmountBox = box(m_dm.columnRows(), QStringLiteral("ColonnaUscita"), row, false);
     auto *saldo = box(m_dm.columnRows(), QStringLiteral("SaldoColonna"), row, false);
     saldo->setObjectName(QStringLiteral("balanceBox"));
-    for (DbEdit *e : {colonna, dsCol, saldo}) {
+    for (DbEdit *e : {colonna, columnDescriptionBox, saldo}) {
         e->setReadOnly(true);
         e->setTabStop(false);
     }
     for (DbEdit *e : {entryAmountBox, exitAmountBox, saldo})
         e->setAlignment(Qt::AlignRight);
     const QList<std::pair<DbEdit *, int>> widths{
-        {colonna, 70}, {dsCol, 260}, {entryAmountBox, 150}, {exitAmountBox, 150}, {saldo, 150}};
+        {colonna, 70}, {columnDescriptionBox, 260}, {entryAmountBox, 150}, {exitAmountBox, 150}, {saldo, 150}};
     for (const auto &[e, width] : widths) {
         e->setFixedWidth(width);
         rowLayout->addWidget(e);
@@ -211,15 +211,15 @@ void RowDeskWindow::BuildWindow()
 
     auto *totalRow = new QHBoxLayout;
     totalRow->addStretch();
-    totalRow->addWidget(controls::FieldCaption(QStringLiteral("Totale"), central));
+    totalRow->addWidget(controls::fieldCaption(QStringLiteral("Totale"), central));
     operationTotalLabel = amountLabel(central);
     operationTotalLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
     totalRow->addWidget(operationTotalLabel);
     layout->addLayout(totalRow);
 
     auto *bottom = new QHBoxLayout;
-    Legenda = new QLabel(central);
-    Legenda->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+    legend = new QLabel(central);
+    legend->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
     confirmFocusBox = new Edit(central);
     confirmFocusBox->setReadOnly(true);
     confirmFocusBox->setTabStop(false);
@@ -228,7 +228,7 @@ void RowDeskWindow::BuildWindow()
     confirmFocusBox->setFocusColors(QColor(), QColor());
     confirmFocusBox->setStyleSheet(
         QStringLiteral("background: transparent; border: none;")); // in the window's colour
-    bottom->addWidget(Legenda, 1);
+    bottom->addWidget(legend, 1);
     bottom->addWidget(confirmFocusBox);
     bottom->addWidget(new controls::ExitButton(central));
     layout->addLayout(bottom);
@@ -250,7 +250,7 @@ void RowDeskWindow::BuildWindow()
         {exitAmountBox, "exitAmountBox"},
         {operationTotalLabel, "operationTotalLabel"},
         {confirmFocusBox, "confirmFocusBox"},
-        {Legenda, "Legenda"},
+        {legend, "Legenda"},
         {headerPanel, "headerPanel"},
         {postingNoticeLabel, "postingNoticeLabel"}};
     for (const auto &[widget, name] : names)
@@ -271,8 +271,8 @@ void RowDeskWindow::BuildWindow()
     FocusEvents::onEnter(agentBox, [this] { onAgentEnter(); });
     FocusEvents::onExit(agentBox, [this] { onAgentExit(); });
     FocusEvents::onEnter(colonneGrid, [this] { onColonneGridEnter(); });
-    FocusEvents::onExit(entryAmountBox, [this] { AmountExit(); });
-    FocusEvents::onExit(exitAmountBox, [this] { AmountExit(); });
+    FocusEvents::onExit(entryAmountBox, [this] { amountExit(); });
+    FocusEvents::onExit(exitAmountBox, [this] { amountExit(); });
     using controls::KeyFilter;
     KeyFilter::install(colonneGrid, [this](QKeyEvent &key) { return colonneGridKeyDown(&key); });
     KeyFilter::install(causaleBox, [this](QKeyEvent &key) { return causaleKeyDown(&key); });
@@ -282,65 +282,65 @@ void RowDeskWindow::BuildWindow()
     });
 }
 
-void RowDeskWindow::FormCreate()
+void RowDeskWindow::openWorkTables()
 {
     m_dm.openFirstRegistration();
-    EnterEntryMode();
+    enterEntryMode();
 }
 
 // --- RegistrationScreen and ColumnScreen ------------------------------------------------------
 
-void RowDeskWindow::ShowRegistration(const QString &number, const QDate &date)
+void RowDeskWindow::showRegistration(const QString &number, const QDate &date)
 {
     registrationNumberLabel->setText(number);
     registrationDateLabel->setText(formatShortDate(date));
 }
 
-QString RowDeskWindow::DescriptionText() const
+QString RowDeskWindow::descriptionText() const
 {
     return operationDescriptionBox->text();
 }
-QString RowDeskWindow::ReasonText() const
+QString RowDeskWindow::reasonText() const
 {
     return causaleBox->text();
 }
 
-posting::SquaringChoice RowDeskWindow::AskSquaring(double squaring)
+posting::SquaringChoice RowDeskWindow::askSquaring(double squaring)
 {
-    return settlement::AskSquaringChoice(squaring, this);
+    return settlement::askSquaringChoice(squaring, this);
 }
 
-QString RowDeskWindow::CompensationDescription(const posting::Registration &)
+QString RowDeskWindow::compensationDescription(const posting::Registration &)
 {
-    return suite::FixedWidthDescription(operationDescriptionBox->text());
+    return suite::fixedWidthDescription(operationDescriptionBox->text());
 }
 
 // What was posted in the status bar; another number than the one shown also beside the header.
-void RowDeskWindow::ShowPostingNotice(const posting::Registration &registration,
+void RowDeskWindow::showPostingNotice(const posting::Registration &registration,
                                       const posting::PostedRegistration &posted)
 {
-    ShowNotice(posting::PostedNotice(registration, posted));
+    showNotice(posting::postedNotice(registration, posted));
     const QString moved =
-        suite::PostedNumberNotice(formatNumber(registration.shownNumber, QStringLiteral("00000")),
+        suite::postedNumberNotice(formatNumber(registration.shownNumber, QStringLiteral("00000")),
                                   posted.numberChanged ? posted.number : registration.shownNumber,
                                   registration.date, posted.date);
     postingNoticeLabel->setText(moved);
     postingNoticeLabel->setVisible(!moved.isEmpty());
     if (!moved.isEmpty()) // a notice may tell a new day
-        RefreshCashDesk();
+        refreshDesk();
 }
 
 // Anything the operator typed into the registration being composed, stored or still in a box.
-bool RowDeskWindow::RegistrationTyped() const
+bool RowDeskWindow::registrationTyped() const
 {
     for (const DbEdit *box :
          {causaleBox, operationDescriptionBox, agentBox, entryAmountBox, exitAmountBox})
         if (!box->text().trimmed().isEmpty())
             return true;
-    return m_dm.ColumnsMoved();
+    return m_dm.columnsMoved();
 }
 
-void RowDeskWindow::ClearDisplay()
+void RowDeskWindow::clearDisplay()
 {
     squaringLabel->clear();
     operationTotalLabel->clear();
@@ -350,45 +350,45 @@ void RowDeskWindow::ClearDisplay()
 
 // --- squaring and modes ----------------------------------------------------------------------
 
-double RowDeskWindow::ComputeSquaring()
+double RowDeskWindow::computeSquaring()
 {
-    const posting::Registration moved = m_dm.ReadMovements();
+    const posting::Registration moved = m_dm.readMovements();
     m_operationTotal = moved.total;
-    return posting::Squaring(moved);
+    return posting::squaringOf(moved);
 }
 
-void RowDeskWindow::ShowSquaring()
+void RowDeskWindow::showSquaring()
 {
-    Squaring = ComputeSquaring();
-    squaringLabel->setText(formatNumber(Squaring, QStringLiteral("#,##0.00")));
+    shownSquaring = computeSquaring();
+    squaringLabel->setText(formatNumber(shownSquaring, QStringLiteral("#,##0.00")));
     operationTotalLabel->setText(formatNumber(m_operationTotal, QStringLiteral("#,##0.00")));
 }
 
-void RowDeskWindow::EnterConfirmMode()
+void RowDeskWindow::enterConfirmMode()
 {
     m_f2On = false;
     m_f3On = true;
     m_f9On = true;
-    Legenda->setText(ConfirmLegend);
+    legend->setText(ConfirmLegend);
     confirmFocusBox->setFocus(Qt::OtherFocusReason);
     m_confirmLock.engage();
 }
 
-void RowDeskWindow::EnterEntryMode()
+void RowDeskWindow::enterEntryMode()
 {
     m_f2On = true;
     m_f3On = false;
     m_f9On = false;
-    Legenda->setText(EntryLegend);
+    legend->setText(EntryLegend);
     m_confirmLock.release();
 }
 
-void RowDeskWindow::ShowSquaringText(const QString &text)
+void RowDeskWindow::showSquaringText(const QString &text)
 {
     squaringLabel->setText(text);
 }
 
-int RowDeskWindow::SettlementTop() const
+int RowDeskWindow::settlementTop() const
 {
     return headerPanel->mapToGlobal(QPoint(0, headerPanel->height())).y() + 10;
 }
@@ -415,14 +415,14 @@ bool RowDeskWindow::causaleKeyDown(QKeyEvent *key)
         return true;
     }
     default:
-        return ForwardFunctionKey(causaleBox, key);
+        return forwardFunctionKey(causaleBox, key);
     }
 }
 
 // F2, F3, F9 and ESC act in the header boxes as they do in the grid. All but ESC take the box's
 // text first, as leaving it would: a text the header refuses stops the key in the box, instead of
 // reaching the header unchecked when a settlement or the posting stores it.
-bool RowDeskWindow::ForwardFunctionKey(DbEdit *box, QKeyEvent *key)
+bool RowDeskWindow::forwardFunctionKey(DbEdit *box, QKeyEvent *key)
 {
     switch (key->key()) {
     case Qt::Key_F2:
@@ -439,20 +439,20 @@ bool RowDeskWindow::ForwardFunctionKey(DbEdit *box, QKeyEvent *key)
 
 void RowDeskWindow::onCausaleExit()
 {
-    ReasonPending = false;
+    reasonPending = false;
     causaleHint->hide();
     const QString code = causaleBox->text().trimmed();
     const bool known = !code.isEmpty() && m_dm.knowsReason(code);
-    causaleDescriptionBox->setText(known ? m_dm.ReasonDescription(code) : UnknownReason);
+    causaleDescriptionBox->setText(known ? m_dm.reasonDescription(code) : UnknownReason);
     const bool carryForward = known && code == CarryForward;
     if (!carryForward) {
-        RestoreOrdinaryNumber();
+        restoreOrdinaryNumber();
         return;
     }
-    if (m_dm.CarryForwardDone()) {
+    if (m_dm.carryForwardDone()) {
         FocusEvents::afterFocusChange(this, [this] {
-            suite::ShowInfo(QStringLiteral("Riporto saldi già effettuato!"));
-            AbandonRegistration();
+            frame::showInfo(QStringLiteral("Riporto saldi già effettuato!"));
+            abandonRegistration();
         });
         return;
     }
@@ -461,7 +461,7 @@ void RowDeskWindow::onCausaleExit()
 
 // Another reason in place of the carry-forward gives the registration its ordinary number back:
 // number 0 belongs to the day's carry-forward only.
-void RowDeskWindow::RestoreOrdinaryNumber()
+void RowDeskWindow::restoreOrdinaryNumber()
 {
     if (m_dm.shownNumber() != 0)
         return;
@@ -471,7 +471,7 @@ void RowDeskWindow::RestoreOrdinaryNumber()
 // The number shown is the counter as it was read when the registration opened; other
 // workstations posting on the same cash desk meanwhile make it stale. It is read again whenever
 // the window comes back to the operator. The carry-forward keeps its 0.
-void RowDeskWindow::RefreshRegistrationNumber()
+void RowDeskWindow::refreshRegistrationNumber()
 {
     const std::optional<int> shown = m_dm.shownNumber();
     if (!shown || *shown == 0)
@@ -500,14 +500,14 @@ bool RowDeskWindow::agentKeyDown(QKeyEvent *key)
         return true;
     }
     default:
-        return ForwardFunctionKey(agentBox, key);
+        return forwardFunctionKey(agentBox, key);
     }
 }
 
 void RowDeskWindow::onAgentExit()
 {
     agentSearchHint->hide();
-    const std::optional<QString> name = m_dm.SetAgent(agentBox->text().trimmed());
+    const std::optional<QString> name = m_dm.setAgent(agentBox->text().trimmed());
     agentNameBox->setText(name ? *name : UnknownAgent);
 }
 
@@ -515,14 +515,14 @@ void RowDeskWindow::onAgentExit()
 
 void RowDeskWindow::onColonneGridEnter()
 {
-    if (ReasonPending) {
+    if (reasonPending) {
         causaleBox->setFocus(Qt::OtherFocusReason);
         return;
     }
     // The header is typed by now, so the rows proposed carry its description and reason.
     if (m_dm.shownNumber() == 0) {
-        m_dm.ProposeCarriedBalances();
-        ShowSquaring();
+        m_dm.proposeCarriedBalances();
+        showSquaring();
     }
     m_dm.editFirstColumnRow();
     entryAmountBox->setFocus(Qt::TabFocusReason);
@@ -530,37 +530,37 @@ void RowDeskWindow::onColonneGridEnter()
 
 // Each amount is stored with its row as the box is left, so the row's balance, the total and the
 // squaring follow it at once, not when the row is left.
-void RowDeskWindow::AmountExit()
+void RowDeskWindow::amountExit()
 {
-    if (Abandoning)
+    if (abandoning)
         return;
     m_dm.storeChangedColumnRow();
-    ShowSquaring();
+    showSquaring();
 }
 
 bool RowDeskWindow::colonneGridKeyDown(QKeyEvent *key)
 {
     switch (key->key()) {
     case Qt::Key_F2:
-        StorePendingAmounts();
-        ShowSquaring();
+        storePendingAmounts();
+        showSquaring();
         if (m_f2On)
-            Settle();
+            settle();
         return true;
     case Qt::Key_F9:
         if (m_f9On) {
-            StorePendingAmounts();
-            RegisterOperation();
+            storePendingAmounts();
+            registerOperation();
         }
         return true;
     case Qt::Key_F3:
         if (m_f3On) {
-            EnterEntryMode();
+            enterEntryMode();
             causaleBox->setFocus(Qt::OtherFocusReason);
         }
         return true;
     case Qt::Key_Escape:
-        AbandonRegistration();
+        abandonRegistration();
         return true;
     default:
         return false;
@@ -569,7 +569,7 @@ bool RowDeskWindow::colonneGridKeyDown(QKeyEvent *key)
 
 // An amount still in its box counts before the squaring is worked out, whatever key ends the step:
 // the squaring, its dialog and the posting all follow what the columns hold.
-void RowDeskWindow::StorePendingAmounts()
+void RowDeskWindow::storePendingAmounts()
 {
     if (!m_dm.editingColumnRow())
         return;
@@ -578,44 +578,44 @@ void RowDeskWindow::StorePendingAmounts()
     m_dm.storeColumnRow();
 }
 
-void RowDeskWindow::Settle()
+void RowDeskWindow::settle()
 {
     if (m_operationTotal == 0.0) {
-        EnterConfirmMode(); // nothing to settle
+        enterConfirmMode(); // nothing to settle
         return;
     }
-    const double squaring = ComputeSquaring(); // the total too, as the window shows it
+    const double squaring = computeSquaring(); // the total too, as the window shows it
     settlement::FinancialTransferDialog transfer(*this, this);
-    transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), squaring,
+    transfer.showSettlement(QString::number(desk()), QStringLiteral("1"), squaring,
                             formatNumber(m_operationTotal, QStringLiteral("#,##0.00")));
 }
 
-bool RowDeskWindow::GoOnDespiteCash(const posting::CashVerdict &verdict)
+bool RowDeskWindow::goOnDespiteCash(const posting::CashVerdict &verdict)
 {
-    return settlement::GoOnDespiteCash(verdict, *this, [this] { Settle(); });
+    return settlement::goOnDespiteCash(verdict, *this, [this] { settle(); });
 }
 
-void RowDeskWindow::AbandonRegistration()
+void RowDeskWindow::abandonRegistration()
 {
-    Abandoning = true;
+    abandoning = true;
     m_confirmLock.release(); // the new registration is typed; the keys' mode stays as it was
-    ClearDisplay();
+    clearDisplay();
     m_dm.abandonRegistration();
     causaleBox->setFocus(Qt::OtherFocusReason);
-    Abandoning = false;
+    abandoning = false;
 }
 
-void RowDeskWindow::RegisterOperation()
+void RowDeskWindow::registerOperation()
 {
-    if (!m_dm.ColumnsMoved()) {
-        suite::ShowWarning(QStringLiteral("Non è stata movimentata nessuna colonna!"));
-        EnterEntryMode();
+    if (!m_dm.columnsMoved()) {
+        frame::showWarning(QStringLiteral("Non è stata movimentata nessuna colonna!"));
+        enterEntryMode();
         entryAmountBox->setFocus(Qt::OtherFocusReason);
         return;
     }
     // Gone back to the registration (Torna) or posted, the operator types from the reason on.
-    settlement::PostAndShow(m_dm, *this);
-    EnterEntryMode();
+    settlement::postAndShow(m_dm, *this);
+    enterEntryMode();
     causaleBox->setFocus(Qt::OtherFocusReason);
 }
 

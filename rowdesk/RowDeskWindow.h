@@ -21,7 +21,7 @@ namespace desk::rowdesk {
 
 // The main window of rowdesk: one column registration at a time, from the ledger reason to the
 // posting, with the squaring always in view.
-class RowDeskWindow : public suite::MainFrame,
+class RowDeskWindow : public frame::MainFrame,
                       public ColumnScreen,
                       public settlement::SettlementHost,
                       public settlement::PostingScreen
@@ -32,63 +32,63 @@ public:
     ~RowDeskWindow() override;
 
     // RegistrationScreen
-    int CashDesk() const override { return agency().cashDesk; }
+    int desk() const override { return agency().desk; }
     // registrationNumberLabel and registrationDateLabel, as the data module lays out a header.
-    void ShowRegistration(const QString &number, const QDate &date);
-    settlement::SettlementHost *Settlement() override { return this; }
+    void showRegistration(const QString &number, const QDate &date);
+    settlement::SettlementHost *settlement() override { return this; }
 
     // ColumnScreen
-    void SetReasonPending(bool pending) override { ReasonPending = pending; }
-    QString DescriptionText() const override;
-    QString ReasonText() const override;
+    void setReasonPending(bool pending) override { reasonPending = pending; }
+    QString descriptionText() const override;
+    QString reasonText() const override;
 
     // SettlementHost
-    double ComputeSquaring() override;
-    double OperationTotal() const override { return m_operationTotal; }
-    double EuroRate() const override { return agency().euroRate; }
-    void EnterConfirmMode() override;
-    void ShowSquaringText(const QString &text) override;
-    int SettlementTop() const override;
-    posting::Registration SettledRegistration() override { return m_dm.ReadMovements(); }
-    settlement::SettlementTables &Tables() override { return m_dm.settlementTables(); }
+    double computeSquaring() override;
+    double operationTotal() const override { return m_operationTotal; }
+    double euroRate() const override { return agency().euroRate; }
+    void enterConfirmMode() override;
+    void showSquaringText(const QString &text) override;
+    int settlementTop() const override;
+    posting::Registration settledRegistration() override { return m_dm.readMovements(); }
+    settlement::SettlementTables &tables() override { return m_dm.settlementTables(); }
 
     // PostingScreen
-    bool GoOnDespiteCash(const posting::CashVerdict &verdict) override;
-    posting::SquaringChoice AskSquaring(double squaring) override;
-    QString CompensationDescription(const posting::Registration &registration) override;
+    bool goOnDespiteCash(const posting::CashVerdict &verdict) override;
+    posting::SquaringChoice askSquaring(double squaring) override;
+    QString compensationDescription(const posting::Registration &registration) override;
     // In the status bar; another number than the one shown also beside the header.
-    void ShowPostingNotice(const posting::Registration &registration,
+    void showPostingNotice(const posting::Registration &registration,
                            const posting::PostedRegistration &posted) override;
-    bool AccountingLinkOn() const override { return agency().accountingLinkOn; }
-    void ClearDisplay() override;
+    bool accountingLinkOn() const override { return agency().accountingLinkOn; }
+    void clearDisplay() override;
 
-    void EnterEntryMode();
-    void ShowSquaring();
+    void enterEntryMode();
+    void showSquaring();
 
-    bool ReasonPending = false;
-    bool Abandoning = false;
-    double Squaring = 0.0;
+    bool reasonPending = false;
+    bool abandoning = false;
+    double shownSquaring = 0.0;
 
 private:
-    void BuildWindow();
-    void FormCreate();
+    void buildWindow();
+    void openWorkTables();
     void onCausaleEnter();
     void onCausaleExit();
     bool causaleKeyDown(QKeyEvent *key);
-    bool ForwardFunctionKey(controls::DbEdit *box, QKeyEvent *key);
+    bool forwardFunctionKey(controls::DbEdit *box, QKeyEvent *key);
     void onAgentEnter();
     void onAgentExit();
     bool agentKeyDown(QKeyEvent *key);
     void onColonneGridEnter();
-    void AmountExit();
+    void amountExit();
     bool colonneGridKeyDown(QKeyEvent *key);
-    void AbandonRegistration();
-    void RegisterOperation();
-    void StorePendingAmounts();
-    void Settle();
-    void RestoreOrdinaryNumber();
-    void RefreshRegistrationNumber();
-    bool RegistrationTyped() const;
+    void abandonRegistration();
+    void registerOperation();
+    void storePendingAmounts();
+    void settle();
+    void restoreOrdinaryNumber();
+    void refreshRegistrationNumber();
+    bool registrationTyped() const;
 
     RowDeskData &m_dm;
     double m_operationTotal = 0.0;
@@ -112,7 +112,7 @@ private:
     controls::DbEdit *exitAmountBox = nullptr;
     QLabel *operationTotalLabel = nullptr;
     controls::Edit *confirmFocusBox = nullptr;
-    QLabel *Legenda = nullptr;
+    QLabel *legend = nullptr;
     QWidget *headerPanel = nullptr; // the header panel; the settlement window opens below it
 
     controls::ConfirmLock m_confirmLock; // the header and the columns while confirming

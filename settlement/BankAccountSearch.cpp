@@ -27,7 +27,7 @@ BankAccountSearch::BankAccountSearch(SettlementHost &host, FinancialTransferDial
     const Qt::Alignment centre = Qt::AlignCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     accountGrid->setTable(
-        &m_host.Tables().bankAccounts(),
+        &m_host.tables().bankAccounts(),
         {GridColumn{QStringLiteral("NumeroCC"), QStringLiteral("Numero C/C"), 145, centre, centre},
          GridColumn{QStringLiteral("Abi"), QStringLiteral("ABI"), 0, centre, centre},
          GridColumn{QStringLiteral("Cab"), QStringLiteral("CAB"), 0, centre, centre},
@@ -40,16 +40,16 @@ BankAccountSearch::BankAccountSearch(SettlementHost &host, FinancialTransferDial
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(accountGrid);
 
-    connect(accountGrid, &controls::DataGrid::chosen, this, &BankAccountSearch::Pick);
+    connect(accountGrid, &controls::DataGrid::chosen, this, &BankAccountSearch::pick);
     connect(accountGrid, &controls::DataGrid::escapePressed, this, &QDialog::reject);
-    connect(this, &QDialog::finished, this, [this] { m_host.Tables().bankAccounts().close(); });
+    connect(this, &QDialog::finished, this, [this] { m_host.tables().bankAccounts().close(); });
 }
 
-void BankAccountSearch::Pick()
+void BankAccountSearch::pick()
 {
-    if (m_host.Tables().bankAccounts().recNo() < 1)
+    if (m_host.tables().bankAccounts().recNo() < 1)
         return; // an empty register has nothing to pick
-    m_transfer.TakeAccount();
+    m_transfer.takeAccount();
     accept();
 }
 

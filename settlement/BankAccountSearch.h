@@ -21,7 +21,7 @@ public:
     BankAccountSearch(SettlementHost &host, FinancialTransferDialog &transfer);
 
 private:
-    void Pick();
+    void pick();
 
     SettlementHost &m_host;
     FinancialTransferDialog &m_transfer;

@@ -20,7 +20,7 @@ namespace desk::settlement {
 
 using controls::DbEdit;
 using controls::FocusEvents;
-using controls::IsKey;
+using controls::isKey;
 
 namespace {
 
@@ -69,9 +69,9 @@ private:
 } // namespace
 
 CardListDialog::CardListDialog(SettlementHost &host, FinancialTransferDialog &transfer)
-    : SlipListDialog(transfer, host.Tables().cardWork().cards(), QStringLiteral("Elenco Carte"),
+    : SlipListDialog(transfer, host.tables().cardWork().cards(), QStringLiteral("Elenco Carte"),
                      260, QStringLiteral("carte.html")),
-      m_host(host), m_work(host.Tables().cardWork()),
+      m_host(host), m_work(host.tables().cardWork()),
       m_terminal(
           [this](double amount) -> std::optional<posting::CardPayment> {
               // The slip as typed: the operator took the payment on the terminal already.
@@ -134,7 +134,7 @@ void CardListDialog::buildGrid()
 
 void CardListDialog::showCardList(int desk)
 {
-    m_work.openCardList(desk, m_terminal, [this] { return m_host.ComputeSquaring(); });
+    m_work.openCardList(desk, m_terminal, [this] { return m_host.computeSquaring(); });
     exec(); // the amount box is the first in tab order
 }
 
@@ -146,7 +146,7 @@ void CardListDialog::editSlip()
 // A circuit typed in full is taken; any other opens the lookup.
 void CardListDialog::onCircuitExit()
 {
-    if (CanClose || !m_work.cards().isEditing())
+    if (canClose || !m_work.cards().isEditing())
         return;
     if (m_work.circuitName(m_work.cards().value(QStringLiteral("Circuito")).toString()).isEmpty())
         FocusEvents::afterFocusChange(this, [this] { showCircuitLookup(); });
@@ -154,7 +154,7 @@ void CardListDialog::onCircuitExit()
 
 void CardListDialog::showCircuitLookup()
 {
-    if (CanClose || !m_work.cards().isEditing())
+    if (canClose || !m_work.cards().isEditing())
         return;
     CircuitLookup lookup(m_work.circuits(), this);
     if (lookup.exec() == QDialog::Accepted) {
@@ -167,14 +167,14 @@ void CardListDialog::showCircuitLookup()
 
 void CardListDialog::onTerminalExit()
 {
-    if (CanClose || !m_work.cards().isEditing())
+    if (canClose || !m_work.cards().isEditing())
         return;
     const QString terminal = m_work.cards().value(QStringLiteral("Terminale")).toString();
     if (m_work.hasTerminal(terminal))
         return;
     m_work.proposeDeskTerminal();
     FocusEvents::afterFocusChange(this, [this, terminal] {
-        suite::ShowMessage(QStringLiteral("Il terminale %1 non è tra i terminali POS dell'agenzia.")
+        frame::showMessage(QStringLiteral("Il terminale %1 non è tra i terminali POS dell'agenzia.")
                                .arg(terminal));
         terminalBox->setFocus(Qt::OtherFocusReason);
     });
@@ -182,7 +182,7 @@ void CardListDialog::onTerminalExit()
 
 bool CardListDialog::listKeyDown(const QKeyEvent &key)
 {
-    if (!IsKey(key, Qt::Key_F4))
+    if (!isKey(key, Qt::Key_F4))
         return false;
     if (QApplication::focusWidget() == circuitBox)
         showCircuitLookup();

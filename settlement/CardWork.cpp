@@ -108,11 +108,11 @@ bool CardWork::takeCard()
         return !m_cards.value(QString::fromLatin1(field)).toString().trimmed().isEmpty();
     };
     if (amount == 0.0 || !filled("NumeroOperazione") || !filled("CodiceAutorizzazione") ||
-        !posting::IsLastDigits(m_cards.value(QStringLiteral("UltimeCifre")).toString()) ||
+        !posting::isLastDigits(m_cards.value(QStringLiteral("UltimeCifre")).toString()) ||
         circuitName(m_cards.value(QStringLiteral("Circuito")).toString()).isEmpty() ||
         !hasTerminal(m_cards.value(QStringLiteral("Terminale")).toString()))
         return false;
-    const TerminalAnswer answer = TakeCardPayment(*m_terminal, amount);
+    const TerminalAnswer answer = takeCardPayment(*m_terminal, amount);
     if (answer.state != TerminalAnswer::State::Taken)
         return false;
     m_cards.setValue(QStringLiteral("Importo"), answer.slip.amountEuro);
@@ -148,7 +148,7 @@ double CardWork::total()
 {
     const QVariantList row = store::Database::of(FondoDatLocale)
                                  .readRow(QStringLiteral("SELECT SUM(Importo) FROM ") + CardTable);
-    return suite::RoundAmount(row.value(0).toDouble());
+    return suite::roundAmount(row.value(0).toDouble());
 }
 
 bool CardWork::any()

@@ -7,21 +7,21 @@
 
 namespace desk::settlement {
 
-bool TellCashVerdict(const posting::CashVerdict &verdict)
+bool tellCashVerdict(const posting::CashVerdict &verdict)
 {
     if (verdict.allowed())
         return true;
     if (verdict.warnOnly)
-        return suite::AskConfirmation(verdict.message +
+        return frame::askConfirmation(verdict.message +
                                       QStringLiteral("\n\nProseguire comunque con il contante?"));
-    suite::ShowWarning(verdict.message);
+    frame::showWarning(verdict.message);
     return false;
 }
 
-bool GoOnDespiteCash(const posting::CashVerdict &verdict, QWidget &screen,
+bool goOnDespiteCash(const posting::CashVerdict &verdict, QWidget &screen,
                      const std::function<void()> &settleAgain)
 {
-    if (TellCashVerdict(verdict))
+    if (tellCashVerdict(verdict))
         return true;
     controls::FocusEvents::afterFocusChange(&screen, settleAgain);
     return false;

@@ -22,13 +22,13 @@
 
 namespace desk::settlement {
 
-using controls::IsKey;
+using controls::isKey;
 
 using controls::DateEdit;
 using controls::DbEdit;
 using controls::FocusEvents;
 using controls::KeyFilter;
-using controls::TypesCharacter;
+using controls::typesCharacter;
 
 namespace {
 
@@ -38,7 +38,7 @@ const QString ReaderPrompt = QStringLiteral("Inserire documento nel Lettore!");
 } // namespace
 
 ChequeListDialog::ChequeListDialog(SettlementHost &host, FinancialTransferDialog &transfer)
-    : SlipListDialog(transfer, host.Tables().cheques(), QStringLiteral("Distinta Assegni"), 385,
+    : SlipListDialog(transfer, host.tables().cheques(), QStringLiteral("Distinta Assegni"), 385,
                      QStringLiteral("assegni.html")),
       m_host(host), m_transfer(transfer),
       agencyTable(store::FondoDat, QStringLiteral("IntestazioneAgenzia.DB"))
@@ -56,26 +56,26 @@ ChequeListDialog::ChequeListDialog(SettlementHost &host, FinancialTransferDialog
     blinkTimer.setInterval(400);
     connect(&blinkTimer, &QTimer::timeout, this,
             [this] { overpaymentWarning->setVisible(!overpaymentWarning->isVisible()); });
-    connect(&chequeReader, &ChequeReader::recordRead, this, &ChequeListDialog::ParseReaderRecord);
+    connect(&chequeReader, &ChequeReader::recordRead, this, &ChequeListDialog::parseReaderRecord);
     // Queued: an error of reception is told from inside the port's own notification.
     connect(
         &chequeReader, &ChequeReader::errorOccurred, this,
-        [](const QString &message) { suite::ShowStandardError(message); }, Qt::QueuedConnection);
+        [](const QString &message) { frame::showStandardError(message); }, Qt::QueuedConnection);
     // Told where the reader's prompt blinks: the operator, at the reader, goes on without a key.
     connect(&chequeReader, &ChequeReader::recordDropped, this, [this](const QString &message) {
-        if (Reading)
+        if (reading)
             overpaymentWarning->setText(message);
     });
 }
 
 ChequeListDialog::~ChequeListDialog()
 {
-    m_host.Tables().closeChequeList();
+    m_host.tables().closeChequeList();
 }
 
-double ChequeListDialog::Remaining() const
+double ChequeListDialog::m_remaining() const
 {
-    return m_host.Tables().chequeListRemaining().value_or(0.0);
+    return m_host.tables().chequeListRemaining().value_or(0.0);
 }
 
 void ChequeListDialog::buildGrid()
@@ -120,12 +120,12 @@ void ChequeListDialog::buildGrid()
     }
     // While a cheque is being read its identification comes from the reader only.
     for (DbEdit *code : {abiBox, chequeNumberBox, cabBox})
-        KeyFilter::install(code, [this](QKeyEvent &key) { return Reading && TypesCharacter(key); });
+        KeyFilter::install(code, [this](QKeyEvent &key) { return reading && typesCharacter(key); });
     bindGrid(amountEuroBox);
 
     FocusEvents::onEnter(amountEuroBox, [this] {
-        m_host.Tables().editCheque(true);
-        Legenda->setText(QStringLiteral("Importo dell'assegno in €uro"));
+        m_host.tables().editCheque(true);
+        legend->setText(QStringLiteral("Importo dell'assegno in €uro"));
     });
     FocusEvents::onExit(amountEuroBox, [this] { onAmountEuroExit(); });
     help(amountLireBox, QStringLiteral(" Importo dell'assegno in Lire"));
@@ -135,36 +135,36 @@ void ChequeListDialog::buildGrid()
     help(chequeDateBox, QStringLiteral("Data di emissione"));
     chequeDateBox->setCompletedByScreen(true);
     FocusEvents::onExit(chequeDateBox, [this] { onChequeDateExit(); });
-    FocusEvents::onEnter(abiBox, [this] { ShowAbiHelp(); });
+    FocusEvents::onEnter(abiBox, [this] { showAbiHelp(); });
     FocusEvents::onExit(abiBox, [this] { onAbiExit(); });
     help(chequeNumberBox, QStringLiteral("Numero dell'assegno"));
     help(cabBox, QStringLiteral("CAB della Banca trassata"));
 
-    KeyFilter::installRelease(slipGrid, [this](QKeyEvent &) { ShiftHeld = false; });
+    KeyFilter::installRelease(slipGrid, [this](QKeyEvent &) { shiftHeld = false; });
 }
 
-void ChequeListDialog::ShowAbiHelp()
+void ChequeListDialog::showAbiHelp()
 {
-    Legenda->setText(Reading ? QStringLiteral("Lettura in corso (ESC = Annulla lettura)")
+    legend->setText(reading ? QStringLiteral("Lettura in corso (ESC = Annulla lettura)")
                              : AbiHelp);
 }
 
 // --- entry and totals ------------------------------------------------------------------------
 
-void ChequeListDialog::ShowChequeList(double remaining)
+void ChequeListDialog::showChequeList(double remaining)
 {
-    m_host.Tables().openChequeList(remaining, [this](double left) { ShowOverpayment(left < 0); });
-    m_host.Tables().beginCheque();
+    m_host.tables().openChequeList(remaining, [this](double left) { showOverpayment(left < 0); });
+    m_host.tables().beginCheque();
     agencyTable.open();
-    ReaderEnabled =
+    readerEnabled =
         agencyTable.value(QStringLiteral("FlagLettore")).toString() == QLatin1String("SI");
-    if (ReaderEnabled)
+    if (readerEnabled)
         m_port = agencyTable.value(QStringLiteral("PortaCom")).toInt();
     agencyTable.close();
     exec(); // the Euro box is the first in tab order
 }
 
-void ChequeListDialog::ShowOverpayment(bool shown)
+void ChequeListDialog::showOverpayment(bool shown)
 {
     overpaymentWarning->setVisible(shown);
     if (shown)
@@ -177,31 +177,31 @@ void ChequeListDialog::ShowOverpayment(bool shown)
 
 void ChequeListDialog::editSlip()
 {
-    m_host.Tables().editCheque();
+    m_host.tables().editCheque();
 }
 
 // A cheque in Euro has no Lire amount and skips the Lire box; a cheque without Euro amount is
 // offered in Lire.
 void ChequeListDialog::onAmountEuroExit()
 {
-    if (!m_host.Tables().cheques().isEditing())
+    if (!m_host.tables().cheques().isEditing())
         return;
     // Halves go to the even number of Lire.
-    if (m_host.Tables().settleChequeInEuro(std::nearbyint(Remaining() * m_transfer.EuroRate)))
+    if (m_host.tables().settleChequeInEuro(std::nearbyint(m_remaining() * m_transfer.euroRate)))
         paymentTypeBox->setFocus(Qt::TabFocusReason);
 }
 
 void ChequeListDialog::onAmountLireExit()
 {
-    if (m_host.Tables().cheques().isEditing() && m_host.Tables().offerChequeInEuro(Remaining()))
+    if (m_host.tables().cheques().isEditing() && m_host.tables().offerChequeInEuro(m_remaining()))
         amountEuroBox->setFocus(Qt::BacktabFocusReason);
 }
 
 void ChequeListDialog::onPaymentTypeExit()
 {
-    if (Abandoning || ShiftHeld || !m_host.Tables().cheques().isEditing())
+    if (abandoning || shiftHeld || !m_host.tables().cheques().isEditing())
         return;
-    if (!m_host.Tables().checkPaymentType())
+    if (!m_host.tables().checkPaymentType())
         paymentTypeBox->setFocus(Qt::OtherFocusReason);
 }
 
@@ -209,40 +209,40 @@ void ChequeListDialog::onPaymentTypeExit()
 // both once the focus has arrived where it was going.
 void ChequeListDialog::onChequeDateExit()
 {
-    if (!m_host.Tables().cheques().isEditing())
+    if (!m_host.tables().cheques().isEditing())
         return;
-    FocusEvents::afterFocusChange(this, [this, back = ShiftHeld] { DateCompleted(back); });
+    FocusEvents::afterFocusChange(this, [this, back = shiftHeld] { dateCompleted(back); });
 }
 
-void ChequeListDialog::DateCompleted(bool back)
+void ChequeListDialog::dateCompleted(bool back)
 {
-    if (!m_host.Tables().cheques().isEditing())
+    if (!m_host.tables().cheques().isEditing())
         return;
-    chequeDateBox->setDate(suite::CompleteDate(chequeDateBox->text()));
+    chequeDateBox->setDate(frame::completeDate(chequeDateBox->text()));
     if (back)
         return;
-    if (ReaderEnabled) {
-        StartReading();
+    if (readerEnabled) {
+        startReading();
         return;
     }
-    m_host.Tables().markChequeIdentification();
+    m_host.tables().markChequeIdentification();
     abiBox->setFocus(Qt::TabFocusReason);
     abiBox->selectAll(); // typed over, as when the box is entered
 }
 
 void ChequeListDialog::onAbiExit()
 {
-    if (Reading || !m_host.Tables().cheques().isEditing())
+    if (reading || !m_host.tables().cheques().isEditing())
         return;
-    m_host.Tables().nameChequeBank();
+    m_host.tables().nameChequeBank();
 }
 
 bool ChequeListDialog::listKeyDown(const QKeyEvent &key)
 {
     if (key.key() == Qt::Key_Shift || (key.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier)
-        ShiftHeld = true;
-    if (Reading && IsKey(key, Qt::Key_Escape)) {
-        CancelReading();
+        shiftHeld = true;
+    if (reading && isKey(key, Qt::Key_Escape)) {
+        cancelReading();
         return true;
     }
     return false;
@@ -251,54 +251,54 @@ bool ChequeListDialog::listKeyDown(const QKeyEvent &key)
 void ChequeListDialog::completeTyping()
 {
     if (QApplication::focusWidget() == chequeDateBox)
-        chequeDateBox->setDate(suite::CompleteDate(chequeDateBox->text()));
+        chequeDateBox->setDate(frame::completeDate(chequeDateBox->text()));
 }
 
 // F2: the row being typed is stored when it identifies a cheque with an amount.
 void ChequeListDialog::keepSlips()
 {
-    m_host.Tables().keepCheques();
+    m_host.tables().keepCheques();
 }
 
 void ChequeListDialog::dropSlips()
 {
-    Abandoning = true;
-    m_host.Tables().abandonCheques();
-    m_transfer.SetChequeFlag(QStringLiteral("N"));
+    abandoning = true;
+    m_host.tables().abandonCheques();
+    m_transfer.setChequeFlag(QStringLiteral("N"));
 }
 
 // --- reader link -----------------------------------------------------------------------------
 
-void ChequeListDialog::StartReading()
+void ChequeListDialog::startReading()
 {
     // A second start while reading keeps the warning text saved by the first.
-    if (!Reading)
-        SavedWarning = overpaymentWarning->text();
-    Reading = true;
+    if (!reading)
+        savedWarning = overpaymentWarning->text();
+    reading = true;
     if (abiBox->hasFocus())
-        ShowAbiHelp();
+        showAbiHelp();
     overpaymentWarning->setText(ReaderPrompt);
     if (chequeReader.start(m_port))
         blinkTimer.start();
 }
 
-void ChequeListDialog::ParseReaderRecord(const ReaderFields &fields)
+void ChequeListDialog::parseReaderRecord(const ReaderFields &fields)
 {
-    m_host.Tables().takeReadCheque(fields.chequeNumber, fields.abi, fields.cab);
+    m_host.tables().takeReadCheque(fields.chequeNumber, fields.abi, fields.cab);
     amountEuroBox->setFocus(Qt::OtherFocusReason);
-    Reading = false;
+    reading = false;
     blinkTimer.stop();
-    overpaymentWarning->setText(SavedWarning);
+    overpaymentWarning->setText(savedWarning);
     overpaymentWarning->hide();
 }
 
-void ChequeListDialog::CancelReading()
+void ChequeListDialog::cancelReading()
 {
-    Reading = false;
+    reading = false;
     chequeReader.cancel();
-    Legenda->setText(AbiHelp);
+    legend->setText(AbiHelp);
     blinkTimer.stop();
-    overpaymentWarning->setText(SavedWarning);
+    overpaymentWarning->setText(savedWarning);
     overpaymentWarning->hide();
 }
 

@@ -33,16 +33,16 @@ public:
     ~ChequeListDialog() override;
 
     // Entry: the amount still to be settled, in Euro. Returns when the list has closed.
-    void ShowChequeList(double remaining);
+    void showChequeList(double remaining);
 
 private:
     // The blinking warning that the cheques exceed the operation.
-    void ShowOverpayment(bool shown);
+    void showOverpayment(bool shown);
     // Amount still to be settled, in Euro, as the cheques' rules keep it.
-    double Remaining() const;
+    double m_remaining() const;
 
     void buildGrid();
-    void ShowAbiHelp();
+    void showAbiHelp();
 
     bool listKeyDown(const QKeyEvent &key) override;
     void editSlip() override;
@@ -54,22 +54,22 @@ private:
     void onAmountLireExit();
     void onPaymentTypeExit();
     void onChequeDateExit();
-    void DateCompleted(bool back);
+    void dateCompleted(bool back);
     void onAbiExit();
 
     // The reader link: one cheque per opening of the port.
-    void StartReading();
-    void ParseReaderRecord(const ReaderFields &fields);
-    void CancelReading();
+    void startReading();
+    void parseReaderRecord(const ReaderFields &fields);
+    void cancelReading();
 
     SettlementHost &m_host;
     FinancialTransferDialog &m_transfer;
-    bool Abandoning = false;
-    bool ShiftHeld = false;
-    bool ReaderEnabled = false;
-    bool Reading = false;
+    bool abandoning = false;
+    bool shiftHeld = false;
+    bool readerEnabled = false;
+    bool reading = false;
     int m_port = 0;
-    QString SavedWarning;
+    QString savedWarning;
 
     store::Table agencyTable;
     QTimer blinkTimer;

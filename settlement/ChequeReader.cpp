@@ -85,10 +85,10 @@ void ChequeReader::onReadyRead()
     if (records.isEmpty())
         return;
     // Closing the port inside its own read handler is safe: the bytes already read are all in
-    // records and ReceiveBuffer, so a second record of this delivery is still reported.
+    // records and m_receiveBuffer, so a second record of this delivery is still reported.
     m_port->close();
     for (const QByteArray &record : records) {
-        Q_EMIT recordRead(ParseReaderRecord(record));
+        Q_EMIT recordRead(parseReaderRecord(record));
         if (!alive)
             return;
     }

@@ -9,14 +9,14 @@ namespace desk::settlement {
 
 using namespace store;
 
-void PrepareDrawerTable(Table &drawer)
+void prepareDrawerTable(Table &drawer)
 {
     drawer.close();
     Schema::emptyOrRecreate(Database::of(FondoDatLocale),
                             *Schema::find(QStringLiteral("CassettoTmp")));
 }
 
-void EmptyDrawerTableAtEnd(Table &drawer) noexcept
+void emptyDrawerTableAtEnd(Table &drawer) noexcept
 {
     try {
         drawer.close();
@@ -26,7 +26,7 @@ void EmptyDrawerTableAtEnd(Table &drawer) noexcept
     }
 }
 
-void GiveSquaringAsChange(Table &drawer, double squaring)
+void giveSquaringAsChange(Table &drawer, double squaring)
 {
     drawer.open();
     drawer.edit();

@@ -38,7 +38,7 @@ void FinancialTransferDialog::buildCardLine()
     // A tag of the Euro boxes' kind (a multiple of 3) that has no help text of the drawer's.
     cardsEuroBox = amountBox(QStringLiteral("CartaEuro"), 6, 480, 30);
     cardsEuroBox->setObjectName(QStringLiteral("cardsEuroBox"));
-    FocusEvents::onEnter(cardsEuroBox, [this] { Legenda->setText(CardTotalHelp); });
+    FocusEvents::onEnter(cardsEuroBox, [this] { legend->setText(CardTotalHelp); });
     FocusEvents::onExit(cardsEuroBox, [this] { onDrawerBoxExit(); });
     KeyFilter::install(cardsEuroBox, [this](QKeyEvent &key) { return drawerBoxKeyDown(key); });
 
@@ -58,23 +58,23 @@ void FinancialTransferDialog::enterCardLine()
 
 void FinancialTransferDialog::setCardFlag()
 {
-    cardListQuestionBox->setText(m_host.Tables().cardWork().any() ? QStringLiteral("S")
+    cardListQuestionBox->setText(m_host.tables().cardWork().any() ? QStringLiteral("S")
                                                                   : QStringLiteral("N"));
 }
 
 void FinancialTransferDialog::onCardListQuestionEnter()
 {
     hadCards = cardListQuestionBox->text() == QLatin1String("S");
-    m_host.Tables().editDrawer();
-    InBankGrid = false;
-    Legenda->show();
-    Legenda->setText(CardFlagHelp);
-    Funzioni->setText(DrawerKeys);
+    m_host.tables().editDrawer();
+    inBankGrid = false;
+    legend->show();
+    legend->setText(CardFlagHelp);
+    funzioni->setText(drawerKeys);
 }
 
 void FinancialTransferDialog::onCardListQuestionExit()
 {
-    if (CanClose)
+    if (canClose)
         return;
     const QString flag = cardListQuestionBox->text();
     if (flag == QLatin1String("S")) {
@@ -87,21 +87,21 @@ void FinancialTransferDialog::onCardListQuestionExit()
         return;
     }
     if (hadCards)
-        m_host.Tables().dropCards();
-    RefreshSquaring();
+        m_host.tables().dropCards();
+    refreshSquaring();
 }
 
 // Leaving the flag with "S" opens the list every time, showing the cards already entered.
 void FinancialTransferDialog::openCardList()
 {
-    m_host.Tables().storeDrawer();
+    m_host.tables().storeDrawer();
     {
         CardListDialog list(m_host, *this);
-        list.showCardList(cashDeskDisplay->text().toInt());
+        list.showCardList(deskDisplay->text().toInt());
     }
     setCardFlag();
-    m_host.Tables().editDrawer();
-    RefreshSquaring();
+    m_host.tables().editDrawer();
+    refreshSquaring();
     cardsEuroBox->setFocus(Qt::OtherFocusReason);
 }
 

@@ -23,7 +23,7 @@
 
 namespace desk::settlement {
 
-using controls::IsKey;
+using controls::isKey;
 
 using controls::DateEdit;
 using controls::DbEdit;
@@ -60,13 +60,13 @@ QLineEdit *display(QWidget *parent, const QRect &place, const char *name)
 
 FinancialTransferDialog::FinancialTransferDialog(SettlementHost &host, QWidget *parent)
     : GuardedDialog(parent), m_host(host),
-      DrawerKeys(QStringLiteral("F2 = C/C Bancari Agenzia Generale - ESC = Abbandona")),
-      BankKeys(QStringLiteral("F2 = Fine C/C Bancari - F8 = Torna al Cassetto - ESC = Abbandona"))
+      drawerKeys(QStringLiteral("F2 = C/C Bancari Agenzia Generale - ESC = Abbandona")),
+      bankKeys(QStringLiteral("F2 = Fine C/C Bancari - F8 = Torna al Cassetto - ESC = Abbandona"))
 {
     setWindowTitle(QStringLiteral("GiroConto Finanziario"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(802, 440);
-    move(0, host.SettlementTop());
+    move(0, host.settlementTop());
     platform::addHelpKey(this, QStringLiteral("giroconto.html"));
 
     auto *title = label(QStringLiteral("GIRO/CONTO\nFINANZIARIO"), this, {8, 8, 160, 44});
@@ -79,15 +79,15 @@ FinancialTransferDialog::FinancialTransferDialog(SettlementHost &host, QWidget *
     buildCardLine();
     buildBankGrid();
 
-    Legenda = label(QString(), this, HelpLine);
-    Legenda->setObjectName(QStringLiteral("Legenda"));
-    Legenda->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Funzioni = label(DrawerKeys, this, {8, 408, 786, 22});
-    Funzioni->setObjectName(QStringLiteral("Funzioni"));
-    Funzioni->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    legend = label(QString(), this, HelpLine);
+    legend->setObjectName(QStringLiteral("Legenda"));
+    legend->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    funzioni = label(drawerKeys, this, {8, 408, 786, 22});
+    funzioni->setObjectName(QStringLiteral("Funzioni"));
+    funzioni->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
-    SetChequeFlag(m_host.Tables().hasCheques() ? QStringLiteral("S") : QStringLiteral("N"));
-    m_host.Tables().editDrawer();
+    setChequeFlag(m_host.tables().hasCheques() ? QStringLiteral("S") : QStringLiteral("N"));
+    m_host.tables().editDrawer();
 }
 
 FinancialTransferDialog::~FinancialTransferDialog() = default;
@@ -95,8 +95,8 @@ FinancialTransferDialog::~FinancialTransferDialog() = default;
 void FinancialTransferDialog::buildDrawer()
 {
     label(QStringLiteral("Cassa"), this, {200, 10, 40, 20});
-    cashDeskDisplay = display(this, {240, 8, 40, 22}, "cashDeskDisplay");
-    cashDeskDisplay->setAlignment(Qt::AlignRight);
+    deskDisplay = display(this, {240, 8, 40, 22}, "cashDeskDisplay");
+    deskDisplay->setAlignment(Qt::AlignRight);
     label(QStringLiteral("Rag."), this, {300, 10, 30, 20});
     ragioneriaDisplay = display(this, {330, 8, 30, 22}, "ragioneriaDisplay");
 
@@ -144,7 +144,7 @@ DbEdit *FinancialTransferDialog::amountBox(const QString &field, int tag, int le
     auto *box = new DbEdit(this);
     box->setGeometry(left, top, 150, 22);
     box->setAlignment(Qt::AlignRight);
-    box->bind(&m_host.Tables().drawer(), field);
+    box->bind(&m_host.tables().drawer(), field);
     FocusEvents::enterMovesOn(box);
     FocusEvents::onEnter(box, [this, tag] { onDrawerBoxEnter(tag); });
     return box;
@@ -179,7 +179,7 @@ void FinancialTransferDialog::buildBankGrid()
     bankGrid->setRowHeight(20);
     bankGrid->setVisibleRows(9);
     bankGrid->setGeometry(8, top, 752, bankGrid->sizeHint().height());
-    Table &transfers = m_host.Tables().transfers();
+    Table &transfers = m_host.tables().transfers();
     QWidget *row = bankGrid->rowPanel();
 
     const auto box = [&](DbEdit *b, const char *name, const QString &field, int left, int width) {
@@ -214,7 +214,7 @@ void FinancialTransferDialog::buildBankGrid()
     FocusEvents::onExit(accountNumberBox, [this] { accountSearchHint->hide(); });
 
     FocusEvents::onEnter(bankGrid, [this] { onBankGridEnter(); });
-    FocusEvents::onExit(bankGrid, [this] { InBankGrid = false; });
+    FocusEvents::onExit(bankGrid, [this] { inBankGrid = false; });
     FocusEvents::onEnter(accountNumberBox, [this] { onAccountNumberEnter(); });
     FocusEvents::onEnter(ragioneriaBox, [this] { onAccountMatchEnter(); });
     FocusEvents::onEnter(valueDateBox, [this] { onAccountMatchEnter(); });
@@ -222,7 +222,7 @@ void FinancialTransferDialog::buildBankGrid()
     for (DateEdit *date : {valueDateBox, statementDateBox}) {
         date->setCompletedByScreen(true);
         FocusEvents::onExit(date, [this, date] {
-            FocusEvents::afterFocusChange(this, [this, date] { CompleteDateBox(date); });
+            FocusEvents::afterFocusChange(this, [this, date] { completeDateBox(date); });
         });
     }
     KeyFilter::install(bankGrid, [this](QKeyEvent &key) { return bankGridKeyDown(key); });
@@ -230,40 +230,40 @@ void FinancialTransferDialog::buildBankGrid()
 
 // --- entry -----------------------------------------------------------------------------------
 
-void FinancialTransferDialog::ShowSettlement(const QString &cassa, const QString &ragioneria,
+void FinancialTransferDialog::showSettlement(const QString &desk, const QString &ragioneria,
                                              double squaringNow, const QString &totalText)
 {
-    cashDeskDisplay->setText(cassa);
+    deskDisplay->setText(desk);
     ragioneriaDisplay->setText(ragioneria);
     colonneTotalDisplay->setText(totalText);
     squaringDisplay->setText(store::formatNumber(squaringNow, TotalsFormat));
-    OperationTotal = m_host.OperationTotal();
-    m_host.Tables().setDrawerDesk(cassa.toInt());
-    EuroRate = m_host.EuroRate();
+    operationTotal = m_host.operationTotal();
+    m_host.tables().setDrawerDesk(desk.toInt());
+    euroRate = m_host.euroRate();
     exec();
     QApplication::processEvents();
 }
 
-void FinancialTransferDialog::RefreshSquaring()
+void FinancialTransferDialog::refreshSquaring()
 {
-    Squaring = m_host.ComputeSquaring();
-    squaringDisplay->setText(store::formatNumber(Squaring, TotalsFormat));
-    settledTotalDisplay->setText(store::formatNumber(OperationTotal - Squaring, TotalsFormat));
+    shownSquaring = m_host.computeSquaring();
+    squaringDisplay->setText(store::formatNumber(shownSquaring, TotalsFormat));
+    settledTotalDisplay->setText(store::formatNumber(operationTotal - shownSquaring, TotalsFormat));
 }
 
-void FinancialTransferDialog::SetChequeFlag(const QString &flag)
+void FinancialTransferDialog::setChequeFlag(const QString &flag)
 {
     chequeListQuestionBox->setText(flag);
 }
 
-int FinancialTransferDialog::TotalLabelTop() const
+int FinancialTransferDialog::totalLabelTop() const
 {
     return colonneTotalLabel->y();
 }
 
 // --- cash drawer -----------------------------------------------------------------------------
 
-void FinancialTransferDialog::ShowFieldHelp(int tag)
+void FinancialTransferDialog::showFieldHelp(int tag)
 {
     static const QStringList texts = {
         QStringLiteral("Importo contante in €uro"),
@@ -272,57 +272,57 @@ void FinancialTransferDialog::ShowFieldHelp(int tag)
         QStringLiteral("Importo assegni in €uro"),
         QStringLiteral("Importo assegni in Lire"),
     };
-    Legenda->show();
+    legend->show();
     if (tag >= 0 && tag < texts.size())
-        Legenda->setText(texts.at(tag));
+        legend->setText(texts.at(tag));
 }
 
 void FinancialTransferDialog::onDrawerBoxEnter(int tag)
 {
-    m_host.Tables().editDrawer();
-    InBankGrid = false;
-    ShowFieldHelp(tag);
-    Funzioni->setText(DrawerKeys);
+    m_host.tables().editDrawer();
+    inBankGrid = false;
+    showFieldHelp(tag);
+    funzioni->setText(drawerKeys);
 }
 
 void FinancialTransferDialog::onDrawerBoxExit()
 {
-    if (InBankGrid || CanClose)
+    if (inBankGrid || canClose)
         return;
-    m_host.Tables().storeDrawer();
-    RefreshSquaring();
+    m_host.tables().storeDrawer();
+    refreshSquaring();
 }
 
 // The end of the cash drawer: on to the bank grid.
 void FinancialTransferDialog::onChequesLireExit()
 {
-    if (CanClose || ShiftHeld)
+    if (canClose || shiftHeld)
         return;
-    ReadyBankGrid();
+    readyBankGrid();
 }
 
 // The drawer is posted and the transfers opened on a row ready for typing, the account first.
-void FinancialTransferDialog::ReadyBankGrid()
+void FinancialTransferDialog::readyBankGrid()
 {
-    m_host.Tables().storeDrawer();
-    RefreshSquaring();
-    m_host.Tables().openTransfers();
+    m_host.tables().storeDrawer();
+    refreshSquaring();
+    m_host.tables().openTransfers();
     accountNumberBox->setFocus(Qt::OtherFocusReason);
 }
 
 bool FinancialTransferDialog::drawerBoxKeyDown(QKeyEvent &key)
 {
-    if (IsKey(key, Qt::Key_F3)) {
+    if (isKey(key, Qt::Key_F3)) {
         enterCardLine();
         return true;
     }
-    if (IsKey(key, Qt::Key_F2)) {
-        InBankGrid = true;
+    if (isKey(key, Qt::Key_F2)) {
+        inBankGrid = true;
         onChequesLireExit();
         return true;
     }
-    if (IsKey(key, Qt::Key_Escape)) {
-        Abandon();
+    if (isKey(key, Qt::Key_Escape)) {
+        abandon();
         return true;
     }
     return false;
@@ -330,21 +330,21 @@ bool FinancialTransferDialog::drawerBoxKeyDown(QKeyEvent &key)
 
 bool FinancialTransferDialog::chequesLireKeyDown(QKeyEvent &key)
 {
-    if (m_host.ChequesLireTracksShift()) {
+    if (m_host.chequesLireTracksShift()) {
         if (key.key() == Qt::Key_Shift)
-            ShiftHeld = true;
+            shiftHeld = true;
         else if (!(key.modifiers() & Qt::ShiftModifier))
-            ShiftHeld = false; // a release missed while the focus was elsewhere
-        if (ShiftHeld && (key.key() == Qt::Key_F2 || key.key() == Qt::Key_Escape))
+            shiftHeld = false; // a release missed while the focus was elsewhere
+        if (shiftHeld && (key.key() == Qt::Key_F2 || key.key() == Qt::Key_Escape))
             return true;
     }
-    if (IsKey(key, Qt::Key_F2)) {
-        InBankGrid = true;
+    if (isKey(key, Qt::Key_F2)) {
+        inBankGrid = true;
         focusNextChild(); // leaving the box goes on to the bank grid
         return true;
     }
-    if (IsKey(key, Qt::Key_Escape)) {
-        Abandon();
+    if (isKey(key, Qt::Key_Escape)) {
+        abandon();
         return true;
     }
     return false;
@@ -352,48 +352,48 @@ bool FinancialTransferDialog::chequesLireKeyDown(QKeyEvent &key)
 
 void FinancialTransferDialog::chequesLireKeyUp()
 {
-    ShiftHeld = false;
+    shiftHeld = false;
 }
 
 void FinancialTransferDialog::onChequeListQuestionEnter()
 {
-    HadCheques = chequeListQuestionBox->text() == QLatin1String("S");
-    m_host.Tables().editDrawer();
-    InBankGrid = false;
-    ShowFieldHelp(2);
-    Funzioni->setText(DrawerKeys);
+    m_hadCheques = chequeListQuestionBox->text() == QLatin1String("S");
+    m_host.tables().editDrawer();
+    inBankGrid = false;
+    showFieldHelp(2);
+    funzioni->setText(drawerKeys);
 }
 
 void FinancialTransferDialog::onChequeListQuestionExit()
 {
-    if (CanClose)
+    if (canClose)
         return;
     const QString flag = chequeListQuestionBox->text();
-    const bool hadCheques = HadCheques; // entering the flag again below recomputes it
+    const bool hadCheques = m_hadCheques; // entering the flag again below recomputes it
     if (flag != QLatin1String("S") && flag != QLatin1String("N")) {
         chequeListQuestionBox->clear();
         chequeListQuestionBox->setFocus(Qt::OtherFocusReason);
     }
     if (flag == QLatin1String("S")) {
-        FocusEvents::afterFocusChange(this, [this] { OpenChequeList(); });
+        FocusEvents::afterFocusChange(this, [this] { openChequeList(); });
         return;
     }
     if (hadCheques)
-        m_host.Tables().dropCheques();
-    RefreshSquaring();
+        m_host.tables().dropCheques();
+    refreshSquaring();
 }
 
 // Leaving the flag with "S" opens the list every time, showing the cheques already entered.
-void FinancialTransferDialog::OpenChequeList()
+void FinancialTransferDialog::openChequeList()
 {
-    RefreshSquaring();
+    refreshSquaring();
     {
         ChequeListDialog list(m_host, *this);
-        list.ShowChequeList(Squaring);
+        list.showChequeList(shownSquaring);
     }
-    if (!m_host.Tables().hasCheques()) // a new row the list left pending is dropped
-        SetChequeFlag(QStringLiteral("N"));
-    RefreshSquaring();
+    if (!m_host.tables().hasCheques()) // a new row the list left pending is dropped
+        setChequeFlag(QStringLiteral("N"));
+    refreshSquaring();
 }
 
 // --- bank grid -------------------------------------------------------------------------------
@@ -402,20 +402,20 @@ void FinancialTransferDialog::OpenChequeList()
 // box: the grid is readied here as leaving that box readies it.
 void FinancialTransferDialog::onBankGridEnter()
 {
-    InBankGrid = true;
-    Legenda->hide();
-    Funzioni->setText(BankKeys);
-    if (m_host.Tables().transfers().isOpen())
-        m_host.Tables().editTransfer();
+    inBankGrid = true;
+    legend->hide();
+    funzioni->setText(bankKeys);
+    if (m_host.tables().transfers().isOpen())
+        m_host.tables().editTransfer();
     else
-        ReadyBankGrid();
+        readyBankGrid();
 }
 
 void FinancialTransferDialog::onAccountNumberEnter()
 {
-    Legenda->hide();
+    legend->hide();
     accountSearchHint->show();
-    m_host.Tables().editTransfer();
+    m_host.tables().editTransfer();
 }
 
 // The account match: an account number typed in full takes its ABI-CAB and Ragioneria; any
@@ -423,78 +423,78 @@ void FinancialTransferDialog::onAccountNumberEnter()
 void FinancialTransferDialog::onAccountMatchEnter()
 {
     accountSearchHint->hide();
-    if (CanClose || !InBankGrid)
+    if (canClose || !inBankGrid)
         return;
-    Table &accounts = m_host.Tables().bankAccounts();
+    Table &accounts = m_host.tables().bankAccounts();
     accounts.setIndexName(QStringLiteral("IdxNumeroCC"));
     accounts.open();
-    const QString number = m_host.Tables().transfers().value(QStringLiteral("NumeroCC")).toString();
+    const QString number = m_host.tables().transfers().value(QStringLiteral("NumeroCC")).toString();
     if (accounts.findKey({number})) {
-        TakeAccount();
+        takeAccount();
         accounts.close();
         accounts.setIndexName(QString());
-        FocusAccountWhenEmpty();
+        focusAccountWhenEmpty();
         return;
     }
     accounts.setIndexName(QString());
     FocusEvents::afterFocusChange(this, [this] {
-        ShowAccountLookup();
-        FocusAccountWhenEmpty();
+        showAccountLookup();
+        focusAccountWhenEmpty();
     });
 }
 
-void FinancialTransferDialog::ShowAccountLookup()
+void FinancialTransferDialog::showAccountLookup()
 {
     // The lookup opened once the focus has settled may find the bank grid already left (F8, F2,
     // ESC typed meanwhile): the account it picks would have no transfer row to go to.
-    if (CanClose || !InBankGrid || !m_host.Tables().transfers().isOpen())
+    if (canClose || !inBankGrid || !m_host.tables().transfers().isOpen())
         return;
     BankAccountSearch lookup(m_host, *this);
     lookup.exec();
 }
 
-void FinancialTransferDialog::FocusAccountWhenEmpty()
+void FinancialTransferDialog::focusAccountWhenEmpty()
 {
-    Table &transfers = m_host.Tables().transfers();
+    Table &transfers = m_host.tables().transfers();
     if (transfers.isOpen() && transfers.value(QStringLiteral("NumeroCC")).toString().isEmpty())
         accountNumberBox->setFocus(Qt::OtherFocusReason);
 }
 
-void FinancialTransferDialog::TakeAccount()
+void FinancialTransferDialog::takeAccount()
 {
-    m_host.Tables().takeAccount();
+    m_host.tables().takeAccount();
     valueDateBox->setFocus(Qt::OtherFocusReason);
 }
 
 // Only a row being typed is completed: after F8, F2 or ESC the table was closed or reopened.
-void FinancialTransferDialog::CompleteDateBox(DateEdit *box)
+void FinancialTransferDialog::completeDateBox(DateEdit *box)
 {
-    if (CanClose || !m_host.Tables().transfers().isEditing())
+    if (canClose || !m_host.tables().transfers().isEditing())
         return;
-    box->setDate(suite::CompleteDate(box->text()));
+    box->setDate(frame::completeDate(box->text()));
 }
 
 bool FinancialTransferDialog::bankGridKeyDown(QKeyEvent &key)
 {
-    if (IsKey(key, Qt::Key_F2)) {
-        EndTransfers();
+    if (isKey(key, Qt::Key_F2)) {
+        endTransfers();
         return true;
     }
-    if (IsKey(key, Qt::Key_F4)) {
+    if (isKey(key, Qt::Key_F4)) {
         if (QApplication::focusWidget() == accountNumberBox) {
-            Table &accounts = m_host.Tables().bankAccounts();
+            Table &accounts = m_host.tables().bankAccounts();
             accounts.setIndexName(QString());
             accounts.open();
-            ShowAccountLookup();
+            showAccountLookup();
         }
         return true;
     }
-    if (IsKey(key, Qt::Key_F8)) {
-        BackToDrawer();
+    if (isKey(key, Qt::Key_F8)) {
+        backToDrawer();
         return true;
     }
-    if (IsKey(key, Qt::Key_Escape)) {
-        Abandon();
+    if (isKey(key, Qt::Key_Escape)) {
+        abandon();
         return true;
     }
     return false;
@@ -503,33 +503,33 @@ bool FinancialTransferDialog::bankGridKeyDown(QKeyEvent &key)
 // F2 in the bank grid: the transfers are kept, including a row still being typed, and the host
 // goes on to its confirmation step; cash the rules refuse sends the operator back to the cash
 // box.
-void FinancialTransferDialog::EndTransfers()
+void FinancialTransferDialog::endTransfers()
 {
     QWidget *focused = QApplication::focusWidget();
     if (focused == valueDateBox || focused == statementDateBox)
-        CompleteDateBox(static_cast<DateEdit *>(focused));
-    CanClose = true;
-    if (m_host.Tables().transfers().isOpen()) {
+        completeDateBox(static_cast<DateEdit *>(focused));
+    canClose = true;
+    if (m_host.tables().transfers().isOpen()) {
         for (DbEdit *box : bankGrid->rowPanel()->findChildren<DbEdit *>())
             box->commit();
     }
-    m_host.Tables().keepTransfers();
-    if (!TellCashVerdict(posting::JudgeCash(m_host.SettledRegistration()))) {
-        CanClose = false;
-        BackToDrawer();
+    m_host.tables().keepTransfers();
+    if (!tellCashVerdict(posting::judgeCash(m_host.settledRegistration()))) {
+        canClose = false;
+        backToDrawer();
         return;
     }
-    PostHeader();
-    m_host.EnterConfirmMode();
-    m_host.ShowSquaringText(
-        store::formatNumber(m_host.ComputeSquaring(), QStringLiteral("#,##0.00")));
+    postHeader();
+    m_host.enterConfirmMode();
+    m_host.showSquaringText(
+        store::formatNumber(m_host.computeSquaring(), QStringLiteral("#,##0.00")));
     close();
 }
 
-void FinancialTransferDialog::BackToDrawer()
+void FinancialTransferDialog::backToDrawer()
 {
-    InBankGrid = false;
-    Table &transfers = m_host.Tables().transfers();
+    inBankGrid = false;
+    Table &transfers = m_host.tables().transfers();
     transfers.close();
     bankGrid->update();
     transfers.open();
@@ -538,17 +538,17 @@ void FinancialTransferDialog::BackToDrawer()
 
 // ESC: the whole settlement goes, the cheques and cards with the drawer that counted them: cheques
 // kept without their totals would reach the books beside a settlement that does not count them.
-void FinancialTransferDialog::Abandon()
+void FinancialTransferDialog::abandon()
 {
-    CanClose = true;
-    m_host.Tables().dropSettlement();
-    PostHeader();
+    canClose = true;
+    m_host.tables().dropSettlement();
+    postHeader();
     close();
 }
 
-void FinancialTransferDialog::PostHeader()
+void FinancialTransferDialog::postHeader()
 {
-    m_host.Tables().storeHeader();
+    m_host.tables().storeHeader();
 }
 
 } // namespace desk::settlement

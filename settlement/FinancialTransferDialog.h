@@ -32,23 +32,23 @@ public:
 
     // Entry: the cash desk and Ragioneria as text, the caller's squaring and its total as the
     // caller shows it. Returns when the window has closed.
-    void ShowSettlement(const QString &cassa, const QString &ragioneria, double squaringNow,
+    void showSettlement(const QString &desk, const QString &ragioneria, double squaringNow,
                         const QString &totalText);
 
-    void RefreshSquaring();
+    void refreshSquaring();
 
     // Copies the bank account under the accounts table's cursor into the current transfer row
     // and moves on to its value date.
-    void TakeAccount();
+    void takeAccount();
     // The cheque flag, as the cheque list leaves it.
-    void SetChequeFlag(const QString &flag);
+    void setChequeFlag(const QString &flag);
     // Where the cheque list is placed: under the operation total.
-    int TotalLabelTop() const;
+    int totalLabelTop() const;
 
     // Lire per Euro, copied from the host when the window is shown.
-    double EuroRate = 0.0;
-    double OperationTotal = 0.0;
-    double Squaring = 0.0;
+    double euroRate = 0.0;
+    double operationTotal = 0.0;
+    double shownSquaring = 0.0;
 
 private:
     void buildDrawer();
@@ -57,23 +57,23 @@ private:
     // The S/N flag that opens a list (the cheques', the cards').
     controls::Edit *listQuestionBox(const char *name, int left, int top);
 
-    void ShowFieldHelp(int tag);
+    void showFieldHelp(int tag);
     void onDrawerBoxEnter(int tag);
     void onDrawerBoxExit();
     void onChequesLireExit();
-    void ReadyBankGrid();
+    void readyBankGrid();
     bool drawerBoxKeyDown(QKeyEvent &key);
     bool chequesLireKeyDown(QKeyEvent &key);
     void chequesLireKeyUp();
     void onChequeListQuestionEnter();
     void onChequeListQuestionExit();
-    void OpenChequeList();
+    void openChequeList();
     void onBankGridEnter();
     void onAccountNumberEnter();
     void onAccountMatchEnter();
-    void ShowAccountLookup();
-    void FocusAccountWhenEmpty();
-    void CompleteDateBox(controls::DateEdit *box);
+    void showAccountLookup();
+    void focusAccountWhenEmpty();
+    void completeDateBox(controls::DateEdit *box);
     bool bankGridKeyDown(QKeyEvent &key);
 
     // The card line (FinancialTransferCards.cpp): its flag opens the card list, as the cheque
@@ -85,24 +85,24 @@ private:
     void enterCardLine();
     void setCardFlag();
 
-    void EndTransfers();
-    void BackToDrawer();
-    void Abandon();
-    void PostHeader();
+    void endTransfers();
+    void backToDrawer();
+    void abandon();
+    void postHeader();
 
     SettlementHost &m_host;
-    bool InBankGrid = false;
-    bool HadCheques = false;
+    bool inBankGrid = false;
+    bool m_hadCheques = false;
     // Shift alone held in the cheques-Lire box (when the host asks for it): leaving the box
     // backwards does not go on to the bank grid.
-    bool ShiftHeld = false;
-    const QString DrawerKeys;
-    const QString BankKeys;
+    bool shiftHeld = false;
+    const QString drawerKeys;
+    const QString bankKeys;
 
     bool hadCards = false;
     controls::Edit *cardListQuestionBox;
     controls::DbEdit *cardsEuroBox;
-    QLineEdit *cashDeskDisplay;
+    QLineEdit *deskDisplay;
     QLineEdit *ragioneriaDisplay;
     controls::DbEdit *cashEuroBox;
     controls::DbEdit *cashLireBox;
@@ -121,8 +121,8 @@ private:
     controls::DateEdit *statementDateBox;
     controls::DbEdit *transferAmountBox;
     QLabel *accountSearchHint;
-    QLabel *Legenda;
-    QLabel *Funzioni;
+    QLabel *legend;
+    QLabel *funzioni;
 };
 
 } // namespace desk::settlement

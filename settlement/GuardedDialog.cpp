@@ -4,7 +4,7 @@ namespace desk::settlement {
 
 void GuardedDialog::reject()
 {
-    if (CanClose)
+    if (canClose)
         QDialog::reject();
 }
 

@@ -4,7 +4,7 @@
 
 namespace desk::settlement {
 
-// A modal window that ends only through its own keys: until CanClose is set, every other close
+// A modal window that ends only through its own keys: until canClose is set, every other close
 // request (the system close key, ESC handled by the dialog itself) is refused silently.
 class GuardedDialog : public QDialog
 {
@@ -12,7 +12,7 @@ class GuardedDialog : public QDialog
 public:
     using QDialog::QDialog;
 
-    bool CanClose = false;
+    bool canClose = false;
 
     // A close request: closeEvent and ESC both end here.
     void reject() override;

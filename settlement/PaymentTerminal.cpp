@@ -6,7 +6,7 @@ namespace desk::settlement {
 
 using State = TerminalAnswer::State;
 
-TerminalAnswer TakeCardPayment(PaymentTerminal &terminal, double amountEuro, int asks)
+TerminalAnswer takeCardPayment(PaymentTerminal &terminal, double amountEuro, int asks)
 {
     TerminalAnswer answer = terminal.startPayment(amountEuro);
     for (int asked = 0; answer.state == State::NoAnswer && asked < asks; ++asked) {

@@ -36,7 +36,7 @@ public:
 // what became of the payment is asked before anything else, and the payment is started again
 // only when the terminal says it was not taken. NoAnswer, after asking as many times as given,
 // means the payment must be looked up on the terminal itself, never started again blindly.
-TerminalAnswer TakeCardPayment(PaymentTerminal &terminal, double amountEuro, int asks = 3);
+TerminalAnswer takeCardPayment(PaymentTerminal &terminal, double amountEuro, int asks = 3);
 
 // The terminal without a link: the operator takes the payment on it, then types what its slip
 // says (slipTyped: the slip of the amount, none when the operator gave up); the batch total is

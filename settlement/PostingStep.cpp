@@ -8,30 +8,30 @@ namespace desk::settlement {
 
 using posting::SquaringChoice;
 
-std::optional<posting::PostedRegistration> PostAndShow(PostableRegistration &data,
+std::optional<posting::PostedRegistration> postAndShow(PostableRegistration &data,
                                                        PostingScreen &screen)
 {
-    const posting::Registration movements = data.ReadMovements();
-    if (!screen.GoOnDespiteCash(posting::JudgeCash(movements)))
+    const posting::Registration movements = data.readMovements();
+    if (!screen.goOnDespiteCash(posting::judgeCash(movements)))
         return std::nullopt;
-    const double squaring = posting::Squaring(movements);
+    const double squaring = posting::squaringOf(movements);
     std::optional<SquaringChoice> choice;
     if (squaring != 0.0) {
-        choice = screen.AskSquaring(squaring);
+        choice = screen.askSquaring(squaring);
         if (choice == SquaringChoice::Torna)
             return std::nullopt;
         if (choice == SquaringChoice::Resto)
-            data.GiveChange(squaring);
+            data.giveChange(squaring);
     }
-    posting::Registration registration = data.ComposeRegistration();
+    posting::Registration registration = data.composeRegistration();
     registration.squaring = choice;
     if (choice == SquaringChoice::Compensa) // a compensation row on the agents' column
-        registration.compensationDescription = screen.CompensationDescription(registration);
-    const posting::PostedRegistration posted = posting::PostRegistration(registration);
-    screen.ShowPostingNotice(registration, posted);
-    if (screen.AccountingLinkOn() && posted.number != 0)
-        ledger::LinkRegistration(registration, posted.number, posting::Withholding(registration));
-    data.OpenNextRegistration(posted, [&screen] { screen.ClearDisplay(); });
+        registration.compensationDescription = screen.compensationDescription(registration);
+    const posting::PostedRegistration posted = posting::postRegistration(registration);
+    screen.showPostingNotice(registration, posted);
+    if (screen.accountingLinkOn() && posted.number != 0)
+        ledger::linkRegistration(registration, posted.number, posting::withholding(registration));
+    data.openNextRegistration(posted, [&screen] { screen.clearDisplay(); });
     return posted;
 }
 

@@ -19,14 +19,14 @@ public:
     virtual ~PostableRegistration() = default;
 
     // The registration as the work tables hold it now, nothing saved: its squaring is asked.
-    virtual posting::Registration ReadMovements() = 0;
+    virtual posting::Registration readMovements() = 0;
     // Resto: the difference goes back to the payer as cash change, in the drawer.
-    virtual void GiveChange(double change) = 0;
+    virtual void giveChange(double change) = 0;
     // The registration to post: the rows still pending saved, then everything read.
-    virtual posting::Registration ComposeRegistration() = 0;
+    virtual posting::Registration composeRegistration() = 0;
     // After the posting: the work tables emptied and the next registration laid out in one go;
     // beforeLayout runs in between, for what the screen clears.
-    virtual void OpenNextRegistration(const posting::PostedRegistration &posted,
+    virtual void openNextRegistration(const posting::PostedRegistration &posted,
                                       const std::function<void()> &beforeLayout) = 0;
 };
 
@@ -39,18 +39,18 @@ public:
     // The registration's cash refused by the cash rules, or only warned of (the agency's
     // setting): told to the operator, the settlement opened again on its cash box when refused.
     // True when the posting goes on.
-    virtual bool GoOnDespiteCash(const posting::CashVerdict &verdict) = 0;
+    virtual bool goOnDespiteCash(const posting::CashVerdict &verdict) = 0;
     // The operator's choice for a registration that does not square (the squaring dialog).
-    virtual posting::SquaringChoice AskSquaring(double squaring) = 0;
+    virtual posting::SquaringChoice askSquaring(double squaring) = 0;
     // The compensation row's description, for Compensa.
-    virtual QString CompensationDescription(const posting::Registration &registration) = 0;
+    virtual QString compensationDescription(const posting::Registration &registration) = 0;
     // What became of the registration just posted, told without stopping the work.
-    virtual void ShowPostingNotice(const posting::Registration &registration,
+    virtual void showPostingNotice(const posting::Registration &registration,
                                    const posting::PostedRegistration &posted) = 0;
     // Whether a posted registration goes on to the ledger entries of the accounting link.
-    virtual bool AccountingLinkOn() const = 0;
+    virtual bool accountingLinkOn() const = 0;
     // What the screen clears while the next registration is laid out.
-    virtual void ClearDisplay() = 0;
+    virtual void clearDisplay() = 0;
 };
 
 // F9, the same in every desk program: the cash rules first (the change a settlement beyond the
@@ -60,7 +60,7 @@ public:
 // the next registration opened. None when the operator went back to the registration (Torna) or
 // the cash was refused.
 // A refusal or an error of the books is thrown on; the work tables keep the registration.
-std::optional<posting::PostedRegistration> PostAndShow(PostableRegistration &data,
+std::optional<posting::PostedRegistration> postAndShow(PostableRegistration &data,
                                                        PostingScreen &screen);
 
 } // namespace desk::settlement

@@ -12,7 +12,7 @@ QString field(const QByteArray &record, qsizetype position, qsizetype length)
 
 } // namespace
 
-ReaderFields ParseReaderRecord(const QByteArray &record)
+ReaderFields parseReaderRecord(const QByteArray &record)
 {
     const QByteArray aligned = record.size() >= 2 && record.at(1) == 'A' ? record.mid(1) : record;
     return {field(aligned, 2, 10), field(aligned, 14, 4), field(aligned, 18, 5)};
@@ -25,21 +25,21 @@ QList<QByteArray> ReaderAssembler::append(const QByteArray &bytes)
         if (c == '\r' || c == '\n')
             continue;
         if (c == 'E') {
-            if (!ReceiveBuffer.isEmpty())
-                records.append(ReceiveBuffer);
-            ReceiveBuffer.clear();
+            if (!m_receiveBuffer.isEmpty())
+                records.append(m_receiveBuffer);
+            m_receiveBuffer.clear();
             m_dropping = false;
             continue;
         }
         if (m_dropping)
             continue;
-        if (ReceiveBuffer.size() == MaxRecordLength) {
-            ReceiveBuffer.clear();
+        if (m_receiveBuffer.size() == MaxRecordLength) {
+            m_receiveBuffer.clear();
             m_dropping = true;
             ++m_dropped;
             continue;
         }
-        ReceiveBuffer.append(c);
+        m_receiveBuffer.append(c);
     }
     return records;
 }

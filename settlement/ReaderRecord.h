@@ -19,10 +19,10 @@ struct ReaderFields
 
 // Takes the fields out of one record (without its end mark). When the second character is "A"
 // the record is first moved one place to the left. Any bytes at all are accepted.
-ReaderFields ParseReaderRecord(const QByteArray &record);
+ReaderFields parseReaderRecord(const QByteArray &record);
 
 // Turns the bytes received from the reader into records. CR and LF are dropped wherever they
-// arrive, "E" ends a record, and what follows the last "E" stays in ReceiveBuffer for the next
+// arrive, "E" ends a record, and what follows the last "E" stays in m_receiveBuffer for the next
 // reading. An "E" right after another one ends no record: an empty record carries no cheque.
 // A line that never sends "E" (noise, a device of another kind) must not fill the memory: a
 // record longer than MaxRecordLength is dropped whole, up to its "E" or to the next reading.
@@ -37,12 +37,12 @@ public:
     // A new reading: what arrives now begins a record, even while a dropped one had no end yet.
     void restart() { m_dropping = false; }
 
-    const QByteArray &receiveBuffer() const { return ReceiveBuffer; }
+    const QByteArray &receiveBuffer() const { return m_receiveBuffer; }
     // Records dropped as too long so far.
     int droppedRecords() const { return m_dropped; }
 
 private:
-    QByteArray ReceiveBuffer;
+    QByteArray m_receiveBuffer;
     bool m_dropping = false;
     int m_dropped = 0;
 };

@@ -13,10 +13,10 @@ class RegistrationScreen
 public:
     virtual ~RegistrationScreen() = default;
 
-    virtual int CashDesk() const = 0;
+    virtual int desk() const = 0;
     // The screen's part of the settlement windows, for the settlement rows of the data module;
     // none in a program settled without them (stubdesk's postal transfer).
-    virtual SettlementHost *Settlement() { return nullptr; }
+    virtual SettlementHost *settlement() { return nullptr; }
 };
 
 } // namespace desk::settlement

@@ -10,42 +10,42 @@ namespace desk::settlement {
 
 using store::Table;
 
-void ChequeNewRecord(Table &cheques, SettlementHost &host)
+void chequeNewRecord(Table &cheques, SettlementHost &host)
 {
-    host.Tables().chequeList().propose(cheques, QStringLiteral("ImportoEuro"));
+    host.tables().chequeList().propose(cheques, QStringLiteral("ImportoEuro"));
 }
 
-void ChequeBeforePost(Table &cheques, Table &bankRegister)
+void chequeBeforePost(Table &cheques, Table &bankRegister)
 {
     cheques.setValue(QStringLiteral("Filiale"),
-                     BranchName(bankRegister, cheques.value(QStringLiteral("ABI")).toString(),
+                     branchName(bankRegister, cheques.value(QStringLiteral("ABI")).toString(),
                                 cheques.value(QStringLiteral("CAB")).toString()));
 }
 
-void ChequeAfterPost(Table &cheques, SettlementHost &host)
+void chequeAfterPost(Table &cheques, SettlementHost &host)
 {
-    SettlementTables &tables = host.Tables();
+    SettlementTables &tables = host.tables();
     if (tables.chequeListRemaining()) {
         tables.storeChequeTotals();
-        tables.setChequeListRemaining(host.ComputeSquaring());
+        tables.setChequeListRemaining(host.computeSquaring());
     }
     cheques.append();
 }
 
-void TransferNewRecord(Table &transfers, SettlementHost &host)
+void transferNewRecord(Table &transfers, SettlementHost &host)
 {
     const QDate today = QDate::currentDate();
-    transfers.setValue(QStringLiteral("ContanteEuro"), host.ComputeSquaring());
+    transfers.setValue(QStringLiteral("ContanteEuro"), host.computeSquaring());
     transfers.setValue(QStringLiteral("DataValuta"), today);
     transfers.setValue(QStringLiteral("DataEC"), today);
 }
 
-void TransferAfterPost(Table &transfers)
+void transferAfterPost(Table &transfers)
 {
     transfers.append();
 }
 
-QString BankName(Table &bankRegister, const QString &abi)
+QString bankName(Table &bankRegister, const QString &abi)
 {
     if (!bankRegister.isOpen())
         bankRegister.open();
@@ -54,7 +54,7 @@ QString BankName(Table &bankRegister, const QString &abi)
                : QStringLiteral("SPORTELLO BANCARIO NON CODIFICATO");
 }
 
-QString BranchName(Table &bankRegister, const QString &abi, const QString &cab)
+QString branchName(Table &bankRegister, const QString &abi, const QString &cab)
 {
     if (!bankRegister.isOpen())
         bankRegister.open();
@@ -63,17 +63,17 @@ QString BranchName(Table &bankRegister, const QString &abi, const QString &cab)
                : QStringLiteral("FILIALE NON CODIFICATA");
 }
 
-void InstallSettlementRules(Table &cheques, Table &transfers, Table &bankRegister,
+void installSettlementRules(Table &cheques, Table &transfers, Table &bankRegister,
                             std::function<SettlementHost &()> host)
 {
-    cheques.onNewRecord = [host](Table &t) { ChequeNewRecord(t, host()); };
+    cheques.onNewRecord = [host](Table &t) { chequeNewRecord(t, host()); };
     cheques.beforePost = [&bankRegister](Table &t) {
-        ChequeBeforePost(t, bankRegister);
+        chequeBeforePost(t, bankRegister);
         return true;
     };
-    cheques.afterPost = [host](Table &t) { ChequeAfterPost(t, host()); };
-    transfers.onNewRecord = [host](Table &t) { TransferNewRecord(t, host()); };
-    transfers.afterPost = [](Table &t) { TransferAfterPost(t); };
+    cheques.afterPost = [host](Table &t) { chequeAfterPost(t, host()); };
+    transfers.onNewRecord = [host](Table &t) { transferNewRecord(t, host()); };
+    transfers.afterPost = [](Table &t) { transferAfterPost(t); };
 }
 
 } // namespace desk::settlement

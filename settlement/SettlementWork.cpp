@@ -64,7 +64,7 @@ posting::Settlement SettlementReader::read()
     return settlement;
 }
 
-void SaveSettlementRows(SettlementTables &tables)
+void saveSettlementRows(SettlementTables &tables)
 {
     for (Table *t : {&tables.drawer(), &tables.transfers(), &tables.cheques()}) {
         t->open();
@@ -191,7 +191,7 @@ void SettlementTables::markChequeIdentification()
 void SettlementTables::nameChequeBank()
 {
     m_cheques.setValue(QStringLiteral("Banca"),
-                       BankName(m_bankRegister, m_cheques.value(QStringLiteral("ABI")).toString()));
+                       bankName(m_bankRegister, m_cheques.value(QStringLiteral("ABI")).toString()));
 }
 
 void SettlementTables::takeReadCheque(const QString &number, const QString &abi, const QString &cab)
@@ -199,7 +199,7 @@ void SettlementTables::takeReadCheque(const QString &number, const QString &abi,
     m_cheques.setValue(QStringLiteral("NumeroAssegno"), number);
     m_cheques.setValue(QStringLiteral("ABI"), abi);
     m_cheques.setValue(QStringLiteral("CAB"), cab);
-    m_cheques.setValue(QStringLiteral("Banca"), BankName(m_bankRegister, abi));
+    m_cheques.setValue(QStringLiteral("Banca"), bankName(m_bankRegister, abi));
     m_cheques.post();
 }
 

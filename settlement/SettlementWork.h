@@ -123,6 +123,6 @@ private:
 
 // Before the posting reads the settlement: a changed row still pending in the windows' tables is
 // saved, an untouched one dropped.
-void SaveSettlementRows(SettlementTables &tables);
+void saveSettlementRows(SettlementTables &tables);
 
 } // namespace desk::settlement

@@ -17,7 +17,7 @@ namespace desk::settlement {
 
 using controls::DbEdit;
 using controls::FocusEvents;
-using controls::IsKey;
+using controls::isKey;
 using controls::KeyFilter;
 
 SlipListDialog::SlipListDialog(FinancialTransferDialog &transfer, store::Table &slips,
@@ -29,9 +29,9 @@ SlipListDialog::SlipListDialog(FinancialTransferDialog &transfer, store::Table &
     setFixedSize(transfer.width(), height);
     // Below the transfer's totals; raised as far as it must to end on the screen, its frame
     // taken as tall as the transfer window's.
-    const QRect frame(QPoint(0, transfer.y() + transfer.TotalLabelTop() + 10),
+    const QRect frame(QPoint(0, transfer.y() + transfer.totalLabelTop() + 10),
                       size() + transfer.frameGeometry().size() - transfer.size());
-    move(suite::KeptOnScreen(frame, transfer.screen()->availableGeometry()));
+    move(frame::keptOnScreen(frame, transfer.screen()->availableGeometry()));
     platform::addHelpKey(this, helpPage);
 }
 
@@ -66,7 +66,7 @@ DbEdit *SlipListDialog::box(DbEdit *edit, const char *name, const QString &field
 
 void SlipListDialog::help(QWidget *box, const QString &text)
 {
-    FocusEvents::onEnter(box, [this, text] { Legenda->setText(text); });
+    FocusEvents::onEnter(box, [this, text] { legend->setText(text); });
 }
 
 QLabel *SlipListDialog::label(const QString &text, QWidget *parent, const QRect &place)
@@ -93,9 +93,9 @@ void SlipListDialog::addHelpLines(const QString &keys, int keysTop, const QStrin
     auto *keysLabel = label(keys, this, {8, keysTop, 500, 22});
     keysLabel->setObjectName(QStringLiteral("keysLabel"));
     keysLabel->setTextFormat(Qt::PlainText);
-    Legenda = label(legenda, this, {8, legendaTop, width() - 16, 22});
-    Legenda->setObjectName(QStringLiteral("Legenda"));
-    Legenda->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    legend = label(legenda, this, {8, legendaTop, width() - 16, 22});
+    legend->setObjectName(QStringLiteral("Legenda"));
+    legend->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 }
 
 bool SlipListDialog::listKeyDown(const QKeyEvent &)
@@ -107,11 +107,11 @@ bool SlipListDialog::slipGridKeyDown(const QKeyEvent &key)
 {
     if (listKeyDown(key))
         return true;
-    if (IsKey(key, Qt::Key_F2)) {
+    if (isKey(key, Qt::Key_F2)) {
         endList();
         return true;
     }
-    if (IsKey(key, Qt::Key_Escape)) {
+    if (isKey(key, Qt::Key_Escape)) {
         abandonList();
         return true;
     }
@@ -121,7 +121,7 @@ bool SlipListDialog::slipGridKeyDown(const QKeyEvent &key)
 // F2: what the boxes hold reaches the row, which the list's own verb keeps or drops.
 void SlipListDialog::endList()
 {
-    CanClose = true;
+    canClose = true;
     completeTyping();
     for (DbEdit *edit : slipGrid->rowPanel()->findChildren<DbEdit *>())
         edit->commit();
@@ -132,7 +132,7 @@ void SlipListDialog::endList()
 // ESC: every slip of the registration goes, also those of an earlier opening.
 void SlipListDialog::abandonList()
 {
-    CanClose = true;
+    canClose = true;
     dropSlips();
     close();
 }

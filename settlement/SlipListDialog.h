@@ -63,7 +63,7 @@ protected:
     virtual void dropSlips() = 0;
 
     controls::RecordGrid *slipGrid = nullptr;
-    QLabel *Legenda = nullptr;
+    QLabel *legend = nullptr;
 
 private:
     bool slipGridKeyDown(const QKeyEvent &key);

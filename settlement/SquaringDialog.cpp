@@ -14,7 +14,7 @@ using posting::SquaringChoice;
 namespace {
 
 const QColor Background(46, 109, 156); // 10251566
-const QColor FocusedBackground(Qt::gray);
+const QColor focusedBackground(Qt::gray);
 
 void setBackground(QWidget *widget, const QColor &colour)
 {
@@ -51,9 +51,9 @@ SquaringDialog::SquaringDialog(QWidget *parent) : QDialog(parent)
     amountLabel = yellowLabel(QString(), this);
     amountLabel->setObjectName(QStringLiteral("amountLabel"));
     amountLabel->setGeometry(8, 26, 170, 20);
-    Legenda = yellowLabel(QString(), this);
-    Legenda->setObjectName(QStringLiteral("Legenda"));
-    Legenda->setGeometry(8, 52, 620, 20);
+    legend = yellowLabel(QString(), this);
+    legend->setObjectName(QStringLiteral("Legenda"));
+    legend->setGeometry(8, 52, 620, 20);
 
     // In tab order, so the focus cycles Torna, Resto, Compensa, Forza and back to Torna.
     addPanel(QStringLiteral("Torna"), SquaringChoice::Torna,
@@ -81,19 +81,19 @@ FocusPanel *SquaringDialog::addPanel(const QString &caption, SquaringChoice choi
     text->setGeometry(panel->rect());
 
     connect(panel, &FocusPanel::focusChanged, this, [this, panel, hint](bool focused) {
-        setBackground(panel, focused ? FocusedBackground : Background);
+        setBackground(panel, focused ? focusedBackground : Background);
         if (focused)
-            Legenda->setText(hint);
+            legend->setText(hint);
     });
     connect(panel, &FocusPanel::keyPressed, this, [this, choice](QKeyEvent *event) {
-        if (FormKeyDown(event, choice))
+        if (handleWindowKey(event, choice))
             event->accept();
     });
-    connect(panel, &FocusPanel::clicked, this, [this, choice] { Select(choice); });
+    connect(panel, &FocusPanel::clicked, this, [this, choice] { select(choice); });
     return panel;
 }
 
-void SquaringDialog::AskSquaring(const QString &squaring)
+void SquaringDialog::askSquaring(const QString &squaring)
 {
     setWindowTitle(QStringLiteral("€uro ") + squaring);
     amountLabel->setText(windowTitle());
@@ -102,30 +102,30 @@ void SquaringDialog::AskSquaring(const QString &squaring)
 
 void SquaringDialog::keyPressEvent(QKeyEvent *event)
 {
-    if (!FormKeyDown(event, std::nullopt))
+    if (!handleWindowKey(event, std::nullopt))
         QDialog::keyPressEvent(event);
 }
 
-bool SquaringDialog::FormKeyDown(QKeyEvent *event, std::optional<SquaringChoice> focusedChoice)
+bool SquaringDialog::handleWindowKey(QKeyEvent *event, std::optional<SquaringChoice> focusedChoice)
 {
     switch (event->key()) {
     case Qt::Key_T:
-        Select(SquaringChoice::Torna);
+        select(SquaringChoice::Torna);
         return true;
     case Qt::Key_R:
-        Select(SquaringChoice::Resto);
+        select(SquaringChoice::Resto);
         return true;
     case Qt::Key_C:
-        Select(SquaringChoice::Compensa);
+        select(SquaringChoice::Compensa);
         return true;
     case Qt::Key_F:
-        Select(SquaringChoice::Forza);
+        select(SquaringChoice::Forza);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!focusedChoice)
             return false;
-        Select(*focusedChoice);
+        select(*focusedChoice);
         return true;
     case Qt::Key_Right:
         focusNextChild();
@@ -135,17 +135,17 @@ bool SquaringDialog::FormKeyDown(QKeyEvent *event, std::optional<SquaringChoice>
     }
 }
 
-void SquaringDialog::Select(SquaringChoice choice)
+void SquaringDialog::select(SquaringChoice choice)
 {
-    Choice = choice;
+    m_choice = choice;
     accept();
 }
 
-posting::SquaringChoice AskSquaringChoice(double squaring, QWidget *parent)
+posting::SquaringChoice askSquaringChoice(double squaring, QWidget *parent)
 {
     SquaringDialog dialog(parent);
-    dialog.AskSquaring(store::numberToText(squaring));
-    return dialog.Choice;
+    dialog.askSquaring(store::numberToText(squaring));
+    return dialog.m_choice;
 }
 
 } // namespace desk::settlement

@@ -25,10 +25,10 @@ public:
     explicit SquaringDialog(QWidget *parent = nullptr);
 
     // Shows the squaring (as the caller wrote it) in the caption and waits for the choice.
-    void AskSquaring(const QString &squaring);
+    void askSquaring(const QString &squaring);
 
     // Stays Torna unless a choice is made: any other way of closing means Torna.
-    posting::SquaringChoice Choice = posting::SquaringChoice::Torna;
+    posting::SquaringChoice m_choice = posting::SquaringChoice::Torna;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -37,14 +37,14 @@ private:
     controls::FocusPanel *addPanel(const QString &caption, posting::SquaringChoice choice,
                                    const QString &hint, int left);
     // The letters choose wherever the focus is; Enter chooses the focused panel.
-    bool FormKeyDown(QKeyEvent *event, std::optional<posting::SquaringChoice> focusedChoice);
-    void Select(posting::SquaringChoice choice);
+    bool handleWindowKey(QKeyEvent *event, std::optional<posting::SquaringChoice> focusedChoice);
+    void select(posting::SquaringChoice choice);
 
-    QLabel *Legenda;
+    QLabel *legend;
     QLabel *amountLabel;
 };
 
 // The squaring question of a registration about to be posted that does not square.
-posting::SquaringChoice AskSquaringChoice(double squaring, QWidget *parent);
+posting::SquaringChoice askSquaringChoice(double squaring, QWidget *parent);
 
 } // namespace desk::settlement

@@ -13,11 +13,11 @@ SlipDeskData::SlipDeskData(QObject *parent)
     : premiums::PremiumCollectionData([this] { return QVariant(m_linkedPolicy); }, parent),
       bankRegister(FondoDat, "Abi.DB")
 {
-    LinkBillsTo(QString());
-    connect(&policiesWork, &Table::recordChanged, this, &SlipDeskData::LinkBillsToCurrentPolicy);
-    connect(&policiesWork, &Table::stateChanged, this, &SlipDeskData::LinkBillsToCurrentPolicy);
+    linkBillsTo(QString());
+    connect(&policiesWork, &Table::recordChanged, this, &SlipDeskData::linkBillsToCurrentPolicy);
+    connect(&policiesWork, &Table::stateChanged, this, &SlipDeskData::linkBillsToCurrentPolicy);
 
-    headerWork.onNewRecord = [this](Table &t) { StartRegistration(t); };
+    headerWork.onNewRecord = [this](Table &t) { startRegistration(t); };
     policiesWork.afterPost = [this](Table &t) { onPolicyAfterPost(t); };
 
     // The drawer's amounts have a display format only: a box being edited shows the plain number.
@@ -25,12 +25,12 @@ SlipDeskData::SlipDeskData(QObject *parent)
         drawerWork.setEditFormat(QString::fromLatin1(amount), QString());
 
     // The settlement rows follow the rules the settlement windows rely on.
-    settlement::InstallSettlementRules(
+    settlement::installSettlementRules(
         chequesWork, transfersWork, bankRegister,
-        [this]() -> settlement::SettlementHost & { return *m_screen->Settlement(); });
+        [this]() -> settlement::SettlementHost & { return *m_screen->settlement(); });
 }
 
-void SlipDeskData::DeletePolicy()
+void SlipDeskData::deletePolicy()
 {
     if (!policiesWork.isOpen())
         policiesWork.open();
@@ -43,7 +43,7 @@ void SlipDeskData::DeletePolicy()
         policiesWork.cancel();
     else if (!policiesWork.isEmpty())
         policiesWork.remove();
-    RefreshBillTotals();
+    refreshBillTotals();
     policiesWork.append();
 }
 
@@ -58,11 +58,11 @@ bool SlipDeskData::policyHasBills()
 
 void SlipDeskData::onPolicyAfterPost(Table &t)
 {
-    RefreshBillTotals();
+    refreshBillTotals();
     t.append();
 }
 
-void SlipDeskData::LinkBillsTo(const QString &policy)
+void SlipDeskData::linkBillsTo(const QString &policy)
 {
     if (policy == m_linkedPolicy && !billsWork.filter().isEmpty())
         return;
@@ -70,30 +70,30 @@ void SlipDeskData::LinkBillsTo(const QString &policy)
     billsWork.setFilter({fieldEquals(QStringLiteral("Polizza"), policy)});
 }
 
-void SlipDeskData::LinkBillsToCurrentPolicy()
+void SlipDeskData::linkBillsToCurrentPolicy()
 {
     // A new row has no stored number yet; an edited row keeps the one it was stored with.
     const bool stored = policiesWork.isOpen() && policiesWork.state() != Table::State::Insert &&
                         policiesWork.recNo() > 0;
     if (!stored) {
-        LinkBillsTo(QString());
+        linkBillsTo(QString());
         return;
     }
     if (policiesWork.state() == Table::State::Browse)
-        LinkBillsTo(policiesWork.fieldByName(QStringLiteral("Polizza")).asString());
+        linkBillsTo(policiesWork.fieldByName(QStringLiteral("Polizza")).asString());
 }
 
 // --- posting ---------------------------------------------------------------------------------
 
-void SlipDeskData::ReadSettlement(posting::Registration &registration)
+void SlipDeskData::readSettlement(posting::Registration &registration)
 {
     registration.settlement = m_settlementReader.read();
-    registration.euroRate = m_screen->Settlement()->EuroRate();
+    registration.euroRate = m_screen->settlement()->euroRate();
 }
 
-void SlipDeskData::SaveSettlementRows()
+void SlipDeskData::saveSettlementRows()
 {
-    settlement::SaveSettlementRows(m_settlement);
+    settlement::saveSettlementRows(m_settlement);
 }
 
 } // namespace desk::slipdesk

@@ -19,7 +19,7 @@ public:
 
     // F5: the current policy and its bills go (a row not yet stored is simply dropped), and a
     // new row is begun.
-    void DeletePolicy();
+    void deletePolicy();
 
     // What the settlement windows work on.
     settlement::SettlementTables &settlementTables() { return m_settlement; }
@@ -28,15 +28,15 @@ public:
 
 protected:
     // The drawer, the cheques and the transfers, Lire at the agency's rate.
-    void ReadSettlement(posting::Registration &registration) override;
-    void SaveSettlementRows() override;
+    void readSettlement(posting::Registration &registration) override;
+    void saveSettlementRows() override;
     // The bills shown are those of the policy row as stored: a number typed on a row and refused
     // (a duplicate) never reaches another policy's bills.
-    void LinkBillsTo(const QString &policy) override;
+    void linkBillsTo(const QString &policy) override;
 
 private:
     void onPolicyAfterPost(store::Table &t);
-    void LinkBillsToCurrentPolicy();
+    void linkBillsToCurrentPolicy();
 
     store::Table bankRegister;
     settlement::SettlementTables m_settlement{headerWork,  drawerWork,   transfersWork,

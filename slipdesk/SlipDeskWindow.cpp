@@ -23,7 +23,7 @@ using desk::controls::FocusEvents;
 
 namespace desk::slipdesk {
 
-using controls::IsKey;
+using controls::isKey;
 
 namespace {
 
@@ -48,55 +48,55 @@ const premiums::CollectionWindowTexts WindowTexts{
 SlipDeskWindow::SlipDeskWindow(SlipDeskData &dm, QWidget *parent)
     : premiums::PremiumCollectionFrame(suite::SlipDesk, WindowTexts, dm, parent), m_dm(dm)
 {
-    m_dm.SetScreen(this);
+    m_dm.setScreen(this);
     causaleHint = new QLabel(QStringLiteral("Digita F4 per attivare la ricerca"), headerPanel);
     causaleHint->setObjectName(QStringLiteral("causaleHint"));
     causaleHint->setStyleSheet(
         QStringLiteral("background: #FFFFE1; border: 1px inset gray; padding: 1px 4px;"));
     causaleHint->hide();
-    PlaceReasonHint(causaleHint);
+    placeReasonHint(causaleHint);
     FocusEvents::onExit(payerBox, [this] { onPayerExit(); });
     controls::KeyFilter::install(causaleBox,
                                  [this](QKeyEvent &key) { return causaleKeyDown(&key); });
-    FormCreate();
+    openWorkTables();
 }
 
 SlipDeskWindow::~SlipDeskWindow()
 {
-    m_dm.SetScreen(nullptr);
+    m_dm.setScreen(nullptr);
 }
 
-void SlipDeskWindow::ClearDisplay()
+void SlipDeskWindow::clearDisplay()
 {
     collectionDateBox->clear();
     billCountLabel->clear();
     billTotalLabel->clear();
     squaringLabel->setText(store::formatNumber(0.0, QStringLiteral("#,##0.00")));
-    LastDescription.clear();
+    lastDescription.clear();
 }
 
 // --- modes -----------------------------------------------------------------------------------
 
-void SlipDeskWindow::EnterEntryMode()
+void SlipDeskWindow::enterEntryMode()
 {
     m_entryMode = true;
-    PremiumCollectionFrame::EnterEntryMode();
+    PremiumCollectionFrame::enterEntryMode();
 }
 
-void SlipDeskWindow::EnterConfirmMode()
+void SlipDeskWindow::enterConfirmMode()
 {
     m_entryMode = false;
-    Legenda->setText(ConfirmLegend);
+    legend->setText(ConfirmLegend);
     confirmFocusBox->setFocus(Qt::OtherFocusReason);
     confirmLock.engage();
 }
 
-void SlipDeskWindow::ShowSquaringText(const QString &text)
+void SlipDeskWindow::showSquaringText(const QString &text)
 {
     squaringLabel->setText(text);
 }
 
-int SlipDeskWindow::SettlementTop() const
+int SlipDeskWindow::settlementTop() const
 {
     return headerPanel->mapToGlobal(QPoint(0, headerPanel->height())).y() + 10;
 }
@@ -114,11 +114,11 @@ bool SlipDeskWindow::causaleKeyDown(QKeyEvent *key)
     if (key->key() != Qt::Key_F4 || key->modifiers() == Qt::AltModifier)
         return false;
     causaleHint->hide();
-    OpenReasonLookup();
+    openReasonLookup();
     return true;
 }
 
-void SlipDeskWindow::OpenReasonLookup()
+void SlipDeskWindow::openReasonLookup()
 {
     ledger::CausaleSearch lookup(
         m_dm.reasons(), [this](const QString &code) { m_dm.setReason(code); },
@@ -134,12 +134,12 @@ void SlipDeskWindow::onCausaleExit()
     const QString code = causaleBox->text().trimmed();
     if (code.isEmpty()) {
         m_dm.setReason(DefaultReason);
-        causaleDescriptionBox->setText(m_dm.ReasonDescription(DefaultReason));
+        causaleDescriptionBox->setText(m_dm.reasonDescription(DefaultReason));
         return;
     }
     if (code == CarryForward) {
         FocusEvents::afterFocusChange(this, [this] {
-            suite::ShowWarning(
+            frame::showWarning(
                 QStringLiteral("Impossibile effettuare una registrazione di Riporto "
                                "Saldi con questo Programma!\rUtilizzare il programma "
                                "'Operazioni sulle Colonne'."));
@@ -148,11 +148,11 @@ void SlipDeskWindow::onCausaleExit()
         return;
     }
     if (m_dm.knowsReason(code)) {
-        causaleDescriptionBox->setText(m_dm.ReasonDescription(code));
+        causaleDescriptionBox->setText(m_dm.reasonDescription(code));
         return;
     }
     causaleDescriptionBox->setText(QStringLiteral("MOVIMENTO NON CODIFICATO!"));
-    FocusEvents::afterFocusChange(this, [this] { OpenReasonLookup(); });
+    FocusEvents::afterFocusChange(this, [this] { openReasonLookup(); });
 }
 
 // --- collection date and policy list --------------------------------------------------------
@@ -163,7 +163,7 @@ void SlipDeskWindow::onCollectionDateExit()
     // focus sent back to the reason (the reason refused, or Shift+Tab) stays there: pulled into
     // the list, it would leave the reason a second time and repeat its check and its warning.
     FocusEvents::afterFocusChange(this, [this] {
-        collectionDateBox->setDate(suite::CompleteDate(collectionDateBox->text()));
+        collectionDateBox->setDate(frame::completeDate(collectionDateBox->text()));
         if (QApplication::focusWidget() != causaleBox)
             policyGrid->setFocus(Qt::OtherFocusReason);
     });
@@ -175,76 +175,76 @@ void SlipDeskWindow::onPayerEnter()
     if (!m_dm.policyListOpen())
         return;
     m_dm.editPolicyRow();
-    if (LastDescription.isEmpty())
+    if (lastDescription.isEmpty())
         return;
-    m_dm.setPayer(LastDescription);
+    m_dm.setPayer(lastDescription);
     payerBox->selectAll();
 }
 
 void SlipDeskWindow::onPayerExit()
 {
-    LastDescription = payerBox->text();
+    lastDescription = payerBox->text();
 }
 
-bool SlipDeskWindow::PolicyBillsEntered()
+bool SlipDeskWindow::policyBillsEntered()
 {
     return m_dm.policyHasBills();
 }
 
 bool SlipDeskWindow::policyGridKeyDown(QKeyEvent *key)
 {
-    if (IsKey(*key, Qt::Key_Escape)) {
-        AbandonRegistration();
+    if (isKey(*key, Qt::Key_Escape)) {
+        abandonRegistration();
         return true;
     }
-    if (IsKey(*key, Qt::Key_F5)) {
-        DeletePolicy();
+    if (isKey(*key, Qt::Key_F5)) {
+        deletePolicy();
         return true;
     }
-    if (IsKey(*key, Qt::Key_F3)) {
+    if (isKey(*key, Qt::Key_F3)) {
         if (m_entryMode) {
-            ModifyPolicy();
+            modifyPolicy();
         } else {
-            EnterEntryMode();
+            enterEntryMode();
             causaleBox->setFocus(Qt::OtherFocusReason);
         }
         return true;
     }
-    if (IsKey(*key, Qt::Key_F2)) {
+    if (isKey(*key, Qt::Key_F2)) {
         if (m_entryMode)
-            CloseList();
+            closeList();
         return true;
     }
-    if (IsKey(*key, Qt::Key_F9)) {
+    if (isKey(*key, Qt::Key_F9)) {
         if (!m_entryMode)
-            RegisterOperation();
+            registerOperation();
         return true;
     }
     if (QApplication::focusWidget() == policyNumberBox)
-        return PolicyNumberKeyPress(key);
+        return policyNumberKeyPress(key);
     return false;
 }
 
-void SlipDeskWindow::AbandonRegistration()
+void SlipDeskWindow::abandonRegistration()
 {
     confirmLock.release(); // the new registration is typed; the keys' mode stays as it was
-    ResetRegistration();
-    m_dm.RefreshBillTotals();
+    resetRegistration();
+    m_dm.refreshBillTotals();
     causaleDescriptionBox->clear();
     causaleBox->setFocus(Qt::OtherFocusReason);
 }
 
 // F5: the current policy and its bills go; a row not yet stored is simply dropped.
-void SlipDeskWindow::DeletePolicy()
+void SlipDeskWindow::deletePolicy()
 {
     policyGrid->setUpdatesEnabled(false);
-    m_dm.DeletePolicy();
+    m_dm.deletePolicy();
     payerBox->setFocus(Qt::OtherFocusReason);
     policyGrid->setUpdatesEnabled(true);
 }
 
 // F3: the stored policy row is stored again, which reopens the window on its bills.
-void SlipDeskWindow::ModifyPolicy()
+void SlipDeskWindow::modifyPolicy()
 {
     Table &policies = m_dm.policies();
     if (!policies.isOpen() || policies.state() == Table::State::Insert ||
@@ -253,59 +253,59 @@ void SlipDeskWindow::ModifyPolicy()
     policyGrid->setUpdatesEnabled(false);
     {
         const auto repaint = qScopeGuard([this] { policyGrid->setUpdatesEnabled(true); });
-        StorePolicyRowAgain();
+        storePolicyRowAgain();
     }
     // Every bill abandoned in the window: the policy leaves the registration, as with F5, rather
     // than stay in the list with nothing to post.
-    Table &bills = m_dm.BillTable();
+    Table &bills = m_dm.billTable();
     if (policies.isEditing() && bills.isOpen() && bills.recordCount() == 0) {
-        DeletePolicy();
+        deletePolicy();
         return;
     }
     payerBox->setFocus(Qt::OtherFocusReason);
 }
 
 // F2: the list is closed and the registration settled.
-void SlipDeskWindow::CloseList()
+void SlipDeskWindow::closeList()
 {
-    ListClosed = true;
+    listClosed = true;
     m_dm.dropPendingPolicyRow();
-    if (m_dm.RegistrationTotal == 0.0) {
-        DropSettlementWhenNothingOwed();
-        EnterConfirmMode();
+    if (m_dm.registrationTotal == 0.0) {
+        dropSettlementWhenNothingOwed();
+        enterConfirmMode();
         return;
     }
-    Settle();
+    settle();
 }
 
-void SlipDeskWindow::Settle()
+void SlipDeskWindow::settle()
 {
     settlement::FinancialTransferDialog transfer(*this, this);
-    transfer.ShowSettlement(QString::number(CashDesk()), QStringLiteral("1"), ComputeSquaring(),
-                            formatNumber(m_dm.RegistrationTotal, QStringLiteral("#,##0.00")));
+    transfer.showSettlement(QString::number(desk()), QStringLiteral("1"), computeSquaring(),
+                            formatNumber(m_dm.registrationTotal, QStringLiteral("#,##0.00")));
 }
 
-bool SlipDeskWindow::GoOnDespiteCash(const posting::CashVerdict &verdict)
+bool SlipDeskWindow::goOnDespiteCash(const posting::CashVerdict &verdict)
 {
-    return settlement::GoOnDespiteCash(verdict, *this, [this] { Settle(); });
+    return settlement::goOnDespiteCash(verdict, *this, [this] { settle(); });
 }
 
 // Bills removed after the settlement was typed may leave nothing owed: the settlement typed for
 // them goes too, so that no payment is posted for a registration without bills.
-void SlipDeskWindow::DropSettlementWhenNothingOwed()
+void SlipDeskWindow::dropSettlementWhenNothingOwed()
 {
-    if (m_dm.RegistrationTotal == 0.0)
-        m_dm.EmptySettlementTables();
+    if (m_dm.registrationTotal == 0.0)
+        m_dm.emptySettlementTables();
 }
 
-void SlipDeskWindow::RegisterOperation()
+void SlipDeskWindow::registerOperation()
 {
-    if (RefusedWithoutBills())
+    if (refusedWithoutBills())
         return;
-    DropSettlementWhenNothingOwed();
+    dropSettlementWhenNothingOwed();
     // Gone back to the registration (Torna) or posted, the operator types from the reason on.
-    settlement::PostAndShow(m_dm, *this);
-    EnterEntryMode();
+    settlement::postAndShow(m_dm, *this);
+    enterEntryMode();
     causaleBox->setFocus(Qt::OtherFocusReason);
 }
 

@@ -22,28 +22,28 @@ public:
     ~SlipDeskWindow() override;
 
     // RegistrationScreen
-    settlement::SettlementHost *Settlement() override { return this; }
+    settlement::SettlementHost *settlement() override { return this; }
 
     // SettlementHost
-    double ComputeSquaring() override { return PremiumCollectionFrame::ComputeSquaring(); }
-    double OperationTotal() const override { return m_dm.RegistrationTotal; }
-    double EuroRate() const override { return agency().euroRate; }
-    void EnterConfirmMode() override;
-    void ShowSquaringText(const QString &text) override;
-    int SettlementTop() const override;
-    bool ChequesLireTracksShift() const override { return true; }
-    posting::Registration SettledRegistration() override { return m_dm.ReadMovements(); }
-    settlement::SettlementTables &Tables() override { return m_dm.settlementTables(); }
+    double computeSquaring() override { return PremiumCollectionFrame::computeSquaring(); }
+    double operationTotal() const override { return m_dm.registrationTotal; }
+    double euroRate() const override { return agency().euroRate; }
+    void enterConfirmMode() override;
+    void showSquaringText(const QString &text) override;
+    int settlementTop() const override;
+    bool chequesLireTracksShift() const override { return true; }
+    posting::Registration settledRegistration() override { return m_dm.readMovements(); }
+    settlement::SettlementTables &tables() override { return m_dm.settlementTables(); }
 
     // PostingScreen
-    bool GoOnDespiteCash(const posting::CashVerdict &verdict) override;
+    bool goOnDespiteCash(const posting::CashVerdict &verdict) override;
 
-    void EnterEntryMode() override;
-    void RegisterOperation();
+    void enterEntryMode() override;
+    void registerOperation();
     // After a posting: collection date, bill count, total and payer emptied, squaring "0".
-    void ClearDisplay() override;
+    void clearDisplay() override;
 
-    QString LastDescription;
+    QString lastDescription;
 
 protected:
     void onCausaleEnter() override;
@@ -51,18 +51,18 @@ protected:
     void onCollectionDateExit() override;
     void onPayerEnter() override;
     bool policyGridKeyDown(QKeyEvent *key) override;
-    bool PolicyBillsEntered() override;
+    bool policyBillsEntered() override;
 
 private:
     bool causaleKeyDown(QKeyEvent *key);
-    void OpenReasonLookup();
+    void openReasonLookup();
     void onPayerExit();
-    void AbandonRegistration();
-    void DeletePolicy();
-    void ModifyPolicy();
-    void CloseList();
-    void Settle();
-    void DropSettlementWhenNothingOwed();
+    void abandonRegistration();
+    void deletePolicy();
+    void modifyPolicy();
+    void closeList();
+    void settle();
+    void dropSettlementWhenNothingOwed();
 
     SlipDeskData &m_dm;
     bool m_entryMode = true;

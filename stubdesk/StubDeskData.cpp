@@ -14,32 +14,32 @@ StubDeskData::StubDeskData(QObject *parent)
     billsWork.setIndexName(QStringLiteral("IdxPolizza"));
     billsWork.setMasterLink(&policiesWork, QStringLiteral("Polizza"), QStringLiteral("Polizza"));
 
-    headerWork.onNewRecord = [this](Table &t) { StartRegistration(t); };
+    headerWork.onNewRecord = [this](Table &t) { startRegistration(t); };
     policiesWork.afterPost = [this](Table &t) { onPolicyAfterPost(t); };
 }
 
-void StubDeskData::ReloadPolicyBills()
+void StubDeskData::reloadPolicyBills()
 {
     // The link follows the policy row's buffer, also while a new policy is being stored.
     billsWork.close();
     billsWork.open();
 }
 
-void StubDeskData::DeletePolicy()
+void StubDeskData::deletePolicy()
 {
     policiesWork.open();
-    ReloadPolicyBills();
+    reloadPolicyBills();
     while (billsWork.recordCount() > 0) {
         billsWork.first();
         billsWork.remove();
     }
     if (policiesWork.isEditing() || !policiesWork.isEmpty())
         policiesWork.remove(); // a row not yet stored is dropped
-    RefreshBillTotals();
+    refreshBillTotals();
     policiesWork.append();
 }
 
-std::optional<QString> StubDeskData::PostalAccountNumber()
+std::optional<QString> StubDeskData::postalAccountNumber()
 {
     bankAccounts.open();
     std::optional<QString> number;
@@ -49,12 +49,12 @@ std::optional<QString> StubDeskData::PostalAccountNumber()
     return number;
 }
 
-void StubDeskData::ReadSettlement(posting::Registration &registration)
+void StubDeskData::readSettlement(posting::Registration &registration)
 {
     // Nothing else settles it: its squaring before the transfer is the amount owed, to the cent.
-    if (const std::optional<QString> account = PostalAccountNumber())
+    if (const std::optional<QString> account = postalAccountNumber())
         registration.settlement.transfers = {
-            posting::PostalTransfer(*account, posting::Squaring(registration))};
+            posting::postalTransfer(*account, posting::squaringOf(registration))};
 }
 
 // --- row rules -------------------------------------------------------------------------------
@@ -62,7 +62,7 @@ void StubDeskData::ReadSettlement(posting::Registration &registration)
 // A registration of this program holds one policy: no next row follows.
 void StubDeskData::onPolicyAfterPost(Table &)
 {
-    RefreshBillTotals();
+    refreshBillTotals();
 }
 
 } // namespace desk::stubdesk

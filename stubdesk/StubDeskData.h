@@ -18,18 +18,18 @@ public:
 
     // F5: the current policy row goes with its bills (a row not yet stored is dropped), and a
     // new row is begun.
-    void DeletePolicy();
+    void deletePolicy();
     // The bills of the policy row the cursor stands on, read afresh.
-    void ReloadPolicyBills();
+    void reloadPolicyBills();
     // NumeroCC of the postal account (ABI "0001", CAB "00001"); none when the register lacks it.
-    std::optional<QString> PostalAccountNumber();
+    std::optional<QString> postalAccountNumber();
 
 protected:
     // One transfer onto the postal account of what the bills owe; none when the register lacks
     // the account.
-    void ReadSettlement(posting::Registration &registration) override;
+    void readSettlement(posting::Registration &registration) override;
     // The bill table follows the policy row's buffer: it is read afresh.
-    void LinkBillsTo(const QString &) override { ReloadPolicyBills(); }
+    void linkBillsTo(const QString &) override { reloadPolicyBills(); }
 
 private:
     void onPolicyAfterPost(store::Table &t);

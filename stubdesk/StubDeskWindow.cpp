@@ -40,19 +40,19 @@ const premiums::CollectionWindowTexts WindowTexts{
 StubDeskWindow::StubDeskWindow(StubDeskData &dm, QWidget *parent)
     : premiums::PremiumCollectionFrame(suite::StubDesk, WindowTexts, dm, parent), m_dm(dm)
 {
-    m_dm.SetScreen(this);
+    m_dm.setScreen(this);
     policyGrid->setAllowInsert(false);
     controls::KeyFilter::install(policyNumberBox,
-                                 [this](QKeyEvent &key) { return PolicyNumberKeyPress(&key); });
-    FormCreate();
+                                 [this](QKeyEvent &key) { return policyNumberKeyPress(&key); });
+    openWorkTables();
 }
 
 StubDeskWindow::~StubDeskWindow()
 {
-    m_dm.SetScreen(nullptr);
+    m_dm.setScreen(nullptr);
 }
 
-QString StubDeskWindow::TypedPolicyNumber() const
+QString StubDeskWindow::typedPolicyNumber() const
 {
     return policyNumberBox->text();
 }
@@ -65,7 +65,7 @@ void StubDeskWindow::onCausaleExit()
     const QString code = causaleBox->text().trimmed();
     if (code.isEmpty()) {
         m_dm.setReason(PostalReason);
-        causaleDescriptionBox->setText(m_dm.ReasonDescription(PostalReason));
+        causaleDescriptionBox->setText(m_dm.reasonDescription(PostalReason));
     } else if (code != PostalReason) {
         m_dm.setReason(QString());
         causaleBox->setFocus(Qt::OtherFocusReason);
@@ -76,7 +76,7 @@ void StubDeskWindow::onCausaleExit()
 void StubDeskWindow::onCollectionDateExit()
 {
     FocusEvents::afterFocusChange(this, [this] {
-        collectionDateBox->setDate(suite::CompleteDate(collectionDateBox->text()));
+        collectionDateBox->setDate(frame::completeDate(collectionDateBox->text()));
         if (!policyGrid->isAncestorOf(QApplication::focusWidget()))
             policyGrid->setFocus(Qt::OtherFocusReason);
     });
@@ -85,49 +85,49 @@ void StubDeskWindow::onCollectionDateExit()
 // --- policy grid -----------------------------------------------------------------------------
 
 // A stored policy with its bills is complete: reaching its payer box posts it.
-bool StubDeskWindow::PolicyStored()
+bool StubDeskWindow::policyStored()
 {
     Table &policies = m_dm.policies();
     return policies.isOpen() && policies.recordCount() > 0 &&
-           m_dm.PolicyBillSums(policies.fieldByName(QStringLiteral("Polizza")).asString()).count >
+           m_dm.policyBillSums(policies.fieldByName(QStringLiteral("Polizza")).asString()).count >
                0;
 }
 
 void StubDeskWindow::onPayerEnter()
 {
     m_dm.editPolicyRow();
-    if (!PolicyStored() || m_postingQueued)
+    if (!policyStored() || m_postingQueued)
         return;
     // The posting opens windows of its own: it runs once the focus has settled.
     m_postingQueued = true;
     FocusEvents::afterFocusChange(this, [this] {
         m_postingQueued = false;
         // A window opened meanwhile (F3 reopening the bills) owns the work tables until it closes.
-        if (PolicyStored() && !QApplication::activeModalWidget())
-            RegisterPostalSlip();
+        if (policyStored() && !QApplication::activeModalWidget())
+            registerPostalSlip();
     });
 }
 
-bool StubDeskWindow::PolicyBillsEntered()
+bool StubDeskWindow::policyBillsEntered()
 {
     const QString policy = m_dm.policies().fieldByName(QStringLiteral("Polizza")).asString();
-    return !policy.isEmpty() && m_dm.PolicyBillSums(policy).count > 0;
+    return !policy.isEmpty() && m_dm.policyBillSums(policy).count > 0;
 }
 
 bool StubDeskWindow::policyGridKeyDown(QKeyEvent *key)
 {
     switch (key->key()) {
     case Qt::Key_Escape:
-        AbandonRegistration();
+        abandonRegistration();
         return true;
     case Qt::Key_F5:
-        DeletePolicyRow();
+        deletePolicyRow();
         return true;
     case Qt::Key_F3:
-        ModifyPolicyRow();
+        modifyPolicyRow();
         return true;
     case Qt::Key_F2:
-        ListClosed = true;
+        listClosed = true;
         m_dm.dropPendingPolicyRow();
         return true;
     default:
@@ -135,9 +135,9 @@ bool StubDeskWindow::policyGridKeyDown(QKeyEvent *key)
     }
 }
 
-void StubDeskWindow::AbandonRegistration()
+void StubDeskWindow::abandonRegistration()
 {
-    ResetRegistration();
+    resetRegistration();
     causaleDescriptionBox->clear();
     // The totals of the registration thrown away are no longer true.
     billCountLabel->clear();
@@ -145,19 +145,19 @@ void StubDeskWindow::AbandonRegistration()
     causaleBox->setFocus(Qt::OtherFocusReason);
 }
 
-void StubDeskWindow::DeletePolicyRow()
+void StubDeskWindow::deletePolicyRow()
 {
-    m_dm.DeletePolicy();
+    m_dm.deletePolicy();
     payerBox->setFocus(Qt::OtherFocusReason);
 }
 
-void StubDeskWindow::ModifyPolicyRow()
+void StubDeskWindow::modifyPolicyRow()
 {
     Table &policies = m_dm.policies();
     if (!policies.isOpen() || policies.state() == Table::State::Insert ||
         policyNumberBox->text().trimmed().isEmpty())
         return;
-    StorePolicyRowAgain();
+    storePolicyRowAgain();
     if (QApplication::focusWidget() == payerBox)
         onPayerEnter(); // already there: the posting follows all the same
     else
@@ -166,22 +166,22 @@ void StubDeskWindow::ModifyPolicyRow()
 
 // The settlement of this program is always one transfer onto the postal account, for the bills
 // less the advances; then the registration is posted.
-void StubDeskWindow::RegisterPostalSlip()
+void StubDeskWindow::registerPostalSlip()
 {
-    if (RefusedWithoutBills())
+    if (refusedWithoutBills())
         return;
-    if (!m_dm.PostalAccountNumber()) {
-        suite::ShowWarning(QStringLiteral("Non risulta nessun C/C Postale nell'archivio Banche!!!\n"
+    if (!m_dm.postalAccountNumber()) {
+        frame::showWarning(QStringLiteral("Non risulta nessun C/C Postale nell'archivio Banche!!!\n"
                                           "Operazione abortita!!!"));
         close(); // the program ends
         return;
     }
     // Settled by its transfer, it always squares: nothing is asked.
-    settlement::PostAndShow(m_dm, *this);
+    settlement::postAndShow(m_dm, *this);
     causaleBox->setFocus(Qt::OtherFocusReason);
 }
 
-void StubDeskWindow::ClearDisplay()
+void StubDeskWindow::clearDisplay()
 {
     collectionDateBox->clear();
     billCountLabel->clear();

@@ -17,24 +17,24 @@ public:
     explicit StubDeskWindow(StubDeskData &dm, QWidget *parent = nullptr);
     ~StubDeskWindow() override;
 
-    void RegisterPostalSlip();
+    void registerPostalSlip();
     // After a posting: collection date, bill count and total emptied.
-    void ClearDisplay() override;
+    void clearDisplay() override;
 
 protected:
     void onCausaleExit() override;
     void onCollectionDateExit() override;
     void onPayerEnter() override;
     bool policyGridKeyDown(QKeyEvent *key) override;
-    bool PolicyBillsEntered() override;
+    bool policyBillsEntered() override;
     // The box's text: the number as typed, whatever the row's field holds.
-    QString TypedPolicyNumber() const override;
+    QString typedPolicyNumber() const override;
 
 private:
-    void AbandonRegistration();
-    void DeletePolicyRow();
-    void ModifyPolicyRow();
-    bool PolicyStored();
+    void abandonRegistration();
+    void deletePolicyRow();
+    void modifyPolicyRow();
+    bool policyStored();
 
     StubDeskData &m_dm;
     bool m_postingQueued = false;

@@ -232,7 +232,7 @@ CsvLoad loadTable(const CatalogueTable &table, const QString &file, bool replace
                                              : e.message());
             }
         }
-        RecordChange({table.name, QStringLiteral("caricamento"), place.name(),
+        recordChange({table.name, QStringLiteral("caricamento"), place.name(),
                       before > 0 ? QStringLiteral("%1 righe sostituite").arg(before) : QString(),
                       QStringLiteral("%1 righe dal file %2").arg(rows.size()).arg(place.name())});
         transaction.commit();

@@ -44,7 +44,7 @@ RecordForm::RecordForm(const CatalogueTable &table, const Record &values, const 
         } else {
             last = box;
         }
-        QLabel *caption = controls::FieldCaption(f.label, this);
+        QLabel *caption = controls::fieldCaption(f.label, this);
         caption->setBuddy(box);
         const int row = int(m_boxes.size());
         grid->addWidget(caption, row, 0);
@@ -94,14 +94,14 @@ void RecordForm::confirm()
         QString problem;
         const QVariant value = Catalogue::valueOf(f, m_boxes[i]->text(), &problem);
         if (!problem.isEmpty()) {
-            suite::ShowWarning(problem.left(1).toUpper() + problem.mid(1) + QLatin1Char('.'));
+            frame::showWarning(problem.left(1).toUpper() + problem.mid(1) + QLatin1Char('.'));
             m_boxes[i]->setFocus();
             return;
         }
         record.insert(f.name, value);
     }
     if (const std::optional<Refusal> refused = m_change(record)) {
-        suite::ShowWarning(refused->message);
+        frame::showWarning(refused->message);
         if (Edit *wrong = box(refused->field))
             wrong->setFocus();
         return;

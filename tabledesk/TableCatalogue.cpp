@@ -135,15 +135,15 @@ CatalogueTable agency()
     CatalogueField &desk = b.add("CassaOperativa", "Cassa operativa", FieldKind::Integer);
     desk.readOnly = true;
     desk.defaultValue = 1;
-    for (int cashDesk : {1, 2, 3, 4, 9}) {
-        const QByteArray name = "NumRegCassa" + QByteArray::number(cashDesk);
-        const QByteArray label = "Ultimo numero cassa " + QByteArray::number(cashDesk);
+    for (int deskNumber : {1, 2, 3, 4, 9}) {
+        const QByteArray name = "NumRegCassa" + QByteArray::number(deskNumber);
+        const QByteArray label = "Ultimo numero cassa " + QByteArray::number(deskNumber);
         CatalogueField &counter =
             range(b.add(name.constData(), label.constData(), FieldKind::Integer), 0,
                   std::numeric_limits<int>::max());
         counter.required = true;
         counter.defaultValue = 0;
-        counter.counterDesk = cashDesk;
+        counter.counterDesk = deskNumber;
     }
     // The fixed rate of the Lira: shown, never changed.
     CatalogueField &euro = b.add("ValoreEuro", "Lire per un Euro", FieldKind::Number, 90);
@@ -470,10 +470,10 @@ QVariant valueOf(const CatalogueField &field, const QString &typed, QString *pro
         if (outOfRange(field, double(value)))
             return refuse(QStringLiteral("il campo \"%1\" deve essere %2, non %3")
                               .arg(field.label, rangeText(field), text));
-        if (field.deskOrNone && value != 0 && !suite::IsCashDesk(int(value)))
+        if (field.deskOrNone && value != 0 && !suite::isDesk(int(value)))
             return refuse(QStringLiteral("il campo \"%1\" vale 0 (nessuna cassa) o una cassa "
                                          "dell'agenzia (%2), non %3")
-                              .arg(field.label, suite::CashDesksText(), text));
+                              .arg(field.label, suite::desksText(), text));
         return int(value);
     }
     case FieldKind::Number: {

@@ -97,7 +97,7 @@ Refusal duplicate(const CatalogueTable &table, const Record &values)
 
 } // namespace
 
-void RecordChange(const ChangeEntry &entry)
+void recordChange(const ChangeEntry &entry)
 {
     Table changes(Books, QStringLiteral("ModificheArchivi"));
     changes.openForAppend();
@@ -115,7 +115,7 @@ void RecordChange(const ChangeEntry &entry)
     changes.post();
 }
 
-QList<RecordedChange> ReadChanges(std::optional<qint64> before, int rows)
+QList<RecordedChange> readChanges(std::optional<qint64> before, int rows)
 {
     Query page(Books, QStringLiteral("SELECT RecId, DataOperazione, OraOperazione, Utente, "
                                      "Postazione, Tabella, Operazione, Chiave, ValoriPrecedenti, "
@@ -151,7 +151,7 @@ QList<RecordedChange> ReadChanges(std::optional<qint64> before, int rows)
     return changes;
 }
 
-QString ValuesText(const CatalogueTable &table, const Record &record, const Record *other)
+QString valuesText(const CatalogueTable &table, const Record &record, const Record *other)
 {
     QStringList parts;
     for (const CatalogueField &f : table.fields) {
@@ -163,11 +163,11 @@ QString ValuesText(const CatalogueTable &table, const Record &record, const Reco
     return parts.join(QStringLiteral("; "));
 }
 
-int HighestPostedNumber(int cashDesk)
+int highestPostedNumber(int desk)
 {
     Query highest(Books, QStringLiteral("SELECT MAX(NumeroRegistrazione) AS Numero FROM "
                                         "Movimenti WHERE Cassa = :Cassa"));
-    highest.bind(QStringLiteral("Cassa"), cashDesk);
+    highest.bind(QStringLiteral("Cassa"), desk);
     highest.open();
     const int number = highest.integer(QStringLiteral("Numero"));
     highest.close();
@@ -220,7 +220,7 @@ std::optional<Refusal> TableChanges::checkCounters(const Record &values) const
     for (const CatalogueField &f : m_table.fields) {
         if (f.counterDesk == 0)
             continue;
-        const int highest = HighestPostedNumber(f.counterDesk);
+        const int highest = highestPostedNumber(f.counterDesk);
         if (values.value(f.name).toInt() < highest)
             return Refusal{f.name,
                            QStringLiteral("Il contatore della cassa %1 non può scendere sotto %2, "
@@ -279,8 +279,8 @@ std::optional<Refusal> TableChanges::add(const Record &given)
     row.append();
     writeFields(m_table, row, values);
     row.post();
-    RecordChange({m_table.name, QStringLiteral("inserimento"), keyOf(m_table, values), QString(),
-                  ValuesText(m_table, values)});
+    recordChange({m_table.name, QStringLiteral("inserimento"), keyOf(m_table, values), QString(),
+                  valuesText(m_table, values)});
     transaction.commit();
     return std::nullopt;
 }
@@ -315,8 +315,8 @@ std::optional<Refusal> TableChanges::modify(const Record &before, const Record &
     row.edit();
     writeFields(m_table, row, after);
     row.post();
-    RecordChange({m_table.name, QStringLiteral("modifica"), keyOf(m_table, before),
-                  ValuesText(m_table, before, &after), ValuesText(m_table, after, &before)});
+    recordChange({m_table.name, QStringLiteral("modifica"), keyOf(m_table, before),
+                  valuesText(m_table, before, &after), valuesText(m_table, after, &before)});
     transaction.commit();
     return std::nullopt;
 }
@@ -341,8 +341,8 @@ std::optional<Refusal> TableChanges::remove(const Record &given)
                                                              "è %2.")
                                                   .arg(m_table.codeText(stored), used)};
     row.remove();
-    RecordChange({m_table.name, QStringLiteral("cancellazione"), keyOf(m_table, stored),
-                  ValuesText(m_table, stored), QString()});
+    recordChange({m_table.name, QStringLiteral("cancellazione"), keyOf(m_table, stored),
+                  valuesText(m_table, stored), QString()});
     transaction.commit();
     return std::nullopt;
 }

@@ -38,19 +38,19 @@ struct RecordedChange
 
 // The entries written before the one of id `before` (none: from the latest), newest first, at
 // most rows: one page of the record, however long it is.
-QList<RecordedChange> ReadChanges(std::optional<qint64> before, int rows);
+QList<RecordedChange> readChanges(std::optional<qint64> before, int rows);
 
 // Writes the entry with who made it (the system user and the workstation) and when, inside the
 // caller's transaction on the books.
-void RecordChange(const ChangeEntry &entry);
+void recordChange(const ChangeEntry &entry);
 
 // "Colonna=AGEN; Descrizione=AGENZIA": the fields of a record, or only those that differ from
 // other when given, as the record of the changes keeps them.
-QString ValuesText(const CatalogueTable &table, const Record &record,
+QString valuesText(const CatalogueTable &table, const Record &record,
                    const Record *other = nullptr);
 
 // The highest registration number posted on a cash desk; 0 when none.
-int HighestPostedNumber(int cashDesk);
+int highestPostedNumber(int desk);
 
 // Adds, changes and deletes the rows of one agency table, each change checked as the programs
 // that read the table need it, written in one transaction together with its entry in the record

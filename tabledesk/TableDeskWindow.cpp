@@ -42,7 +42,7 @@ QList<controls::GridColumn> listedColumns(const CatalogueTable &table)
 
 } // namespace
 
-TableDeskWindow::TableDeskWindow(QWidget *parent) : suite::MainFrame(suite::TableDesk, parent)
+TableDeskWindow::TableDeskWindow(QWidget *parent) : frame::MainFrame(suite::TableDesk, parent)
 {
     buildWindow();
     showTable(0);
@@ -61,7 +61,7 @@ void TableDeskWindow::buildWindow()
 {
     QWidget *central = body();
     auto *layout = new QVBoxLayout(central);
-    layout->addWidget(controls::ScreenTitle(QStringLiteral("ARCHIVI DI CASSA"), central));
+    layout->addWidget(controls::screenTitle(QStringLiteral("ARCHIVI DI CASSA"), central));
 
     auto *lists = new QHBoxLayout;
     m_tableList = new QListWidget(central);
@@ -73,7 +73,7 @@ void TableDeskWindow::buildWindow()
 
     auto *rowsSide = new QVBoxLayout;
     auto *search = new QHBoxLayout;
-    m_codeSearchCaption = controls::FieldCaption(QString(), central);
+    m_codeSearchCaption = controls::fieldCaption(QString(), central);
     m_codeSearchBox = new controls::Edit(central);
     m_codeSearchBox->setObjectName(QStringLiteral("codeSearchBox"));
     m_codeSearchBox->setUpperCase(true);
@@ -167,11 +167,11 @@ void TableDeskWindow::showTable(int index)
             : QStringLiteral("Cerca %1").arg(table.field(table.code.first())->label));
     m_rowCount->setText(QStringLiteral("%1 righe").arg(m_rows->recordCount()));
     if (table.singleRecord)
-        ShowNotice(m_rows->isEmpty() ? QStringLiteral("Intestazione non ancora inserita: F2 per "
+        showNotice(m_rows->isEmpty() ? QStringLiteral("Intestazione non ancora inserita: F2 per "
                                                       "inserirla.")
                                      : QString());
     else
-        ShowNotice(QString());
+        showNotice(QString());
 }
 
 void TableDeskWindow::searchCode()
@@ -184,7 +184,7 @@ void TableDeskWindow::searchCode()
 std::optional<Record> TableDeskWindow::chosenRow()
 {
     if (m_rows->isEmpty() || m_rows->recNo() < 1) {
-        suite::ShowWarning(
+        frame::showWarning(
             QStringLiteral("Nessuna riga da scegliere in %1.").arg(shownTable().title));
         return std::nullopt;
     }
@@ -242,17 +242,17 @@ void TableDeskWindow::deleteRow()
     if (!row)
         return;
     if (!table.singleRecord &&
-        !suite::AskConfirmation(
+        !frame::askConfirmation(
             QStringLiteral("Eliminare %1 da %2?").arg(table.codeText(*row), table.title)))
         return;
     if (const std::optional<Refusal> refused = TableChanges(table).remove(*row)) {
-        suite::ShowWarning(refused->message);
+        frame::showWarning(refused->message);
         return;
     }
     m_rows->refresh();
     m_rowGrid->tableModel()->reload();
     m_rowCount->setText(QStringLiteral("%1 righe").arg(m_rows->recordCount()));
-    ShowNotice(QStringLiteral("%1 eliminato da %2.").arg(table.codeText(*row), table.title));
+    showNotice(QStringLiteral("%1 eliminato da %2.").arg(table.codeText(*row), table.title));
 }
 
 void TableDeskWindow::showChanged(const Record &row)
@@ -274,7 +274,7 @@ void TableDeskWindow::showChanged(const Record &row)
             Catalogue::textOf(*table.field(table.code.first()), row.value(table.code.first())),
             false);
     }
-    ShowNotice(table.singleRecord
+    showNotice(table.singleRecord
                    ? QStringLiteral("Intestazione dell'agenzia registrata.")
                    : QStringLiteral("%1 registrato in %2.").arg(table.codeText(row), table.title));
     m_rowGrid->setFocus();

@@ -25,7 +25,7 @@ namespace desk::tabledesk {
 // them. Enter goes on (table, search, rows; on a row it opens its form), F2 adds a row, F3 or
 // Enter changes the chosen one, F8 deletes it after a question, ESC goes back and, on the
 // tables' list, closes.
-class TableDeskWindow : public suite::MainFrame
+class TableDeskWindow : public frame::MainFrame
 {
     Q_OBJECT
 public:

@@ -5,12 +5,12 @@
 
 int main(int argc, char *argv[])
 {
-    if (desk::suite::AnswerVersionOption(argc, argv, desk::suite::CloseDesk.name))
+    if (desk::suite::answerVersionOption(argc, argv, desk::suite::CloseDesk.name))
         return 0;
-    desk::suite::DeskApplication app(argc, argv);
-    return desk::suite::RunProgram(desk::suite::CloseDesk, [] {
+    desk::frame::DeskApplication app(argc, argv);
+    return desk::frame::runProgram(desk::suite::CloseDesk, [] {
         // Read-only over the books: no data module of its own.
-        return desk::suite::ProgramParts{nullptr,
-                                         std::make_unique<desk::closing::DayClosingWindow>()};
+        return desk::frame::ProgramParts{nullptr,
+                                         std::make_unique<desk::closedesk::DayClosingWindow>()};
     });
 }

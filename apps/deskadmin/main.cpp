@@ -161,7 +161,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
 
 int main(int argc, char **argv)
 {
-    if (desk::suite::AnswerVersionOption(argc, argv, "deskadmin"))
+    if (desk::suite::answerVersionOption(argc, argv, "deskadmin"))
         return 0;
     std::unique_ptr<QCoreApplication> app;
     QStringList given;

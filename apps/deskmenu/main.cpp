@@ -10,18 +10,18 @@
 
 int main(int argc, char **argv)
 {
-    if (desk::suite::AnswerVersionOption(argc, argv, "deskmenu"))
+    if (desk::suite::answerVersionOption(argc, argv, "deskmenu"))
         return 0;
-    desk::suite::DeskApplication app(argc, argv);
-    const QString title = QString::fromUtf8(desk::suite::MenuTitle);
-    desk::suite::SetProgramCaption(title);
+    desk::frame::DeskApplication app(argc, argv);
+    const QString title = QString::fromUtf8(desk::frame::MenuTitle);
+    desk::suite::setProgramCaption(title);
     if (desk::platform::windowTitleExists(title)) {
-        desk::suite::ShowOpenError(QStringLiteral("Il menu MiraBORSA è già aperto."));
+        desk::frame::showOpenError(QStringLiteral("Il menu MiraBORSA è già aperto."));
         return 0;
     }
     const desk::platform::WindowTitleRegistration registration(title);
     desk::menu::MenuWindow window;
     window.show();
-    const auto exitAfterPaint = desk::suite::ExitAfterFirstPaintWhenAsked(&window);
+    const auto exitAfterPaint = desk::frame::exitAfterFirstPaintWhenAsked(&window);
     return app.exec();
 }

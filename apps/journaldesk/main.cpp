@@ -5,11 +5,11 @@
 
 int main(int argc, char *argv[])
 {
-    if (desk::suite::AnswerVersionOption(argc, argv, desk::suite::JournalDesk.name))
+    if (desk::suite::answerVersionOption(argc, argv, desk::suite::JournalDesk.name))
         return 0;
-    desk::suite::DeskApplication app(argc, argv);
-    return desk::suite::RunProgram(desk::suite::JournalDesk, [] {
+    desk::frame::DeskApplication app(argc, argv);
+    return desk::frame::runProgram(desk::suite::JournalDesk, [] {
         // It reads the books and posts reversals through the posting library: no work tables.
-        return desk::suite::ProgramParts{nullptr, std::make_unique<desk::journaldesk::JournalWindow>()};
+        return desk::frame::ProgramParts{nullptr, std::make_unique<desk::journaldesk::JournalWindow>()};
     });
 }

@@ -6,12 +6,12 @@
 
 int main(int argc, char *argv[])
 {
-    if (desk::suite::AnswerVersionOption(argc, argv, desk::suite::RowDesk.name))
+    if (desk::suite::answerVersionOption(argc, argv, desk::suite::RowDesk.name))
         return 0;
-    desk::suite::DeskApplication app(argc, argv);
-    return desk::suite::RunProgram(desk::suite::RowDesk, [] {
+    desk::frame::DeskApplication app(argc, argv);
+    return desk::frame::runProgram(desk::suite::RowDesk, [] {
         auto dm = std::make_unique<desk::rowdesk::RowDeskData>();
         auto form = std::make_unique<desk::rowdesk::RowDeskWindow>(*dm);
-        return desk::suite::ProgramParts{std::move(dm), std::move(form)};
+        return desk::frame::ProgramParts{std::move(dm), std::move(form)};
     });
 }

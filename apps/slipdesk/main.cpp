@@ -6,12 +6,12 @@
 
 int main(int argc, char *argv[])
 {
-    if (desk::suite::AnswerVersionOption(argc, argv, desk::suite::SlipDesk.name))
+    if (desk::suite::answerVersionOption(argc, argv, desk::suite::SlipDesk.name))
         return 0;
-    desk::suite::DeskApplication app(argc, argv);
-    return desk::suite::RunProgram(desk::suite::SlipDesk, [] {
+    desk::frame::DeskApplication app(argc, argv);
+    return desk::frame::runProgram(desk::suite::SlipDesk, [] {
         auto dm = std::make_unique<desk::slipdesk::SlipDeskData>();
         auto form = std::make_unique<desk::slipdesk::SlipDeskWindow>(*dm);
-        return desk::suite::ProgramParts{std::move(dm), std::move(form)};
+        return desk::frame::ProgramParts{std::move(dm), std::move(form)};
     });
 }

@@ -6,12 +6,12 @@
 
 int main(int argc, char *argv[])
 {
-    if (desk::suite::AnswerVersionOption(argc, argv, desk::suite::StubDesk.name))
+    if (desk::suite::answerVersionOption(argc, argv, desk::suite::StubDesk.name))
         return 0;
-    desk::suite::DeskApplication app(argc, argv);
-    return desk::suite::RunProgram(desk::suite::StubDesk, [] {
+    desk::frame::DeskApplication app(argc, argv);
+    return desk::frame::runProgram(desk::suite::StubDesk, [] {
         auto dm = std::make_unique<desk::stubdesk::StubDeskData>();
         auto form = std::make_unique<desk::stubdesk::StubDeskWindow>(*dm);
-        return desk::suite::ProgramParts{std::move(dm), std::move(form)};
+        return desk::frame::ProgramParts{std::move(dm), std::move(form)};
     });
 }

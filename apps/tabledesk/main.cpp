@@ -5,12 +5,12 @@
 
 int main(int argc, char *argv[])
 {
-    if (desk::suite::AnswerVersionOption(argc, argv, desk::suite::TableDesk.name))
+    if (desk::suite::answerVersionOption(argc, argv, desk::suite::TableDesk.name))
         return 0;
-    desk::suite::DeskApplication app(argc, argv);
-    return desk::suite::RunProgram(desk::suite::TableDesk, [] {
+    desk::frame::DeskApplication app(argc, argv);
+    return desk::frame::runProgram(desk::suite::TableDesk, [] {
         // It reads and writes the agency's tables in the books: no work tables.
-        return desk::suite::ProgramParts{nullptr,
+        return desk::frame::ProgramParts{nullptr,
                                          std::make_unique<desk::tabledesk::TableDeskWindow>()};
     });
 }

@@ -4,7 +4,7 @@
 
 namespace desk::controls {
 
-Edit *CashDeskBox(int desk, QWidget *parent)
+Edit *cashDeskBox(int desk, QWidget *parent)
 {
     auto *box = new Edit(parent);
     box->setObjectName(QStringLiteral("edCassa"));

@@ -7,7 +7,7 @@
 namespace desk::controls {
 
 // A date box, plain or bound to a date field, showing day, month and four-digit year with the
-// locale's separator. A screen that completes what the operator typed itself (CompleteDate in its
+// locale's separator. A screen that completes what the operator typed itself (completeDate in its
 // exit handler) marks the box so and puts the result back with setDate; until then a partial text
 // stays in the box as typed and the field keeps its date. In any other box a text that is not a
 // whole date is refused like any text a number or date field cannot take.

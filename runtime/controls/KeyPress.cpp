@@ -49,20 +49,20 @@ bool KeyFilter::eventFilter(QObject *, QEvent *event)
            run(*static_cast<QKeyEvent *>(event));
 }
 
-bool IsKey(const QKeyEvent &key, Qt::Key code)
+bool isKey(const QKeyEvent &key, Qt::Key code)
 {
     return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-bool TypesCharacter(const QKeyEvent &key)
+bool typesCharacter(const QKeyEvent &key)
 {
     const QString typed = key.text();
     return !typed.isEmpty() && (typed.at(0).isPrint() || key.key() == Qt::Key_Backspace);
 }
 
-bool AmountKeyPress(QLineEdit &box, const QKeyEvent &key)
+bool amountKeyPress(QLineEdit &box, const QKeyEvent &key)
 {
-    if (!TypesCharacter(key) || key.key() == Qt::Key_Backspace)
+    if (!typesCharacter(key) || key.key() == Qt::Key_Backspace)
         return false;
     const QChar c = key.text().at(0);
     const QString text = box.text();

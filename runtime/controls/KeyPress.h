@@ -41,16 +41,16 @@ private:
 };
 
 // Whether the key was pressed alone (the keypad's mark aside): F2 but not Shift+F2.
-bool IsKey(const QKeyEvent &key, Qt::Key code);
+bool isKey(const QKeyEvent &key, Qt::Key code);
 
 // Whether the key types a character into a box, as a key-press handler sees it: a printable
 // character or Backspace. Navigation and function keys type none.
-bool TypesCharacter(const QKeyEvent &key);
+bool typesCharacter(const QKeyEvent &key);
 
 // The numeric key filter of amount and code boxes: of the characters typed, only Backspace,
 // digits, one minus sign and one decimal separator are entered (and "#", "$", "%" and the
 // apostrophe, which a number field refuses itself), "," and "." both typing the
 // locale's separator. true: the key was discarded or entered here.
-bool AmountKeyPress(QLineEdit &box, const QKeyEvent &key);
+bool amountKeyPress(QLineEdit &box, const QKeyEvent &key);
 
 } // namespace desk::controls

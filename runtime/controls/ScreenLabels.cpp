@@ -7,7 +7,7 @@
 
 namespace desk::controls {
 
-QLabel *ScreenTitle(const QString &text, QWidget *parent)
+QLabel *screenTitle(const QString &text, QWidget *parent)
 {
     auto *title = new QLabel(text, parent);
     title->setAlignment(Qt::AlignCenter);
@@ -16,14 +16,14 @@ QLabel *ScreenTitle(const QString &text, QWidget *parent)
     return title;
 }
 
-QLabel *FieldCaption(const QString &text, QWidget *parent)
+QLabel *fieldCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
     return label;
 }
 
-int LargestAmountWidth(const QFont &font, bool lire)
+int largestAmountWidth(const QFont &font, bool lire)
 {
     QFont bold = font;
     bold.setBold(true);

@@ -2,26 +2,26 @@
 
 #include "MessageBoxes.h"
 
-namespace desk::suite {
+namespace desk::frame {
 
-bool CheckAgencyHeader(const AgencyHeader &header)
+bool checkAgencyHeader(const suite::AgencyHeader &header)
 {
     if (!header.found) {
-        ShowOpenError(QStringLiteral("Manca l'intestazione dell'agenzia (tabella "
+        showOpenError(QStringLiteral("Manca l'intestazione dell'agenzia (tabella "
                                      "IntestazioneAgenzia): il programma non può essere avviato."));
         return false;
     }
     if (header.euroRate <= 0) {
-        ShowOpenError(QStringLiteral("Il valore dell'Euro nell'intestazione dell'agenzia deve "
+        showOpenError(QStringLiteral("Il valore dell'Euro nell'intestazione dell'agenzia deve "
                                      "essere maggiore di zero: il programma non può essere "
                                      "avviato."));
         return false;
     }
     if (!header.deskRefusal.isEmpty()) {
-        ShowOpenError(header.deskRefusal + QStringLiteral(" Il programma non può essere avviato."));
+        showOpenError(header.deskRefusal + QStringLiteral(" Il programma non può essere avviato."));
         return false;
     }
     return true;
 }
 
-} // namespace desk::suite
+} // namespace desk::frame

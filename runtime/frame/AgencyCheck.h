@@ -2,10 +2,10 @@
 
 #include "runtime/suite/AgencyHeader.h"
 
-namespace desk::suite {
+namespace desk::frame {
 
 // A program cannot work without the agency record or with a Euro rate of zero or less: tells the
 // operator and returns false, and the start stops there.
-bool CheckAgencyHeader(const AgencyHeader &header);
+bool checkAgencyHeader(const suite::AgencyHeader &header);
 
-} // namespace desk::suite
+} // namespace desk::frame

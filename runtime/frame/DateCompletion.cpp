@@ -3,7 +3,7 @@
 #include "MessageBoxes.h"
 #include "runtime/store/Formats.h"
 
-namespace desk::suite {
+namespace desk::frame {
 
 namespace {
 
@@ -49,7 +49,7 @@ QString dateText(const QString &digits, const QDate &today)
 
 } // namespace
 
-QDate CompleteDate(const QString &text, QDate today)
+QDate completeDate(const QString &text, QDate today)
 {
     const QString digits = decimalDigits(text);
     if (digits.isEmpty())
@@ -57,8 +57,8 @@ QDate CompleteDate(const QString &text, QDate today)
     const QDate date = store::parseShortDate(dateText(digits, today));
     if (date.isValid())
         return date;
-    ShowMessage(QStringLiteral("Data non valida"));
+    showMessage(QStringLiteral("Data non valida"));
     return today;
 }
 
-} // namespace desk::suite
+} // namespace desk::frame

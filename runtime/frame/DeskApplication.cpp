@@ -5,7 +5,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 
-namespace desk::suite {
+namespace desk::frame {
 
 DeskApplication::DeskApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -25,9 +25,9 @@ bool DeskApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ShowCurrentException();
+        showCurrentException();
     }
     return false;
 }
 
-} // namespace desk::suite
+} // namespace desk::frame

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTranslator>
 
-namespace desk::suite {
+namespace desk::frame {
 
 // The application object of every program: Italian locale and Qt's Italian texts ("Sì",
 // "Annulla"), and the standard error box for any exception that escapes an event handler, after
@@ -20,4 +20,4 @@ private:
     QTranslator m_qtTranslations;
 };
 
-} // namespace desk::suite
+} // namespace desk::frame

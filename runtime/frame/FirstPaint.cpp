@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace desk::suite {
+namespace desk::frame {
 
 AfterFirstPaint::AfterFirstPaint(QWidget *window, std::function<void()> work)
     : m_window(window), m_work(std::move(work))
@@ -31,11 +31,11 @@ bool AfterFirstPaint::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-std::unique_ptr<AfterFirstPaint> ExitAfterFirstPaintWhenAsked(QWidget *window)
+std::unique_ptr<AfterFirstPaint> exitAfterFirstPaintWhenAsked(QWidget *window)
 {
     if (!qEnvironmentVariableIsSet("DESK_EXIT_AFTER_PAINT"))
         return nullptr;
     return std::make_unique<AfterFirstPaint>(window, [] { QCoreApplication::quit(); });
 }
 
-} // namespace desk::suite
+} // namespace desk::frame

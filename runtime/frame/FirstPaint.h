@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace desk::suite {
+namespace desk::frame {
 
 // Runs some work once, as soon as a window (or anything inside it) has been painted for the first
 // time: what the operator first sees comes before what can wait. The work runs from the event
@@ -31,6 +31,6 @@ private:
 // With DESK_EXIT_AFTER_PAINT set, the program ends as soon as its main window has been painted
 // once: the start-up benchmark times the whole process up to what the operator first sees.
 // Without it, nothing is watched.
-std::unique_ptr<AfterFirstPaint> ExitAfterFirstPaintWhenAsked(QWidget *window);
+std::unique_ptr<AfterFirstPaint> exitAfterFirstPaintWhenAsked(QWidget *window);
 
-} // namespace desk::suite
+} // namespace desk::frame

@@ -19,11 +19,11 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-namespace desk::suite {
+namespace desk::frame {
 
-MainFrame::MainFrame(const ProgramInfo &program, QWidget *parent)
+MainFrame::MainFrame(const suite::ProgramInfo &program, QWidget *parent)
     : QMainWindow(parent), m_caption(QString::fromUtf8(program.caption)),
-      m_helpTopic(program.helpTopic), m_agency(AgencyHeader::read())
+      m_helpTopic(program.helpTopic), m_agency(suite::AgencyHeader::read())
 {
     setWindowTitle(m_caption);
 
@@ -45,7 +45,7 @@ MainFrame::MainFrame(const ProgramInfo &program, QWidget *parent)
 
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
-    connect(m_clock, &QTimer::timeout, this, [this] { UpdateClockPanel(*m_statusBar); });
+    connect(m_clock, &QTimer::timeout, this, [this] { updateClockPanel(*m_statusBar); });
     m_clock->start();
 }
 
@@ -60,9 +60,9 @@ void MainFrame::showEvent(QShowEvent *event)
     // The frame is known once the window is up, which the first paint tells.
     m_placeWhenPainted = std::make_unique<AfterFirstPaint>(this, [this] { keepOnScreen(); });
     m_statusBar->panel(0)->setText(m_agency.agencyName);
-    m_statusBar->panel(1)->setText(m_agency.cashDeskText);
-    FitStatusPanels(*m_statusBar);
-    UpdateClockPanel(*m_statusBar); // no empty clock during the first second
+    m_statusBar->panel(1)->setText(m_agency.deskText);
+    fitStatusPanels(*m_statusBar);
+    updateClockPanel(*m_statusBar); // no empty clock during the first second
 }
 
 void MainFrame::moveEvent(QMoveEvent *event)
@@ -77,24 +77,24 @@ void MainFrame::moveEvent(QMoveEvent *event)
 void MainFrame::keepOnScreen()
 {
     const QRect frame = frameGeometry();
-    const QPoint inside = KeptOnScreen(frame, screen()->availableGeometry());
+    const QPoint inside = keptOnScreen(frame, screen()->availableGeometry());
     if (inside != frame.topLeft())
         move(inside);
 }
 
-void MainFrame::ShowNotice(const QString &text)
+void MainFrame::showNotice(const QString &text)
 {
     m_statusBar->setNotice(text);
 }
 
-void MainFrame::RefreshCashDesk()
+void MainFrame::refreshDesk()
 {
-    m_agency.cashDeskText = AgencyHeader::CashDeskText(m_agency.cashDesk);
-    m_statusBar->panel(1)->setText(m_agency.cashDeskText);
-    FitStatusPanels(*m_statusBar);
+    m_agency.deskText = suite::AgencyHeader::currentDeskText(m_agency.desk);
+    m_statusBar->panel(1)->setText(m_agency.deskText);
+    fitStatusPanels(*m_statusBar);
 }
 
-void MainFrame::SetLeaveCheck(std::function<bool()> anythingTyped)
+void MainFrame::setLeaveCheck(std::function<bool()> anythingTyped)
 {
     m_anythingTyped = std::move(anythingTyped);
 }
@@ -104,7 +104,7 @@ void MainFrame::closeEvent(QCloseEvent *event)
     // Refused until the answer is known: a check that fails on an error keeps the program open.
     event->ignore();
     if (m_anythingTyped && m_anythingTyped() &&
-        !AskConfirmation(
+        !askConfirmation(
             QStringLiteral("La registrazione in corso non è stata registrata: uscire comunque?")))
         return;
     event->accept();
@@ -122,4 +122,4 @@ void MainFrame::changeEvent(QEvent *event)
     Q_EMIT activated();
 }
 
-} // namespace desk::suite
+} // namespace desk::frame

@@ -10,7 +10,7 @@
 
 class QTimer;
 
-namespace desk::suite {
+namespace desk::frame {
 
 class AfterFirstPaint;
 class StatusBar;
@@ -26,22 +26,22 @@ class MainFrame : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainFrame(const ProgramInfo &program, QWidget *parent = nullptr);
+    explicit MainFrame(const suite::ProgramInfo &program, QWidget *parent = nullptr);
     ~MainFrame() override;
 
-    const AgencyHeader &agency() const { return m_agency; }
+    const suite::AgencyHeader &agency() const { return m_agency; }
     QWidget *body() const { return m_body; }
     StatusBar *deskStatusBar() const { return m_statusBar; }
 
     // Tells the operator something without stopping the work: the text takes the place of the
     // agency, desk and clock in the status bar for a few seconds (StatusBar::setNotice); an
     // empty text clears it.
-    void ShowNotice(const QString &text);
+    void showNotice(const QString &text);
     // Shows the desk's working date again as the agency record holds it now: the day may have
     // moved on since the screen was made.
-    void RefreshCashDesk();
+    void refreshDesk();
     // Whether the screen holds anything typed that leaving would lose.
-    void SetLeaveCheck(std::function<bool()> anythingTyped);
+    void setLeaveCheck(std::function<bool()> anythingTyped);
 
 signals:
     // The window became the active one again (at start, after a modal window, back from another
@@ -59,7 +59,7 @@ private:
 
     QString m_caption;
     int m_helpTopic;
-    AgencyHeader m_agency;
+    suite::AgencyHeader m_agency;
     QWidget *m_body;
     StatusBar *m_statusBar;
     QTimer *m_clock;
@@ -67,4 +67,4 @@ private:
     std::unique_ptr<AfterFirstPaint> m_placeWhenPainted;
 };
 
-} // namespace desk::suite
+} // namespace desk::frame

@@ -8,7 +8,7 @@
 
 #include <exception>
 
-namespace desk::suite {
+namespace desk::frame {
 
 namespace {
 
@@ -20,22 +20,22 @@ void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 
 } // namespace
 
-void ShowOpenError(const QString &text)
+void showOpenError(const QString &text)
 {
     showBox(QMessageBox::Information, QStringLiteral("Errore apertura programma"), text);
 }
 
-void ShowInfo(const QString &text)
+void showInfo(const QString &text)
 {
     showBox(QMessageBox::Information, QStringLiteral("Informazione"), text);
 }
 
-void ShowWarning(const QString &text)
+void showWarning(const QString &text)
 {
     showBox(QMessageBox::Warning, QStringLiteral("Attenzione"), text);
 }
 
-bool AskConfirmation(const QString &text)
+bool askConfirmation(const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione"), text,
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
@@ -43,27 +43,27 @@ bool AskConfirmation(const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
-void ShowMessage(const QString &text)
+void showMessage(const QString &text)
 {
-    showBox(QMessageBox::NoIcon, ProgramCaption(), text);
+    showBox(QMessageBox::NoIcon, suite::programCaption(), text);
 }
 
-void ShowStandardError(const QString &text)
+void showStandardError(const QString &text)
 {
-    showBox(QMessageBox::Critical, ProgramCaption(), text);
+    showBox(QMessageBox::Critical, suite::programCaption(), text);
 }
 
-void ShowCurrentException()
+void showCurrentException()
 {
     try {
         throw;
     } catch (const store::StoreError &error) {
-        ShowStandardError(error.message());
+        showStandardError(error.message());
     } catch (const std::exception &error) {
-        ShowStandardError(QString::fromUtf8(error.what()));
+        showStandardError(QString::fromUtf8(error.what()));
     } catch (...) {
-        ShowStandardError(QStringLiteral("Errore imprevisto."));
+        showStandardError(QStringLiteral("Errore imprevisto."));
     }
 }
 
-} // namespace desk::suite
+} // namespace desk::frame

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace desk::suite {
+namespace desk::frame {
 
 namespace {
 
@@ -26,18 +26,18 @@ constexpr const char *ExclusiveTitles[] = {
 
 } // namespace
 
-bool MenuLoaded()
+bool menuLoaded()
 {
     if (platform::windowTitleExists(QString::fromUtf8(MenuTitle)))
         return true;
-    ShowOpenError(QStringLiteral("Il menu MiraBORSA non è stato caricato!"));
+    showOpenError(QStringLiteral("Il menu MiraBORSA non è stato caricato!"));
     return false;
 }
 
-bool StartBlocked(const QString &caption)
+bool startBlocked(const QString &caption)
 {
     if (platform::windowTitleExists(caption)) {
-        ShowOpenError(QStringLiteral("Programma già esistente in memoria"));
+        showOpenError(QStringLiteral("Programma già esistente in memoria"));
         return true;
     }
     // The journal and the closing compose nothing in the work tables and post only under the
@@ -52,11 +52,11 @@ bool StartBlocked(const QString &caption)
         const QString running = QString::fromUtf8(title);
         if (!platform::windowTitleExists(running))
             continue;
-        ShowOpenError(QStringLiteral("Non posso aprire %1. Il programma '%2' è presente in memoria")
+        showOpenError(QStringLiteral("Non posso aprire %1. Il programma '%2' è presente in memoria")
                           .arg(caption, running));
         blocked = true;
     }
     return blocked;
 }
 
-} // namespace desk::suite
+} // namespace desk::frame

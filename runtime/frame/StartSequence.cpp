@@ -25,7 +25,7 @@
 #include <optional>
 #include <thread>
 
-namespace desk::suite {
+namespace desk::frame {
 
 namespace {
 
@@ -46,8 +46,8 @@ public:
         QPointer<MainFrame> frame = qobject_cast<MainFrame *>(form);
         m_copy = std::thread([this, books, daily, frame] {
             // What restores and copies killed half-way left.
-            store::RemoveStaleScratch(books.path);
-            store::RemoveStaleScratch(books.backupFolder);
+            store::removeStaleScratch(books.path);
+            store::removeStaleScratch(books.backupFolder);
             try {
                 daily.takeFor(QDate::currentDate(), &m_ending);
             } catch (const store::StoreError &e) {
@@ -56,7 +56,7 @@ public:
                         .arg(e.message().section(QLatin1Char('\n'), 0, 0));
                 QMetaObject::invokeMethod(qApp, [frame, notice] {
                     if (frame)
-                        frame->ShowNotice(notice);
+                        frame->showNotice(notice);
                 });
                 return;
             }
@@ -88,7 +88,7 @@ private:
         if (deskadmin.isEmpty())
             return;
         QProcess verify;
-        store::DieWithParent(verify);
+        store::dieWithParent(verify);
         verify.setStandardInputFile(QProcess::nullDevice());
         verify.setStandardOutputFile(QProcess::nullDevice());
         verify.setStandardErrorFile(QProcess::nullDevice());
@@ -114,23 +114,23 @@ private:
 
 } // namespace
 
-int RunProgram(const ProgramInfo &program, const ProgramFactory &create)
+int runProgram(const suite::ProgramInfo &program, const ProgramFactory &create)
 {
     const QString caption = QString::fromUtf8(program.caption);
-    if (!MenuLoaded() || StartBlocked(caption))
+    if (!menuLoaded() || startBlocked(caption))
         return 0;
     // Held only after the guard, so that the program never finds itself.
     const platform::WindowTitleRegistration title(caption);
-    SetProgramCaption(caption);
+    suite::setProgramCaption(caption);
 
     ProgramParts parts;
     try {
-        if (program.needsAgency && !CheckAgencyHeader(AgencyHeader::read()))
+        if (program.needsAgency && !checkAgencyHeader(suite::AgencyHeader::read()))
             return 0;
         parts = create();
         parts.mainForm->show();
     } catch (...) {
-        ShowCurrentException();
+        showCurrentException();
         return 1;
     }
     QWidget *form = parts.mainForm.get();
@@ -139,11 +139,11 @@ int RunProgram(const ProgramInfo &program, const ProgramFactory &create)
     std::optional<BackgroundDailyBackup> dailyBackup;
     const AfterFirstPaint startDailyBackup(form,
                                            [&dailyBackup, form] { dailyBackup.emplace(form); });
-    const auto exitAfterPaint = ExitAfterFirstPaintWhenAsked(form);
+    const auto exitAfterPaint = exitAfterFirstPaintWhenAsked(form);
     const int code = QApplication::exec();
     if (!dailyBackup)
         dailyBackup.emplace(form);
     return code;
 }
 
-} // namespace desk::suite
+} // namespace desk::frame

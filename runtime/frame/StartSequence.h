@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-namespace desk::suite {
+namespace desk::frame {
 
 // What a program creates once the start is allowed: its data module, then its main form. The
 // main form is destroyed first.
@@ -24,6 +24,6 @@ using ProgramFactory = std::function<ProgramParts()>;
 // program's window title held for the run, its caption, the agency check, then the program's
 // parts and the event loop until the main form closes. A refused start returns 0; a start that
 // fails on an error shows it in the standard error box and returns 1.
-int RunProgram(const ProgramInfo &program, const ProgramFactory &create);
+int runProgram(const suite::ProgramInfo &program, const ProgramFactory &create);
 
-} // namespace desk::suite
+} // namespace desk::frame

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-namespace desk::suite {
+namespace desk::frame {
 
 StatusBar::StatusBar(QWidget *parent) : QWidget(parent)
 {
@@ -101,4 +101,4 @@ void StatusBar::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT helpRequested();
 }
 
-} // namespace desk::suite
+} // namespace desk::frame

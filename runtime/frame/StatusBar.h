@@ -5,7 +5,7 @@
 
 class QLabel;
 
-namespace desk::suite {
+namespace desk::frame {
 
 // The status bar of the main screens: four panels side by side (0 agency name, 1 cash desk,
 // 2 clock, 3 "Aiuto"), initially 30, 30, 700 and 50 wide. Releasing the left button over the
@@ -50,4 +50,4 @@ private:
     QDateTime m_noticeEnds;
 };
 
-} // namespace desk::suite
+} // namespace desk::frame

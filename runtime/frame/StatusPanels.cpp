@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLocale>
 
-namespace desk::suite {
+namespace desk::frame {
 
 namespace {
 
@@ -23,7 +23,7 @@ QString capitalizeWords(QString text)
 
 } // namespace
 
-void UpdateClockPanel(StatusBar &bar, const QDateTime &now)
+void updateClockPanel(StatusBar &bar, const QDateTime &now)
 {
     const QString clock = QLocale().toString(now.date(), QLocale::LongFormat) +
                           QStringLiteral(" ... ") + now.toString(QStringLiteral("HH.mm.ss"));
@@ -31,7 +31,7 @@ void UpdateClockPanel(StatusBar &bar, const QDateTime &now)
     bar.clockTicked(now);
 }
 
-void FitStatusPanels(StatusBar &bar)
+void fitStatusPanels(StatusBar &bar)
 {
     for (int i : {0, 1}) {
         QLabel *panel = bar.panel(i);
@@ -44,4 +44,4 @@ void FitStatusPanels(StatusBar &bar)
                              bar.panelWidth(StatusBar::HelpPanel));
 }
 
-} // namespace desk::suite
+} // namespace desk::frame

@@ -109,7 +109,7 @@ QString BackupDestination::send(const QString &file, const QString &name) const
                         QStringLiteral("--tag"), name}};
         restic.input = file;
         restic.environment = resticEnvironment();
-        RunTool(restic);
+        runTool(restic);
         return QStringLiteral("il repository restic %1 (%2)").arg(m_repository, name);
     }
     if (!QFileInfo(m_where).isDir())
@@ -117,33 +117,33 @@ QString BackupDestination::send(const QString &file, const QString &name) const
             QStringLiteral("la cartella %1 non esiste o il disco non è collegato.").arg(m_where));
     const bool encrypted = !m_books.backupRecipient.isEmpty();
     const QString target = QDir(m_where).filePath(name + (encrypted ? Encrypted : QString()));
-    QTemporaryFile temporary(PartialFileTemplate(target));
+    QTemporaryFile temporary(partialFileTemplate(target));
     if (!temporary.open())
         throw StoreError(QStringLiteral("impossibile scrivere nella cartella %1 (%2).")
                              .arg(m_where, temporary.errorString()));
     if (encrypted) {
         temporary.close();
         // The recipient is a public key: it may be an argument.
-        RunTool(
+        runTool(
             {QStringLiteral("age"),
              QStringLiteral("age"),
              {QStringLiteral("--encrypt"), QStringLiteral("--recipient"), m_books.backupRecipient,
               QStringLiteral("--output"), temporary.fileName(), file}});
     } else {
-        if (!CopyIntoFile(file, temporary))
+        if (!copyIntoFile(file, temporary))
             throw StoreError(
                 QStringLiteral("copia nella cartella %1 non riuscita (%2): disco pieno?")
                     .arg(m_where, temporary.errorString()));
         temporary.close();
     }
-    if (!FlushFileToDisk(temporary.fileName()))
+    if (!flushFileToDisk(temporary.fileName()))
         throw StoreError(QStringLiteral("il disco non ha confermato la scrittura della copia."));
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
                     QFile::encodeName(target).constData()) != 0)
         throw StoreError(QStringLiteral("impossibile dare alla copia il nome %1 (%2).")
                              .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
     temporary.setAutoRemove(false);
-    FlushFolderToDisk(m_where);
+    flushFolderToDisk(m_where);
     return target;
 }
 
@@ -171,7 +171,7 @@ QString BackupDestination::fetch(const QString &copy, const QString &folder, QDa
                                  QStringLiteral("snapshots"), QStringLiteral("--json")} +
                          which};
         list.environment = environment;
-        const QJsonArray snapshots = QJsonDocument::fromJson(RunTool(list)).array();
+        const QJsonArray snapshots = QJsonDocument::fromJson(runTool(list)).array();
         if (snapshots.isEmpty())
             throw StoreError(QStringLiteral("nel repository %1 non c'è la copia %2.")
                                  .arg(m_repository, snapshot));
@@ -184,7 +184,7 @@ QString BackupDestination::fetch(const QString &copy, const QString &folder, QDa
         ToolRun dump{QStringLiteral("restic"), QStringLiteral("restic"), args};
         dump.output = local;
         dump.environment = environment;
-        RunTool(dump);
+        runTool(dump);
         return local;
     }
     const QString file = copy.isEmpty() ? latestInFolder() : QDir(m_where).filePath(copy);
@@ -204,7 +204,7 @@ QString BackupDestination::fetch(const QString &copy, const QString &folder, QDa
     checkOwnerOnly(m_books.backupIdentityFile, QStringLiteral("Il file della chiave privata"));
     const QString local =
         QDir(folder).filePath(QFileInfo(file).fileName().chopped(Encrypted.size()));
-    RunTool({QStringLiteral("age"),
+    runTool({QStringLiteral("age"),
              QStringLiteral("age"),
              {QStringLiteral("--decrypt"), QStringLiteral("--identity"), m_books.backupIdentityFile,
               QStringLiteral("--output"), local, file}});

@@ -113,7 +113,7 @@ bool BooksBackup::placeNew(const QString &file, const QDateTime &when, const QSt
         const QString name = datedFile(when, label, sequence);
         if (renameFile(file, name, true)) {
             *placed = name;
-            FlushFolderToDisk(m_books.backupFolder);
+            flushFolderToDisk(m_books.backupFolder);
             return true;
         }
         if (errno != EEXIST)
@@ -134,7 +134,7 @@ QString BooksBackup::write(const QString &target, const QDateTime &when, const Q
     if (!fresh && targetInfo.exists() && !targetInfo.isFile())
         fail(target, QStringLiteral("%1 non è un file normale.").arg(target));
 
-    QTemporaryFile temporary(PartialFileTemplate(target));
+    QTemporaryFile temporary(partialFileTemplate(target));
     if (!temporary.open())
         fail(target, QStringLiteral("impossibile scrivere nella cartella %1 (%2).")
                          .arg(folder, temporary.errorString()));
@@ -147,7 +147,7 @@ QString BooksBackup::write(const QString &target, const QDateTime &when, const Q
     } catch (const StoreError &e) {
         fail(target, e.message());
     }
-    if (!FlushFileToDisk(temporary.fileName()))
+    if (!flushFileToDisk(temporary.fileName()))
         fail(target, QStringLiteral("il disco non ha confermato la scrittura della copia."));
     QString placed = target;
     const bool renamed = fresh ? placeNew(temporary.fileName(), when, label, &placed)
@@ -156,7 +156,7 @@ QString BooksBackup::write(const QString &target, const QDateTime &when, const Q
         fail(target,
              QStringLiteral("impossibile dare alla copia il suo nome (%1).").arg(strerrorText()));
     temporary.setAutoRemove(false);
-    FlushFolderToDisk(folder);
+    flushFolderToDisk(folder);
     return placed;
 }
 
@@ -178,7 +178,7 @@ void BooksBackup::copySqlite(const QString &temporary) const
     // The copy's own connection runs without automatic checkpoints too.
     why = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy,
                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK
-              ? TurnOffAutomaticCheckpoints(copy)
+              ? turnOffAutomaticCheckpoints(copy)
               : QString::fromUtf8(sqlite3_errmsg(copy));
     if (why.isEmpty() && sqlite3_exec(source, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr,
                                       nullptr, nullptr) != SQLITE_OK) {
@@ -221,7 +221,7 @@ void BooksBackup::dumpPostgres(const QString &temporary) const
     if (!m_books.user.isEmpty())
         args << QStringLiteral("--username") << m_books.user;
     args << QStringLiteral("--dbname") << m_books.database;
-    RunTool({QStringLiteral("pg_dump"), QStringLiteral("postgresql-client"), args});
+    runTool({QStringLiteral("pg_dump"), QStringLiteral("postgresql-client"), args});
 }
 
 } // namespace desk::store

@@ -14,7 +14,7 @@ constexpr auto NoAutomaticCheckpoints = "PRAGMA wal_autocheckpoint=0";
 
 } // namespace
 
-QString TurnOffAutomaticCheckpoints(QSqlDatabase &db)
+QString turnOffAutomaticCheckpoints(QSqlDatabase &db)
 {
     QSqlQuery q(db);
     if (q.exec(QLatin1String(NoAutomaticCheckpoints)))
@@ -22,14 +22,14 @@ QString TurnOffAutomaticCheckpoints(QSqlDatabase &db)
     return q.lastError().text();
 }
 
-QString TurnOffAutomaticCheckpoints(sqlite3 *db)
+QString turnOffAutomaticCheckpoints(sqlite3 *db)
 {
     if (sqlite3_exec(db, NoAutomaticCheckpoints, nullptr, nullptr, nullptr) == SQLITE_OK)
         return {};
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-bool CheckpointLog(sqlite3 *db)
+bool checkpointLog(sqlite3 *db)
 {
     return db && sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
                                            nullptr) == SQLITE_OK;

@@ -15,9 +15,9 @@ namespace desk::store {
 
 // Turns the connection's automatic checkpoints off: the first statement on a connection to the
 // books. Returns the engine's words when refused, empty when done.
-QString TurnOffAutomaticCheckpoints(QSqlDatabase &db);
+QString turnOffAutomaticCheckpoints(QSqlDatabase &db);
 // The same on a connection opened with SQLite's own calls (a copy's file).
-QString TurnOffAutomaticCheckpoints(sqlite3 *db);
+QString turnOffAutomaticCheckpoints(sqlite3 *db);
 
 // The size of the log past which a posting empties it (about SQLite's own 1000 pages).
 inline constexpr qint64 CheckpointLogBytes = 4 * 1024 * 1024;
@@ -25,6 +25,6 @@ inline constexpr qint64 CheckpointLogBytes = 4 * 1024 * 1024;
 // Empties the log into the database file and truncates it, waiting for the other connections as
 // the connection's busy timeout says. False when another connection kept the books past it: the
 // log stays as it is, whole, for the next checkpoint.
-bool CheckpointLog(sqlite3 *db);
+bool checkpointLog(sqlite3 *db);
 
 } // namespace desk::store

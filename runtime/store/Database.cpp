@@ -365,7 +365,7 @@ void Database::configure()
     if (m_settings.driver == Driver::Sqlite) {
         if (isBooks()) {
             QSqlDatabase db = handle();
-            const QString refused = TurnOffAutomaticCheckpoints(db);
+            const QString refused = turnOffAutomaticCheckpoints(db);
             if (!refused.isEmpty())
                 throw StoreError(QStringLiteral("Impossibile aprire l'alias %1: %2")
                                      .arg(m_settings.name, refused));
@@ -395,7 +395,7 @@ void Database::checkpoint(qint64 atLeast)
         return;
     const QFileInfo log(m_settings.sqliteFile() + QStringLiteral("-wal"));
     if (log.size() > 0 && log.size() >= atLeast)
-        CheckpointLog(sqliteHandle());
+        checkpointLog(sqliteHandle());
 }
 
 bool Database::isBooks() const

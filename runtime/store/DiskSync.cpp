@@ -21,17 +21,17 @@ bool flush(const QString &path, int flags)
 
 } // namespace
 
-bool FlushFileToDisk(const QString &file)
+bool flushFileToDisk(const QString &file)
 {
     return flush(file, O_RDONLY);
 }
 
-bool FlushFolderToDisk(const QString &folder)
+bool flushFolderToDisk(const QString &folder)
 {
     return flush(folder, O_RDONLY | O_DIRECTORY);
 }
 
-bool CopyIntoFile(const QString &from, QFile &to)
+bool copyIntoFile(const QString &from, QFile &to)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))

@@ -7,10 +7,10 @@ class QFile;
 namespace desk::store {
 
 // A file on disk before it takes its name: after a crash a rename must find it whole.
-bool FlushFileToDisk(const QString &file);
+bool flushFileToDisk(const QString &file);
 // The folder's entries on disk, so that a rename inside it survives a crash.
-bool FlushFolderToDisk(const QString &folder);
+bool flushFolderToDisk(const QString &folder);
 // The whole of a file written into an open one, on disk when it returns true.
-bool CopyIntoFile(const QString &from, QFile &to);
+bool copyIntoFile(const QString &from, QFile &to);
 
 } // namespace desk::store

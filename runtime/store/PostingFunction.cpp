@@ -56,7 +56,7 @@ QString desksList()
     return desks.join(QLatin1String(", "));
 }
 
-// The agency record's working dates: as suite::WorkingDate, desks 4 and 9 keep their own, every
+// The agency record's working dates: as suite::workingDate, desks 4 and 9 keep their own, every
 // other desk uses DataDiLavoro.
 const QStringList WorkingDateFields{QStringLiteral("DataDiLavoro"), QStringLiteral("DataCassa4"),
                                     QStringLiteral("DataCassa9")};
@@ -119,7 +119,7 @@ QString takeKeySql(const QString &takesNumber)
 }
 
 // Whether a desk's day (v_day) has registrations its recorded closings do not cover, as
-// suite::OpenNextWorkingDay finds it: numbers grow with each posting.
+// suite::openNextWorkingDay finds it: numbers grow with each posting.
 const QString DayLeftOpen = QStringLiteral(
     "EXISTS (SELECT 1 FROM Movimenti m WHERE m.Cassa = v_desk AND m.DataRegistrazione = v_day AND "
     "(m.NumeroRegistrazione > (SELECT CASE WHEN COUNT(*) = 0 THEN NULL ELSE "
@@ -202,7 +202,7 @@ QString sealedLines(const QString &desk, const QString &lines)
 
 } // namespace
 
-const QStringList &PostedTables()
+const QStringList &postedTables()
 {
     static const QStringList tables{QStringLiteral("Movimenti"), QStringLiteral("Colonne"),
                                     QStringLiteral("Titoli"),    QStringLiteral("Finanziario"),
@@ -210,7 +210,7 @@ const QStringList &PostedTables()
     return tables;
 }
 
-const QStringList &WorkstationFunctions()
+const QStringList &workstationFunctions()
 {
     static const QStringList functions{
         QStringLiteral("%1(p_desk integer, p_take_number boolean, p_rows jsonb, p_seal jsonb, OUT "
@@ -229,7 +229,7 @@ const QStringList &WorkstationFunctions()
     return functions;
 }
 
-const QStringList &OwnerFunctions()
+const QStringList &ownerFunctions()
 {
     static const QStringList functions{
         QStringLiteral("%1(p_seal text, p_version integer)").arg(SignatureFunction),
@@ -238,7 +238,7 @@ const QStringList &OwnerFunctions()
     return functions;
 }
 
-void InstallPostingFunction(Database &db)
+void installPostingFunction(Database &db)
 {
     if (db.driver() != Driver::Postgres)
         return;
@@ -266,7 +266,7 @@ void InstallPostingFunction(Database &db)
     db.exec(QStringLiteral("DROP FUNCTION IF EXISTS %1(integer, date, boolean, jsonb, jsonb)")
                 .arg(QLatin1String(PostingFunction)));
 
-    createFunction(db, OwnerFunctions()[0], QStringLiteral("text"), QStringLiteral("sql"), false,
+    createFunction(db, ownerFunctions()[0], QStringLiteral("text"), QStringLiteral("sql"), false,
                    searchPath,
                    QStringLiteral("SELECT CASE p_version WHEN 1 THEN encode(%1.hmac(convert_to("
                                   "p_seal, 'UTF8'), k.Chiave, 'sha256'), 'hex') END FROM %2 k "
@@ -276,7 +276,7 @@ void InstallPostingFunction(Database &db)
     // a line break, the seal's own line (version, place in the chain, not sealed later) and the
     // text sealed (each row's line, sealedLines); its signature is written with it.
     createFunction(
-        db, OwnerFunctions()[1], QStringLiteral("void"), QStringLiteral("plpgsql"), false,
+        db, ownerFunctions()[1], QStringLiteral("void"), QStringLiteral("plpgsql"), false,
         searchPath,
         QStringLiteral(
             "DECLARE\n"
@@ -298,9 +298,9 @@ void InstallPostingFunction(Database &db)
             .arg(SignatureVersion));
 
     QString inserts;
-    for (const QString &table : PostedTables())
+    for (const QString &table : postedTables())
         inserts += registrationInsert(table);
-    createFunction(db, WorkstationFunctions()[0], QStringLiteral("record"),
+    createFunction(db, workstationFunctions()[0], QStringLiteral("record"),
                    QStringLiteral("plpgsql"), true, searchPath,
                    QStringLiteral("BEGIN\n"
                                   "%1"
@@ -312,7 +312,7 @@ void InstallPostingFunction(Database &db)
     // A reversal stays on its original's day, the desk's working date: the original is marked
     // on the date the reversal took.
     createFunction(
-        db, WorkstationFunctions()[1], QStringLiteral("record"), QStringLiteral("plpgsql"), true,
+        db, workstationFunctions()[1], QStringLiteral("record"), QStringLiteral("plpgsql"), true,
         searchPath,
         QStringLiteral("DECLARE\n"
                        "  v_marked integer;\n"
@@ -338,7 +338,7 @@ void InstallPostingFunction(Database &db)
             .arg(takeKeySql(QStringLiteral("true")),
                  inserts + registrationInsert(QStringLiteral("Coge")), SealRegistration,
                  sealedLines(QStringLiteral("p_desk"), QStringLiteral("p_seal"))));
-    createFunction(db, WorkstationFunctions()[4], QStringLiteral("void"), QStringLiteral("plpgsql"),
+    createFunction(db, workstationFunctions()[4], QStringLiteral("void"), QStringLiteral("plpgsql"),
                    true, searchPath,
                    QStringLiteral("BEGIN\n"
                                   "  PERFORM 1 FROM IntestazioneAgenzia ORDER BY RecId LIMIT 1 "
@@ -346,9 +346,9 @@ void InstallPostingFunction(Database &db)
                                   "END\n"));
     // A closing's seal as ClosingSeal computes it (ClosingSealVersion): over the previous
     // closing's seal, the seal's own line (its number, not sealed later) and the row's line; and
-    // the link it leaves in the registrations' chain, as SealClosingTaken makes it.
+    // the link it leaves in the registrations' chain, as sealClosingTaken makes it.
     createFunction(
-        db, WorkstationFunctions()[2], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
+        db, workstationFunctions()[2], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
         searchPath,
         recordClosingBody(
             QStringLiteral("Chiusure"), QStringLiteral("SigilliChiusure"), QString(),
@@ -358,7 +358,7 @@ void InstallPostingFunction(Database &db)
                 .arg(SealRegistration)));
     // A month's or a year's closing, in its own chain: at most one of each period per desk.
     createFunction(
-        db, WorkstationFunctions()[6], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
+        db, workstationFunctions()[6], QStringLiteral("integer"), QStringLiteral("plpgsql"), true,
         searchPath,
         recordClosingBody(
             QStringLiteral("ChiusurePeriodo"), QStringLiteral("SigilliChiusurePeriodo"),
@@ -375,9 +375,9 @@ void InstallPostingFunction(Database &db)
                 .arg(SealRegistration)
                 .arg(PeriodClosingLinks)));
     // The entry is written after its registration was sealed: its own link at the end of the
-    // desk's chain, as SealLedgerEntry makes it.
+    // desk's chain, as sealLedgerEntry makes it.
     createFunction(
-        db, WorkstationFunctions()[3], QStringLiteral("void"), QStringLiteral("plpgsql"), true,
+        db, workstationFunctions()[3], QStringLiteral("void"), QStringLiteral("plpgsql"), true,
         searchPath,
         QStringLiteral("DECLARE\n"
                        "  v_desk integer;\n"
@@ -400,14 +400,14 @@ void InstallPostingFunction(Database &db)
                  sealedLines(QStringLiteral("v_desk"),
                              QStringLiteral("jsonb_build_array(jsonb_build_array('Coge', "
                                             "p_seal))"))));
-    // As suite::OpenNextWorkingDay: under the lock the postings take, a later date only, and
+    // As suite::openNextWorkingDay: under the lock the postings take, a later date only, and
     // only once every desk sharing the working date has its day closed.
     QStringList moves;
     for (const QString &field : WorkingDateFields)
         moves << QStringLiteral("%1 = CASE WHEN %2 = '%1' THEN p_date ELSE %1 END")
                      .arg(field, workingDateOf(QStringLiteral("p_desk"), true));
     createFunction(
-        db, WorkstationFunctions()[5], QStringLiteral("void"), QStringLiteral("plpgsql"), true,
+        db, workstationFunctions()[5], QStringLiteral("void"), QStringLiteral("plpgsql"), true,
         searchPath,
         QStringLiteral(
             "DECLARE\n"
@@ -437,10 +437,10 @@ void InstallPostingFunction(Database &db)
                  workingDateOf(QStringLiteral("v_desk"), true),
                  workingDateOf(QStringLiteral("p_desk"), true), DayLeftOpen,
                  moves.join(QLatin1String(", "))));
-    SignUnsignedSeals(db);
+    signUnsignedSeals(db);
 }
 
-int SignUnsignedSeals(Database &db)
+int signUnsignedSeals(Database &db)
 {
     if (db.driver() != Driver::Postgres)
         return 0;
@@ -454,7 +454,7 @@ int SignUnsignedSeals(Database &db)
     return signed_;
 }
 
-void GrantWorkstationRole(Database &db, const QString &role)
+void grantWorkstationRole(Database &db, const QString &role)
 {
     Transaction transaction(db);
     const QString books = selectText(db, QStringLiteral("SELECT quote_ident(current_schema())"));
@@ -464,14 +464,14 @@ void GrantWorkstationRole(Database &db, const QString &role)
         db.exec(QStringLiteral("GRANT SELECT ON TABLE %1 TO %2").arg(def.name, role));
     }
     db.exec(QStringLiteral("REVOKE ALL ON TABLE %1 FROM PUBLIC, %2").arg(SignatureKeyTable, role));
-    for (const QString &function : OwnerFunctions())
+    for (const QString &function : ownerFunctions())
         db.exec(QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC, %2").arg(function, role));
-    for (const QString &function : WorkstationFunctions())
+    for (const QString &function : workstationFunctions())
         db.exec(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(function, role));
     transaction.commit();
 }
 
-QJsonObject StoredRowJson(const TableDef &def, const QVariantList &storedRow, int first)
+QJsonObject storedRowJson(const TableDef &def, const QVariantList &storedRow, int first)
 {
     QJsonObject row;
     for (int i = first; i < storedRow.size(); ++i) {
@@ -490,7 +490,7 @@ QJsonObject StoredRowJson(const TableDef &def, const QVariantList &storedRow, in
     return row;
 }
 
-QVariantList CallBooksFunction(Database &db, const char *function, const QVariantList &arguments)
+QVariantList callBooksFunction(Database &db, const char *function, const QVariantList &arguments)
 {
     QStringList marks;
     for (qsizetype i = 0; i < arguments.size(); ++i)

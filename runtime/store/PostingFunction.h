@@ -51,9 +51,9 @@ inline constexpr auto LockFunction = "desk_lock_books";
 inline constexpr auto NextDayFunction = "desk_open_next_day";
 
 // The functions the workstations' role may run, with their argument types.
-const QStringList &WorkstationFunctions();
+const QStringList &workstationFunctions();
 // Those it must never run: the signature of a seal, the number and date taken, the seal written.
-const QStringList &OwnerFunctions();
+const QStringList &ownerFunctions();
 
 // The seals of PostgreSQL books are signed as they are written: Firma is an HMAC-SHA-256 of the
 // seal as stored (VersioneFirma 1) with a key the server keeps in SignatureKeyTable, which only
@@ -66,25 +66,25 @@ inline constexpr auto SignatureFunction = "desk_signature";
 
 // The tables the function writes, in the seal's order. The first three fields of each are the
 // registration's key (Cassa, NumeroRegistrazione, DataRegistrazione).
-const QStringList &PostedTables();
+const QStringList &postedTables();
 
 // Installs or replaces the functions, the signature key (made once, on the server, never shown)
 // and the signature columns on PostgreSQL books; SQLite books have none. Seals written without a
 // signature (before it, or by the administrator's own commands) are signed.
-void InstallPostingFunction(Database &db);
+void installPostingFunction(Database &db);
 // Signs the seals of PostgreSQL books that have no signature; returns how many.
-int SignUnsignedSeals(Database &db);
+int signUnsignedSeals(Database &db);
 // Run by the books' owner: the workstations' role (a plain, checked name) may read every table of
 // the books but the signature key, and run the functions above; it may change no table itself.
-void GrantWorkstationRole(Database &db, const QString &role);
+void grantWorkstationRole(Database &db, const QString &role);
 
 // The fields of a row from the first given on, as the functions take them: lower-case names,
 // stored values, dates ISO, times to the millisecond.
-QJsonObject StoredRowJson(const TableDef &def, const QVariantList &storedRow, int first);
+QJsonObject storedRowJson(const TableDef &def, const QVariantList &storedRow, int first);
 // Runs a function of the books with its arguments bound in order, prepared once per connection,
 // and returns its values (one per OUT argument). Outside a transaction the call commits as it
 // ends: an answer lost on the way is a StoreError of kind CommitUnknown. Throws StoreError naming
 // the function.
-QVariantList CallBooksFunction(Database &db, const char *function, const QVariantList &arguments);
+QVariantList callBooksFunction(Database &db, const char *function, const QVariantList &arguments);
 
 } // namespace desk::store

@@ -597,7 +597,7 @@ void createMissing(Database &db, AliasKind kind)
     }
     if (kind == AliasKind::Shared) {
         createTextIndex(db);
-        InstallPostingFunction(db);
+        installPostingFunction(db);
     }
 }
 

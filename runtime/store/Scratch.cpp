@@ -40,12 +40,12 @@ const QRegularExpression &partialFileName()
 
 } // namespace
 
-QString ScratchMark()
+QString scratchMark()
 {
     return QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(hostPart());
 }
 
-bool ScratchMakerGone(const QString &mark)
+bool scratchMakerGone(const QString &mark)
 {
     const qsizetype dash = mark.indexOf(QLatin1Char('-'));
     if (dash <= 0 || mark.mid(dash + 1) != hostPart())
@@ -57,20 +57,20 @@ bool ScratchMakerGone(const QString &mark)
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
-std::unique_ptr<QTemporaryDir> MakeScratchFolder(const QString &folder)
+std::unique_ptr<QTemporaryDir> makeScratchFolder(const QString &folder)
 {
     return std::make_unique<QTemporaryDir>(
-        QDir(folder).filePath(QStringLiteral(".ripristino-%1-XXXXXX").arg(ScratchMark())));
+        QDir(folder).filePath(QStringLiteral(".ripristino-%1-XXXXXX").arg(scratchMark())));
 }
 
-QString PartialFileTemplate(const QString &target)
+QString partialFileTemplate(const QString &target)
 {
     const QFileInfo info(target);
     return info.absoluteDir().filePath(
-        QStringLiteral(".%1.%2.XXXXXX.parziale").arg(info.fileName(), ScratchMark()));
+        QStringLiteral(".%1.%2.XXXXXX.parziale").arg(info.fileName(), scratchMark()));
 }
 
-QStringList RemoveStaleScratch(const QString &folder)
+QStringList removeStaleScratch(const QString &folder)
 {
     QStringList removed;
     const QDir dir(folder);
@@ -79,7 +79,7 @@ QStringList RemoveStaleScratch(const QString &folder)
         const QString name = entry.fileName();
         const QRegularExpressionMatch scratch =
             (entry.isDir() ? scratchFolderName() : partialFileName()).match(name);
-        if (!scratch.hasMatch() || !ScratchMakerGone(scratch.captured(1)))
+        if (!scratch.hasMatch() || !scratchMakerGone(scratch.captured(1)))
             continue;
         const bool gone = entry.isDir() ? QDir(entry.filePath()).removeRecursively()
                                         : QFile::remove(entry.filePath());

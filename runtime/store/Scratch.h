@@ -13,16 +13,16 @@ namespace desk::store {
 // process that was killed cannot remove its own, and the next start tells them by the mark.
 
 // This process's mark.
-QString ScratchMark();
+QString scratchMark();
 // Whether the process of a mark is gone: on this host and no longer running. A mark of another
 // host is never taken as gone.
-bool ScratchMakerGone(const QString &mark);
+bool scratchMakerGone(const QString &mark);
 // A scratch folder of this process inside folder; check isValid().
-std::unique_ptr<QTemporaryDir> MakeScratchFolder(const QString &folder);
+std::unique_ptr<QTemporaryDir> makeScratchFolder(const QString &folder);
 // The template of a partial file of this process beside target, for QTemporaryFile.
-QString PartialFileTemplate(const QString &target);
+QString partialFileTemplate(const QString &target);
 // Removes the scratch folders and partial copies in folder whose process is gone; returns their
 // names.
-QStringList RemoveStaleScratch(const QString &folder);
+QStringList removeStaleScratch(const QString &folder);
 
 } // namespace desk::store

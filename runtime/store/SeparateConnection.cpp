@@ -48,7 +48,7 @@ void SeparateConnection::withSqliteFile(const QString &file, const Use &use, boo
         },
         [&](SeparateConnection &connection) {
             // A copy of the books is books too: it checkpoints only when the suite says so.
-            const QString refused = TurnOffAutomaticCheckpoints(connection.m_db);
+            const QString refused = turnOffAutomaticCheckpoints(connection.m_db);
             if (!refused.isEmpty())
                 throw StoreError(refused);
             use(connection);

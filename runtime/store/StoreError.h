@@ -43,7 +43,7 @@ private:
 };
 
 // A commit whose answer was lost, once the books were reached again and found without it.
-inline StoreError NothingWrittenError(const QString &alias)
+inline StoreError nothingWrittenError(const QString &alias)
 {
     return StoreError(QStringLiteral("Collegamento con l'archivio %1 perso: nulla è stato scritto. "
                                      "Riprovare tra poco.")

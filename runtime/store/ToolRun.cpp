@@ -12,7 +12,7 @@
 
 namespace desk::store {
 
-void DieWithParent(QProcess &process)
+void dieWithParent(QProcess &process)
 {
     const pid_t parent = ::getpid();
     process.setChildProcessModifier([parent] {
@@ -23,7 +23,7 @@ void DieWithParent(QProcess &process)
     });
 }
 
-QByteArray RunTool(const ToolRun &run)
+QByteArray runTool(const ToolRun &run)
 {
     const QString name = QFileInfo(run.program).fileName();
     const QString program = run.program.contains(QLatin1Char('/'))
@@ -35,7 +35,7 @@ QByteArray RunTool(const ToolRun &run)
                 ? QStringLiteral("%1 non trovato nel PATH.").arg(name)
                 : QStringLiteral("%1 non trovato nel PATH (pacchetto %2).").arg(name, run.package));
     QProcess tool;
-    DieWithParent(tool);
+    dieWithParent(tool);
     tool.setProcessEnvironment(run.environment);
     tool.setStandardInputFile(run.input.isEmpty() ? QProcess::nullDevice() : run.input);
     if (!run.output.isEmpty())

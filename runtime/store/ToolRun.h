@@ -28,10 +28,10 @@ struct ToolRun
 
 // Makes the process's child die with the thread that starts it: a restore or a dump must never
 // finish on its own after the command that started it was killed, with nobody told.
-void DieWithParent(QProcess &process);
+void dieWithParent(QProcess &process);
 
 // Runs the tool to its end and returns its standard output (empty when it went to a file).
 // Throws StoreError "<tool>: <what it said>" when it is missing, cannot start or fails.
-QByteArray RunTool(const ToolRun &run);
+QByteArray runTool(const ToolRun &run);
 
 } // namespace desk::store

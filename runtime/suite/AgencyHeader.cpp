@@ -19,32 +19,32 @@ AgencyHeader AgencyHeader::read()
         agency.fieldByName(QStringLiteral("FlagCoge")).asString() == QLatin1String("SI");
     header.euroRate = agency.fieldByName(QStringLiteral("ValoreEuro")).asFloat();
     header.agencyName = agency.fieldByName(QStringLiteral("DescrizioneAG")).asString();
-    header.cashDesk = agency.fieldByName(QStringLiteral("CassaOperativa")).asInteger();
+    header.desk = agency.fieldByName(QStringLiteral("CassaOperativa")).asInteger();
     agency.close();
     // Each workstation may work its own desk on the shared books.
     const int workstationDesk = store::AliasSettings::workstationDesk();
     if (workstationDesk != 0)
-        header.cashDesk = workstationDesk;
-    if (!IsCashDesk(header.cashDesk)) {
+        header.desk = workstationDesk;
+    if (!isDesk(header.desk)) {
         header.deskRefusal =
             (workstationDesk != 0
                  ? QStringLiteral("La cassa %1 indicata per questa postazione (CASSA nel file "
                                   "degli alias %2)")
-                       .arg(header.cashDesk)
+                       .arg(header.desk)
                        .arg(store::AliasSettings::aliasFile())
                  : QStringLiteral("La cassa operativa %1 dell'intestazione dell'agenzia")
-                       .arg(header.cashDesk)) +
-            QStringLiteral(" non esiste: le casse dell'agenzia sono %1.").arg(CashDesksText());
+                       .arg(header.desk)) +
+            QStringLiteral(" non esiste: le casse dell'agenzia sono %1.").arg(desksText());
         return header;
     }
-    header.cashDeskText = CashDeskText(header.cashDesk);
+    header.deskText = currentDeskText(header.desk);
     return header;
 }
 
-QString AgencyHeader::CashDeskText(int cashDesk)
+QString AgencyHeader::currentDeskText(int desk)
 {
     return QStringLiteral("Cassa %1 - %2")
-        .arg(QString::number(cashDesk), store::formatShortDate(WorkingDate(cashDesk)));
+        .arg(QString::number(desk), store::formatShortDate(workingDate(desk)));
 }
 
 } // namespace desk::suite

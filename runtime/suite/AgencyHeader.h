@@ -13,14 +13,14 @@ struct AgencyHeader
     QString agencyName;            // DescrizioneAG
     // The desk this workstation operates: CASSA of the alias file when it names one, else the
     // agency record's CassaOperativa.
-    int cashDesk = 0;
-    QString cashDeskText; // "Cassa 1 - 14/12/2024"; empty when the desk is refused
+    int desk = 0;
+    QString deskText; // "Cassa 1 - 14/12/2024"; empty when the desk is refused
     // Why the programs cannot work on that desk (the agency has no such desk); empty when they can.
     QString deskRefusal;
 
     static AgencyHeader read();
     // "Cassa 1 - 14/12/2024": the desk and its working date as the agency record holds it now.
-    static QString CashDeskText(int cashDesk);
+    static QString currentDeskText(int desk);
 };
 
 } // namespace desk::suite

@@ -23,15 +23,15 @@ constexpr auto AgencyTable = "IntestazioneAgenzia";
 // Each desk's counter is a field of the agency record: "NumRegCassa1" for desk 1.
 const QLatin1String CounterPrefix("NumRegCassa");
 
-QString counterField(int cashDesk)
+QString counterField(int deskNumber)
 {
-    return CounterPrefix + QString::number(cashDesk);
+    return CounterPrefix + QString::number(deskNumber);
 }
 
-QString workingDateField(int cashDesk)
+QString workingDateField(int deskNumber)
 {
-    return cashDesk == 4   ? QStringLiteral("DataCassa4")
-           : cashDesk == 9 ? QStringLiteral("DataCassa9")
+    return deskNumber == 4   ? QStringLiteral("DataCassa4")
+           : deskNumber == 9 ? QStringLiteral("DataCassa9")
                            : QStringLiteral("DataDiLavoro");
 }
 
@@ -60,7 +60,7 @@ QVariant agencyValue(const QString &field)
 
 } // namespace
 
-QList<int> CashDesks()
+QList<int> agencyDesks()
 {
     QList<int> desks;
     for (const store::FieldDef &field :
@@ -74,17 +74,17 @@ QList<int> CashDesks()
     return desks;
 }
 
-bool IsCashDesk(int cashDesk)
+bool isDesk(int deskNumber)
 {
-    return CashDesks().contains(cashDesk);
+    return agencyDesks().contains(deskNumber);
 }
 
-QString CashDesksText()
+QString desksText()
 {
-    return DesksText(CashDesks());
+    return desksText(agencyDesks());
 }
 
-QString DesksText(const QList<int> &desks)
+QString desksText(const QList<int> &desks)
 {
     QStringList numbers;
     for (const int desk : desks)
@@ -94,19 +94,19 @@ QString DesksText(const QList<int> &desks)
                              : numbers.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
 }
 
-int NextRegistrationNumber(int cashDesk)
+int nextRegistrationNumber(int deskNumber)
 {
-    return agencyValue(counterField(cashDesk)).toInt() + 1;
+    return agencyValue(counterField(deskNumber)).toInt() + 1;
 }
 
-int AdvanceRegistrationCounter(int cashDesk)
+int advanceRegistrationCounter(int deskNumber)
 {
     // The read and the write form one unit, so a second process cannot slip in between.
     store::Transaction transaction(FondoDat);
     Table agency(FondoDat, AgencyTable);
     agency.open();
     agency.edit();
-    store::Field counter = agency.fieldByName(counterField(cashDesk));
+    store::Field counter = agency.fieldByName(counterField(deskNumber));
     const int advanced = counter.asInteger() + 1;
     counter.setValue(advanced);
     agency.post();
@@ -115,9 +115,9 @@ int AdvanceRegistrationCounter(int cashDesk)
     return advanced;
 }
 
-int TakeRegistrationNumber(int cashDesk)
+int takeRegistrationNumber(int deskNumber)
 {
-    const QString field = counterField(cashDesk);
+    const QString field = counterField(deskNumber);
     agencyField(field);
     store::Database &db = store::Database::of(FondoDat);
     // Kept prepared: the posting runs it under the lock, where every round trip counts.
@@ -131,7 +131,7 @@ int TakeRegistrationNumber(int cashDesk)
     return *number;
 }
 
-void LockAgencyRecord()
+void lockAgencyRecord()
 {
     // On SQLite the caller's transaction holds the whole file already.
     store::Database &db = store::Database::of(FondoDat);
@@ -139,7 +139,7 @@ void LockAgencyRecord()
         return;
     // The workstations' role may not lock a row of the books itself: the books' function does.
     if (db.functionExists(QLatin1String(store::LockFunction))) {
-        store::CallBooksFunction(db, store::LockFunction, {});
+        store::callBooksFunction(db, store::LockFunction, {});
         return;
     }
     db.read(
@@ -147,39 +147,39 @@ void LockAgencyRecord()
         {}, [](const QVariantList &) {}, QStringLiteral("SELECT %1").arg(AgencyTable));
 }
 
-PostingKey TakePostingKey(int cashDesk, bool carryForward)
+PostingKey takePostingKey(int deskNumber, bool carryForward)
 {
     PostingKey key;
     if (carryForward)
-        LockAgencyRecord();
+        lockAgencyRecord();
     else
-        key.number = TakeRegistrationNumber(cashDesk);
+        key.number = takeRegistrationNumber(deskNumber);
     // Read under the lock just taken: a move of the day waits for this posting, or it for the move.
-    key.date = WorkingDate(cashDesk);
+    key.date = workingDate(deskNumber);
     if (!key.date.isValid())
         throw store::StoreError(
             QStringLiteral("La cassa %1 non ha una data di lavoro (campo %2 della tabella %3).")
-                .arg(QString::number(cashDesk), workingDateField(cashDesk), AgencyTable));
+                .arg(QString::number(deskNumber), workingDateField(deskNumber), AgencyTable));
     return key;
 }
 
-QDate WorkingDate(int cashDesk)
+QDate workingDate(int deskNumber)
 {
-    return agencyValue(workingDateField(cashDesk)).toDate();
+    return agencyValue(workingDateField(deskNumber)).toDate();
 }
 
-QList<int> DesksSharingWorkingDate(int cashDesk)
+QList<int> desksSharingWorkingDate(int deskNumber)
 {
     QList<int> desks;
-    for (const int desk : CashDesks())
-        if (workingDateField(desk) == workingDateField(cashDesk))
+    for (const int desk : agencyDesks())
+        if (workingDateField(desk) == workingDateField(deskNumber))
             desks.append(desk);
     return desks;
 }
 
-void SetWorkingDate(int cashDesk, const QDate &date)
+void setWorkingDate(int deskNumber, const QDate &date)
 {
-    const QString field = workingDateField(cashDesk);
+    const QString field = workingDateField(deskNumber);
     store::Database &db = store::Database::of(FondoDat);
     db.write(QStringLiteral("UPDATE %1 SET %2 = ?").arg(AgencyTable, field),
              {db.toStored(agencyField(field), date)}, QStringLiteral("UPDATE %1").arg(AgencyTable));
@@ -213,7 +213,7 @@ QString dayMovedText(const QDate &shownDate, const QDate &postedDate)
 
 } // namespace
 
-QString PostedNumberNotice(const QString &shownNumber, int postedNumber, const QDate &shownDate,
+QString postedNumberNotice(const QString &shownNumber, int postedNumber, const QDate &shownDate,
                            const QDate &postedDate)
 {
     QStringList notice;
@@ -224,7 +224,7 @@ QString PostedNumberNotice(const QString &shownNumber, int postedNumber, const Q
     return notice.join(QLatin1Char(' '));
 }
 
-QString PostingNotice(const QString &shownNumber, int postedNumber, double total,
+QString postingNotice(const QString &shownNumber, int postedNumber, double total,
                       const QDate &shownDate, const QDate &postedDate)
 {
     const QString amount = store::formatNumber(total, QStringLiteral("#,##0.00"));

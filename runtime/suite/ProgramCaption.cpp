@@ -12,12 +12,12 @@ QString &caption()
 
 } // namespace
 
-void SetProgramCaption(const QString &text)
+void setProgramCaption(const QString &text)
 {
     caption() = text;
 }
 
-QString ProgramCaption()
+QString programCaption()
 {
     return caption();
 }

@@ -4,9 +4,9 @@
 
 namespace desk::suite {
 
-void SetRegistrationKey(store::Table &row, const RegistrationKey &key)
+void setRegistrationKey(store::Table &row, const RegistrationKey &key)
 {
-    row.setValue(QStringLiteral("Cassa"), key.cassa);
+    row.setValue(QStringLiteral("Cassa"), key.desk);
     row.setValue(QStringLiteral("NumeroRegistrazione"), key.number);
     row.setValue(QStringLiteral("DataRegistrazione"), key.date);
 }

@@ -5,7 +5,7 @@
 
 namespace desk::suite {
 
-double RoundAmount(double amount)
+double roundAmount(double amount)
 {
     // What "##0.00" shows, read back, without the text: the format rounds the magnitude to the
     // cent and shows a rounded zero unsigned; k/100 read back is the double k / 100.0.
@@ -15,7 +15,7 @@ double RoundAmount(double amount)
     return (amount < 0 ? -cents : cents) / 100.0;
 }
 
-QString FixedWidthDescription(const QString &description)
+QString fixedWidthDescription(const QString &description)
 {
     return description.left(21).leftJustified(21, QLatin1Char(' ')) + QStringLiteral("(Acc/Add)");
 }

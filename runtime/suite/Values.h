@@ -5,10 +5,10 @@
 namespace desk::suite {
 
 // The amount rounded to two decimals the way it is shown ("##0.00").
-double RoundAmount(double amount);
+double roundAmount(double amount);
 
 // The description of a compensation row: the first 21 characters, padded with blanks, then
 // "(Acc/Add)"; always the 30 characters of the description field.
-QString FixedWidthDescription(const QString &description);
+QString fixedWidthDescription(const QString &description);
 
 } // namespace desk::suite

@@ -5,7 +5,7 @@
 
 namespace desk::suite {
 
-bool AnswerVersionOption(int argc, char **argv, const char *program)
+bool answerVersionOption(int argc, char **argv, const char *program)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {

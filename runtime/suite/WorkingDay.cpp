@@ -17,13 +17,13 @@ namespace {
 
 // Whether the desk's day has registrations its recorded closings do not cover: numbers grow with
 // each posting, so a registration after the last closing has a number above what it covered.
-bool leftOpen(int cashDesk, const QDate &day)
+bool leftOpen(int deskNumber, const QDate &day)
 {
     Query registrations(QString::fromLatin1(FondoDat),
                         QStringLiteral("SELECT COUNT(*) AS Registrazioni, MAX(NumeroRegistrazione) "
                                        "AS Ultima FROM Movimenti WHERE Cassa = :Cassa AND "
                                        "DataRegistrazione = :Data"));
-    registrations.bind(QStringLiteral("Cassa"), cashDesk);
+    registrations.bind(QStringLiteral("Cassa"), deskNumber);
     registrations.bind(QStringLiteral("Data"), day);
     registrations.open();
     const int count = registrations.integer(QStringLiteral("Registrazioni"));
@@ -35,7 +35,7 @@ bool leftOpen(int cashDesk, const QDate &day)
         QString::fromLatin1(FondoDat),
         QStringLiteral("SELECT COUNT(*) AS Chiusure, MAX(ARegistrazione) AS Coperte FROM "
                        "Chiusure WHERE Cassa = :Cassa AND DataRegistrazione = :Data"));
-    closings.bind(QStringLiteral("Cassa"), cashDesk);
+    closings.bind(QStringLiteral("Cassa"), deskNumber);
     closings.bind(QStringLiteral("Data"), day);
     closings.open();
     const bool open = closings.integer(QStringLiteral("Chiusure")) == 0 ||
@@ -46,27 +46,27 @@ bool leftOpen(int cashDesk, const QDate &day)
 
 } // namespace
 
-WorkingDayMove OpenNextWorkingDay(int cashDesk, const QDate &date)
+WorkingDayMove openNextWorkingDay(int deskNumber, const QDate &date)
 {
     store::Transaction transaction(QString::fromLatin1(FondoDat));
-    LockAgencyRecord();
+    lockAgencyRecord();
     WorkingDayMove move;
-    move.desks = DesksSharingWorkingDate(cashDesk);
-    move.from = WorkingDate(cashDesk);
+    move.desks = desksSharingWorkingDate(deskNumber);
+    move.from = workingDate(deskNumber);
     move.to = date;
     const QString from = store::formatShortDate(move.from);
     if (!date.isValid() || (move.from.isValid() && date <= move.from)) {
         move.refusal = QStringLiteral("La nuova giornata deve venire dopo il %1, la data di "
                                       "lavoro della cassa %2.")
                            .arg(from)
-                           .arg(cashDesk);
+                           .arg(deskNumber);
         return move;
     }
     for (const int desk : std::as_const(move.desks)) {
         if (!move.from.isValid() || !leftOpen(desk, move.from))
             continue;
         move.refusal =
-            desk == cashDesk
+            desk == deskNumber
                 ? QStringLiteral("La cassa %1 ha registrazioni del %2 dopo l'ultima chiusura: "
                                  "contare il cassetto e registrare la chiusura (F3, F9) prima di "
                                  "passare al giorno successivo.")
@@ -74,26 +74,26 @@ WorkingDayMove OpenNextWorkingDay(int cashDesk, const QDate &date)
                 : QStringLiteral("La cassa %1 ha registrazioni del %2 dopo l'ultima chiusura: le "
                                  "casse %3 hanno la stessa data di lavoro, che passa al giorno "
                                  "successivo solo quando sono chiuse tutte.")
-                      .arg(QString::number(desk), from, DesksText(move.desks));
+                      .arg(QString::number(desk), from, desksText(move.desks));
         return move;
     }
     // The workstations' role moves it only through the books' function, which checks it again.
     store::Database &db = store::Database::of(FondoDat);
     if (db.functionExists(QLatin1String(store::NextDayFunction)))
-        store::CallBooksFunction(db, store::NextDayFunction, {cashDesk, date});
+        store::callBooksFunction(db, store::NextDayFunction, {deskNumber, date});
     else
-        SetWorkingDate(cashDesk, date);
+        setWorkingDate(deskNumber, date);
     transaction.commit();
     return move;
 }
 
-std::optional<CarriedBalances> LastClosingBalances(int cashDesk, const QDate &before)
+std::optional<CarriedBalances> lastClosingBalances(int deskNumber, const QDate &before)
 {
     Query last(QString::fromLatin1(FondoDat),
                QStringLiteral("SELECT NumeroChiusura, DataRegistrazione, ARegistrazione FROM "
                               "Chiusure WHERE Cassa = :Cassa AND DataRegistrazione < :Data ORDER "
                               "BY DataRegistrazione DESC, NumeroChiusura DESC LIMIT 1"));
-    last.bind(QStringLiteral("Cassa"), cashDesk);
+    last.bind(QStringLiteral("Cassa"), deskNumber);
     last.bind(QStringLiteral("Data"), before);
     last.open();
     if (!last.onRow())
@@ -110,7 +110,7 @@ std::optional<CarriedBalances> LastClosingBalances(int cashDesk, const QDate &be
                               "COALESCE(ColonnaUscita, 0)) AS Saldo FROM Colonne WHERE Cassa = "
                               ":Cassa AND DataRegistrazione = :Data AND NumeroRegistrazione <= "
                               ":Ultima GROUP BY Colonna"));
-    rows.bind(QStringLiteral("Cassa"), cashDesk);
+    rows.bind(QStringLiteral("Cassa"), deskNumber);
     rows.bind(QStringLiteral("Data"), carried.day);
     rows.bind(QStringLiteral("Ultima"), covered);
     for (rows.open(); rows.onRow(); rows.next())
@@ -118,7 +118,7 @@ std::optional<CarriedBalances> LastClosingBalances(int cashDesk, const QDate &be
             rows.number(QStringLiteral("Saldo"));
     rows.close();
     for (double &balance : carried.balances)
-        balance = RoundAmount(balance);
+        balance = roundAmount(balance);
     return carried;
 }
 

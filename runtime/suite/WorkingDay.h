@@ -27,7 +27,7 @@ struct WorkingDayMove
 // written) when the date is not later than the working date, or when a desk sharing it has
 // registrations of the day after its last recorded closing. Throws StoreError when the books
 // cannot be read or written.
-WorkingDayMove OpenNextWorkingDay(int cashDesk, const QDate &date);
+WorkingDayMove openNextWorkingDay(int desk, const QDate &date);
 
 // The balances the desk's last closing recorded before a day carried, by column code: the rows of
 // that day's registrations it covered. None when the desk has no closing before the day.
@@ -37,6 +37,6 @@ struct CarriedBalances
     int closing = 0;
     QMap<QString, double> balances; // rounded to the cent; a column without rows is not there
 };
-std::optional<CarriedBalances> LastClosingBalances(int cashDesk, const QDate &before);
+std::optional<CarriedBalances> lastClosingBalances(int desk, const QDate &before);
 
 } // namespace desk::suite

@@ -54,7 +54,7 @@ void startDeskAdmin(QProcess &process, const QStringList &args)
 
 Outcome runDeskAdmin(const QStringList &args)
 {
-    return desk::test::RunProgram(QStringLiteral(DESKADMIN_PATH), args);
+    return desk::test::runProgram(QStringLiteral(DESKADMIN_PATH), args);
 }
 
 // A rowdesk registration of desk 1: an entry on the agents' column paid in cash.
@@ -210,18 +210,18 @@ private Q_SLOTS:
         TempAliases aliases(engine);
         aliases.addAgency();
         for (int i = 0; i < 20; ++i)
-            desk::posting::PostRegistration(cashEntry(10.0 + i));
+            desk::posting::postRegistration(cashEntry(10.0 + i));
 
         const QString target = aliases.folder() + QStringLiteral("/copia");
         QProcess backup;
         startDeskAdmin(backup, {QStringLiteral("backup"), target});
         int posted = 20;
         while (backup.state() != QProcess::NotRunning || posted < 25) {
-            desk::posting::PostRegistration(cashEntry(1.0 + posted));
+            desk::posting::postRegistration(cashEntry(1.0 + posted));
             ++posted;
             backup.waitForFinished(1);
         }
-        const Outcome outcome = desk::test::FinishProgram(backup);
+        const Outcome outcome = desk::test::finishProgram(backup);
         QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
         QVERIFY2(outcome.out.contains(target), qPrintable(outcome.out));
         if (engine == Engine::Sqlite) {
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QFETCH(QString, expectedFolder);
         TempAliases aliases;
         aliases.addAgency();
-        desk::posting::PostRegistration(cashEntry(10.0));
+        desk::posting::postRegistration(cashEntry(10.0));
         const QString folder = aliases.folder() + QLatin1Char('/') + expectedFolder;
         if (!setting.isEmpty()) {
             QFile ini(aliases.folder() + QStringLiteral("/aliases.ini"));
@@ -286,7 +286,7 @@ private Q_SLOTS:
     {
         TempAliases aliases;
         aliases.addAgency();
-        desk::posting::PostRegistration(cashEntry(10.0));
+        desk::posting::postRegistration(cashEntry(10.0));
         const DailyBackup daily(AliasSettings::read(QString::fromLatin1(FondoDat)));
         const QDir copies(aliases.folder() + QStringLiteral("/copie"));
         QVERIFY(QDir().mkpath(copies.path()));
@@ -320,7 +320,7 @@ private Q_SLOTS:
     {
         TempAliases aliases;
         aliases.addAgency();
-        desk::posting::PostRegistration(cashEntry(10.0));
+        desk::posting::postRegistration(cashEntry(10.0));
         const DailyBackup daily(AliasSettings::read(QString::fromLatin1(FondoDat)));
         const QDir copies(aliases.folder() + QStringLiteral("/copie"));
         QVERIFY(QDir().mkpath(copies.path()));
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         TempAliases aliases;
         aliases.addAgency();
-        desk::posting::PostRegistration(cashEntry(10.0));
+        desk::posting::postRegistration(cashEntry(10.0));
         QVERIFY(QDir(aliases.folder()).mkdir(QStringLiteral("cartella")));
         const QString path = QDir(aliases.folder()).filePath(target);
         const QString folder = QFileInfo(path).absolutePath();
@@ -428,10 +428,10 @@ struct BooksWithCopy
         if (!away.isEmpty())
             destination = setUpDestination(aliases, away);
         aliases.addAgency();
-        desk::posting::PostRegistration(cashEntry(10.0));
-        desk::posting::PostRegistration(cashEntry(11.0));
+        desk::posting::postRegistration(cashEntry(10.0));
+        desk::posting::postRegistration(cashEntry(11.0));
         takeCopy();
-        desk::posting::PostRegistration(cashEntry(12.0));
+        desk::posting::postRegistration(cashEntry(12.0));
         Database::closeAll();
     }
 
@@ -492,14 +492,14 @@ private Q_SLOTS:
         const Outcome check = runDeskAdmin({QStringLiteral("check")});
         QVERIFY2(check.exitCode == 0, qPrintable(check.out));
         // The programs go on where the copy left off: the next registration is number 3.
-        desk::posting::PostRegistration(cashEntry(13.0));
+        desk::posting::postRegistration(cashEntry(13.0));
         Query last(FondoDat, QStringLiteral("SELECT MAX(NumeroRegistrazione) AS Ultima FROM "
                                             "Movimenti"));
         last.open();
         QCOMPARE(last.integer(QStringLiteral("Ultima")), 3);
         last.close();
         // The search by text finds the copy's registrations and the one posted after it.
-        QCOMPARE(desk::test::FoundByText(1, QStringLiteral("versamento")), (QList<int>{3, 2, 1}));
+        QCOMPARE(desk::test::foundByText(1, QStringLiteral("versamento")), (QList<int>{3, 2, 1}));
     }
 
     // A copy that is not whole, not a copy of the books, not of this agency, or not passing the
@@ -728,7 +728,7 @@ private Q_SLOTS:
     {
         TempAliases aliases;
         aliases.addAgency();
-        desk::posting::PostRegistration(cashEntry(10.0));
+        desk::posting::postRegistration(cashEntry(10.0));
         Database::closeAll();
         const CopyRecord record(AliasSettings::read(QString::fromLatin1(FondoDat)));
         QCOMPARE(record.statusLine(),
@@ -851,7 +851,7 @@ private Q_SLOTS:
             QCOMPARE(seals.integer(QStringLiteral("Sigilli")), 3);
             QCOMPARE(seals.integer(QStringLiteral("Dopo")), 3);
             seals.close();
-            QCOMPARE(desk::test::FoundByText(1, QStringLiteral("versamento")),
+            QCOMPARE(desk::test::foundByText(1, QStringLiteral("versamento")),
                      (QList<int>{3, 2, 1}));
             Database::closeAll();
             const Outcome check = runDeskAdmin({QStringLiteral("check")});
@@ -870,7 +870,7 @@ private Q_SLOTS:
             QVERIFY(!scratch().isEmpty());
             QCOMPARE(registrationsInBooks(), 3);
             // A partial copy of a process gone, and one of this process still at work.
-            const QString mark = ScratchMark();
+            const QString mark = scratchMark();
             const QString gone = QStringLiteral(".FondoDat-x.sqlite.%1-%2.abcdef.parziale")
                                      .arg(goneProcess())
                                      .arg(mark.section(QLatin1Char('-'), 1));
@@ -983,7 +983,7 @@ QList<SealRow> sealRows()
 void postEntries(int count)
 {
     for (int i = 1; i <= count; ++i)
-        desk::posting::PostRegistration(cashEntry(9.0 + i));
+        desk::posting::postRegistration(cashEntry(9.0 + i));
 }
 
 } // namespace
@@ -1011,12 +1011,12 @@ private Q_SLOTS:
             QCOMPARE(rows[i].previous, previous);
             QVERIFY(!rows[i].later);
             QCOMPARE(rows[i].seal.size(), 64);
-            const QByteArray text = desk::posting::SealHeader(i + 1, false) +
-                                    desk::posting::SealedText({1, i + 1, WorkingDay});
-            QCOMPARE(desk::posting::SealOf(previous, text), rows[i].seal);
+            const QByteArray text = desk::posting::sealHeader(i + 1, false) +
+                                    desk::posting::sealedText({1, i + 1, WorkingDay});
+            QCOMPARE(desk::posting::sealOf(previous, text), rows[i].seal);
             previous = rows[i].seal;
         }
-        const QByteArray second = desk::posting::SealedText({1, 2, WorkingDay});
+        const QByteArray second = desk::posting::sealedText({1, 2, WorkingDay});
         // NULL (Spef never typed) written apart from an empty text.
         QVERIFY2(second.contains("\nColonne|1|2|2024-12-14|AGEN|00000000|0000000000|VERSAMENTO|"
                                  "11|0|\\N|VS01\n"),
@@ -1080,26 +1080,26 @@ private Q_SLOTS:
         r.settlement.cheques << desk::posting::Cheque{"03069", "01234",   "",  "B", QDate(),
                                                       "BANCA", QString(), 0.0, 0.1};
         r.squaring = desk::posting::SquaringChoice::Forza;
-        const int number = desk::posting::PostRegistration(r).number;
-        const auto original = desk::posting::ReadBooksRegistration(1, number, WorkingDay);
+        const int number = desk::posting::postRegistration(r).number;
+        const auto original = desk::posting::readBooksRegistration(1, number, WorkingDay);
         QVERIFY(original);
         QCOMPARE(original->bills.size(), 2);
-        desk::posting::PostReversal(desk::posting::ReversalOf(*original, 1));
+        desk::posting::postReversal(desk::posting::reversalOf(*original, 1));
 
         const QList<SealRow> rows = sealRows();
         QCOMPARE(rows.size(), 2);
         QString previous;
         for (const SealRow &row : rows) {
             QCOMPARE(row.previous, previous);
-            const QByteArray text = desk::posting::SealHeader(row.sequence, false) +
-                                    desk::posting::SealedText({1, row.number, WorkingDay});
-            QCOMPARE(desk::posting::SealOf(previous, text), row.seal);
+            const QByteArray text = desk::posting::sealHeader(row.sequence, false) +
+                                    desk::posting::sealedText({1, row.number, WorkingDay});
+            QCOMPARE(desk::posting::sealOf(previous, text), row.seal);
             previous = row.seal;
         }
-        QVERIFY2(desk::posting::SealedText({1, number, WorkingDay})
+        QVERIFY2(desk::posting::sealedText({1, number, WorkingDay})
                      .contains("|PAGAMENTO \\| CON \\\\ E UNA DESCRI|"),
                  "the header's description is sealed as stored, cut to its field");
-        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
+        QVERIFY(desk::posting::verifySeals(1).faults.isEmpty());
     }
 
     // The text a seal covers reads the same from both engines, so a copy moved from one to the
@@ -1124,10 +1124,10 @@ private Q_SLOTS:
                                                           "FILIALE",
                                                           0.0,
                                                           0.1};
-            desk::posting::PostRegistration(r);
+            desk::posting::postRegistration(r);
             aliases.exec(FondoDat, QStringLiteral("UPDATE Movimenti SET DataOperazione = "
                                                   "'2024-12-14', OraOperazione = '10:11:12'"));
-            texts[i++] = desk::posting::SealedText({1, 1, WorkingDay});
+            texts[i++] = desk::posting::sealedText({1, 1, WorkingDay});
         }
         QCOMPARE(texts[1], texts[0]);
         QVERIFY2(texts[0].contains("|1234.56|"), texts[0].constData());
@@ -1145,7 +1145,7 @@ private Q_SLOTS:
         aliases.addAgency();
         postEntries(3);
         aliases.exec(FondoDat, QStringLiteral("DELETE FROM SigilliRegistrazioni"));
-        desk::posting::PostRegistration(cashEntry(50.0));
+        desk::posting::postRegistration(cashEntry(50.0));
         Database::closeAll();
 
         const Outcome sealed = runDeskAdmin({QStringLiteral("seal")});
@@ -1207,11 +1207,11 @@ private Q_SLOTS:
             startDeskAdmin(reader, command);
             int posted = 0;
             while (reader.state() != QProcess::NotRunning || posted < 5) {
-                desk::posting::PostRegistration(cashEntry(1.0 + posted));
+                desk::posting::postRegistration(cashEntry(1.0 + posted));
                 ++posted;
                 reader.waitForFinished(1);
             }
-            const Outcome outcome = desk::test::FinishProgram(reader);
+            const Outcome outcome = desk::test::finishProgram(reader);
             QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.out + outcome.err));
             QVERIFY2(outcome.out.contains(clean), qPrintable(outcome.out));
             QVERIFY2(!outcome.out.contains(QStringLiteral("ERRORE")), qPrintable(outcome.out));
@@ -1229,8 +1229,8 @@ private Q_SLOTS:
         TempAliases aliases(engine);
         aliases.addAgency();
         postEntries(5);
-        const desk::closing::RecordedClosing closing =
-            desk::closing::RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
+        const desk::closedesk::RecordedClosing closing =
+            desk::closedesk::RecordedClosing::record(1, WorkingDay, desk::closedesk::DrawerCount());
         const QString head = closing.report.head;
         QVERIFY2(head.contains(QStringLiteral("della cassa 1: n. 00005, sigillo ")), qPrintable(head));
         const QString given = head.section(QStringLiteral("--head "), 1).chopped(1);
@@ -1261,12 +1261,12 @@ private Q_SLOTS:
         {
             Transaction transaction(FondoDat);
             for (int number = 3; number <= 5; ++number)
-                desk::posting::SealRegistration({1, number, WorkingDay},
+                desk::posting::sealRegistration({1, number, WorkingDay},
                                                 desk::posting::SealMoment::AtPosting);
-            desk::posting::SealClosingTaken(1, closing.number, WorkingDay);
+            desk::posting::sealClosingTaken(1, closing.number, WorkingDay);
             transaction.commit();
         }
-        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
+        QVERIFY(desk::posting::verifySeals(1).faults.isEmpty());
         Database::closeAll();
         const Outcome after = runDeskAdmin({QStringLiteral("check"), QStringLiteral("--head"),
                                             given, QStringLiteral("--against"), copy});
@@ -1345,8 +1345,8 @@ private Q_SLOTS:
         aliases.exec(FondoDat, QStringLiteral("UPDATE Finanziario SET ContanteEuro = 0.1, "
                                               "ContanteLire = 2.5e20, AssegnoEuro = 1e-7, "
                                               "AssegnoLire = 999999999999999"));
-        QCOMPARE(desk::posting::SealUnsealedRegistrations(), 2);
-        const desk::posting::SealCheck check = desk::posting::VerifySeals(1);
+        QCOMPARE(desk::posting::sealUnsealedRegistrations(), 2);
+        const desk::posting::SealCheck check = desk::posting::verifySeals(1);
         QVERIFY2(check.faults.isEmpty(), qPrintable(check.faults.value(0).what));
         QCOMPARE(check.sealedLater, (QList<int>{1, 2}));
     }
@@ -1580,7 +1580,7 @@ private Q_SLOTS:
             desk::test::registrations::card("VISA", "30041527", 40.0, "0042"),
             desk::test::registrations::card("MASTERCARD", "30041528", 60.0, "9876")};
         paid.settlement.cardsEuro = 100.0;
-        desk::posting::PostRegistration(paid);
+        desk::posting::postRegistration(paid);
         if (!tampering.isEmpty())
             aliases.exec(FondoDat, tampering);
         Database::closeAll();
@@ -1608,7 +1608,7 @@ private Q_SLOTS:
         postEntries(5);
         // Two recorded closings of the day, the second following the first.
         for (int closing = 0; closing < 2; ++closing)
-            desk::closing::RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
+            desk::closedesk::RecordedClosing::record(1, WorkingDay, desk::closedesk::DrawerCount());
         for (const QString &sql : tampering) {
             if (sql == QLatin1String("deskadmin seal")) {
                 Database::closeAll();

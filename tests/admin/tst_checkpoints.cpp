@@ -160,7 +160,7 @@ private Q_SLOTS:
     {
         TempAliases aliases;
         aliases.addAgency();
-        desk::posting::PostRegistration(cashEntry(10.0));
+        desk::posting::postRegistration(cashEntry(10.0));
         {
             std::unique_ptr<Database> extra(Database::openExtra(FondoDat, QStringLiteral("altra")));
             extra->readRow(QStringLiteral("SELECT COUNT(*) FROM Movimenti"));
@@ -178,7 +178,7 @@ private Q_SLOTS:
         } catch (const StoreError &e) {
             QFAIL(qPrintable(e.message() + QLatin1Char('\n') + report));
         }
-        desk::posting::PostRegistration(cashEntry(11.0));
+        desk::posting::postRegistration(cashEntry(11.0));
         Database::closeAll();
 
         const QList<ConnectionWatch::Connection> seen = ConnectionWatch::books();
@@ -222,7 +222,7 @@ private Q_SLOTS:
         std::unique_ptr<Database> other(Database::openExtra(FondoDat, QStringLiteral("altra")));
         other->readRow(QStringLiteral("SELECT COUNT(*) FROM Movimenti"));
 
-        desk::posting::PostRegistration(cashEntry(10.0));
+        desk::posting::postRegistration(cashEntry(10.0));
         const qint64 small = logSize(aliases);
         QVERIFY(small > 0 && small < CheckpointLogBytes);
         Database &books = Database::of(FondoDat);
@@ -236,7 +236,7 @@ private Q_SLOTS:
         }
         QCOMPARE(logSize(aliases), 0);
 
-        desk::posting::PostRegistration(cashEntry(11.0));
+        desk::posting::postRegistration(cashEntry(11.0));
         QVERIFY(logSize(aliases) > 0);
         Database::closeAll();
         QCOMPARE(logSize(aliases), 0);

@@ -23,7 +23,7 @@ using Outcome = desk::test::ProgramOutcome;
 
 Outcome runDeskAdmin(const QStringList &args, const QProcessEnvironment &env)
 {
-    return desk::test::RunProgram(QStringLiteral(DESKADMIN_PATH), args, env);
+    return desk::test::runProgram(QStringLiteral(DESKADMIN_PATH), args, env);
 }
 
 QProcessEnvironment environmentWith(const QString &aliasFile)

@@ -23,7 +23,7 @@ extern "C" {
 #include <memory>
 
 using desk::test::ProgramOutcome;
-using desk::test::RunProgram;
+using desk::test::runProgram;
 using namespace desk::store;
 using desk::admin::LegacyImport;
 using desk::admin::TableImport;
@@ -55,9 +55,9 @@ const Fields colonneFields{{"Cassa", pxfShort, 2},
                            {"ColonnaEntrata", pxfNumber, 8},
                            {"ColonnaUscita", pxfNumber, 8}};
 
-QVariantList movimento(int cassa, int numero, const QDate &date = QDate(2001, 3, 15))
+QVariantList movimento(int desk, int numero, const QDate &date = QDate(2001, 3, 15))
 {
-    return {cassa,     numero, date,      "0042",
+    return {desk,     numero, date,      "0042",
             "VS01",    12.5,   date,      QDateTime(date, QTime(10, 30, 15)),
             "INCASSO", false,  QVariant()};
 }
@@ -508,13 +508,13 @@ private Q_SLOTS:
                                         {"NumeroRegistrazione", 1},
                                         {"DataRegistrazione", QDate(2001, 3, 15)},
                                         {"DescrizioneOperazione", "VECCHIA"}});
-        QCOMPARE(desk::test::FoundByText(1, "vecchia"), QList<int>{1});
+        QCOMPARE(desk::test::foundByText(1, "vecchia"), QList<int>{1});
         write("MOVIMENTI.DB", movimentiFields, {movimento(1, 1), movimento(1, 2)});
 
         const TableImport r = resultFor(importLegacy(true), "Movimenti");
         QVERIFY2(r.outcome == TableImport::Outcome::Imported, qPrintable(r.message));
-        QCOMPARE(desk::test::FoundByText(1, "vecchia"), QList<int>{});
-        QCOMPARE(desk::test::FoundByText(1, "incasso"), (QList<int>{2, 1}));
+        QCOMPARE(desk::test::foundByText(1, "vecchia"), QList<int>{});
+        QCOMPARE(desk::test::foundByText(1, "incasso"), (QList<int>{2, 1}));
         if (m_engine == TempAliases::Engine::Sqlite) {
             QSqlQuery texts(Database::of(FondoDat).connection());
             QVERIFY(texts.exec("SELECT COUNT(*) FROM TestiMovimenti"));
@@ -555,7 +555,7 @@ private Q_SLOTS:
         Database::closeAll(); // the child process writes the tables
 
         const ProgramOutcome imported =
-            RunProgram(QStringLiteral(DESKADMIN_PATH), {"import", m_legacy->path()});
+            runProgram(QStringLiteral(DESKADMIN_PATH), {"import", m_legacy->path()});
         const QString &out = imported.out;
         QCOMPARE(imported.exitCode, 1); // Movimenti did not come over
         // The key clash is told once, in its own words: no driver noise before it.
@@ -566,7 +566,7 @@ private Q_SLOTS:
         QVERIFY2(out.contains("Vecchia.db: non è una tabella dell'archivio"), qPrintable(out));
         QCOMPARE(rowCount("Colonne"), 2);
 
-        const ProgramOutcome usage = RunProgram(QStringLiteral(DESKADMIN_PATH), {"import"});
+        const ProgramOutcome usage = runProgram(QStringLiteral(DESKADMIN_PATH), {"import"});
         QCOMPARE(usage.exitCode, 2);
         QVERIFY(usage.err.contains("uso: deskadmin import"));
     }
@@ -596,7 +596,7 @@ private Q_SLOTS:
         QStringList args{"import", m_legacy->path()};
         if (replace)
             args << "--replace";
-        const ProgramOutcome imported = RunProgram(QStringLiteral(DESKADMIN_PATH), args);
+        const ProgramOutcome imported = runProgram(QStringLiteral(DESKADMIN_PATH), args);
         const QString &out = imported.out;
         QCOMPARE(imported.exitCode, 1);
         QVERIFY2(out.contains("Colonne (Colonne.db): lette 0 righe, scritte 0 - importazione "

@@ -117,9 +117,9 @@ public:
     {
         asWorkstation();
         for (int i = 1; i <= 5; ++i)
-            desk::posting::PostRegistration(cashEntry(10.0 + i));
+            desk::posting::postRegistration(cashEntry(10.0 + i));
         for (int closing = 0; closing < 2; ++closing)
-            desk::closing::RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
+            desk::closedesk::RecordedClosing::record(1, WorkingDay, desk::closedesk::DrawerCount());
     }
 
     TempAliases aliases{TempAliases::Engine::Postgres};
@@ -240,23 +240,23 @@ private Q_SLOTS:
             entry.entryWork.setValue(QStringLiteral("Conto"), QStringLiteral("20010012"));
             entry.entryWork.setValue(QStringLiteral("Causale"), QStringLiteral("VS"));
             entry.entryWork.setValue(QStringLiteral("ImportoEntrata"), 12.0);
-            entry.PostLedgerEntry();
+            entry.postLedgerEntry();
         }
-        const auto original = desk::posting::ReadBooksRegistration(1, 2, WorkingDay);
+        const auto original = desk::posting::readBooksRegistration(1, 2, WorkingDay);
         QVERIFY(original);
         QCOMPARE(original->ledger.size(), 1);
-        const auto reversal = desk::posting::PostReversal(desk::posting::ReversalOf(*original, 1));
+        const auto reversal = desk::posting::postReversal(desk::posting::reversalOf(*original, 1));
         QCOMPARE(reversal.number, 6);
         QCOMPARE(reversal.date, WorkingDay);
         const QDate nextDay = WorkingDay.addDays(1);
         const auto openNextDay = [](const QDate &date) {
-            CallBooksFunction(Database::of(FondoDat), NextDayFunction, {1, date});
+            callBooksFunction(Database::of(FondoDat), NextDayFunction, {1, date});
         };
         // Registration 6 is after the day's closings: the day is open.
         QVERIFY_THROWS_EXCEPTION(StoreError, openNextDay(nextDay));
-        desk::closing::RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
+        desk::closedesk::RecordedClosing::record(1, WorkingDay, desk::closedesk::DrawerCount());
         QVERIFY_THROWS_EXCEPTION(StoreError, openNextDay(WorkingDay));
-        QCOMPARE(desk::suite::WorkingDate(1), WorkingDay);
+        QCOMPARE(desk::suite::workingDate(1), WorkingDay);
         // A ledger entry of a registration the books do not hold is refused.
         {
             desk::ledger::LedgerEntryData entry;
@@ -264,21 +264,21 @@ private Q_SLOTS:
             entry.entryWork.setValue(QStringLiteral("Cassa"), 1);
             entry.entryWork.setValue(QStringLiteral("NumeroRegistrazione"), 99);
             entry.entryWork.setValue(QStringLiteral("DataRegistrazione"), WorkingDay);
-            QVERIFY_THROWS_EXCEPTION(StoreError, entry.PostLedgerEntry());
+            QVERIFY_THROWS_EXCEPTION(StoreError, entry.postLedgerEntry());
         }
-        const desk::suite::WorkingDayMove move = desk::suite::OpenNextWorkingDay(1, nextDay);
+        const desk::suite::WorkingDayMove move = desk::suite::openNextWorkingDay(1, nextDay);
         QVERIFY2(move.moved(), qPrintable(move.refusal));
         for (int desk : {1, 2, 3})
-            QCOMPARE(desk::suite::WorkingDate(desk), nextDay);
-        QCOMPARE(desk::suite::WorkingDate(4), QDate(2024, 12, 4));
+            QCOMPARE(desk::suite::workingDate(desk), nextDay);
+        QCOMPARE(desk::suite::workingDate(4), QDate(2024, 12, 4));
         // A registration typed on the day left goes to the new one, and is reversed there.
-        const auto posted = desk::posting::PostRegistration(cashEntry(20.0));
+        const auto posted = desk::posting::postRegistration(cashEntry(20.0));
         QCOMPARE(posted.number, 7);
         QCOMPARE(posted.date, nextDay);
-        const auto onNextDay = desk::posting::ReadBooksRegistration(1, 7, nextDay);
+        const auto onNextDay = desk::posting::readBooksRegistration(1, 7, nextDay);
         QVERIFY(onNextDay);
         const auto secondReversal =
-            desk::posting::PostReversal(desk::posting::ReversalOf(*onNextDay, 1));
+            desk::posting::postReversal(desk::posting::reversalOf(*onNextDay, 1));
         QCOMPARE(secondReversal.number, 8);
         QCOMPARE(secondReversal.date, nextDay);
 
@@ -305,16 +305,16 @@ private Q_SLOTS:
                  3);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Chiusure WHERE SigilloTesta IS NULL")),
                  0);
-        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
+        QVERIFY(desk::posting::verifySeals(1).faults.isEmpty());
         // December closed once its last day is and the desk is in January: through the books'
         // function, in its own chain, signed.
-        desk::closing::RecordedClosing::Record(1, nextDay, desk::closing::DrawerCount());
+        desk::closedesk::RecordedClosing::record(1, nextDay, desk::closedesk::DrawerCount());
         const desk::suite::WorkingDayMove january =
-            desk::suite::OpenNextWorkingDay(1, QDate(2025, 1, 2));
+            desk::suite::openNextWorkingDay(1, QDate(2025, 1, 2));
         QVERIFY2(january.moved(), qPrintable(january.refusal));
-        const desk::closing::PeriodRecording december =
-            desk::closing::RecordedPeriodClosing::record(
-                1, desk::closing::PeriodClosing::Kind::Month, WorkingDay);
+        const desk::closedesk::PeriodRecording december =
+            desk::closedesk::RecordedPeriodClosing::record(
+                1, desk::closedesk::PeriodClosing::Kind::Month, WorkingDay);
         QVERIFY2(december.closing, qPrintable(december.refusal));
         QCOMPARE(december.closing->lastRegistration, 8);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SigilliChiusurePeriodo WHERE Versione "
@@ -344,17 +344,17 @@ private Q_SLOTS:
         paid.settlement.drawer.cashEuro = 0.0;
         paid.settlement.cards = {desk::test::registrations::card("VISA", "30041527", 40.0, "0042")};
         paid.settlement.cardsEuro = 40.0;
-        QCOMPARE(desk::posting::PostRegistration(paid).number, 1);
+        QCOMPARE(desk::posting::postRegistration(paid).number, 1);
         desk::posting::Reversal reversal =
-            desk::posting::ReversalOf(*desk::posting::ReadBooksRegistration(1, 1, WorkingDay), 1);
+            desk::posting::reversalOf(*desk::posting::readBooksRegistration(1, 1, WorkingDay), 1);
         reversal.registration.settlement.cards[0].operation = QStringLiteral("R1");
         reversal.registration.settlement.cards[0].approval = QStringLiteral("RA1");
-        QCOMPARE(desk::posting::PostReversal(reversal).number, 2);
+        QCOMPARE(desk::posting::postReversal(reversal).number, 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM PagamentiCarta")), 2);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Finanziario WHERE CausaleMastrino = "
                                       "'CART' AND ABICAB = '306912000'")),
                  2);
-        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
+        QVERIFY(desk::posting::verifySeals(1).faults.isEmpty());
         const Outcome check = books.check();
         QVERIFY2(check.exitCode == 0, qPrintable(check.out));
     }
@@ -389,10 +389,10 @@ private Q_SLOTS:
                                                         "= 1000 WHERE NumeroChiusura = 1"));
             QString previous;
             for (int number = 1; number <= 2; ++number) {
-                const QString seal = desk::posting::SealOf(
+                const QString seal = desk::posting::sealOf(
                     previous,
-                    desk::posting::SealHeader(number, false, desk::store::ClosingSealVersion) +
-                        desk::posting::SealedRowsText(
+                    desk::posting::sealHeader(number, false, desk::store::ClosingSealVersion) +
+                        desk::posting::sealedRowsText(
                             QStringLiteral("Chiusure"),
                             QStringLiteral("Cassa = ? AND NumeroChiusura = ?"), {1, number},
                             desk::store::ClosingSealVersion));
@@ -405,7 +405,7 @@ private Q_SLOTS:
         } else {
             books.asWorkstation();
             for (int i = 6; i <= 8; ++i)
-                desk::posting::PostRegistration(cashEntry(10.0 + i));
+                desk::posting::postRegistration(cashEntry(10.0 + i));
             books.asAdministrator();
             for (const char *table : {"Movimenti SET TotaleOperazione",
                                       "Colonne SET ColonnaEntrata", "Finanziario SET ContanteEuro"})
@@ -426,9 +426,9 @@ private Q_SLOTS:
             QVERIFY(!previous.isEmpty());
             for (int number = 6; number <= 8; ++number) {
                 const int sequence = linkOf(number).first;
-                const QString seal = desk::posting::SealOf(
-                    previous, desk::posting::SealHeader(sequence, false) +
-                                  desk::posting::SealedText({1, number, WorkingDay}));
+                const QString seal = desk::posting::sealOf(
+                    previous, desk::posting::sealHeader(sequence, false) +
+                                  desk::posting::sealedText({1, number, WorkingDay}));
                 Database::of(FondoDat).write(
                     QStringLiteral("UPDATE SigilliRegistrazioni SET SigilloPrecedente = ?, "
                                    "Sigillo = ? WHERE Cassa = 1 AND Progressivo = ?"),
@@ -436,7 +436,7 @@ private Q_SLOTS:
                 previous = seal;
             }
         }
-        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
+        QVERIFY(desk::posting::verifySeals(1).faults.isEmpty());
         const Outcome check = books.check();
         QCOMPARE(check.exitCode, 1);
         const QStringList errors = errorsOf(check);

@@ -31,7 +31,7 @@ private Q_SLOTS:
             env.remove(QString::fromLatin1(variable));
         env.insert(QStringLiteral("DESK_ALIASES"), QStringLiteral("/nonexistent/aliases.ini"));
         const desk::test::ProgramOutcome answered =
-            desk::test::RunProgram(path, {QStringLiteral("--version")}, env);
+            desk::test::runProgram(path, {QStringLiteral("--version")}, env);
         QCOMPARE(answered.exitCode, 0); // -1: it crashed or did not end
         QCOMPARE(answered.out,
                  name + QLatin1Char(' ') + QStringLiteral(DESK_VERSION) + QLatin1Char('\n'));

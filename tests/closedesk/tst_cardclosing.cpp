@@ -28,8 +28,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-using desk::closing::DayClosing;
-using desk::closing::RecordedClosing;
+using desk::closedesk::DayClosing;
+using desk::closedesk::RecordedClosing;
 using desk::store::Database;
 using desk::store::FondoDat;
 using desk::test::ModalAnswerer;
@@ -137,7 +137,7 @@ QString lineWith(const QString &text, const QString &caption)
 desk::test::ProgramOutcome deskadmin(const QStringList &args)
 {
     Database::closeAll();
-    return desk::test::RunProgram(QStringLiteral(DESKADMIN_PATH),
+    return desk::test::runProgram(QStringLiteral(DESKADMIN_PATH),
                                   QStringList{QStringLiteral("report")} + args);
 }
 
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(line->amount, amount);
         QCOMPARE(day.cardLines.size(), 4);
 
-        const QString text = desk::closing::ClosingReport::of(day).toText();
+        const QString text = desk::closedesk::ClosingReport::of(day).toText();
         const QString table = text.section(QStringLiteral("Pagamenti con carta"), 1);
         const QString ofTerminal =
             table.section(QStringLiteral("Terminale %1").arg(terminal), 1)
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(day.settlement.total, 330.0);
         QCOMPARE(day.difference, 0.0);
 
-        const QString text = desk::closing::ClosingReport::of(day).toText();
+        const QString text = desk::closedesk::ClosingReport::of(day).toText();
         QCOMPARE(lineWith(text, QStringLiteral("Carte di pagamento")),
                  QStringLiteral("Carte di pagamento (accredito sui c/c dei terminali) 3 230,00"));
         QCOMPARE(lineWith(text, QStringLiteral("Totale carte")),
@@ -257,7 +257,7 @@ private Q_SLOTS:
     // the recorded closing prints them again, as text and as PDF.
     void countsEachTerminalWithTheKeys()
     {
-        desk::closing::DayClosingWindow window;
+        desk::closedesk::DayClosingWindow window;
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -302,9 +302,9 @@ private Q_SLOTS:
                      .value(0)
                      .toDouble(),
                  -0.01);
-        QVERIFY(desk::closing::VerifyClosingSeals(1).faults.isEmpty());
+        QVERIFY(desk::closedesk::verifyClosingSeals(1).faults.isEmpty());
 
-        const std::optional<RecordedClosing> recorded = RecordedClosing::Read(1, 1);
+        const std::optional<RecordedClosing> recorded = RecordedClosing::read(1, 1);
         QVERIFY(recorded);
         QCOMPARE(recorded->comparison.terminals.size(), 2);
         QCOMPARE(recorded->comparison.terminals[1].difference(), -1);
@@ -323,7 +323,7 @@ private Q_SLOTS:
         const QString pdf = m_aliases->folder() + QStringLiteral("/chiusura.pdf");
         QCOMPARE(deskadmin({"--desk", "1", "--counted", "1", "--pdf", pdf}).exitCode, 0);
         const QString pages =
-            desk::test::RunProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            desk::test::runProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
                 .out;
         QCOMPARE(lineWith(pages, QStringLiteral("Terminale POS 30041528")), wanted);
     }
@@ -340,7 +340,7 @@ private Q_SLOTS:
     void windowsFitTheSmallestScreen()
     {
         QFETCH(bool, count);
-        desk::closing::DayClosingWindow window;
+        desk::closedesk::DayClosingWindow window;
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -365,16 +365,16 @@ private Q_SLOTS:
     // The seal covers the terminals' figures: a counted total changed by hand breaks it.
     void terminalsChangedByHandBreakTheSeal()
     {
-        desk::closing::DrawerCount count;
+        desk::closedesk::DrawerCount count;
         count.pieces[4] = 2;
         count.terminalCents = {{TerminalOne, 13000}, {TerminalTwo, 9999}};
-        RecordedClosing::Record(1, WorkingDay, count);
-        QVERIFY(desk::closing::VerifyClosingSeals(1).faults.isEmpty());
+        RecordedClosing::record(1, WorkingDay, count);
+        QVERIFY(desk::closedesk::verifyClosingSeals(1).faults.isEmpty());
         m_aliases->exec(QString::fromLatin1(FondoDat),
                         QStringLiteral("UPDATE Chiusure SET Terminali = replace(Terminali, "
                                        "'9999', '10000')"));
         QCOMPARE(recordedTerminals().value(TerminalTwo), (std::pair<qint64, qint64>{10000, 10000}));
-        const desk::closing::ClosingSealCheck check = desk::closing::VerifyClosingSeals(1);
+        const desk::closedesk::ClosingSealCheck check = desk::closedesk::verifyClosingSeals(1);
         QCOMPARE(check.faults.size(), 1);
         QVERIFY(check.faults[0].what.contains(QStringLiteral("non corrisponde al suo sigillo")));
     }
@@ -383,26 +383,26 @@ private Q_SLOTS:
     // verifies by that rule.
     void closingSealedBeforeTheTerminalsStillVerifies()
     {
-        RecordedClosing::Record(1, WorkingDay, desk::closing::DrawerCount());
+        RecordedClosing::record(1, WorkingDay, desk::closedesk::DrawerCount());
         m_aliases->exec(QString::fromLatin1(FondoDat),
                         QStringLiteral("UPDATE Chiusure SET Terminali = NULL"));
-        const QString oldSeal = desk::posting::SealOf(
-            QString(), desk::posting::SealHeader(1, false, 2) +
-                           desk::posting::SealedRowsText(
+        const QString oldSeal = desk::posting::sealOf(
+            QString(), desk::posting::sealHeader(1, false, 2) +
+                           desk::posting::sealedRowsText(
                                QStringLiteral("Chiusure"),
                                QStringLiteral("Cassa = ? AND NumeroChiusura = ?"), {1, 1}, 2));
         Database::of(FondoDat).write(QStringLiteral("UPDATE SigilliChiusure SET Sigillo = ?, "
                                                     "Versione = 2 WHERE NumeroChiusura = 1"),
                                      {oldSeal});
-        QVERIFY(desk::closing::VerifyClosingSeals(1).faults.isEmpty());
-        const std::optional<RecordedClosing> recorded = RecordedClosing::Read(1, 1);
+        QVERIFY(desk::closedesk::verifyClosingSeals(1).faults.isEmpty());
+        const std::optional<RecordedClosing> recorded = RecordedClosing::read(1, 1);
         QVERIFY(recorded);
         QVERIFY(recorded->comparison.terminals.isEmpty());
         // The same row by the terminals' rule does not match the old seal: the rule was chosen
         // by the version, not by chance.
-        QVERIFY(desk::posting::SealOf(QString(),
-                                      desk::posting::SealHeader(1, false, 3) +
-                                          desk::posting::SealedRowsText(
+        QVERIFY(desk::posting::sealOf(QString(),
+                                      desk::posting::sealHeader(1, false, 3) +
+                                          desk::posting::sealedRowsText(
                                               QStringLiteral("Chiusure"),
                                               QStringLiteral("Cassa = ? AND NumeroChiusura = ?"),
                                               {1, 1}, 3)) != oldSeal);

@@ -27,7 +27,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-using desk::closing::DayClosingWindow;
+using desk::closedesk::DayClosingWindow;
 using desk::controls::DateEdit;
 using desk::controls::Edit;
 using desk::test::ClosingFixture;
@@ -41,7 +41,7 @@ QString pdfText(const QString &path)
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         return QString();
-    return desk::test::RunProgram(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")})
+    return desk::test::runProgram(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")})
         .out.simplified();
 }
 
@@ -396,7 +396,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("field");
         QTest::addColumn<double>("recorded");
-        for (const QString &way : desk::test::OperatorTextWays()) {
+        for (const QString &way : desk::test::operatorTextWays()) {
             QTest::addRow("cheques in Euro, decimal point, %s", qPrintable(way))
                 << "edAssegniEuro" << way << "12.5"
                 << "AssegnoEuroContato" << 12.5;

@@ -22,10 +22,10 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-using desk::closing::CountComparison;
-using desk::closing::DayClosing;
-using desk::closing::DrawerCount;
-using desk::closing::RecordedClosing;
+using desk::closedesk::CountComparison;
+using desk::closedesk::DayClosing;
+using desk::closedesk::DrawerCount;
+using desk::closedesk::RecordedClosing;
 using desk::test::ClosingFixture;
 using desk::test::TempAliases;
 
@@ -37,12 +37,12 @@ constexpr double Rate = ClosingFixture::Rate;
 using Cheques = QList<std::pair<double, double>>;
 
 using Outcome = desk::test::ProgramOutcome;
-using desk::test::RunProgram;
+using desk::test::runProgram;
 
 Outcome deskadmin(const QStringList &args)
 {
     desk::store::Database::closeAll();
-    return RunProgram(QStringLiteral(DESKADMIN_PATH), QStringList{QStringLiteral("report")} + args);
+    return runProgram(QStringLiteral(DESKADMIN_PATH), QStringList{QStringLiteral("report")} + args);
 }
 
 // The text of a PDF without the line of the moment it was printed, which is the printing's own.
@@ -50,7 +50,7 @@ QString pdfText(const QString &path)
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QStringList lines =
-        RunProgram(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")})
+        runProgram(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")})
             .out.split('\n');
     lines.removeIf(
         [](const QString &line) { return line.contains(QStringLiteral("Stampato il")); });
@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         DayClosing day;
         day.agencyName = QStringLiteral("AGENZIA GENERALE DI PROVA");
-        day.cashDesk = 1;
+        day.desk = 1;
         day.date = ClosingFixture::day();
         day.euroRate = Rate;
         const QString account = QStringLiteral("00001000123456789012");
@@ -144,13 +144,13 @@ private Q_SLOTS:
         day.settlement.bankTransfers = {
             {QStringLiteral("030690100"), account,
              QStringLiteral("BANCA POPOLARE DELL'ALTO ADIGE E DEL TRENTINO"), 1, 1234.5}};
-        const desk::closing::ClosingReport report =
-            desk::closing::CountedReport(day, countOf(123450), QString());
+        const desk::closedesk::ClosingReport report =
+            desk::closedesk::countedReport(day, countOf(123450), QString());
 
         const QString text = report.toText();
         const QString pdfPath = QDir::temp().filePath(QStringLiteral("valori-interi.pdf"));
         QVERIFY(
-            desk::closing::ReportPages(report).WritePdf(pdfPath, QStringLiteral("test")).written());
+            desk::closedesk::ReportPages(report).writePdf(pdfPath, QStringLiteral("test")).written());
         const QString pages = pdfText(pdfPath);
         QFile::remove(pdfPath);
         const QChar ellipsis(0x2026);
@@ -266,7 +266,7 @@ private Q_SLOTS:
         for (int i = 0; i < pieces.size(); ++i)
             count.pieces[size_t(i)] = pieces[i];
         QCOMPARE(count.cashEuroCents(), cents);
-        QCOMPARE(desk::closing::FormatCents(count.cashEuroCents()), shown);
+        QCOMPARE(desk::closedesk::formatCents(count.cashEuroCents()), shown);
         // Stored and read back whole.
         DrawerCount back;
         QVERIFY(back.readPieces(count.piecesText()));
@@ -297,7 +297,7 @@ private Q_SLOTS:
         aliases.addAgency();
         ClosingFixture::addDay(aliases);
         const DayClosing day = DayClosing::read(1, ClosingFixture::day());
-        const QString report = desk::closing::CountedReport(
+        const QString report = desk::closedesk::countedReport(
                                    day, countOf(countedCash, 96814, 3, 50000, 96814), QString())
                                    .toText();
         const QString text = report.mid(report.indexOf(QStringLiteral("Confronto tra libri")));
@@ -320,9 +320,9 @@ private Q_SLOTS:
         aliases.addAgency();
         ClosingFixture::addDay(aliases);
         const QDate day = ClosingFixture::day();
-        QCOMPARE(RecordedClosing::NextNumber(1), 1);
+        QCOMPARE(RecordedClosing::nextNumber(1), 1);
 
-        const RecordedClosing first = RecordedClosing::Record(1, day, countOf(96000));
+        const RecordedClosing first = RecordedClosing::record(1, day, countOf(96000));
         QCOMPARE(first.number, 1);
         QCOMPARE(first.follows, 0);
         QCOMPARE(first.firstRegistration, 1);
@@ -333,12 +333,12 @@ private Q_SLOTS:
                  qPrintable(firstText));
         QVERIFY(!firstText.contains(QStringLiteral("segue")));
         const QString firstPdf = aliases.folder() + QStringLiteral("/prima.pdf");
-        QVERIFY(desk::closing::ReportPages(first.report)
-                    .WritePdf(firstPdf, QStringLiteral("test"))
+        QVERIFY(desk::closedesk::ReportPages(first.report)
+                    .writePdf(firstPdf, QStringLiteral("test"))
                     .written());
 
         addRegistration(aliases, 9, 10, 10);
-        const RecordedClosing second = RecordedClosing::Record(1, day, countOf(97050));
+        const RecordedClosing second = RecordedClosing::record(1, day, countOf(97050));
         QCOMPARE(second.number, 2);
         QCOMPARE(second.follows, 1);
         QCOMPARE(second.lastRegistration, 9);
@@ -346,17 +346,17 @@ private Q_SLOTS:
             QStringLiteral("segue la chiusura n. 1 dello stesso giorno")));
         QCOMPARE(second.comparison.cashEuro.expected, qint64(97050));
         // Another desk numbers its own closings.
-        QCOMPARE(RecordedClosing::Record(2, day, DrawerCount()).number, 1);
+        QCOMPARE(RecordedClosing::record(2, day, DrawerCount()).number, 1);
 
         // Read back, the first is as it was: its figures and its pages, not the books of now.
-        const std::optional<RecordedClosing> read = RecordedClosing::Read(1, 1);
+        const std::optional<RecordedClosing> read = RecordedClosing::read(1, 1);
         QVERIFY(read);
         QCOMPARE(read->comparison.cashEuro.expected, qint64(96050));
         QCOMPARE(read->comparison.cashEuro.counted, qint64(96000));
         QCOMPARE(read->count.pieces, first.count.pieces);
         QCOMPARE(read->recordedAt, first.recordedAt);
         QCOMPARE(read->report.toText(), firstText);
-        QCOMPARE(RecordedClosing::List(1, day).size(), 2);
+        QCOMPARE(RecordedClosing::list(1, day).size(), 2);
 
         const Outcome text = deskadmin({QStringLiteral("--desk"), QStringLiteral("1"),
                                         QStringLiteral("--date"), QStringLiteral("2024-12-14"),
@@ -429,7 +429,7 @@ private Q_SLOTS:
         RecordedClosing closing;
         QString told;
         try {
-            closing = RecordedClosing::Record(1, day, countOf(96050));
+            closing = RecordedClosing::record(1, day, countOf(96050));
         } catch (const desk::store::StoreError &error) {
             QCOMPARE(error.kind(), desk::store::StoreError::Kind::CommitUnknown);
             told = error.message();
@@ -440,17 +440,17 @@ private Q_SLOTS:
                          "veniva scritta: non è stato possibile sapere se è stata scritta.")),
                      qPrintable(told));
             outage.end();
-            closing = RecordedClosing::Record(1, day, countOf(96050));
+            closing = RecordedClosing::record(1, day, countOf(96050));
         } else {
             QCOMPARE(told, QString());
         }
         QCOMPARE(closing.number, 1);
         QCOMPARE(closingsRows(), 1);
-        QCOMPARE(RecordedClosing::NextNumber(1), 2);
-        QVERIFY(RecordedClosing::Read(1, 1).has_value());
+        QCOMPARE(RecordedClosing::nextNumber(1), 2);
+        QVERIFY(RecordedClosing::read(1, 1).has_value());
 
         // A count of its own afterwards is a closing of its own.
-        const RecordedClosing next = RecordedClosing::Record(1, day, countOf(96050));
+        const RecordedClosing next = RecordedClosing::record(1, day, countOf(96050));
         QCOMPARE(next.number, 2);
         QCOMPARE(next.follows, 1);
     }
@@ -467,7 +467,7 @@ private Q_SLOTS:
         ClosingFixture::addDay(aliases);
         const QDate day = ClosingFixture::day();
         const QString fondoDat = QString::fromLatin1(desk::store::FondoDat);
-        RecordedClosing::Record(1, day, countOf(96050));
+        RecordedClosing::record(1, day, countOf(96050));
 
         if (engine == TempAliases::Engine::Postgres) {
             aliases.exec(fondoDat, QStringLiteral("CREATE FUNCTION rifiuta() RETURNS trigger AS "
@@ -483,19 +483,19 @@ private Q_SLOTS:
         }
         QString message;
         try {
-            RecordedClosing::Record(1, day, countOf(96050));
+            RecordedClosing::record(1, day, countOf(96050));
         } catch (const desk::store::StoreError &error) {
             message = error.message();
         }
         QVERIFY2(message.contains(QStringLiteral("chiusure bloccate")), qPrintable(message));
         QCOMPARE(closingsRows(), 1);
-        QCOMPARE(RecordedClosing::NextNumber(1), 2);
+        QCOMPARE(RecordedClosing::nextNumber(1), 2);
 
         aliases.exec(fondoDat,
                      QStringLiteral("DROP TRIGGER rifiuta") +
                          (engine == TempAliases::Engine::Postgres ? QStringLiteral(" ON Chiusure")
                                                                   : QString()));
-        const RecordedClosing after = RecordedClosing::Record(1, day, countOf(96050));
+        const RecordedClosing after = RecordedClosing::record(1, day, countOf(96050));
         QCOMPARE(after.number, 2);
         QCOMPARE(after.follows, 1);
         QCOMPARE(closingsRows(), 2);

@@ -15,18 +15,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using desk::closing::DayClosing;
+using desk::closedesk::DayClosing;
 using desk::test::ClosingFixture;
 using desk::test::TempAliases;
 
 namespace {
 
 using Outcome = desk::test::ProgramOutcome;
-using desk::test::RunProgram;
+using desk::test::runProgram;
 
 Outcome deskadmin(const QStringList &args)
 {
-    return RunProgram(QStringLiteral(DESKADMIN_PATH), QStringList{QStringLiteral("report")} + args);
+    return runProgram(QStringLiteral(DESKADMIN_PATH), QStringList{QStringLiteral("report")} + args);
 }
 
 // Columns and their balances.
@@ -217,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(day.banks.isEmpty());
         QCOMPARE(day.settlement.total, 0.0);
         QCOMPARE(day.difference, 0.0);
-        const QString text = desk::closing::ClosingReport::of(day).toText();
+        const QString text = desk::closedesk::ClosingReport::of(day).toText();
         QVERIFY(text.contains(QStringLiteral("Nessuna registrazione in questa giornata.")));
         QCOMPARE(lineWith(text, QStringLiteral("Totale regolato")),
                  QStringLiteral("Totale regolato 0,00"));
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(lineWith(text, seals),
                  QStringLiteral("Sigilli della giornata: NON integri (n. 1, 2, 3, 4, 5 e altre) - "
                                 "avvisare l'amministratore"));
-        QCOMPARE(RunProgram(QStringLiteral(DESKADMIN_PATH), {QStringLiteral("seal")}).exitCode, 0);
+        QCOMPARE(runProgram(QStringLiteral(DESKADMIN_PATH), {QStringLiteral("seal")}).exitCode, 0);
         const QStringList dayArgs{QStringLiteral("--desk"), QStringLiteral("1"),
                                   QStringLiteral("--date"), QStringLiteral("2024-12-14")};
         // Sealed, but later: the closing says so, as it says which.
@@ -385,7 +385,7 @@ private Q_SLOTS:
                      .exitCode,
                  0);
         const QString pages =
-            RunProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).out;
+            runProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).out;
         QCOMPARE(pages.contains(QStringLiteral("Riporto diverso")), !lines.isEmpty());
         for (const QString &line : lines)
             QVERIFY2(!lineWith(pages, line).isEmpty(), qPrintable(line + "\n" + pages));
@@ -460,7 +460,7 @@ private Q_SLOTS:
                      .exitCode,
                  0);
         const QString pages =
-            RunProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).out;
+            runProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).out;
         for (const QString &line : lines)
             QCOMPARE(lineWith(pages, line), line);
     }
@@ -509,7 +509,7 @@ private Q_SLOTS:
                        QStringLiteral("2024-12-14"), QStringLiteral("--pdf"), pdf});
         QCOMPARE(written.exitCode, 0);
         const Outcome read =
-            RunProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            runProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         QCOMPARE(read.exitCode, 0);
         const QString &text = read.out;
         QVERIFY2(text.contains(QStringLiteral("AGENZIA DI PROVA")), qPrintable(text));
@@ -545,7 +545,7 @@ private Q_SLOTS:
                      .exitCode,
                  0);
         const QStringList pages =
-            RunProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            runProgram(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
                 .out.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
         for (int i = 0; i < pages.size(); ++i) {

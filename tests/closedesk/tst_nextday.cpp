@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QtTest>
 
-using desk::closing::DayClosingWindow;
+using desk::closedesk::DayClosingWindow;
 using desk::test::ModalAnswerer;
 using desk::test::RowDeskFixture;
 using desk::test::TempAliases;
@@ -33,8 +33,8 @@ void post(int desk)
 {
     desk::posting::Registration r;
     r.desk = desk;
-    r.date = desk::suite::WorkingDate(desk);
-    r.shownNumber = desk::suite::NextRegistrationNumber(desk);
+    r.date = desk::suite::workingDate(desk);
+    r.shownNumber = desk::suite::nextRegistrationNumber(desk);
     r.reason = QStringLiteral("VS01");
     r.agent = QStringLiteral("12");
     r.description = QStringLiteral("VERSAMENTO");
@@ -44,12 +44,12 @@ void post(int desk)
                      QStringLiteral("0000000000"), QStringLiteral("VERSAMENTO"), 50.0, 0.0,
                      QString(), QStringLiteral("VS01")}};
     r.settlement.drawer.cashEuro = 50.0;
-    desk::posting::PostRegistration(r);
+    desk::posting::postRegistration(r);
 }
 
 void closeDay(int desk)
 {
-    desk::closing::RecordedClosing::Record(desk, desk::suite::WorkingDate(desk), {});
+    desk::closedesk::RecordedClosing::record(desk, desk::suite::workingDate(desk), {});
 }
 
 QDate registrationDate(int desk, int number)
@@ -138,7 +138,7 @@ private Q_SLOTS:
             closeDay(each);
         for (int each : postedAfter)
             post(each);
-        const QDate from = desk::suite::WorkingDate(desk);
+        const QDate from = desk::suite::workingDate(desk);
 
         DayClosingWindow window;
         window.show();
@@ -167,17 +167,17 @@ private Q_SLOTS:
         });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
         QCOMPARE(proposed, from.addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
-        QCOMPARE(desk::suite::WorkingDate(1), sharedDate);
-        QCOMPARE(desk::suite::WorkingDate(4), deskFourDate);
+        QCOMPARE(desk::suite::workingDate(1), sharedDate);
+        QCOMPARE(desk::suite::workingDate(4), deskFourDate);
         for (int sharing : {2, 3})
-            QCOMPARE(desk::suite::WorkingDate(sharing), sharedDate);
+            QCOMPARE(desk::suite::workingDate(sharing), sharedDate);
         if (!refusal.isEmpty()) {
             QVERIFY(answers.waitForCount(2));
             QCOMPARE(answers.seen().at(1).text, refusal);
             return;
         }
         QCOMPARE(answers.seen().size(), 1); // the date asked, nothing refused
-        const QDate to = desk::suite::WorkingDate(desk);
+        const QDate to = desk::suite::workingDate(desk);
         QVERIFY(to > from);
         QCOMPARE(window.findChild<desk::controls::DateEdit *>(QStringLiteral("edData"))->date(),
                  to);
@@ -214,7 +214,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
             QCOMPARE(answers.seen().size(), 1);
         }
-        QCOMPARE(desk::suite::WorkingDate(1), WorkingDay.addDays(1));
+        QCOMPARE(desk::suite::workingDate(1), WorkingDay.addDays(1));
 
         f.screen().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.screen()));

@@ -31,10 +31,10 @@
 
 #include <cmath>
 
-using desk::closing::DayClosing;
-using desk::closing::PeriodClosing;
-using desk::closing::RecordedClosing;
-using desk::closing::RecordedPeriodClosing;
+using desk::closedesk::DayClosing;
+using desk::closedesk::PeriodClosing;
+using desk::closedesk::RecordedClosing;
+using desk::closedesk::RecordedPeriodClosing;
 using desk::test::ClosingFixture;
 using desk::test::ModalAnswerer;
 using desk::test::TempAliases;
@@ -49,7 +49,7 @@ const QDate NextYear(2025, 1, 2);
 desk::test::ProgramOutcome deskadmin(const QStringList &args)
 {
     desk::store::Database::closeAll();
-    return desk::test::RunProgram(QStringLiteral(DESKADMIN_PATH), args);
+    return desk::test::runProgram(QStringLiteral(DESKADMIN_PATH), args);
 }
 
 qint64 cents(double euro)
@@ -91,7 +91,7 @@ Totals closedDays(const QList<QDate> &days)
 {
     Totals totals;
     for (const QDate &day : days)
-        totals.add(DayClosing::read(1, day, RecordedClosing::List(1, day).last().lastRegistration));
+        totals.add(DayClosing::read(1, day, RecordedClosing::list(1, day).last().lastRegistration));
     return totals;
 }
 
@@ -135,7 +135,7 @@ QString pdfText(const QString &path)
         return QString();
     // Without the line of the moment it was printed, which is the printing's own.
     QStringList lines =
-        desk::test::RunProgram(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")})
+        desk::test::runProgram(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")})
             .out.split(QLatin1Char('\n'));
     lines.removeIf(
         [](const QString &line) { return line.contains(QStringLiteral("Stampato il")); });
@@ -168,21 +168,21 @@ class TestPeriodClosing : public QObject
         QVariantMap drawer = key;
         drawer.insert({{"ABICAB", "000000001"}, {"ContanteEuro", 70.0}});
         m_aliases->insert(QStringLiteral("Finanziario"), drawer);
-        desk::posting::SealUnsealedRegistrations();
+        desk::posting::sealUnsealedRegistrations();
         for (const QDate &day : closed)
-            RecordedClosing::Record(1, day, desk::closing::DrawerCount());
+            RecordedClosing::record(1, day, desk::closedesk::DrawerCount());
         if (yearOver) {
             // Desk 2 shares the working date.
-            RecordedClosing::Record(2, ClosingFixture::day(), desk::closing::DrawerCount());
-            const desk::suite::WorkingDayMove move = desk::suite::OpenNextWorkingDay(1, NextYear);
+            RecordedClosing::record(2, ClosingFixture::day(), desk::closedesk::DrawerCount());
+            const desk::suite::WorkingDayMove move = desk::suite::openNextWorkingDay(1, NextYear);
             QVERIFY2(move.moved(), qPrintable(move.refusal));
         }
     }
 
     // The closing window on the date typed, shown and active.
-    std::unique_ptr<desk::closing::DayClosingWindow> openWindow(const QDate &day)
+    std::unique_ptr<desk::closedesk::DayClosingWindow> openWindow(const QDate &day)
     {
-        auto window = std::make_unique<desk::closing::DayClosingWindow>();
+        auto window = std::make_unique<desk::closedesk::DayClosingWindow>();
         window->show();
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get()))
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(year->figures.settled, sinceFirst.settled);
         QCOMPARE(year->figures.runningSettled, sinceFirst.settled);
 
-        const desk::posting::ChainHead head = desk::posting::HeadAfter(1, 8, ClosingFixture::day());
+        const desk::posting::ChainHead head = desk::posting::headAfter(1, 8, ClosingFixture::day());
         QVERIFY(!head.isEmpty());
         QCOMPARE(month->headSeal, head.seal);
         const QString text = month->report.toText();
@@ -282,11 +282,11 @@ private Q_SLOTS:
               QStringLiteral("Cassa 1 - Mese di dicembre 2024"),
               QStringLiteral("Registrazioni dal n. 00001 al n. 00009"),
               QStringLiteral("Chiusura del mese n. 1 registrata il"),
-              desk::closing::headText(1, head), QStringLiteral("Movimenti per colonna del mese"),
+              desk::closedesk::headText(1, head), QStringLiteral("Movimenti per colonna del mese"),
               QStringLiteral("Progressivi per colonna dalla prima registrazione (29/11/2024)"),
               QStringLiteral("Regolamento progressivo dalla prima registrazione"),
-              QStringLiteral("13/12/2024"), desk::closing::FormatAmount(double(days.settled) / 100),
-              desk::closing::FormatAmount(double(sinceFirst.settled) / 100)})
+              QStringLiteral("13/12/2024"), desk::closedesk::formatAmount(double(days.settled) / 100),
+              desk::closedesk::formatAmount(double(sinceFirst.settled) / 100)})
             QVERIFY2(text.contains(shown), qPrintable(shown + QLatin1Char('\n') + text));
 
         const desk::test::ProgramOutcome again =
@@ -308,7 +308,7 @@ private Q_SLOTS:
             QVERIFY(pages.contains(
                 QStringLiteral("Testa della catena dei sigilli della cassa 1: ") + head.text()));
             QVERIFY(pages.contains(QStringLiteral("Regolamento del mese")));
-            QVERIFY(pages.contains(desk::closing::FormatAmount(double(days.settled) / 100)));
+            QVERIFY(pages.contains(desk::closedesk::formatAmount(double(days.settled) / 100)));
         }
 
         const desk::test::ProgramOutcome list =
@@ -451,7 +451,7 @@ private Q_SLOTS:
         DESK_SKIP_WITHOUT_SERVER(engine);
         addBooks(engine, {November, Yesterday, ClosingFixture::day()}, true);
         QVERIFY(m_aliases);
-        const desk::closing::PeriodRecording recording =
+        const desk::closedesk::PeriodRecording recording =
             RecordedPeriodClosing::record(1, Kind::Month, ClosingFixture::day());
         QVERIFY2(recording.closing, qPrintable(recording.refusal));
         QCOMPARE(periodFaults(), QStringList());

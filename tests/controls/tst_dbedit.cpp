@@ -378,7 +378,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QStringList ways = desk::test::OperatorTextWays();
+        QStringList ways = desk::test::operatorTextWays();
         for (const QString &way : ways) {
             QTest::addRow("euro, decimal point, %s", qPrintable(way)) << "euro" << way << "12.5"
                                                                       << "12,5";
@@ -531,7 +531,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    desk::suite::DeskApplication app(argc, argv); // shows an error escaping a handler
+    desk::frame::DeskApplication app(argc, argv); // shows an error escaping a handler
     DbEditTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -73,10 +73,10 @@ Registration collection(const QString &payer)
     Registration postal = header(QStringLiteral("MO32"), 60.0);
     postal.agent.clear();
     postal.policies = {{bill.policy, payer, {bill}}};
-    postal.description = CollectionDescription(payer);
+    postal.description = collectionDescription(payer);
     postal.collectionDate = DayBefore;
     postal.settlement.transfers = {
-        PostalTransfer(QStringLiteral("000011112222"), 60.0, WorkingDay)};
+        postalTransfer(QStringLiteral("000011112222"), 60.0, WorkingDay)};
     return postal;
 }
 
@@ -88,7 +88,7 @@ void postBooks(TempAliases &aliases)
 {
     Registration carried = cash(70.0);
     carried.carryForward = true;
-    PostRegistration(carried);
+    postRegistration(carried);
 
     Registration cheques = header(QStringLiteral("VS01"), 150.0);
     cheques.columnRows = {column(QStringLiteral("AGEN"), 150.0, 0.0)};
@@ -96,7 +96,7 @@ void postBooks(TempAliases &aliases)
     cheques.settlement.cheques = {
         cheque(QStringLiteral("0306"), QStringLiteral("000000123456"), 193627.0, 0.0),
         cheque(QStringLiteral("0100"), QStringLiteral("000000123457"), 0.0, 50.0)};
-    PostRegistration(cheques);
+    postRegistration(cheques);
     aliases.insert(QStringLiteral("Coge"), {{"Cassa", 1},
                                             {"NumeroRegistrazione", 42},
                                             {"DataRegistrazione", WorkingDay},
@@ -118,7 +118,7 @@ void postBooks(TempAliases &aliases)
                                             {"Varie", 2.5},
                                             {"Flag", 0}});
 
-    PostRegistration(collection(QStringLiteral("BIANCHI ANNA")));
+    postRegistration(collection(QStringLiteral("BIANCHI ANNA")));
 
     Registration transfers = header(QStringLiteral("VS01"), 120.0);
     transfers.description = QStringLiteral("GIROCONTO BANCA");
@@ -127,7 +127,7 @@ void postBooks(TempAliases &aliases)
     transfers.settlement.drawer.cashEuro = 20.0;
     transfers.settlement.transfers = {{QStringLiteral("030690100"), QStringLiteral("000000012345"),
                                        QDate(2024, 12, 12), QDate(2024, 12, 13), 100.0}};
-    PostRegistration(transfers);
+    postRegistration(transfers);
     writeCardPayments(
         aliases, 1, 44, WorkingDay,
         {{QStringLiteral("VISA"), QStringLiteral("30041527"), QStringLiteral("000117"),
@@ -137,9 +137,9 @@ void postBooks(TempAliases &aliases)
 
     {
         const desk::test::WorkingDayAs dayBefore(1, DayBefore);
-        PostRegistration(cash(70.0, 1, DayBefore));
+        postRegistration(cash(70.0, 1, DayBefore));
     }
-    PostRegistration(cash(80.0, 2));
+    postRegistration(cash(80.0, 2));
     writeCardPayments(
         aliases, 2, 42, WorkingDay,
         {{QStringLiteral("AMEX"), QStringLiteral("30041528"), QStringLiteral("000009"),
@@ -184,7 +184,7 @@ QStringList booksState()
 
 void reverseElsewhere(int number)
 {
-    PostReversal(ReversalOf(*ReadBooksRegistration(1, number, WorkingDay), 1));
+    postReversal(reversalOf(*readBooksRegistration(1, number, WorkingDay), 1));
 }
 
 // Records changes to the agency's tables as tabledesk does: Zone Z1 to Zn, one after the other.
@@ -192,7 +192,7 @@ void recordZoneChanges(int count)
 {
     desk::store::Transaction transaction(QString::fromLatin1(FondoDat));
     for (int i = 1; i <= count; ++i)
-        desk::tabledesk::RecordChange({QStringLiteral("Zone"), QStringLiteral("modifica"),
+        desk::tabledesk::recordChange({QStringLiteral("Zone"), QStringLiteral("modifica"),
                                        QStringLiteral("Z%1").arg(i),
                                        QStringLiteral("Descrizione=PRIMA %1").arg(i),
                                        QStringLiteral("Descrizione=DOPO %1").arg(i)});
@@ -454,7 +454,7 @@ private Q_SLOTS:
         QFETCH(QStringList, found);
         Registration later = collection(QStringLiteral("MÜLLER SPA"));
         later.description = QStringLiteral("Città di Müller 5% \"A_B\"");
-        QCOMPARE(PostRegistration(later).number, 46);
+        QCOMPARE(postRegistration(later).number, 46);
         auto *kinds = box<QComboBox>("cbRicerca");
         kinds->setFocus();
         for (int i = 0; i < 3; ++i)
@@ -583,7 +583,7 @@ private Q_SLOTS:
         paid.settlement.cards = {card("VISA", "30041527", 50.0, "0042"),
                                  card("PAGOBANCOMAT", "30041528", 30.0, "9876")};
         paid.settlement.cardsEuro = 80.0;
-        QCOMPARE(PostRegistration(paid).number, 46);
+        QCOMPARE(postRegistration(paid).number, 46);
         press(Qt::Key_F2);
         const QStringList before = booksState();
         choose(46);
@@ -621,7 +621,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(missing, QStringLiteral("approvalBox2"));
-        const std::optional<BooksRegistration> storno = ReadBooksRegistration(1, 47, WorkingDay);
+        const std::optional<BooksRegistration> storno = readBooksRegistration(1, 47, WorkingDay);
         QVERIFY(storno);
         QCOMPARE(storno->cards,
                  (QList<CardPayment>{{"VISA", "30041527", "R1", "RX1", "0042", -50.0},
@@ -631,7 +631,7 @@ private Q_SLOTS:
             onAccounts << row.abiCab + "|" + row.reason + "|" + QString::number(row.cashEuro);
         QCOMPARE(onAccounts, (QStringList{"306912000|CART|-50", "200812001|CART|-30"}));
         // The card payment and its refund are sealed as written (the fixture's own books aside).
-        for (const SealFault &fault : VerifySeals(1).faults)
+        for (const SealFault &fault : verifySeals(1).faults)
             QVERIFY2(fault.number < 46, qPrintable(fault.what));
     }
 
@@ -662,7 +662,7 @@ private Q_SLOTS:
         } else if (chosen == QLatin1String("no description")) {
             Registration plain = cash(35.0);
             plain.description.clear();
-            QCOMPARE(PostRegistration(plain).number, 46);
+            QCOMPARE(postRegistration(plain).number, 46);
             press(Qt::Key_F2);
             number = 46;
             question = QStringLiteral("Stornare la registrazione n. 00046 del 14/12/2024 "
@@ -695,9 +695,9 @@ private Q_SLOTS:
         QVERIFY(booksState().contains(QStringLiteral("marked 1/%1").arg(number)));
         QVERIFY(booksState().contains(QStringLiteral("marked 1/%1").arg(reversal)));
         const std::optional<BooksRegistration> originalRead =
-            ReadBooksRegistration(1, number, WorkingDay);
+            readBooksRegistration(1, number, WorkingDay);
         const std::optional<BooksRegistration> storno =
-            ReadBooksRegistration(1, reversal, WorkingDay);
+            readBooksRegistration(1, reversal, WorkingDay);
         QVERIFY(originalRead && storno);
         QCOMPARE(storno->total, -originalRead->total);
         QCOMPARE(storno->bills.size(), originalRead->bills.size());

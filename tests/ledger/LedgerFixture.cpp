@@ -43,7 +43,7 @@ ledger::LedgerEntryData *openEntryData()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *screen = qobject_cast<ledger::LedgerEntryDialog *>(window))
-            return &screen->LedgerData();
+            return &screen->ledgerData();
     }
     return nullptr;
 }
@@ -58,7 +58,7 @@ void LedgerFixture::link(const Script &script, double entrata, double uscita, co
         if (window->isVisible())
             press(window, Qt::Key_Escape);
     });
-    ledger::LinkLedgerEntry(Cassa, Numero, registrationDate(), entrata, uscita, agent);
+    ledger::linkLedgerEntry(Desk, Numero, registrationDate(), entrata, uscita, agent);
 }
 
 QVector<store::Table::Row> LedgerFixture::rows(const QString &table)

@@ -27,7 +27,7 @@ public:
     LedgerFixture();
 
     // Registration 7 of cash desk 1, dated 14/12/2024.
-    static constexpr int Cassa = 1;
+    static constexpr int Desk = 1;
     static constexpr int Numero = 7;
     static QDate registrationDate() { return {2024, 12, 14}; }
 

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(entry.size(), 1); // the last entry stays until the next one starts
         QCOMPARE(ledger[0].mid(0, entry[0].size()), entry[0]);
         const Table::Row &row = ledger[0];
-        QCOMPARE(fieldOf(row, "Cassa").toInt(), LedgerFixture::Cassa);
+        QCOMPARE(fieldOf(row, "Cassa").toInt(), LedgerFixture::Desk);
         QCOMPARE(fieldOf(row, "NumeroRegistrazione").toInt(), LedgerFixture::Numero);
         QCOMPARE(fieldOf(row, "DataRegistrazione").toDate(), LedgerFixture::registrationDate());
         QCOMPARE(fieldOf(row, "DataDocumento").toDate(), LedgerFixture::registrationDate());
@@ -392,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(after.value("Contropartita").toString(), QString("05010001"));
         QCOMPARE(after.value("ImportoEntrata").toDouble(), 100.0);
         QCOMPARE(after.value("ImportoUscita").toDouble(), 25.0);
-        QCOMPARE(after.value("Cassa").toInt(), LedgerFixture::Cassa);
+        QCOMPARE(after.value("Cassa").toInt(), LedgerFixture::Desk);
         QCOMPARE(boxesAfter, QStringList({"", "", "", "", "", "", "", "", "100,00"}));
 
         const auto ledger = LedgerFixture::rows("Coge");
@@ -556,7 +556,7 @@ private Q_SLOTS:
     {
         m_fixture->aliases.exec(desk::store::FondoDat, "DROP TABLE CausaliCoge");
         ModalAnswerer answerer(Qt::Key_Return);
-        desk::ledger::LinkLedgerEntry(LedgerFixture::Cassa, LedgerFixture::Numero,
+        desk::ledger::linkLedgerEntry(LedgerFixture::Desk, LedgerFixture::Numero,
                                       LedgerFixture::registrationDate(), 100, 0, "0123");
         QCOMPARE(answerer.seen().size(), 1);
         QCOMPARE(answerer.seen()[0].icon, QMessageBox::Critical);
@@ -588,7 +588,7 @@ private Q_SLOTS:
 // inside a key handler.
 int main(int argc, char **argv)
 {
-    desk::suite::DeskApplication app(argc, argv);
+    desk::frame::DeskApplication app(argc, argv);
     LedgerEntryTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -277,7 +277,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    desk::suite::DeskApplication app(argc, argv);
+    desk::frame::DeskApplication app(argc, argv);
     DeskMenuTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -101,7 +101,7 @@ Registration premiums(const QList<std::tuple<QString, QString, double>> &bills, 
 std::optional<QString> refusalOf(const Registration &registration)
 {
     try {
-        PostRegistration(registration);
+        postRegistration(registration);
     } catch (const RegistrationRefused &refused) {
         return refused.message();
     }
@@ -176,7 +176,7 @@ private Q_SLOTS:
         DESK_SKIP_WITHOUT_SERVER(engine);
         const auto aliases = books(engine, limit, warnOnly);
 
-        const CashVerdict verdict = JudgeCash(registration);
+        const CashVerdict verdict = judgeCash(registration);
         QCOMPARE(verdict.allowed(), refusal.isEmpty());
         QVERIFY2(verdict.message.contains(refusal), qPrintable(verdict.message));
         QCOMPARE(verdict.warnOnly, warnOnly);
@@ -260,13 +260,13 @@ private Q_SLOTS:
         DESK_SKIP_WITHOUT_SERVER(engine);
         const auto aliases = books(engine);
         for (const Registration &before : earlier) {
-            const PostedRegistration posted = PostRegistration(before);
+            const PostedRegistration posted = postRegistration(before);
             if (reverseEarlier)
-                PostReversal(ReversalOf(*ReadBooksRegistration(1, posted.number, posted.date), 1));
+                postReversal(reversalOf(*readBooksRegistration(1, posted.number, posted.date), 1));
         }
         const int registrations = count(QStringLiteral("Movimenti"));
 
-        const CashVerdict verdict = JudgeCash(registration);
+        const CashVerdict verdict = judgeCash(registration);
         QCOMPARE(verdict.allowed(), refusal.isEmpty());
         for (const QString &part : refusal)
             QVERIFY2(verdict.message.contains(part), qPrintable(verdict.message));

@@ -263,7 +263,7 @@ private Q_SLOTS:
             {
                 Registration r = collection({bianchi}, 60.0);
                 r.reason = QStringLiteral("MO32");
-                r.settlement.transfers = {PostalTransfer(QStringLiteral("000011112222"), 60.0)};
+                r.settlement.transfers = {postalTransfer(QStringLiteral("000011112222"), 60.0)};
                 QTest::newRow(qPrintable("postal transfer" + on))
                     << engine << r << 42
                     << QStringList{"2024-12-14||MO32|Inc.Quiet.BIANCHI ANNA|60"}
@@ -293,7 +293,7 @@ private Q_SLOTS:
         DESK_SKIP_WITHOUT_SERVER(engine);
         const auto aliases = books(engine);
 
-        const PostedRegistration posted = PostRegistration(registration);
+        const PostedRegistration posted = postRegistration(registration);
         QCOMPARE(posted.number, number);
         QCOMPARE(posted.date, WorkingDay);
         QCOMPARE(posted.total, registration.total);
@@ -331,8 +331,8 @@ private Q_SLOTS:
                  QStringLiteral("9876")),
             card(QStringLiteral("VISA"), QStringLiteral("30041527"), 50.3, QStringLiteral("1111"))};
         r.settlement.cardsEuro = 210.3;
-        QCOMPARE(Squaring(r), 0.0);
-        PostRegistration(r);
+        QCOMPARE(squaringOf(r), 0.0);
+        postRegistration(r);
 
         QCOMPARE(rows(QStringLiteral("PagamentiCarta"),
                       {"Riga", "Circuito", "Terminale", "NumeroOperazione", "CodiceAutorizzazione",
@@ -341,14 +341,14 @@ private Q_SLOTS:
                  (QStringList{"1|VISA|30041527|OP0042|A0042|0042|100",
                               "2|PAGOBANCOMAT|30041528|OP9876|A9876|9876|60",
                               "3|VISA|30041527|OP1111|A1111|1111|50.3"}));
-        const QString valued = NextWorkingDay(QDate::currentDate()).toString(Qt::ISODate);
+        const QString valued = nextWorkingDay(QDate::currentDate()).toString(Qt::ISODate);
         QCOMPARE(rows(QStringLiteral("Finanziario"),
                       MoneyFields + QStringList{"CausaleMastrino", "DataValuta"}, 42),
                  (QStringList{"000000001|00000000000000000000|1|0|5.3|0|0|VS01|" +
                                   QDate::currentDate().toString(Qt::ISODate),
                               "306912000|000010045617|1|0|150.3|0|0|CART|" + valued,
                               "200812001|000100372854|1|0|60|0|0|CART|" + valued}));
-        const SealCheck sealed = VerifySeals(1);
+        const SealCheck sealed = verifySeals(1);
         QVERIFY(sealed.faults.isEmpty());
         QCOMPARE(sealed.links, 1);
         QCOMPARE(BooksInvariants(1, 41).violations(), QStringList());
@@ -495,7 +495,7 @@ private Q_SLOTS:
         const auto aliases = books(engine);
         QString refused;
         try {
-            PostRegistration(registration);
+            postRegistration(registration);
         } catch (const RegistrationRefused &error) {
             refused = error.message();
         }
@@ -530,7 +530,7 @@ private Q_SLOTS:
     {
         QFETCH(Registration, registration);
         const auto aliases = books(Engine::Sqlite);
-        QCOMPARE(PostRegistration(registration).number, 42);
+        QCOMPARE(postRegistration(registration).number, 42);
         QCOMPARE(count(QStringLiteral("Movimenti")), 1);
     }
 
@@ -559,7 +559,7 @@ private Q_SLOTS:
         refuseWrites(engine, table, statement);
         QString error;
         try {
-            PostRegistration(everyTable());
+            postRegistration(everyTable());
         } catch (const StoreError &e) {
             error = e.message();
         }
@@ -585,14 +585,14 @@ private Q_SLOTS:
         }
         StoreError::Kind kind = StoreError::Kind::Generic;
         try {
-            PostRegistration(everyTable());
+            postRegistration(everyTable());
         } catch (const StoreError &error) {
             kind = error.kind();
         }
         QCOMPARE(kind, StoreError::Kind::RecordLocked);
         other->exec(QStringLiteral("ROLLBACK"));
         expectNothingWritten();
-        QCOMPARE(PostRegistration(everyTable()).number, 42);
+        QCOMPARE(postRegistration(everyTable()).number, 42);
     }
 
     // Another workstation posted after this registration showed its number: it is posted under
@@ -603,10 +603,10 @@ private Q_SLOTS:
         QFETCH(Engine, engine);
         DESK_SKIP_WITHOUT_SERVER(engine);
         const auto aliases = books(engine);
-        const PostedRegistration first = PostRegistration(everyTable());
+        const PostedRegistration first = postRegistration(everyTable());
         QCOMPARE(first.number, 42);
         QVERIFY(!first.numberChanged);
-        const PostedRegistration second = PostRegistration(everyTable()); // also shown as 42
+        const PostedRegistration second = postRegistration(everyTable()); // also shown as 42
         QCOMPARE(second.number, 43);
         QVERIFY(second.numberChanged);
         QCOMPARE(counter(), 43);
@@ -633,7 +633,7 @@ private Q_SLOTS:
         const auto aliases = books(Engine::Postgres);
         EngineOutage outage(*aliases);
         DESK_SKIP_WITHOUT_OUTAGE(outage);
-        QCOMPARE(PostRegistration(everyTable()).number, 42); // a seal of the day before it
+        QCOMPARE(postRegistration(everyTable()).number, 42); // a seal of the day before it
         Registration lost = everyTable();
         lost.shownNumber = 43;
         lost.carryForward = carryForward;
@@ -644,7 +644,7 @@ private Q_SLOTS:
             outage.dropBeforeStatement(1);
         QString told;
         try {
-            const PostedRegistration posted = PostRegistration(lost);
+            const PostedRegistration posted = postRegistration(lost);
             QCOMPARE(posted.number, number);
             QVERIFY(!posted.numberChanged);
         } catch (const StoreError &error) {
@@ -655,11 +655,11 @@ private Q_SLOTS:
                                                   "nulla è stato scritto. Riprovare tra poco."));
         QCOMPARE(count(QStringLiteral("Movimenti")), committed ? 2 : 1);
         QCOMPARE(counter(), committed && !carryForward ? 43 : 42);
-        const QList<SealFault> faults = VerifySeals(1).faults;
+        const QList<SealFault> faults = verifySeals(1).faults;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.value(0).what));
 
         // The books are there again for the next posting.
-        QCOMPARE(PostRegistration(everyTable()).number, committed && !carryForward ? 44 : 43);
+        QCOMPARE(postRegistration(everyTable()).number, committed && !carryForward ? 44 : 43);
     }
 
     // The accounting link's movements: the agents' column in the order written, the
@@ -673,13 +673,13 @@ private Q_SLOTS:
         r.settlement.drawer.cashEuro = 110.0;
         r.squaring = SquaringChoice::Compensa;
         r.compensationDescription = QStringLiteral("VERSAMENTO           (Acc/Add)");
-        const QList<AgentMovement> movements = AgentMovements(r);
+        const QList<AgentMovement> movements = agentMovementsOf(r);
         QCOMPARE(movements.size(), 2);
         QCOMPARE(movements.at(0).entry, 100.0);
         QVERIFY(!movements.at(0).compensation);
         QCOMPARE(movements.at(1).exit, 10.0);
         QVERIFY(movements.at(1).compensation);
-        QCOMPARE(Withholding(r), 20.0);
+        QCOMPARE(withholding(r), 20.0);
     }
 
     // The stress tests' oracle reads the books on its own: whole books pass, and each kind of
@@ -716,7 +716,7 @@ private Q_SLOTS:
         r.columnRows = {column(QStringLiteral("AGEN"), 100.0, 0.0),
                         column(QStringLiteral("RITA"), 20.0, 0.0)};
         r.settlement.drawer.cashEuro = 120.0;
-        QCOMPARE(PostRegistration(r).number, 42);
+        QCOMPARE(postRegistration(r).number, 42);
         if (!damage.isEmpty())
             Database::of(FondoDat).exec(damage);
         const QStringList broken = BooksInvariants(1, 41).expectPosted({42}).violations();

@@ -23,7 +23,7 @@
 #include <stdexcept>
 
 using namespace desk::posting;
-using desk::closing::DayClosing;
+using desk::closedesk::DayClosing;
 using desk::store::Database;
 using desk::store::FondoDat;
 using desk::store::Query;
@@ -93,7 +93,7 @@ QStringList billSums()
 
 BooksRegistration read(int number, int desk = 1, const QDate &date = WorkingDay)
 {
-    const std::optional<BooksRegistration> found = ReadBooksRegistration(desk, number, date);
+    const std::optional<BooksRegistration> found = readBooksRegistration(desk, number, date);
     if (!found)
         throw std::runtime_error("registration not in the books");
     return *found;
@@ -124,7 +124,7 @@ void addLedgerEntry(TempAliases &aliases, int number, double entry, double exit,
                                             {"Abbuono", "s"},
                                             {"Varie", 2.5},
                                             {"Flag", 0}});
-    desk::posting::SealLedgerEntry({1, number, WorkingDay});
+    desk::posting::sealLedgerEntry({1, number, WorkingDay});
 }
 
 // What the closing of the day says, every figure that must not move when a registration and its
@@ -170,7 +170,7 @@ QStringList closingFigures(const DayClosing &day)
 QString refusal(const BooksRegistration &original, int operatingDesk = 1)
 {
     try {
-        PostReversal(ReversalOf(original, operatingDesk));
+        postReversal(reversalOf(original, operatingDesk));
     } catch (const RegistrationRefused &error) {
         return error.message();
     }
@@ -273,7 +273,7 @@ private Q_SLOTS:
             Registration postal = collection({bianchi}, 60.0);
             postal.reason = QStringLiteral("MO32");
             postal.settlement.transfers = {
-                PostalTransfer(QStringLiteral("000011112222"), 60.0, WorkingDay)};
+                postalTransfer(QStringLiteral("000011112222"), 60.0, WorkingDay)};
             QTest::newRow(qPrintable("postal transfer" + on)) << engine << postal << false;
         }
     }
@@ -284,19 +284,19 @@ private Q_SLOTS:
         QFETCH(bool, ledgerLink);
         DESK_SKIP_WITHOUT_SERVER(engine);
         const auto aliases = books(engine, ledgerLink ? "SI" : "NO");
-        QCOMPARE(PostRegistration(kept()).number, 42);
+        QCOMPARE(postRegistration(kept()).number, 42);
         const QStringList keptClosing = closingFigures(DayClosing::read(1, WorkingDay));
 
-        QCOMPARE(PostRegistration(registration).number, 43);
+        QCOMPARE(postRegistration(registration).number, 43);
         if (ledgerLink) {
             int line = 0;
-            for (const AgentMovement &m : AgentMovements(registration))
+            for (const AgentMovement &m : agentMovementsOf(registration))
                 addLedgerEntry(*aliases, 43, m.entry, m.exit, ++line);
         }
         const BooksRegistration original = read(43);
         QCOMPARE(original.ledger.isEmpty(), !ledgerLink);
-        const Reversal reversal = ReversalOf(original, 1);
-        const PostedRegistration posted = PostReversal(reversal);
+        const Reversal reversal = reversalOf(original, 1);
+        const PostedRegistration posted = postReversal(reversal);
         QCOMPARE(posted.number, 44);
         QCOMPARE(posted.date, WorkingDay);
         QCOMPARE(counter(), 44);
@@ -309,10 +309,10 @@ private Q_SLOTS:
         QVERIFY(storno.reversing);
         QVERIFY(!storno.reversed);
         QCOMPARE(storno.description, QStringLiteral("STORNO N.00043 DEL 14/12/2024"));
-        QCOMPARE(ReversingNumber(marked), 44);
-        QCOMPARE(ReversedNumber(storno), 43);
+        QCOMPARE(reversingNumber(marked), 44);
+        QCOMPARE(reversedNumber(storno), 43);
         // Both sealed, and the mark on the original leaves its seal holding.
-        const QList<SealFault> sealFaults = VerifySeals(1).faults;
+        const QList<SealFault> sealFaults = verifySeals(1).faults;
         QVERIFY2(sealFaults.isEmpty(), qPrintable(sealFaults.value(0).what));
         QCOMPARE(storno.reason, original.reason);
         QCOMPARE(storno.agent, original.agent);
@@ -358,7 +358,7 @@ private Q_SLOTS:
             QCOMPARE(back.value("ImportoUscita").toDouble(),
                      was.value("ImportoEntrata").toDouble());
             // Every other field as it was, read back typed.
-            for (const QString &field : LedgerEntryFields()) {
+            for (const QString &field : ledgerEntryFields()) {
                 if (!field.startsWith(QLatin1String("Importo")))
                     QCOMPARE(back.value(field), was.value(field));
             }
@@ -378,7 +378,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("description");
         QTest::addColumn<int>("named");
-        QTest::newRow("posted now") << ReversalDescription(45, QDate(2027, 1, 1)) << 45;
+        QTest::newRow("posted now") << reversalDescription(45, QDate(2027, 1, 1)) << 45;
         QTest::newRow("posted earlier") << "STORNO REG. N. 00045 DEL 01/01" << 45;
         QTest::newRow("any other text") << "STORNO DI CORTESIA" << 0;
     }
@@ -386,13 +386,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, description);
         QFETCH(int, named);
-        QCOMPARE(ReversalDescription(45, QDate(2027, 1, 1)),
+        QCOMPARE(reversalDescription(45, QDate(2027, 1, 1)),
                  QStringLiteral("STORNO N.00045 DEL 01/01/2027"));
-        QVERIFY(ReversalDescription(99999, QDate(2027, 12, 31)).size() <= 30);
+        QVERIFY(reversalDescription(99999, QDate(2027, 12, 31)).size() <= 30);
         BooksRegistration reversal;
         reversal.reversing = true;
         reversal.description = description;
-        QCOMPARE(ReversedNumber(reversal), named);
+        QCOMPARE(reversedNumber(reversal), named);
     }
 
     // The connection goes as the reversal's commit answers (PostgreSQL): the books, reached
@@ -407,12 +407,12 @@ private Q_SLOTS:
         Registration cash = header(QStringLiteral("VS01"), 70.0);
         cash.columnRows = {column(QStringLiteral("AGEN"), 70.0, 0.0)};
         cash.settlement.drawer.cashEuro = 70.0;
-        QCOMPARE(PostRegistration(cash).number, 42);
+        QCOMPARE(postRegistration(cash).number, 42);
         addLedgerEntry(*aliases, 42, 70.0, 0.0, 1);
         const BooksRegistration original = read(42);
 
         outage.dropAfterNextCommit();
-        QCOMPARE(PostReversal(ReversalOf(original, 1)).number, 43);
+        QCOMPARE(postReversal(reversalOf(original, 1)).number, 43);
         QVERIFY(read(42).reversed);
         QVERIFY(read(43).reversing);
         QCOMPARE(read(43).ledger.size(), 1);
@@ -440,27 +440,27 @@ private Q_SLOTS:
         paid.settlement.cards = {card("VISA", "30041527", 30.0, "0042"),
                                  card("MASTERCARD", "30041527", 50.0, "5100")};
         paid.settlement.cardsEuro = 80.0;
-        PostRegistration(paid);
-        const BooksRegistration original = *ReadBooksRegistration(1, 42, WorkingDay);
-        Reversal reversal = ReversalOf(original, 1);
+        postRegistration(paid);
+        const BooksRegistration original = *readBooksRegistration(1, 42, WorkingDay);
+        Reversal reversal = reversalOf(original, 1);
         QCOMPARE(reversal.registration.settlement.cardsEuro, -80.0);
         QString refused;
         try {
-            PostReversal(reversal);
+            postReversal(reversal);
         } catch (const RegistrationRefused &e) {
             refused = e.message();
         }
         QVERIFY2(refused.contains("non ha circuito, terminale, numero di operazione e codice di "
                                   "autorizzazione"),
                  qPrintable(refused));
-        QVERIFY(!ReadBooksRegistration(1, 43, WorkingDay));
+        QVERIFY(!readBooksRegistration(1, 43, WorkingDay));
 
         for (qsizetype i = 0; i < reversal.registration.settlement.cards.size(); ++i) {
             reversal.registration.settlement.cards[i].operation = QString("R%1").arg(i);
             reversal.registration.settlement.cards[i].approval = QString("RA%1").arg(i);
         }
-        QCOMPARE(PostReversal(reversal).number, 43);
-        const BooksRegistration storno = *ReadBooksRegistration(1, 43, WorkingDay);
+        QCOMPARE(postReversal(reversal).number, 43);
+        const BooksRegistration storno = *readBooksRegistration(1, 43, WorkingDay);
         QCOMPARE(storno.cards,
                  (QList<CardPayment>{{"VISA", "30041527", "R0", "RA0", "0042", -30.0},
                                      {"MASTERCARD", "30041527", "R1", "RA1", "5100", -50.0}}));
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QCOMPARE(storno.money.at(0).cashEuro, -10.0);
         QCOMPARE(storno.money.at(1).reason, CardSettlementReason);
         QCOMPARE(storno.money.at(1).cashEuro, -80.0);
-        QVERIFY(VerifySeals(1).faults.isEmpty());
+        QVERIFY(verifySeals(1).faults.isEmpty());
     }
 
     void refusals_data()
@@ -517,32 +517,32 @@ private Q_SLOTS:
         if (situation == QLatin1String("carry-forward")) {
             Registration carried = cash;
             carried.carryForward = true;
-            PostRegistration(carried);
+            postRegistration(carried);
             chosen = read(0);
         } else if (situation == QLatin1String("another desk")) {
             Registration elsewhere = cash;
             elsewhere.desk = 2;
-            PostRegistration(elsewhere);
+            postRegistration(elsewhere);
             chosen = read(42, 2);
         } else if (situation == QLatin1String("another day")) {
             Registration yesterday = cash;
             yesterday.date = WorkingDay.addDays(-1);
             const desk::test::WorkingDayAs dayBefore(1, yesterday.date);
-            PostRegistration(yesterday);
+            postRegistration(yesterday);
             chosen = read(42, 1, yesterday.date);
         } else {
-            PostRegistration(cash);
+            postRegistration(cash);
             chosen = read(42);
             if (situation == QLatin1String("already reversed")) {
-                PostReversal(ReversalOf(chosen, 1));
+                postReversal(reversalOf(chosen, 1));
                 chosen = read(42);
             } else if (situation == QLatin1String("a reversal")) {
-                PostReversal(ReversalOf(chosen, 1));
+                postReversal(reversalOf(chosen, 1));
                 chosen = read(43);
             } else if (situation == QLatin1String("reversed elsewhere since read")) {
-                PostReversal(ReversalOf(read(42), 1));
+                postReversal(reversalOf(read(42), 1));
             } else if (situation == QLatin1String("reversal mark cleared by hand")) {
-                PostReversal(ReversalOf(chosen, 1));
+                postReversal(reversalOf(chosen, 1));
                 Database::of(FondoDat).exec(
                     QStringLiteral("UPDATE Movimenti SET Stornato = (1 = 0) WHERE Cassa = 1 AND "
                                    "NumeroRegistrazione = 42"));
@@ -573,7 +573,7 @@ int reverseAsWorkstation(const QString &ready, const QString &start)
     while (!QFile::exists(start))
         QThread::msleep(5);
     try {
-        PostReversal(ReversalOf(original, 1));
+        postReversal(reversalOf(original, 1));
     } catch (const RegistrationRefused &error) {
         qInfo("%s", qPrintable(error.message()));
         return 3;
@@ -598,7 +598,7 @@ private Q_SLOTS:
         Registration cash = header(QStringLiteral("VS01"), 70.0);
         cash.columnRows = {column(QStringLiteral("AGEN"), 70.0, 0.0)};
         cash.settlement.drawer.cashEuro = 70.0;
-        QCOMPARE(PostRegistration(cash).number, 42);
+        QCOMPARE(postRegistration(cash).number, 42);
         Database::closeAll(); // the books free for the workstations
 
         QTemporaryDir handshake;

@@ -36,8 +36,8 @@ public:
         };
         bills.afterPost = [](Table &t) { t.append(); };
     }
-    Table &BillTable() override { return bills; }
-    void SetAbandoning(bool value) override
+    Table &billTable() override { return bills; }
+    void setAbandoning(bool value) override
     {
         abandoning = value;
         abandoned = abandoned || value;
@@ -215,8 +215,8 @@ private Q_SLOTS:
     {
         Window w;
         QVERIFY(desk::platform::HelpWindow::hasTopic(7)); // registers the pages
-        const QString page = desk::test::HelpPageText(QStringLiteral("titoli.html"));
-        QCOMPARE(desk::test::FieldsNotOnWindow(page, *w.window), QStringList{});
+        const QString page = desk::test::helpPageText(QStringLiteral("titoli.html"));
+        QCOMPARE(desk::test::fieldsNotOnWindow(page, *w.window), QStringList{});
         QVERIFY(page.contains(QStringLiteral("210,30 con 5,30 di mora diventano 215,60")));
         typeAndTab("13");
         typeAndTab("77");
@@ -400,7 +400,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    desk::suite::DeskApplication app(argc, argv);
+    desk::frame::DeskApplication app(argc, argv);
     PremiumBillsTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -28,8 +28,8 @@ int postRegistrations(int count)
         rows.first();
         rows.setValue("ColonnaEntrata", 10.0);
         rows.post();
-        screen.ComputeSquaring();
-        desk::test::PostUnattended(dm);
+        screen.computeSquaring();
+        desk::test::postUnattended(dm);
     }
     return 0;
 }

@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("amount");
         for (const char *box : {"entryAmountBox", "exitAmountBox"})
-            for (const QString &way : desk::test::OperatorTextWays()) {
+            for (const QString &way : desk::test::operatorTextWays()) {
                 QTest::addRow("%s, %s, 12.5", box, qPrintable(way)) << box << way << "12.5" << 12.5;
                 QTest::addRow("%s, %s, 7.50", box, qPrintable(way)) << box << way << "7.50" << 7.5;
             }
@@ -805,7 +805,7 @@ private Q_SLOTS:
         QCOMPARE(f.count("Finanziario", 42), 2);
         QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
         QCOMPARE(f.value("Finanziario", "CausaleMastrino", 42).toString(), QString("CART"));
-        QVERIFY(desk::posting::VerifySeals(1).faults.isEmpty());
+        QVERIFY(desk::posting::verifySeals(1).faults.isEmpty());
         QCOMPARE(f.count("PagamentiCartaTmp"), 0); // the next registration starts without cards
         QCOMPARE(f.screen().deskStatusBar()->notice(),
                  QString("Registrazione n. 00042 registrata, totale 150,00"));
@@ -1257,7 +1257,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    desk::suite::DeskApplication app(argc, argv);
+    desk::frame::DeskApplication app(argc, argv);
     RowDeskTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -24,28 +24,28 @@ SettlementTestHost::SettlementTestHost()
       bankAccounts(FondoDat, QStringLiteral("ContiCorrentiBancari.DB")),
       bankRegister(FondoDat, QStringLiteral("Abi.DB"))
 {
-    settlement::InstallSettlementRules(chequesWork, transfersWork, bankRegister,
+    settlement::installSettlementRules(chequesWork, transfersWork, bankRegister,
                                        [this]() -> settlement::SettlementHost & { return *this; });
 
     // The registration being composed: its header stays in insert while the operator types.
     headerWork.open();
     headerWork.append();
     headerWork.setValue(QStringLiteral("Cassa"), 1);
-    Screen.resize(800, 560);
+    hostScreen.resize(800, 560);
 }
 
 SettlementTestHost::~SettlementTestHost() = default;
 
-posting::Registration SettlementTestHost::SettledRegistration()
+posting::Registration SettlementTestHost::settledRegistration()
 {
     posting::Registration registration;
     registration.total = m_operationTotal;
-    registration.euroRate = Rate;
+    registration.euroRate = rate;
     registration.settlement = settlement::SettlementReader().read();
     return registration;
 }
 
-double SettlementTestHost::ComputeSquaring()
+double SettlementTestHost::computeSquaring()
 {
     Query columns(FondoDatLocale,
                   QStringLiteral("Select Sum(ColonnaEntrata) as TotEntrate, "
@@ -63,19 +63,19 @@ double SettlementTestHost::ComputeSquaring()
     drawer.open();
     m_operationTotal =
         columns.number(QStringLiteral("TotEntrate")) - columns.number(QStringLiteral("TotUscite"));
-    return suite::RoundAmount(
+    return suite::roundAmount(
         m_operationTotal - transfers.number(QStringLiteral("TransferCashEuro")) -
         drawer.number(QStringLiteral("CashEuro")) - drawer.number(QStringLiteral("ChequesEuro")) -
         drawer.number(QStringLiteral("CardsEuro")) -
-        drawer.number(QStringLiteral("CashLire")) / Rate -
-        drawer.number(QStringLiteral("ChequesLire")) / Rate);
+        drawer.number(QStringLiteral("CashLire")) / rate -
+        drawer.number(QStringLiteral("ChequesLire")) / rate);
 }
 
-void SettlementTestHost::Settle()
+void SettlementTestHost::settle()
 {
-    const double squaring = ComputeSquaring();
-    settlement::FinancialTransferDialog transfer(*this, &Screen);
-    transfer.ShowSettlement(QStringLiteral("1"), QStringLiteral("1"), squaring,
+    const double squaring = computeSquaring();
+    settlement::FinancialTransferDialog transfer(*this, &hostScreen);
+    transfer.showSettlement(QStringLiteral("1"), QStringLiteral("1"), squaring,
                             store::formatNumber(m_operationTotal, QStringLiteral("#,##0.00")));
 }
 

@@ -18,24 +18,24 @@ public:
     ~SettlementTestHost() override;
 
     // Column entries minus exits, minus drawer cash and cheques (Lire at the rate) and transfers.
-    double ComputeSquaring() override;
-    double OperationTotal() const override { return m_operationTotal; }
-    double EuroRate() const override { return Rate; }
-    void EnterConfirmMode() override { ++ConfirmModeCalls; }
-    void ShowSquaringText(const QString &text) override { SquaringText = text; }
-    int SettlementTop() const override { return 40; }
+    double computeSquaring() override;
+    double operationTotal() const override { return m_operationTotal; }
+    double euroRate() const override { return rate; }
+    void enterConfirmMode() override { ++confirmModeCalls; }
+    void showSquaringText(const QString &text) override { squaringText = text; }
+    int settlementTop() const override { return 40; }
 
     // The operation total settled as the work tables hold it, at the rate.
-    posting::Registration SettledRegistration() override;
-    settlement::SettlementTables &Tables() override { return m_tables; }
+    posting::Registration settledRegistration() override;
+    settlement::SettlementTables &tables() override { return m_tables; }
 
     // Opens the financial transfer window as the main screen does, on the squaring of now.
-    void Settle();
+    void settle();
 
-    double Rate = 1936.27;
-    int ConfirmModeCalls = 0;
-    QString SquaringText;
-    QWidget Screen;
+    double rate = 1936.27;
+    int confirmModeCalls = 0;
+    QString squaringText;
+    QWidget hostScreen;
 
     store::Table headerWork;
     store::Table drawerWork;

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-using desk::settlement::ParseReaderRecord;
+using desk::settlement::parseReaderRecord;
 using desk::settlement::ReaderAssembler;
 using desk::settlement::ReaderFields;
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const unsigned split = data[0];
     const QByteArray line(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
-    const ReaderFields fields = ParseReaderRecord(line);
+    const ReaderFields fields = parseReaderRecord(line);
     require(fieldsFit(fields), "field widths");
     if (line.size() >= 23)
         require(fields.chequeNumber.size() == 10 && fields.abi.size() == 4 &&
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(!record.isEmpty() && record.size() <= ReaderAssembler::MaxRecordLength,
                 "record length");
         require(withoutMarks(record), "no marks in a record");
-        require(fieldsFit(ParseReaderRecord(record)), "field widths of a record");
+        require(fieldsFit(parseReaderRecord(record)), "field widths of a record");
         kept += record;
     }
     if (whole.droppedRecords() == 0) {

@@ -80,7 +80,7 @@ private Q_SLOTS:
             press(Qt::Key_F2);
             press(Qt::Key_F2);
         });
-        m_host->Settle();
+        m_host->settle();
         QVERIFY2(script.finished(), qPrintable(script.status()));
 
         QCOMPARE(prefilled, QString("125,50"));
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(cards, (QStringList{"VISA|30041527|000123|A1B2C3|0042|100",
                                      "PAGOBANCOMAT|30041528|000124|Z9Y8|9876|25.5"}));
         QCOMPARE(rowsOf("CassettoTmp").value(0).value("CartaEuro").toDouble(), 125.5);
-        QCOMPARE(m_host->ComputeSquaring(), 0.0);
+        QCOMPARE(m_host->computeSquaring(), 0.0);
     }
 
     // The last-digits box takes four digits and nothing more: a longer number is refused whole,
@@ -157,7 +157,7 @@ private Q_SLOTS:
             press(Qt::Key_Escape);
         });
         script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
-        m_host->Settle();
+        m_host->settle();
         QVERIFY2(script.finished(), qPrintable(script.status()));
         QTEST(shown, "shown");
     }
@@ -209,7 +209,7 @@ private Q_SLOTS:
                 press(Qt::Key_F2);
             });
         }
-        m_host->Settle();
+        m_host->settle();
         QVERIFY2(script.finished(), qPrintable(script.status()));
         QCOMPARE(flagShown, QString("S"));
         QVERIFY(rowsOf("PagamentiCartaTmp").isEmpty());
@@ -270,7 +270,7 @@ private Q_SLOTS:
             QTest::keyClick(circuits, Qt::Key_Return);
         });
         script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
-        m_host->Settle();
+        m_host->settle();
         QVERIFY2(script.finished(), qPrintable(script.status()));
         QCOMPARE(listed, QString("MASTERCARD - mastercard"));
         QTEST(chosen, "circuit");
@@ -290,11 +290,11 @@ private Q_SLOTS:
         });
         script.on(CardList, [&](QWidget *list) {
             page = helpPageOf(list);
-            unnamed = FieldsNotOnWindow(HelpPageText("carte.html"), *list);
+            unnamed = fieldsNotOnWindow(helpPageText("carte.html"), *list);
             press(Qt::Key_Escape);
         });
         script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
-        m_host->Settle();
+        m_host->settle();
         QVERIFY2(script.finished(), qPrintable(script.status()));
         QCOMPARE(page, desk::platform::HelpWindow::namedPage("carte.html"));
         QCOMPARE(unnamed, QStringList());

@@ -83,7 +83,7 @@ void typeMarkedCheque(const QString &euro)
 
 QDate chequeDate()
 {
-    return desk::suite::CompleteDate("1512");
+    return desk::frame::completeDate("1512");
 }
 
 } // namespace
@@ -182,7 +182,7 @@ void TestChequeList::newRowTakesTheRemainingAmount()
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QVERIFY(closeRefused);
@@ -201,7 +201,7 @@ void TestChequeList::decimalKeyInTheAmounts_data()
     QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("stored");
-    for (const QString &way : OperatorTextWays()) {
+    for (const QString &way : operatorTextWays()) {
         const QByteArray name = way.toLatin1();
         const bool typed = way == "keys" || way == "keypad";
         QTest::addRow("Euro, %s", name.constData()) << "amountEuroBox" << way << "12.5" << 12.5;
@@ -234,7 +234,7 @@ void TestChequeList::decimalKeyInTheAmounts()
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QCOMPARE(reached, box);
     QCOMPARE(amount, stored);
@@ -257,7 +257,7 @@ void TestChequeList::euroZeroOffersLireAtTheRate()
     QFETCH(double, lire);
     m_aliases->exec(FondoDatLocale,
                     QString("UPDATE ColonneTmp SET ColonnaEntrata = %1").arg(remaining));
-    m_host->Rate = rate;
+    m_host->rate = rate;
 
     QString focusAfter;
     double offered = -1;
@@ -271,7 +271,7 @@ void TestChequeList::euroZeroOffersLireAtTheRate()
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QCOMPARE(focusAfter, QString("amountLireBox"));
     QCOMPARE(offered, lire);
@@ -292,7 +292,7 @@ void TestChequeList::bothAmountsZeroGoBackToEuro()
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QCOMPARE(focusAfter, QString("amountEuroBox"));
     QCOMPARE(euro, QString("125,50"));
@@ -336,7 +336,7 @@ void TestChequeList::paymentTypeCheck()
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QCOMPARE(help, QString("Tipo assegno: B = Bancario, C = Circolare, V = Vaglia"));
     QCOMPARE(storedType, stored);
@@ -393,7 +393,7 @@ void TestChequeList::chequeTypedWithoutReader()
         press(Qt::Key_F2);
     });
     endTransfer(script);
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(marks, (QStringList{"!!!!", "!!!!!", "!!!!!!!!!!"}));
@@ -415,7 +415,7 @@ void TestChequeList::chequeTypedWithoutReader()
     const auto drawer = rowsOf("CassettoTmp");
     QCOMPARE(drawer.size(), 1);
     QCOMPARE(drawer[0]["AssegnoEuro"].toDouble(), 125.5);
-    QCOMPARE(m_host->SquaringText, QString("0,00"));
+    QCOMPARE(m_host->squaringText, QString("0,00"));
 }
 
 void TestChequeList::overpaymentBlinksAndStopsPrefill()
@@ -438,7 +438,7 @@ void TestChequeList::overpaymentBlinksAndStopsPrefill()
         press(Qt::Key_F2);
     });
     endTransfer(script);
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(secondEuro, QString("25,50"));
@@ -447,7 +447,7 @@ void TestChequeList::overpaymentBlinksAndStopsPrefill()
     QVERIFY(blinks);
     QCOMPARE(rowsOf("AssegniTmp").size(), 2);
     QCOMPARE(rowsOf("CassettoTmp")[0]["AssegnoEuro"].toDouble(), 150.0);
-    QCOMPARE(m_host->SquaringText, QString("-24,50"));
+    QCOMPARE(m_host->squaringText, QString("-24,50"));
 }
 
 void TestChequeList::f2DropsRowWithoutAbi()
@@ -462,7 +462,7 @@ void TestChequeList::f2DropsRowWithoutAbi()
         press(Qt::Key_F2);
     });
     endTransfer(script);
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(secondEuro, QString("25,50"));
@@ -470,7 +470,7 @@ void TestChequeList::f2DropsRowWithoutAbi()
     QCOMPARE(cheques.size(), 1);
     QCOMPARE(cheques[0]["ImportoEuro"].toDouble(), 100.0);
     QCOMPARE(rowsOf("CassettoTmp")[0]["AssegnoEuro"].toDouble(), 100.0);
-    QCOMPARE(m_host->SquaringText, QString("25,50"));
+    QCOMPARE(m_host->squaringText, QString("25,50"));
 }
 
 void TestChequeList::escDeletesEveryCheque()
@@ -498,7 +498,7 @@ void TestChequeList::escDeletesEveryCheque()
         press(Qt::Key_F2);
         press(Qt::Key_F2);
     });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(storedShown, 1);
@@ -520,7 +520,7 @@ void TestChequeList::f1OpensTheListsHelp()
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QCOMPARE(page, desk::platform::HelpWindow::namedPage("assegni.html"));
 }
@@ -547,7 +547,7 @@ void TestChequeList::listEndsOnTheScreen()
             transfer->move(0, free.bottom() + 1 - transfer->frameGeometry().height());
         belowTotals =
             transfer->frameGeometry().top() +
-            qobject_cast<desk::settlement::FinancialTransferDialog *>(transfer)->TotalLabelTop() +
+            qobject_cast<desk::settlement::FinancialTransferDialog *>(transfer)->totalLabelTop() +
             10;
     });
     script.on(ChequeList, [&](QWidget *shown) {
@@ -555,7 +555,7 @@ void TestChequeList::listEndsOnTheScreen()
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QVERIFY(list.top() >= free.top());
@@ -607,7 +607,7 @@ void TestChequeList::readerFillsAndStoresTheCheque()
         press(Qt::Key_F2);
     });
     endTransfer(script);
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(prompt, ReaderPrompt);
@@ -650,7 +650,7 @@ void TestChequeList::escCancelsReading()
         press(Qt::Key_Escape);
     });
     script.on(TransferWindow, [](QWidget *) { press(Qt::Key_Escape); });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QVERIFY(stillOpen);
@@ -681,7 +681,7 @@ void TestChequeList::readerDropsWhatCannotBeARecord()
         press(Qt::Key_F2);
     });
     endTransfer(script);
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QVERIFY(warned);
@@ -711,7 +711,7 @@ void TestChequeList::portThatCannotBeOpened()
         press(Qt::Key_F2);
     });
     endTransfer(script);
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(script.messages(), QStringList{"Invalid port number (COM7)"});

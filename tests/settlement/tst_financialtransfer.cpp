@@ -117,7 +117,7 @@ void TestFinancialTransfer::cashOnlyEndsWithoutTransfers()
         rowAmount = m_host->transfersWork.fieldByName("ContanteEuro").asFloat();
         press(Qt::Key_F2);
     });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QVERIFY(closeRefused);
@@ -130,8 +130,8 @@ void TestFinancialTransfer::cashOnlyEndsWithoutTransfers()
     QCOMPARE(drawer.size(), 1);
     QCOMPARE(drawer[0]["Cassa"].toInt(), 1);
     QCOMPARE(drawer[0]["ContanteEuro"].toDouble(), 125.5 - prefilled);
-    QCOMPARE(m_host->ConfirmModeCalls, 1);
-    QCOMPARE(m_host->SquaringText, squaring);
+    QCOMPARE(m_host->confirmModeCalls, 1);
+    QCOMPARE(m_host->squaringText, squaring);
     QCOMPARE(rowsOf("MovimentiTmp").size(), 1); // the header row was posted
 }
 
@@ -163,7 +163,7 @@ void TestFinancialTransfer::amountKeyFilter()
         text = static_cast<QLineEdit *>(focused())->text();
         press(Qt::Key_Escape);
     });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QCOMPARE(text, shown);
 }
@@ -178,7 +178,7 @@ void TestFinancialTransfer::decimalKeyInEveryAmountBox_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("field");
     QTest::addColumn<double>("stored");
-    for (const QString &way : OperatorTextWays()) {
+    for (const QString &way : operatorTextWays()) {
         const QByteArray name = way.toLatin1();
         const char *w = name.constData();
         const bool typed = way == "keys" || way == "keypad";
@@ -232,7 +232,7 @@ void TestFinancialTransfer::decimalKeyInEveryAmountBox()
         if (box != "transferAmountBox")
             press(Qt::Key_F2);
     });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QCOMPARE(reached, box);
     const auto rows = rowsOf(table);
@@ -256,7 +256,7 @@ void TestFinancialTransfer::searchHintCoversNoBox()
         goneBackInTheDrawer = !hint->isVisible();
         press(Qt::Key_Escape);
     });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QVERIFY(shown);
     QCOMPARE(overlaps, QStringList());
@@ -286,7 +286,7 @@ void TestFinancialTransfer::chequeListLeftEmptyTurnsFlagOff()
             flagAfter = textOf(window, "chequeListQuestionBox");
             press(Qt::Key_Escape);
         });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QCOMPARE(flagBefore, QString("N"));
     QVERIFY(listOpened);
@@ -336,7 +336,7 @@ void TestFinancialTransfer::flagOffDeletesCheques()
         press(Qt::Key_F2);
         press(Qt::Key_F2);
     });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(flagShown, QString("S"));
@@ -349,7 +349,7 @@ void TestFinancialTransfer::flagOffDeletesCheques()
     QCOMPARE(drawer.size(), 1);
     QVERIFY(drawer[0]["AssegnoEuro"].isNull());
     QVERIFY(drawer[0]["AssegnoLire"].isNull());
-    QCOMPARE(m_host->SquaringText, QString("125,50"));
+    QCOMPARE(m_host->squaringText, QString("125,50"));
 }
 
 void TestFinancialTransfer::escEmptiesTheWholeSettlement_data()
@@ -372,13 +372,13 @@ void TestFinancialTransfer::escEmptiesTheWholeSettlement()
             press(Qt::Key_F2);
         press(Qt::Key_Escape);
     });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(rowsOf("CassettoTmp").size(), 0);
     QCOMPARE(rowsOf("FinanziarioTmp").size(), 0);
     QCOMPARE(rowsOf("AssegniTmp").size(), 0); // no cheque left that the drawer does not count
-    QCOMPARE(m_host->ConfirmModeCalls, 0);
+    QCOMPARE(m_host->confirmModeCalls, 0);
     QCOMPARE(rowsOf("MovimentiTmp").size(), 1);
 }
 
@@ -393,7 +393,7 @@ void TestFinancialTransfer::accountMatchAndF2SavesTheRow_data()
     QTest::newRow("amount typed, F2 before leaving it")
         << QStringList{"<Tab>", "<Tab>", "100"} << 100.0 << today;
     QTest::newRow("value date typed, F2 before leaving it")
-        << QStringList{"5"} << 125.5 << desk::suite::CompleteDate("5");
+        << QStringList{"5"} << 125.5 << desk::frame::completeDate("5");
 }
 
 void TestFinancialTransfer::accountMatchAndF2SavesTheRow()
@@ -420,7 +420,7 @@ void TestFinancialTransfer::accountMatchAndF2SavesTheRow()
         }
         press(Qt::Key_F2);
     });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(hintShown, QString("shown"));
@@ -434,8 +434,8 @@ void TestFinancialTransfer::accountMatchAndF2SavesTheRow()
     QCOMPARE(rows[0]["ContanteEuro"].toDouble(), amount);
     QCOMPARE(rows[0]["DataValuta"].toDate(), valueDate);
     QCOMPARE(rows[0]["DataEC"].toDate(), QDate::currentDate());
-    QCOMPARE(m_host->ConfirmModeCalls, 1);
-    QCOMPARE(m_host->SquaringText, QString("%1").arg(QLocale().toString(125.5 - amount, 'f', 2)));
+    QCOMPARE(m_host->confirmModeCalls, 1);
+    QCOMPARE(m_host->squaringText, QString("%1").arg(QLocale().toString(125.5 - amount, 'f', 2)));
 }
 
 void TestFinancialTransfer::lookupPicksAccount_data()
@@ -471,7 +471,7 @@ void TestFinancialTransfer::lookupPicksAccount()
             else
                 QTest::keyClick(grid, Qt::Key_Return);
         });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(caption, "Ricerca Conti Correnti Bancari" + QString(86, ' ') +
@@ -508,7 +508,7 @@ void TestFinancialTransfer::unknownAccountStaysWhenLookupLeft()
             f4InDateOpened = QApplication::activeModalWidget() != window;
             press(Qt::Key_F2);
         });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(typedAccount, QString("999"));
@@ -536,7 +536,7 @@ void TestFinancialTransfer::f8DropsRowAndGoesBackToDrawer()
         storedAfterF8 = int(rowsOf("FinanziarioTmp").size());
         press(Qt::Key_Escape);
     });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QCOMPARE(focusAfter, QString("cashEuroBox"));
     QCOMPARE(keys, QString("F2 = C/C Bancari Agenzia Generale - ESC = Abbandona"));
@@ -589,7 +589,7 @@ void TestFinancialTransfer::everyWayIntoTheBankGridFindsItReady()
             QTest::keyClick(grid, Qt::Key_Down);
             QTest::keyClick(grid, Qt::Key_Return);
         });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
 
     QCOMPARE(gridFocus, QString("accountNumberBox"));
@@ -600,7 +600,7 @@ void TestFinancialTransfer::everyWayIntoTheBankGridFindsItReady()
     QCOMPARE(rows[0]["NumeroCC"].toString(), Account2);
     QCOMPARE(rows[0]["ContanteEuro"].toDouble(), 100.0); // the squaring after the cash
     QCOMPARE(rowsOf("CassettoTmp").value(0)["ContanteEuro"].toDouble(), 25.5);
-    QCOMPARE(m_host->ConfirmModeCalls, 1);
+    QCOMPARE(m_host->confirmModeCalls, 1);
 }
 
 void TestFinancialTransfer::reopeningShowsWhatWasEntered()
@@ -614,7 +614,7 @@ void TestFinancialTransfer::reopeningShowsWhatWasEntered()
         press(Qt::Key_Tab);
         press(Qt::Key_F2);
     });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(first.finished(), qPrintable(first.status()));
 
     QString cash, flag, account;
@@ -628,7 +628,7 @@ void TestFinancialTransfer::reopeningShowsWhatWasEntered()
         account = textOf(window, "accountNumberBox");
         press(Qt::Key_F2);
     });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(second.finished(), qPrintable(second.status()));
     QCOMPARE(cash, QString("100,00"));
     QCOMPARE(flag, QString("S"));
@@ -656,7 +656,7 @@ void TestFinancialTransfer::f1OpensTheTransfersHelp()
         page = helpPageOf(window);
         press(Qt::Key_Escape);
     });
-    m_host->Settle();
+    m_host->settle();
     QVERIFY2(script.finished(), qPrintable(script.status()));
     QCOMPARE(page, desk::platform::HelpWindow::namedPage("giroconto.html"));
 }

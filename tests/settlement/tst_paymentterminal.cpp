@@ -96,7 +96,7 @@ private slots:
         terminal.starts = starts;
         terminal.statuses = statuses;
         terminal.takesSilently = takesSilently;
-        const TerminalAnswer answer = TakeCardPayment(terminal, 35.5);
+        const TerminalAnswer answer = takeCardPayment(terminal, 35.5);
         QTEST(answer.state, "outcome");
         QTEST(terminal.taken, "taken");
         QTEST(QStringList(terminal.calls), "calls");
@@ -116,14 +116,14 @@ private slots:
                 return typed;
             },
             [] { return std::optional<double>(1234.5); });
-        TerminalAnswer answer = TakeCardPayment(terminal, 12.0);
+        TerminalAnswer answer = takeCardPayment(terminal, 12.0);
         QCOMPARE(answer.state, State::Taken);
         QCOMPARE(answer.slip, *typed);
         QCOMPARE(terminal.lastPaymentStatus().slip, *typed);
         QCOMPARE(asked, QList<double>{12.0});
         // The operator gave up typing the slip: nothing taken, nothing asked again.
         typed.reset();
-        answer = TakeCardPayment(terminal, 8.0);
+        answer = takeCardPayment(terminal, 8.0);
         QCOMPARE(answer.state, State::NotTaken);
         QCOMPARE(terminal.lastPaymentStatus().state, State::NotTaken);
         QCOMPARE(asked, (QList<double>{12.0, 8.0}));

@@ -2,7 +2,7 @@
 
 #include <QRandomGenerator>
 
-using desk::settlement::ParseReaderRecord;
+using desk::settlement::parseReaderRecord;
 using desk::settlement::ReaderAssembler;
 using desk::settlement::ReaderFields;
 
@@ -76,7 +76,7 @@ void TestReaderRecord::parsesFields()
 {
     QFETCH(QByteArray, record);
     QFETCH(ReaderFields, fields);
-    QCOMPARE(ParseReaderRecord(record), fields);
+    QCOMPARE(parseReaderRecord(record), fields);
 }
 
 void TestReaderRecord::assemblesRecords_data()
@@ -139,7 +139,7 @@ void TestReaderRecord::parserAcceptsAnyBytes()
     QRandomGenerator random(FuzzSeed);
     for (int i = 0; i < 100000; ++i) {
         const QByteArray record = randomBytes(random);
-        const ReaderFields fields = ParseReaderRecord(record);
+        const ReaderFields fields = parseReaderRecord(record);
         const QByteArray shown = record.toHex();
         QVERIFY2(fields.chequeNumber.size() <= 10, shown);
         QVERIFY2(fields.abi.size() <= 4, shown);
@@ -189,7 +189,7 @@ void TestReaderRecord::assemblerAcceptsAnyBytes()
             QVERIFY2(record.size() <= ReaderAssembler::MaxRecordLength, shown);
             QVERIFY2(withoutMarks(record) == record, shown);
             kept += record;
-            const ReaderFields fields = ParseReaderRecord(record);
+            const ReaderFields fields = parseReaderRecord(record);
             QVERIFY2(fields.chequeNumber.size() <= 10 && fields.abi.size() <= 4 &&
                          fields.cab.size() <= 5,
                      shown);

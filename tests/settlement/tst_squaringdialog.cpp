@@ -38,8 +38,8 @@ int ask(const ModalAnswerer::Answer &answer, const QString &squaring = "10")
     ModalAnswerer answerer(Qt::Key_T);
     answerer.then(answer);
     SquaringDialog dialog;
-    dialog.AskSquaring(squaring);
-    return int(dialog.Choice);
+    dialog.askSquaring(squaring);
+    return int(dialog.m_choice);
 }
 
 } // namespace

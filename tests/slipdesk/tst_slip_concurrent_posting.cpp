@@ -47,8 +47,8 @@ int postRegistrations(int count)
         bills.setValue("Esito", "A");
         bills.setValue("Colonna", "ASSI");
         bills.post();
-        dm.RefreshBillTotals();
-        desk::test::PostUnattended(dm);
+        dm.refreshBillTotals();
+        desk::test::postUnattended(dm);
     }
     return 0;
 }

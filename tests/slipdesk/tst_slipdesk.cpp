@@ -19,8 +19,8 @@
 
 using namespace desk::store;
 using desk::test::Bill;
-using desk::test::FieldsNotOnWindow;
-using desk::test::HelpPageText;
+using desk::test::fieldsNotOnWindow;
+using desk::test::helpPageText;
 using desk::test::ModalAnswerer;
 using desk::test::SlipDeskFixture;
 
@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         SlipDeskFixture f;
         QVERIFY(desk::platform::HelpWindow::hasTopic(7));
-        QCOMPARE(FieldsNotOnWindow(HelpPageText(QStringLiteral("7.html")), f.screen()),
+        QCOMPARE(fieldsNotOnWindow(helpPageText(QStringLiteral("7.html")), f.screen()),
                  QStringList{});
     }
 
@@ -357,7 +357,7 @@ private Q_SLOTS:
         if (key == Qt::Key_C)
             QCOMPARE(
                 f.value("Colonne", "DescrizioneOperazione", 42, "Polizza = '99999999'").toString(),
-                desk::suite::FixedWidthDescription("ROSSI MARIO"));
+                desk::suite::fixedWidthDescription("ROSSI MARIO"));
     }
 
     // Confirming: neither the keyboard nor the mouse reaches a box of the registration.
@@ -697,7 +697,7 @@ private Q_SLOTS:
         QCOMPARE(workRows("PolizzeTmp"), 0);
         QCOMPARE(workRows("TitoliTmp"), 0);
         QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
-        QCOMPARE(f.dm().RegistrationTotal, 0.0);
+        QCOMPARE(f.dm().registrationTotal, 0.0);
         QCOMPARE(f.text("squaringLabel"), QString("0,00"));
         QCOMPARE(f.focused(), f.box("causaleBox"));
         QCOMPARE(f.count("Movimenti"), 0);
@@ -706,7 +706,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    desk::suite::DeskApplication app(argc, argv);
+    desk::frame::DeskApplication app(argc, argv);
     SlipDeskTest test;
     return QTest::qExec(&test, argc, argv);
 }

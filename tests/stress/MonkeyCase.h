@@ -39,7 +39,7 @@ protected:
     {
         if (event->type() == QEvent::Hide)
             if (auto *question = qobject_cast<settlement::SquaringDialog *>(watched))
-                m_count += question->Choice == posting::SquaringChoice::Forza;
+                m_count += question->m_choice == posting::SquaringChoice::Forza;
         return false;
     }
 

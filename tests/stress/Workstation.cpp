@@ -77,7 +77,7 @@ void layOut(rowdesk::RowDeskData &dm, rowdesk::RowDeskWindow &screen)
     transfers.setValue(QStringLiteral("ContanteEuro"), 30.0);
     transfers.post();
 
-    screen.ComputeSquaring();
+    screen.computeSquaring();
 }
 
 } // namespace
@@ -186,16 +186,16 @@ int Workstation::run(int argc, char **argv)
                 statementsLeft = killAt;
                 Database::setStatementHook(&countDown);
             }
-            const int number = PostUnattended(dm);
+            const int number = postUnattended(dm);
             Database::setStatementHook(nullptr);
             QList<int> posted{number};
             if (reverseEvery > 0 && (i + 1) % reverseEvery == 0) {
-                const int desk = screen.CashDesk();
+                const int desk = screen.desk();
                 const auto original =
-                    posting::ReadBooksRegistration(desk, number, suite::WorkingDate(desk));
+                    posting::readBooksRegistration(desk, number, suite::workingDate(desk));
                 if (!original)
                     throw StoreError(QStringLiteral("registrazione %1 non trovata").arg(number));
-                posted << posting::PostReversal(posting::ReversalOf(*original, desk)).number;
+                posted << posting::postReversal(posting::reversalOf(*original, desk)).number;
             }
             for (int each : posted) {
                 const QByteArray line = QByteArray::number(each) + '\n';
@@ -213,7 +213,7 @@ int Workstation::run(int argc, char **argv)
     return 0;
 }
 
-int StressSetting(const char *name, int fallback)
+int stressSetting(const char *name, int fallback)
 {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);

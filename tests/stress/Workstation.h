@@ -52,7 +52,7 @@ private:
 };
 
 // A positive number from the environment variable, else the fallback: the long runs set them.
-int StressSetting(const char *name, int fallback);
+int stressSetting(const char *name, int fallback);
 
 } // namespace desk::test
 
@@ -60,7 +60,7 @@ int StressSetting(const char *name, int fallback);
 #define DESK_WORKSTATION_TEST_MAIN(TestClass)                                                      \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
-        desk::suite::DeskApplication app(argc, argv);                                              \
+        desk::frame::DeskApplication app(argc, argv);                                              \
         if (desk::test::Workstation::isWorkstation(argc, argv))                                    \
             return desk::test::Workstation::run(argc, argv);                                       \
         TestClass test;                                                                            \

@@ -62,7 +62,7 @@ private Q_SLOTS:
     {
         QFETCH(TempAliases::Engine, engine);
         DESK_SKIP_WITHOUT_SERVER(engine);
-        const int postings = desk::test::StressSetting("DESK_STRESS_POSTINGS", 60);
+        const int postings = desk::test::stressSetting("DESK_STRESS_POSTINGS", 60);
         TempAliases books(engine);
         Workstation::prepareBooks(books);
 
@@ -103,7 +103,7 @@ private Q_SLOTS:
     {
         QFETCH(TempAliases::Engine, engine);
         DESK_SKIP_WITHOUT_SERVER(engine);
-        const int postings = desk::test::StressSetting("DESK_STRESS_POSTINGS", 60) / 2;
+        const int postings = desk::test::stressSetting("DESK_STRESS_POSTINGS", 60) / 2;
         TempAliases books(engine);
         Workstation::prepareBooks(books);
         Workstation agencyDesk(books, 60000);
@@ -125,23 +125,23 @@ private Q_SLOTS:
             QCOMPARE(invariants.postedCount(), postings);
         }
 
-        const QDate day = desk::suite::WorkingDate(1);
-        const desk::closing::RecordedClosing first =
-            desk::closing::RecordedClosing::Record(1, day, {});
+        const QDate day = desk::suite::workingDate(1);
+        const desk::closedesk::RecordedClosing first =
+            desk::closedesk::RecordedClosing::record(1, day, {});
         QCOMPARE(first.number, 1);
         QCOMPARE(first.firstRegistration, 1);
         QCOMPARE(first.lastRegistration, postings);
         const desk::suite::WorkingDayMove early =
-            desk::suite::OpenNextWorkingDay(1, day.addDays(1));
+            desk::suite::openNextWorkingDay(1, day.addDays(1));
         QVERIFY(!early.moved());
         QVERIFY2(early.refusal.startsWith(QStringLiteral("La cassa 2 ha registrazioni")),
                  qPrintable(early.refusal));
-        const desk::closing::RecordedClosing second =
-            desk::closing::RecordedClosing::Record(2, day, {});
+        const desk::closedesk::RecordedClosing second =
+            desk::closedesk::RecordedClosing::record(2, day, {});
         QCOMPARE(second.number, 1);
         QCOMPARE(second.lastRegistration, postings);
-        QVERIFY(desk::suite::OpenNextWorkingDay(1, day.addDays(1)).moved());
-        QCOMPARE(desk::suite::WorkingDate(2), day.addDays(1));
+        QVERIFY(desk::suite::openNextWorkingDay(1, day.addDays(1)).moved());
+        QCOMPARE(desk::suite::workingDate(2), day.addDays(1));
     }
 
     void postingOutwaitedByAHeldRecordRetries_data() { TempAliases::addEngineRows(); }
@@ -158,7 +158,7 @@ private Q_SLOTS:
         AgencyLock lock;
         StoreError::Kind kind = StoreError::Kind::Generic;
         try {
-            desk::test::PostUnattended(f.dm());
+            desk::test::postUnattended(f.dm());
         } catch (const StoreError &error) {
             kind = error.kind();
         }
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
 
         // The retry posts it whole under the next number.
-        QCOMPARE(desk::test::PostUnattended(f.dm()), 42);
+        QCOMPARE(desk::test::postUnattended(f.dm()), 42);
         broken = BooksInvariants(1, 41).expectShape({2, 0, 0}).expectPosted({42}).violations();
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char('\n'))));
         QCOMPARE(f.counter(), 42);

@@ -85,7 +85,7 @@ private Q_SLOTS:
     {
         QFETCH(TempAliases::Engine, engine);
         DESK_SKIP_WITHOUT_SERVER(engine);
-        const int kills = desk::test::StressSetting("DESK_STRESS_KILLS", 8);
+        const int kills = desk::test::stressSetting("DESK_STRESS_KILLS", 8);
         const quint32 seed = qEnvironmentVariableIsSet("DESK_STRESS_SEED")
                                  ? quint32(qEnvironmentVariableIntValue("DESK_STRESS_SEED"))
                                  : QRandomGenerator::global()->generate();

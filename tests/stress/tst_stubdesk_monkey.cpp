@@ -32,7 +32,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    desk::suite::DeskApplication app(argc, argv);
+    desk::frame::DeskApplication app(argc, argv);
     StubDeskMonkeyTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -38,7 +38,7 @@ ModalAnswerer::Answer StubDeskFixture::billsAnswer(const QList<Bill> &bills,
 {
     return [this, bills, closing](QWidget *window) {
         ++m_windows;
-        m_lastFound = CountRows(QStringLiteral("TitoliTmp"));
+        m_lastFound = countRows(QStringLiteral("TitoliTmp"));
         // The window opens on the first bill stored: the new ones go after the last.
         for (int row = 0; row < m_lastFound && !bills.isEmpty(); ++row) {
             QTest::keyClick(window->focusWidget(), Qt::Key_Down);

@@ -17,11 +17,11 @@
 
 using namespace desk::store;
 using desk::test::Bill;
-using desk::test::CountRows;
-using desk::test::DeskOneCounter;
-using desk::test::FieldsNotOnWindow;
-using desk::test::FirstValue;
-using desk::test::HelpPageText;
+using desk::test::countRows;
+using desk::test::deskOneCounter;
+using desk::test::fieldsNotOnWindow;
+using desk::test::firstValue;
+using desk::test::helpPageText;
 using desk::test::ModalAnswerer;
 using desk::test::StubDeskFixture;
 using desk::test::TempAliases;
@@ -165,8 +165,8 @@ private Q_SLOTS:
         QCOMPARE(f.text("payerBox"), QString()); // the row being typed is dropped
         f.key(Qt::Key_Tab);
         QCOMPARE(f.billWindowsOpened(), 0);
-        QCOMPARE(CountRows("PolizzeTmp"), 0);
-        QCOMPARE(CountRows("Movimenti"), 0);
+        QCOMPARE(countRows("PolizzeTmp"), 0);
+        QCOMPARE(countRows("Movimenti"), 0);
     }
 
     // The keys that end a collection, on a fresh screen and after the registration was thrown
@@ -196,9 +196,9 @@ private Q_SLOTS:
         }
         QCOMPARE(answers.seen().size(), 0);
         QCOMPARE(f.billWindowsOpened(), 0);
-        QCOMPARE(CountRows("Movimenti"), 0);
-        QCOMPARE(CountRows("Finanziario"), 0);
-        QCOMPARE(DeskOneCounter(), 41);
+        QCOMPARE(countRows("Movimenti"), 0);
+        QCOMPARE(countRows("Finanziario"), 0);
+        QCOMPARE(deskOneCounter(), 41);
         QCOMPARE(f.text("registrationNumberLabel"), QString("00042"));
         QCOMPARE(f.screen().deskStatusBar()->notice(), QString());
     }
@@ -208,7 +208,7 @@ private Q_SLOTS:
     {
         StubDeskFixture f;
         QVERIFY(desk::platform::HelpWindow::hasTopic(4));
-        QCOMPARE(FieldsNotOnWindow(HelpPageText(QStringLiteral("4.html")), f.screen()),
+        QCOMPARE(fieldsNotOnWindow(helpPageText(QStringLiteral("4.html")), f.screen()),
                  QStringList{});
     }
 
@@ -269,27 +269,27 @@ private Q_SLOTS:
         f.typeAndTab(QString()); // stores the policy: its bills, then the posting
 
         QCOMPARE(answers.titles(), QStringList{"TITOLI"});
-        QCOMPARE(CountRows("Movimenti"), 1);
-        QCOMPARE(FirstValue("Movimenti", "TotaleOperazione", 42).toDouble(), total);
-        QCOMPARE(FirstValue("Movimenti", "CausaleMastrino", 42).toString(), QString("MO32"));
-        QCOMPARE(FirstValue("Movimenti", "DescrizioneOperazione", 42).toString(), description);
-        QCOMPARE(CountRows("Finanziario", 42), 1); // the transfer alone: no cash row
-        QCOMPARE(FirstValue("Finanziario", "ABICAB", 42).toString(), QString("000100001"));
-        QCOMPARE(FirstValue("Finanziario", "NumeroCC", 42).toString(), QString("000012345678"));
-        QCOMPARE(FirstValue("Finanziario", "Ragioneria", 42).toInt(), 1);
-        QCOMPARE(FirstValue("Finanziario", "ContanteEuro", 42).toDouble(), total);
-        QCOMPARE(FirstValue("Finanziario", "CausaleMastrino", 42).toString(), QString("MO32"));
-        QCOMPARE(CountRows("Colonne", 42), columnRows);
-        QCOMPARE(FirstValue("Colonne", "ColonnaUscita", 42, "Colonna = 'AGEN'").toDouble(),
+        QCOMPARE(countRows("Movimenti"), 1);
+        QCOMPARE(firstValue("Movimenti", "TotaleOperazione", 42).toDouble(), total);
+        QCOMPARE(firstValue("Movimenti", "CausaleMastrino", 42).toString(), QString("MO32"));
+        QCOMPARE(firstValue("Movimenti", "DescrizioneOperazione", 42).toString(), description);
+        QCOMPARE(countRows("Finanziario", 42), 1); // the transfer alone: no cash row
+        QCOMPARE(firstValue("Finanziario", "ABICAB", 42).toString(), QString("000100001"));
+        QCOMPARE(firstValue("Finanziario", "NumeroCC", 42).toString(), QString("000012345678"));
+        QCOMPARE(firstValue("Finanziario", "Ragioneria", 42).toInt(), 1);
+        QCOMPARE(firstValue("Finanziario", "ContanteEuro", 42).toDouble(), total);
+        QCOMPARE(firstValue("Finanziario", "CausaleMastrino", 42).toString(), QString("MO32"));
+        QCOMPARE(countRows("Colonne", 42), columnRows);
+        QCOMPARE(firstValue("Colonne", "ColonnaUscita", 42, "Colonna = 'AGEN'").toDouble(),
                  agentsExit);
-        QCOMPARE(FirstValue("Colonne", "DescrizioneOperazione", 42).toString(), payer);
-        QCOMPARE(CountRows("Titoli", 42), typed.size());
-        QCOMPARE(FirstValue("Titoli", "Polizza", 42).toString(), QString("00001234"));
-        QCOMPARE(FirstValue("Titoli", "Cognome", 42).toString(), payer);
-        QCOMPARE(FirstValue("Titoli", "DataIncasso", 42).toDate(), QDate(2024, 12, 14));
-        QCOMPARE(FirstValue("Titoli", "NumeroIp", 42).toString(), numeroIp);
-        QCOMPARE(CountRows("Assegni"), 0);
-        QCOMPARE(DeskOneCounter(), 42);
+        QCOMPARE(firstValue("Colonne", "DescrizioneOperazione", 42).toString(), payer);
+        QCOMPARE(countRows("Titoli", 42), typed.size());
+        QCOMPARE(firstValue("Titoli", "Polizza", 42).toString(), QString("00001234"));
+        QCOMPARE(firstValue("Titoli", "Cognome", 42).toString(), payer);
+        QCOMPARE(firstValue("Titoli", "DataIncasso", 42).toDate(), QDate(2024, 12, 14));
+        QCOMPARE(firstValue("Titoli", "NumeroIp", 42).toString(), numeroIp);
+        QCOMPARE(countRows("Assegni"), 0);
+        QCOMPARE(deskOneCounter(), 42);
         QCOMPARE(f.screen().deskStatusBar()->notice(),
                  QString("Registrazione n. 00042 registrata, totale %1")
                      .arg(QString::number(total, 'f', 2).replace('.', ',')));
@@ -300,7 +300,7 @@ private Q_SLOTS:
         QCOMPARE(f.text("billTotalLabel"), QString());
         QCOMPARE(f.text("collectionDateBox"), QString());
         for (const char *work : {"PolizzeTmp", "TitoliTmp", "FinanziarioTmp"})
-            QCOMPARE(CountRows(work), 0);
+            QCOMPARE(countRows(work), 0);
     }
 
     void nextPaymentStartsFromNothing()
@@ -313,10 +313,10 @@ private Q_SLOTS:
         answers.then(f.billsAnswer(bills({"I 25 IORD"})));
         f.typePolicy("BIANCHI LUCA", "1234"); // the same policy again, in a new registration
         f.typeAndTab(QString());
-        QCOMPARE(CountRows("Movimenti"), 2);
-        QCOMPARE(FirstValue("Movimenti", "TotaleOperazione", 43).toDouble(), 25.0);
-        QCOMPARE(FirstValue("Finanziario", "ContanteEuro", 43).toDouble(), 25.0);
-        QCOMPARE(DeskOneCounter(), 43);
+        QCOMPARE(countRows("Movimenti"), 2);
+        QCOMPARE(firstValue("Movimenti", "TotaleOperazione", 43).toDouble(), 25.0);
+        QCOMPARE(firstValue("Finanziario", "ContanteEuro", 43).toDouble(), 25.0);
+        QCOMPARE(deskOneCounter(), 43);
     }
 
     void numberTakenMeanwhileIsToldAndSkipped()
@@ -332,10 +332,10 @@ private Q_SLOTS:
         QCOMPARE(f.screen().deskStatusBar()->notice(),
                  QString("Il numero 00042 è stato usato nel frattempo da un'altra postazione: la "
                          "registrazione è stata registrata con il numero 00043, totale 40,00."));
-        QCOMPARE(CountRows("Movimenti", 43), 1);
-        QCOMPARE(CountRows("Finanziario", 43), 1);
-        QCOMPARE(CountRows("Titoli", 43), 1);
-        QCOMPARE(DeskOneCounter(), 43);
+        QCOMPARE(countRows("Movimenti", 43), 1);
+        QCOMPARE(countRows("Finanziario", 43), 1);
+        QCOMPARE(countRows("Titoli", 43), 1);
+        QCOMPARE(deskOneCounter(), 43);
         QCOMPARE(f.text("registrationNumberLabel"), QString("00044"));
     }
 
@@ -346,9 +346,9 @@ private Q_SLOTS:
         answers.then(f.billsAnswer(bills({"I 40 XXXX"}), {Qt::Key_F2, Qt::Key_Escape}));
         f.typePolicy("ROSSI MARIO", "1234");
         f.typeAndTab(QString());
-        QCOMPARE(CountRows("TitoliTmp"), 0);
-        QCOMPARE(CountRows("PolizzeTmp"), 0); // a policy without bills is not stored
-        QCOMPARE(CountRows("Movimenti"), 0);
+        QCOMPARE(countRows("TitoliTmp"), 0);
+        QCOMPARE(countRows("PolizzeTmp"), 0); // a policy without bills is not stored
+        QCOMPARE(countRows("Movimenti"), 0);
     }
 
     void missingPostalAccountEndsTheProgram()
@@ -362,8 +362,8 @@ private Q_SLOTS:
         QCOMPARE(answers.texts().last(), NoPostalAccount);
         QVERIFY(!f.screen().isVisible());
         for (const char *shared : {"Movimenti", "Colonne", "Titoli", "Finanziario"})
-            QCOMPARE(CountRows(shared), 0);
-        QCOMPARE(DeskOneCounter(), 41);
+            QCOMPARE(countRows(shared), 0);
+        QCOMPARE(deskOneCounter(), 41);
     }
 
     // Down stores the policy without reaching the payer box, so nothing is posted yet.
@@ -374,12 +374,12 @@ private Q_SLOTS:
         answers.then(f.billsAnswer(bills({"I 40 IORD", "A 60 IORD"})));
         f.typePolicy("ROSSI MARIO", "77");
         f.key(Qt::Key_Down);
-        QCOMPARE(CountRows("PolizzeTmp"), 1);
+        QCOMPARE(countRows("PolizzeTmp"), 1);
         QCOMPARE(f.dm().policies().fieldByName("Polizza").asString(), QString("00000077"));
         QCOMPARE(f.dm().policies().fieldByName("Importo").asFloat(), 100.0); // advances included
         QCOMPARE(f.text("billCountLabel"), QString("2"));
         QCOMPARE(f.text("billTotalLabel"), QString("40,00")); // advances left out
-        QCOMPARE(CountRows("Movimenti"), 0);
+        QCOMPARE(countRows("Movimenti"), 0);
 
         QTest::keyClick(f.focused(), Qt::Key_5); // the number of a policy with bills stays
         f.settle();
@@ -388,13 +388,13 @@ private Q_SLOTS:
         QCOMPARE(f.text("policyNumberBox"), QString("00000077"));
 
         f.key(Qt::Key_F5);
-        QCOMPARE(CountRows("PolizzeTmp"), 0);
-        QCOMPARE(CountRows("TitoliTmp"), 0);
+        QCOMPARE(countRows("PolizzeTmp"), 0);
+        QCOMPARE(countRows("TitoliTmp"), 0);
         QCOMPARE(f.text("billCountLabel"), QString("0"));
         QCOMPARE(f.text("billTotalLabel"), QString("0,00"));
         QCOMPARE(focusName(f), QString("payerBox"));
-        QCOMPARE(CountRows("Movimenti"), 0);
-        QCOMPARE(DeskOneCounter(), 41);
+        QCOMPARE(countRows("Movimenti"), 0);
+        QCOMPARE(deskOneCounter(), 41);
     }
 
     void modifyingTheRowReopensItsBillsAndPosts()
@@ -408,9 +408,9 @@ private Q_SLOTS:
         f.key(Qt::Key_F3);
         QCOMPARE(f.billWindowsOpened(), 2);
         QCOMPARE(f.billsFoundByLastWindow(), 1);
-        QCOMPARE(FirstValue("Movimenti", "TotaleOperazione", 42).toDouble(), 55.0);
-        QCOMPARE(FirstValue("Finanziario", "ContanteEuro", 42).toDouble(), 55.0);
-        QCOMPARE(CountRows("Titoli", 42), 2);
+        QCOMPARE(firstValue("Movimenti", "TotaleOperazione", 42).toDouble(), 55.0);
+        QCOMPARE(firstValue("Finanziario", "ContanteEuro", 42).toDouble(), 55.0);
+        QCOMPARE(countRows("Titoli", 42), 2);
     }
 
     void abandoningTheBillsKeepsThePolicyOpen()
@@ -420,10 +420,10 @@ private Q_SLOTS:
         answers.then(f.billsAnswer(bills({"I 40 IORD", "I 10 IORD"}), {Qt::Key_Escape}));
         f.typePolicy("ROSSI MARIO", "77");
         f.typeAndTab(QString());
-        QCOMPARE(CountRows("TitoliTmp"), 0);
-        QCOMPARE(CountRows("PolizzeTmp"), 0); // the row stays in edit, unstored
+        QCOMPARE(countRows("TitoliTmp"), 0);
+        QCOMPARE(countRows("PolizzeTmp"), 0); // the row stays in edit, unstored
         QCOMPARE(focusName(f), QString("policyNumberBox"));
-        QCOMPARE(CountRows("Movimenti"), 0);
+        QCOMPARE(countRows("Movimenti"), 0);
     }
 
     void escapeThrowsTheRegistrationAway()
@@ -438,10 +438,10 @@ private Q_SLOTS:
         QCOMPARE(focusName(f), QString("causaleBox"));
         QCOMPARE(f.text("causaleDescriptionBox"), QString());
         QCOMPARE(f.text("billCountLabel"), QString());
-        QCOMPARE(CountRows("PolizzeTmp"), 0);
-        QCOMPARE(CountRows("TitoliTmp"), 0);
-        QCOMPARE(CountRows("Movimenti"), 0);
-        QCOMPARE(DeskOneCounter(), 41);
+        QCOMPARE(countRows("PolizzeTmp"), 0);
+        QCOMPARE(countRows("TitoliTmp"), 0);
+        QCOMPARE(countRows("Movimenti"), 0);
+        QCOMPARE(deskOneCounter(), 41);
     }
 
     void advancesBecomeLedgerEntries_data()
@@ -466,8 +466,8 @@ private Q_SLOTS:
         f.typePolicy("ROSSI MARIO", "1234");
         f.typeAndTab(QString());
         QCOMPARE(answers.titles().count("Aggancio Contabile"), screens);
-        QCOMPARE(CountRows("Movimenti", 42), 1);
-        QCOMPARE(CountRows("Coge"), screens);
+        QCOMPARE(countRows("Movimenti", 42), 1);
+        QCOMPARE(countRows("Coge"), screens);
         if (screens) {
             QSqlQuery q(Database::of(FondoDat).connection());
             QVERIFY(q.exec("SELECT ImportoEntrata, ImportoUscita, NumeroRegistrazione FROM Coge"));
@@ -506,28 +506,28 @@ private Q_SLOTS:
             QSKIP("no PostgreSQL server for the tests");
         StubDeskFixture f("NO", true, engine);
         Database::of(FondoDat).exec(blocker);
-        const int before = CountRows("Movimenti");
+        const int before = countRows("Movimenti");
         ModalAnswerer answers;
         answers.then(f.billsAnswer(bills({"I 40 IORD", "I 60 IORD"})));
         f.typePolicy("ROSSI MARIO", "1234");
         f.typeAndTab(QString());
         QCOMPARE(answers.seen().size(), 2); // the bills, then the error box
         QCOMPARE(answers.seen().at(1).icon, QMessageBox::Critical);
-        QCOMPARE(CountRows("Movimenti"), before);
-        QCOMPARE(CountRows("Colonne"), 0);
-        QCOMPARE(CountRows("Finanziario"), 0);
-        QCOMPARE(DeskOneCounter(), 41);
-        QCOMPARE(CountRows("PolizzeTmp"), 1); // work tables kept
-        QCOMPARE(CountRows("TitoliTmp"), 2);
+        QCOMPARE(countRows("Movimenti"), before);
+        QCOMPARE(countRows("Colonne"), 0);
+        QCOMPARE(countRows("Finanziario"), 0);
+        QCOMPARE(deskOneCounter(), 41);
+        QCOMPARE(countRows("PolizzeTmp"), 1); // work tables kept
+        QCOMPARE(countRows("TitoliTmp"), 2);
 
         Database::of(FondoDat).exec(remedy);
         f.key(Qt::Key_Tab);     // to the policy number
         f.key(Qt::Key_Backtab); // back to the payer
-        QCOMPARE(CountRows("Movimenti", 42), 1);
-        QCOMPARE(CountRows("Finanziario", 42), 1);
-        QCOMPARE(FirstValue("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
-        QCOMPARE(CountRows("Titoli", 42), 2);
-        QCOMPARE(DeskOneCounter(), 42);
+        QCOMPARE(countRows("Movimenti", 42), 1);
+        QCOMPARE(countRows("Finanziario", 42), 1);
+        QCOMPARE(firstValue("Finanziario", "ContanteEuro", 42).toDouble(), 100.0);
+        QCOMPARE(countRows("Titoli", 42), 2);
+        QCOMPARE(deskOneCounter(), 42);
     }
 };
 

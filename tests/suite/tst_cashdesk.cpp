@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace desk::suite;
+using namespace desk::frame;
 using desk::store::FondoDat;
 using desk::store::StoreError;
 using desk::store::Table;
@@ -65,8 +66,8 @@ private Q_SLOTS:
         QFETCH(TempAliases::Engine, engine);
         TempAliases aliases(engine);
         aliases.addAgency(1, 41);
-        QCOMPARE(NextRegistrationNumber(1), 42);
-        QCOMPARE(NextRegistrationNumber(1), 42);
+        QCOMPARE(nextRegistrationNumber(1), 42);
+        QCOMPARE(nextRegistrationNumber(1), 42);
         QCOMPARE(agencyValue("NumRegCassa1").toInt(), 41);
     }
 
@@ -81,11 +82,11 @@ private Q_SLOTS:
         QFETCH(int, desk);
         TempAliases aliases;
         aliases.addAgency(1, 41);
-        QCOMPARE(NextRegistrationNumber(desk), 42);
+        QCOMPARE(nextRegistrationNumber(desk), 42);
         setAgencyValue(counterOf(desk), 50); // posted meanwhile elsewhere
-        QCOMPARE(AdvanceRegistrationCounter(desk), 51);
+        QCOMPARE(advanceRegistrationCounter(desk), 51);
         QCOMPARE(agencyValue(counterOf(desk)).toInt(), 51);
-        QCOMPARE(NextRegistrationNumber(desk), 52);
+        QCOMPARE(nextRegistrationNumber(desk), 52);
         for (int other : Desks) {
             if (other != desk)
                 QCOMPARE(agencyValue(counterOf(other)).toInt(), 41);
@@ -111,8 +112,8 @@ private Q_SLOTS:
         aliases.addAgency(2, 41);
         {
             desk::store::Transaction posting(FondoDat);
-            QCOMPARE(AdvanceRegistrationCounter(2), 42);
-            QCOMPARE(AdvanceRegistrationCounter(2), 43);
+            QCOMPARE(advanceRegistrationCounter(2), 42);
+            QCOMPARE(advanceRegistrationCounter(2), 43);
             if (commit)
                 posting.commit();
         }
@@ -139,9 +140,9 @@ private Q_SLOTS:
         setAgencyValue("NumRegCassa9", QVariant()); // a desk that never posted
         {
             desk::store::Transaction posting(FondoDat);
-            QCOMPARE(TakeRegistrationNumber(2), 42);
-            QCOMPARE(TakeRegistrationNumber(2), 43);
-            QCOMPARE(TakeRegistrationNumber(9), 1);
+            QCOMPARE(takeRegistrationNumber(2), 42);
+            QCOMPARE(takeRegistrationNumber(2), 43);
+            QCOMPARE(takeRegistrationNumber(9), 1);
             if (commit)
                 posting.commit();
         }
@@ -149,23 +150,23 @@ private Q_SLOTS:
         QCOMPARE(agencyValue("NumRegCassa9").isNull(), !commit);
         for (int other : {1, 3, 4})
             QCOMPARE(agencyValue(counterOf(other)).toInt(), 41);
-        QCOMPARE(NextRegistrationNumber(2), commit ? 44 : 42);
+        QCOMPARE(nextRegistrationNumber(2), commit ? 44 : 42);
     }
 
     // The agency's desks are those with a counter, and the messages name them all.
     void desksAreThoseWithACounter()
     {
-        QCOMPARE(CashDesks(), QList<int>(std::begin(Desks), std::end(Desks)));
+        QCOMPARE(agencyDesks(), QList<int>(std::begin(Desks), std::end(Desks)));
         for (int desk : Desks)
-            QVERIFY(IsCashDesk(desk));
-        QCOMPARE(CashDesksText(), QStringLiteral("1, 2, 3, 4 e 9"));
+            QVERIFY(isDesk(desk));
+        QCOMPARE(desksText(), QStringLiteral("1, 2, 3, 4 e 9"));
     }
 
     void takeWithoutAgencyRecordFails()
     {
         TempAliases aliases;
         try {
-            TakeRegistrationNumber(1);
+            takeRegistrationNumber(1);
             QFAIL("a number taken without an agency record");
         } catch (const StoreError &error) {
             QVERIFY(error.message().contains("IntestazioneAgenzia"));
@@ -182,11 +183,11 @@ private Q_SLOTS:
     void deskWithoutCounterFails()
     {
         QFETCH(int, desk);
-        QVERIFY(!IsCashDesk(desk));
+        QVERIFY(!isDesk(desk));
         TempAliases aliases;
         aliases.addAgency(1, 41);
         for (const auto &call :
-             {NextRegistrationNumber, AdvanceRegistrationCounter, TakeRegistrationNumber}) {
+             {nextRegistrationNumber, advanceRegistrationCounter, takeRegistrationNumber}) {
             try {
                 call(desk);
                 QFAIL("no error for a desk without counter");
@@ -216,7 +217,7 @@ private Q_SLOTS:
         QFETCH(QDate, expected);
         TempAliases aliases;
         aliases.addAgency();
-        QCOMPARE(WorkingDate(desk), expected);
+        QCOMPARE(workingDate(desk), expected);
     }
 
     void agencyHeader_data()
@@ -243,11 +244,11 @@ private Q_SLOTS:
         QCOMPARE(header.accountingLinkOn, accountingLinkOn);
         QCOMPARE(header.euroRate, 1936.27);
         QCOMPARE(header.agencyName, QString("AGENZIA DI PROVA"));
-        QCOMPARE(header.cashDesk, desk);
-        QCOMPARE(header.cashDeskText, cashDeskText);
+        QCOMPARE(header.desk, desk);
+        QCOMPARE(header.deskText, cashDeskText);
 
         ModalAnswerer answers;
-        QVERIFY(CheckAgencyHeader(header));
+        QVERIFY(checkAgencyHeader(header));
         QCOMPARE(answers.seen().size(), 0);
     }
 
@@ -286,10 +287,10 @@ private Q_SLOTS:
         aliases.addAgency(agencyDesk);
         aliases.setWorkstationDesk(setting);
         const AgencyHeader header = AgencyHeader::read();
-        QCOMPARE(header.cashDesk, desk);
-        QCOMPARE(header.cashDeskText, cashDeskText);
+        QCOMPARE(header.desk, desk);
+        QCOMPARE(header.deskText, cashDeskText);
         ModalAnswerer answers;
-        QCOMPARE(CheckAgencyHeader(header), refusal.isEmpty());
+        QCOMPARE(checkAgencyHeader(header), refusal.isEmpty());
         QCOMPARE(answers.texts(),
                  refusal.isEmpty()
                      ? QStringList()
@@ -334,7 +335,7 @@ private Q_SLOTS:
             setAgencyValue("ValoreEuro", euroRate);
         }
         ModalAnswerer answers;
-        QVERIFY(!CheckAgencyHeader(AgencyHeader::read()));
+        QVERIFY(!checkAgencyHeader(AgencyHeader::read()));
         QCOMPARE(answers.texts(), QStringList{message});
         QCOMPARE(answers.titles(), QStringList{"Errore apertura programma"});
     }

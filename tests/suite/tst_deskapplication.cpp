@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 using namespace desk::suite;
+using namespace desk::frame;
 using desk::test::ModalAnswerer;
 
 namespace {
@@ -49,7 +50,7 @@ class DeskApplicationTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { SetProgramCaption(QStringLiteral("Operazioni su Colonne")); }
+    void initTestCase() { setProgramCaption(QStringLiteral("Operazioni su Colonne")); }
 
     void escapedErrorIsShownAndTheProgramGoesOn_data()
     {

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QtTest>
 
-using desk::suite::AfterFirstPaint;
-using desk::suite::ExitAfterFirstPaintWhenAsked;
+using desk::frame::AfterFirstPaint;
+using desk::frame::exitAfterFirstPaintWhenAsked;
 
 namespace {
 
@@ -80,10 +80,10 @@ private Q_SLOTS:
     {
         QWidget window;
         qunsetenv("DESK_EXIT_AFTER_PAINT");
-        QVERIFY(!ExitAfterFirstPaintWhenAsked(&window));
+        QVERIFY(!exitAfterFirstPaintWhenAsked(&window));
 
         qputenv("DESK_EXIT_AFTER_PAINT", "1");
-        const auto exit = ExitAfterFirstPaintWhenAsked(&window);
+        const auto exit = exitAfterFirstPaintWhenAsked(&window);
         qunsetenv("DESK_EXIT_AFTER_PAINT");
         QVERIFY(exit);
         window.show();

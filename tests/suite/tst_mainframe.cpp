@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 
 using namespace desk::suite;
+using namespace desk::frame;
 using desk::test::ModalAnswerer;
 using desk::test::TempAliases;
 
@@ -47,7 +48,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, now);
         QFETCH(QString, expected);
         StatusBar bar;
-        UpdateClockPanel(bar, now);
+        updateClockPanel(bar, now);
         QCOMPARE(bar.panel(2)->text(), expected);
     }
 
@@ -68,7 +69,7 @@ private Q_SLOTS:
         bar.resize(1000, bar.sizeHint().height());
         bar.panel(0)->setText(agency);
         bar.panel(1)->setText(cashDesk);
-        FitStatusPanels(bar);
+        desk::frame::fitStatusPanels(bar);
 
         const QStringList texts{agency, cashDesk};
         for (int i : {0, 1}) {
@@ -176,13 +177,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         StatusBar *bar = frame.deskStatusBar();
         bar->panel(0)->setText(QStringLiteral("AGENZIA GENERALE DI TREVISO"));
-        FitStatusPanels(*bar);
+        desk::frame::fitStatusPanels(*bar);
         QLabel *clock = bar->panel(2);
         auto *notice = bar->findChild<QLabel *>("Avviso");
         QVERIFY(!notice->isVisible());
 
         const QDateTime shown = QDateTime::currentDateTime();
-        frame.ShowNotice(text);
+        frame.showNotice(text);
         QCOMPARE(bar->notice(), text);
         QVERIFY(notice->isVisible());
         QCOMPARE(notice->text(), text);
@@ -195,19 +196,19 @@ private Q_SLOTS:
                 notice->fontMetrics().horizontalAdvance(text));
         QCOMPARE(rightEdge(bar->panel(StatusBar::HelpPanel)), bar->width());
 
-        UpdateClockPanel(*bar, shown.addSecs(StatusBar::NoticeSeconds - 1));
+        updateClockPanel(*bar, shown.addSecs(StatusBar::NoticeSeconds - 1));
         QCOMPARE(bar->notice(), text);
         const QDateTime newer = shown.addSecs(StatusBar::NoticeSeconds - 1);
         bar->setNotice(text, newer);
-        UpdateClockPanel(*bar, shown.addSecs(StatusBar::NoticeSeconds + 1));
+        updateClockPanel(*bar, shown.addSecs(StatusBar::NoticeSeconds + 1));
         QVERIFY(notice->isVisible());
-        UpdateClockPanel(*bar, newer.addSecs(StatusBar::NoticeSeconds));
+        updateClockPanel(*bar, newer.addSecs(StatusBar::NoticeSeconds));
         QCOMPARE(bar->notice(), QString());
         QVERIFY(!notice->isVisible());
         QVERIFY(clock->text().contains(QLatin1String(" ... ")));
 
-        frame.ShowNotice(text);
-        frame.ShowNotice(QString());
+        frame.showNotice(text);
+        frame.showNotice(QString());
         QVERIFY(!notice->isVisible());
     }
 
@@ -223,7 +224,7 @@ private Q_SLOTS:
         const QString text = QStringLiteral("Chiusura salvata nel file /") +
                              QStringLiteral("cartella/").repeated(20) +
                              QStringLiteral("Chiusura.pdf.");
-        frame.ShowNotice(text);
+        frame.showNotice(text);
         auto *notice = frame.deskStatusBar()->findChild<QLabel *>("Avviso");
         QVERIFY2(notice->text().contains(QChar(0x2026)), qPrintable(notice->text()));
         QVERIFY(notice->text().startsWith(QLatin1String("Chiusura salvata")));

@@ -27,6 +27,7 @@
 #include <vector>
 
 using namespace desk::suite;
+using namespace desk::frame;
 using desk::platform::windowTitleExists;
 using desk::platform::WindowTitleRegistration;
 using desk::test::ModalAnswerer;
@@ -78,7 +79,7 @@ private Q_SLOTS:
         QFETCH(bool, loaded);
         const RunningPrograms programs(running);
         ModalAnswerer answers;
-        QCOMPARE(MenuLoaded(), loaded);
+        QCOMPARE(desk::frame::menuLoaded(), loaded);
         if (loaded) {
             QCOMPARE(answers.seen().size(), 0);
         } else {
@@ -135,7 +136,7 @@ private Q_SLOTS:
         QFETCH(QStringList, boxes);
         const RunningPrograms programs(running);
         ModalAnswerer answers;
-        QCOMPARE(StartBlocked(caption), blocked);
+        QCOMPARE(desk::frame::startBlocked(caption), blocked);
         QCOMPARE(answers.texts(), boxes);
         for (const QString &title : answers.titles())
             QCOMPARE(title, QString("Errore apertura programma"));
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QFETCH(QStringList, boxes);
         const RunningPrograms programs({Menu, running});
         ModalAnswerer answers;
-        QCOMPARE(StartBlocked(caption), !boxes.isEmpty());
+        QCOMPARE(desk::frame::startBlocked(caption), !boxes.isEmpty());
         QCOMPARE(answers.texts(), boxes);
     }
 
@@ -194,7 +195,7 @@ private Q_SLOTS:
                                         QString::fromUtf8(StubDesk.caption)});
         ModalAnswerer answers;
         bool created = false;
-        const int code = RunProgram(JournalDesk, [&] {
+        const int code = runProgram(JournalDesk, [&] {
             created = true;
             ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
             QTimer::singleShot(0, parts.mainForm.get(), &QWidget::close);
@@ -241,7 +242,7 @@ private Q_SLOTS:
         const RunningPrograms programs(running);
         ModalAnswerer answers;
         bool created = false;
-        const int code = RunProgram(RowDesk, [&] {
+        const int code = runProgram(RowDesk, [&] {
             created = true;
             return ProgramParts{};
         });
@@ -258,12 +259,12 @@ private Q_SLOTS:
         const RunningPrograms programs({Menu});
         bool heldWhileRunning = false;
         QString caption;
-        const int code = RunProgram(SlipDesk, [&] {
+        const int code = runProgram(SlipDesk, [&] {
             ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
             QWidget *form = parts.mainForm.get();
             QTimer::singleShot(0, form, [&, form] {
                 heldWhileRunning = windowTitleExists(SlipDesk.caption);
-                caption = ProgramCaption();
+                caption = programCaption();
                 form->close();
             });
             return parts;
@@ -287,14 +288,14 @@ private Q_SLOTS:
             ModalAnswerer::pressKey(box, Qt::Key_Return);
         };
         answers.then(record).then(record);
-        const int code = RunProgram(RowDesk, [&] {
+        const int code = runProgram(RowDesk, [&] {
             ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
             QWidget *form = parts.mainForm.get();
             form->setWindowTitle(QString::fromUtf8(RowDesk.caption));
             QTimer::singleShot(0, form, [&, form] {
                 shown << shownTitle(form);
-                ShowWarning(QStringLiteral("Attenzione al totale"));
-                ShowMessage(QStringLiteral("Data non valida"));
+                showWarning(QStringLiteral("Attenzione al totale"));
+                showMessage(QStringLiteral("Data non valida"));
                 form->close();
             });
             return parts;
@@ -315,7 +316,7 @@ private Q_SLOTS:
         const QString today =
             QStringLiteral("FondoDat-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate));
         for (int start = 0; start < 2; ++start) {
-            const int code = RunProgram(SlipDesk, [] {
+            const int code = runProgram(SlipDesk, [] {
                 ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
                 QTimer::singleShot(0, parts.mainForm.get(), &QWidget::close);
                 return parts;
@@ -348,15 +349,15 @@ private Q_SLOTS:
         QVERIFY(ended.waitForStarted());
         const qint64 gone = ended.processId();
         QVERIFY(ended.waitForFinished());
-        const QString host = desk::store::ScratchMark().section(QLatin1Char('-'), 1);
+        const QString host = desk::store::scratchMark().section(QLatin1Char('-'), 1);
         const QDir books(aliases.folder());
         const QString left = QStringLiteral(".ripristino-%1-%2-abcdef").arg(gone).arg(host);
         const QString working =
-            QStringLiteral(".ripristino-%1-abcdef").arg(desk::store::ScratchMark());
+            QStringLiteral(".ripristino-%1-abcdef").arg(desk::store::scratchMark());
         QVERIFY(books.mkdir(left) && books.mkdir(working));
         const desk::store::CopyRecord record(
             desk::store::AliasSettings::read(desk::store::FondoDat));
-        const int code = RunProgram(SlipDesk, [&] {
+        const int code = runProgram(SlipDesk, [&] {
             ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
             QWidget *shown = parts.mainForm.get();
             auto *poll = new QTimer(shown);
@@ -391,7 +392,7 @@ private Q_SLOTS:
         QVERIFY(blocking.open(QIODevice::WriteOnly)); // a file where the folder should be
         blocking.close();
         QString notice;
-        const int code = RunProgram(SlipDesk, [&] {
+        const int code = runProgram(SlipDesk, [&] {
             auto frame = std::make_unique<MainFrame>(SlipDesk);
             MainFrame *shown = frame.get();
             auto *poll = new QTimer(shown);
@@ -423,7 +424,7 @@ private Q_SLOTS:
         aliases.addAgency();
         const RunningPrograms programs({Menu});
         ModalAnswerer answers;
-        const int code = RunProgram(StubDesk, []() -> ProgramParts {
+        const int code = runProgram(StubDesk, []() -> ProgramParts {
             throw desk::store::StoreError(QStringLiteral("Tabella CassettoTmp mancante"));
         });
         QCOMPARE(code, 1);

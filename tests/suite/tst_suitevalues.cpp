@@ -10,6 +10,7 @@
 #include <cmath>
 
 using namespace desk::suite;
+using namespace desk::frame;
 using desk::test::ModalAnswerer;
 
 class SuiteValuesTest : public QObject
@@ -20,7 +21,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-        SetProgramCaption(QStringLiteral("Incasso Quietanze"));
+        setProgramCaption(QStringLiteral("Incasso Quietanze"));
     }
 
     void completeDate_data()
@@ -62,7 +63,7 @@ private Q_SLOTS:
         QFETCH(bool, refused);
 
         ModalAnswerer answers;
-        QCOMPARE(CompleteDate(typed, today), expected);
+        QCOMPARE(desk::frame::completeDate(typed, today), expected);
         if (refused) {
             QCOMPARE(answers.texts(), QStringList{"Data non valida"});
             QCOMPARE(answers.titles(), QStringList{"Incasso Quietanze"});
@@ -87,8 +88,8 @@ private Q_SLOTS:
     {
         QFETCH(double, amount);
         QFETCH(double, expected);
-        QCOMPARE(RoundAmount(amount), expected);
-        QVERIFY(!std::signbit(RoundAmount(amount)) || expected < 0); // never a "-0,00"
+        QCOMPARE(desk::suite::roundAmount(amount), expected);
+        QVERIFY(!std::signbit(desk::suite::roundAmount(amount)) || expected < 0); // never a "-0,00"
     }
 
     // The rounding is what the amount shows as "##0.00", read back: amounts of every size and
@@ -108,10 +109,10 @@ private Q_SLOTS:
             const double shown = desk::store::parseNumber(
                 desk::store::formatNumber(amount, QStringLiteral("##0.00"), italian), nullptr,
                 italian);
-            if (RoundAmount(amount) != shown)
+            if (desk::suite::roundAmount(amount) != shown)
                 QFAIL(qPrintable(QStringLiteral("%1: %2, shown %3")
                                      .arg(amount, 0, 'g', 17)
-                                     .arg(RoundAmount(amount), 0, 'g', 17)
+                                     .arg(desk::suite::roundAmount(amount), 0, 'g', 17)
                                      .arg(shown, 0, 'g', 17)));
         }
     }
@@ -133,7 +134,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, description);
         QFETCH(QString, expected);
-        const QString result = FixedWidthDescription(description);
+        const QString result = desk::suite::fixedWidthDescription(description);
         QCOMPARE(result, expected);
         QCOMPARE(result.size(), 30);
     }

@@ -123,8 +123,8 @@ std::map<Key, Written> readBooks(QStringList &out)
 
 } // namespace
 
-BooksInvariants::BooksInvariants(int cashDesk, int counterAtStart)
-    : m_cashDesk(cashDesk), m_counterAtStart(counterAtStart)
+BooksInvariants::BooksInvariants(int desk, int counterAtStart)
+    : m_desk(desk), m_counterAtStart(counterAtStart)
 {
 }
 
@@ -170,7 +170,7 @@ int BooksInvariants::postedCount() const
     if (!run(q,
              QStringLiteral("SELECT COUNT(*) FROM Movimenti WHERE Cassa = %1 AND "
                             "NumeroRegistrazione <> 0")
-                 .arg(m_cashDesk),
+                 .arg(m_desk),
              ignored) ||
         !q.next())
         return -1;
@@ -203,7 +203,7 @@ void BooksInvariants::checkNumbers(QStringList &out) const
     if (!run(q,
              QStringLiteral("SELECT NumeroRegistrazione FROM Movimenti WHERE Cassa = %1 AND "
                             "NumeroRegistrazione <> 0 ORDER BY NumeroRegistrazione")
-                 .arg(m_cashDesk),
+                 .arg(m_desk),
              out))
         return;
     QList<int> numbers;
@@ -225,13 +225,13 @@ void BooksInvariants::checkNumbers(QStringList &out) const
     }
     const int highest = numbers.isEmpty() ? m_counterAtStart : numbers.last();
 
-    if (run(q, QStringLiteral("SELECT NumRegCassa%1 FROM IntestazioneAgenzia").arg(m_cashDesk),
+    if (run(q, QStringLiteral("SELECT NumRegCassa%1 FROM IntestazioneAgenzia").arg(m_desk),
             out)) {
         if (!q.next())
             out << QStringLiteral("manca il record dell'agenzia");
         else if (q.value(0).toInt() != highest)
             out << QStringLiteral("contatore della cassa %1 a %2, numero più alto registrato %3")
-                       .arg(m_cashDesk)
+                       .arg(m_desk)
                        .arg(q.value(0).toInt())
                        .arg(highest);
     }
@@ -246,7 +246,7 @@ void BooksInvariants::checkWhole(QStringList &out) const
 {
     auto differs = [](int expected, int found) { return expected >= 0 && expected != found; };
     for (const auto &[key, written] : readBooks(out)) {
-        if (!written.header || std::get<0>(key) != m_cashDesk)
+        if (!written.header || std::get<0>(key) != m_desk)
             continue;
         if (m_allowEmpty &&
             written.columns + written.settlements + written.cheques + written.bills == 0 &&
@@ -282,7 +282,7 @@ void BooksInvariants::checkAgreement(QStringList &out) const
     const double euroRate = q.value(0).toDouble();
     QStringList unsquared;
     for (const auto &[key, written] : readBooks(out)) {
-        if (!written.header || std::get<0>(key) != m_cashDesk)
+        if (!written.header || std::get<0>(key) != m_desk)
             continue;
         const double settled = written.settledEuro + written.settledLire / euroRate;
         if (cents(written.total) != cents(written.withoutCompensation))
@@ -313,7 +313,7 @@ int BooksInvariants::reversedCount() const
     QStringList ignored;
     if (!run(q,
              QStringLiteral("SELECT COUNT(*) FROM Movimenti WHERE Cassa = %1 AND Stornato")
-                 .arg(m_cashDesk),
+                 .arg(m_desk),
              ignored) ||
         !q.next())
         return -1;
@@ -330,7 +330,7 @@ void BooksInvariants::checkReversals(QStringList &out) const
                             "Stornato THEN 1 ELSE 0 END), SUM(CASE WHEN Storno THEN "
                             "TotaleOperazione ELSE 0 END), SUM(CASE WHEN Stornato THEN "
                             "TotaleOperazione ELSE 0 END) FROM Movimenti WHERE Cassa = %1")
-                 .arg(m_cashDesk),
+                 .arg(m_desk),
              out) ||
         !q.next())
         return;

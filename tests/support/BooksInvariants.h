@@ -23,7 +23,7 @@ struct RegistrationShape
 class BooksInvariants
 {
 public:
-    explicit BooksInvariants(int cashDesk = 1, int counterAtStart = 0);
+    explicit BooksInvariants(int desk = 1, int counterAtStart = 0);
 
     BooksInvariants &expectShape(const RegistrationShape &shape);
     BooksInvariants &expectPosted(const QList<int> &numbers);
@@ -48,7 +48,7 @@ private:
     void checkAgreement(QStringList &out) const;
     void checkReversals(QStringList &out) const;
 
-    int m_cashDesk;
+    int m_desk;
     int m_counterAtStart;
     RegistrationShape m_shape;
     QList<int> m_reported;

@@ -35,7 +35,7 @@ private Q_SLOTS:
 #define DESK_POSTING_TEST_MAIN(TestClass, postRegistrations)                                       \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
-        desk::suite::DeskApplication app(argc, argv);                                              \
+        desk::frame::DeskApplication app(argc, argv);                                              \
         if (argc == 3 && QByteArray(argv[1]) == "--post") {                                        \
             desk::store::Schema::createMissing(                                                    \
                 desk::store::Database::create(desk::store::FondoDatLocale),                        \

@@ -108,18 +108,18 @@ void DeskFixture::typeAndTab(const QString &text)
 
 int DeskFixture::count(const QString &table, int number) const
 {
-    return CountRows(table, number);
+    return countRows(table, number);
 }
 
 QVariant DeskFixture::value(const QString &table, const QString &field, int number,
                             const QString &where) const
 {
-    return FirstValue(table, field, number, where);
+    return firstValue(table, field, number, where);
 }
 
 int DeskFixture::counter() const
 {
-    return DeskOneCounter();
+    return deskOneCounter();
 }
 
 void DeskFixture::addLedgerReason(const QString &description)

@@ -9,7 +9,7 @@
 #define DESK_TEST_MAIN(TestObject)                                                                 \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
-        desk::suite::DeskApplication app(argc, argv);                                              \
+        desk::frame::DeskApplication app(argc, argv);                                              \
         TestObject test;                                                                           \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \

@@ -7,13 +7,13 @@
 
 namespace desk::test {
 
-QString HelpPageText(const QString &page)
+QString helpPageText(const QString &page)
 {
     QFile file(QStringLiteral(":/help/") + page);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QStringList FieldsNotOnWindow(const QString &pageText, const QWidget &window)
+QStringList fieldsNotOnWindow(const QString &pageText, const QWidget &window)
 {
     QSet<QString> captions;
     for (const QLabel *label : window.findChildren<QLabel *>())

@@ -8,7 +8,7 @@
 
 namespace desk::test {
 
-const QStringList &OperatorTextWays()
+const QStringList &operatorTextWays()
 {
     static const QStringList ways{"keys", "keypad", "ctrl+v", "shift+insert", "menu", "drop"};
     return ways;

@@ -4,7 +4,7 @@
 
 namespace desk::test {
 
-ProgramOutcome FinishProgram(QProcess &process)
+ProgramOutcome finishProgram(QProcess &process)
 {
     ProgramOutcome outcome;
     if (process.state() != QProcess::NotRunning && !process.waitForFinished(120000)) {
@@ -18,13 +18,13 @@ ProgramOutcome FinishProgram(QProcess &process)
     return outcome;
 }
 
-ProgramOutcome RunProgram(const QString &program, const QStringList &args,
+ProgramOutcome runProgram(const QString &program, const QStringList &args,
                           const QProcessEnvironment &environment)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, args);
-    return FinishProgram(process);
+    return finishProgram(process);
 }
 
 } // namespace desk::test

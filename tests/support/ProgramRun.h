@@ -19,9 +19,9 @@ struct ProgramOutcome
 // Runs a program to its end in the environment given (this process's when none), killing it
 // when it does not end within two minutes.
 ProgramOutcome
-RunProgram(const QString &program, const QStringList &args,
+runProgram(const QString &program, const QStringList &args,
            const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
-// Waits for a program already started to end, as RunProgram does.
-ProgramOutcome FinishProgram(QProcess &process);
+// Waits for a program already started to end, as runProgram does.
+ProgramOutcome finishProgram(QProcess &process);
 
 } // namespace desk::test

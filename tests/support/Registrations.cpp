@@ -60,7 +60,7 @@ Registration collection(const QList<PolicyPayment> &policies, double total)
     Registration r = header(QStringLiteral("MO30"), total);
     r.agent.clear();
     r.policies = policies;
-    r.description = CollectionDescription(policies.first().payer);
+    r.description = collectionDescription(policies.first().payer);
     r.collectionDate = QDate(2024, 12, 13);
     return r;
 }

@@ -9,7 +9,7 @@ using namespace desk::store;
 
 namespace desk::test {
 
-int CountRows(const QString &table, int number)
+int countRows(const QString &table, int number)
 {
     QSqlQuery q(Database::of(Schema::aliasOf(table)).connection());
     q.exec(number < 0 ? QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)
@@ -20,7 +20,7 @@ int CountRows(const QString &table, int number)
     return q.value(0).toInt();
 }
 
-QVariant FirstValue(const QString &table, const QString &field, int number, const QString &where)
+QVariant firstValue(const QString &table, const QString &field, int number, const QString &where)
 {
     QSqlQuery q(Database::of(Schema::aliasOf(table)).connection());
     q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE NumeroRegistrazione = %3 %4 ORDER BY RecId")
@@ -30,7 +30,7 @@ QVariant FirstValue(const QString &table, const QString &field, int number, cons
     return q.next() ? q.value(0) : QVariant();
 }
 
-int DeskOneCounter()
+int deskOneCounter()
 {
     QSqlQuery q(Database::of(FondoDat).connection());
     q.exec(QStringLiteral("SELECT NumRegCassa1 FROM IntestazioneAgenzia"));
@@ -43,14 +43,14 @@ namespace {
 void setWorkingDate(int desk, const QDate &day)
 {
     Transaction moving(FondoDat);
-    suite::SetWorkingDate(desk, day);
+    suite::setWorkingDate(desk, day);
     moving.commit();
 }
 
 } // namespace
 
 WorkingDayAs::WorkingDayAs(int desk, const QDate &day)
-    : m_desk(desk), m_kept(suite::WorkingDate(desk))
+    : m_desk(desk), m_kept(suite::workingDate(desk))
 {
     setWorkingDate(desk, day);
 }

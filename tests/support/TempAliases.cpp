@@ -86,13 +86,13 @@ TempAliases::~TempAliases()
     }
 }
 
-void TempAliases::addAgency(int cashDesk, int counter, const QString &flagCoge,
+void TempAliases::addAgency(int desk, int counter, const QString &flagCoge,
                             const QString &flagLettore)
 {
     insert(QStringLiteral("IntestazioneAgenzia"),
            {{"MastroContoAgenti", "2001"},
             {"AnnoDiLavoro", "2024"},
-            {"CassaOperativa", cashDesk},
+            {"CassaOperativa", desk},
             {"DescrizioneAG", "AGENZIA DI PROVA"},
             {"FlagLettore", flagLettore},
             {"PortaCom", 1},

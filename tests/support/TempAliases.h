@@ -24,7 +24,7 @@ public:
     Engine engine() const { return m_engine; }
 
     // The agency record: cash desk 1, counters at 0, working dates, Euro rate 1936.27.
-    void addAgency(int cashDesk = 1, int counter = 0, const QString &flagCoge = "NO",
+    void addAgency(int desk = 1, int counter = 0, const QString &flagCoge = "NO",
                    const QString &flagLettore = "NO");
     // The circuits PAGOBANCOMAT, VISA and MASTERCARD, and two POS terminals: 30041527 proposed at
     // desk 1 (account 000010045617, ABI 03069 CAB 12000) and 30041528 at none.

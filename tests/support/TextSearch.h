@@ -8,7 +8,7 @@ namespace desk::test {
 
 // The numbers of a desk's registrations, on any day, whose description or payer holds the text,
 // as the journal's search by text finds them (newest first). Link journaldesk_lib.
-inline QList<int> FoundByText(int desk, const QString &text)
+inline QList<int> foundByText(int desk, const QString &text)
 {
     journaldesk::JournalFilter filter;
     filter.desk = desk;
@@ -17,7 +17,7 @@ inline QList<int> FoundByText(int desk, const QString &text)
     filter.search = journaldesk::JournalFilter::Search::PayerOrDescription;
     filter.searched = text;
     QList<int> numbers;
-    for (const journaldesk::JournalLine &line : journaldesk::ReadJournalPage(filter, {}, 1000))
+    for (const journaldesk::JournalLine &line : journaldesk::readJournalPage(filter, {}, 1000))
         numbers << line.number;
     return numbers;
 }

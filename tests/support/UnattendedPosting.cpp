@@ -15,18 +15,18 @@ public:
     }
 
     // Nobody to tell: the posting's own check of the cash decides.
-    bool GoOnDespiteCash(const posting::CashVerdict &) override { return true; }
-    posting::SquaringChoice AskSquaring(double) override { return m_choice; }
-    QString CompensationDescription(const posting::Registration &) override
+    bool goOnDespiteCash(const posting::CashVerdict &) override { return true; }
+    posting::SquaringChoice askSquaring(double) override { return m_choice; }
+    QString compensationDescription(const posting::Registration &) override
     {
         return m_compensationDescription;
     }
-    void ShowPostingNotice(const posting::Registration &,
+    void showPostingNotice(const posting::Registration &,
                            const posting::PostedRegistration &) override
     {
     }
-    bool AccountingLinkOn() const override { return false; }
-    void ClearDisplay() override {}
+    bool accountingLinkOn() const override { return false; }
+    void clearDisplay() override {}
 
 private:
     posting::SquaringChoice m_choice;
@@ -35,11 +35,11 @@ private:
 
 } // namespace
 
-int PostUnattended(settlement::PostableRegistration &data, posting::SquaringChoice choice,
+int postUnattended(settlement::PostableRegistration &data, posting::SquaringChoice choice,
                    const QString &compensationDescription)
 {
     NobodyAtTheScreen nobody(choice, compensationDescription);
-    const std::optional<posting::PostedRegistration> posted = settlement::PostAndShow(data, nobody);
+    const std::optional<posting::PostedRegistration> posted = settlement::postAndShow(data, nobody);
     // Torna given as the answer posts nothing: a caller asking for it has no number to get.
     if (!posted)
         throw std::logic_error("posting abandoned with Torna");

@@ -11,7 +11,7 @@ namespace desk::test {
 // tests and the benchmarks post: a registration that does not square takes the given choice
 // (left open, Forza, unless told otherwise), nothing is shown, no ledger entry follows. Returns
 // the number the registration was posted under.
-int PostUnattended(settlement::PostableRegistration &data,
+int postUnattended(settlement::PostableRegistration &data,
                    posting::SquaringChoice choice = posting::SquaringChoice::Forza,
                    const QString &compensationDescription = QString());
 

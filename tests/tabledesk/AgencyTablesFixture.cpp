@@ -8,7 +8,7 @@
 
 namespace desk::test {
 
-void AddAgencyTables(TempAliases &aliases)
+void addAgencyTables(TempAliases &aliases)
 {
     aliases.addAgency(1, 41);
     aliases.insert("Produttori", {{"Codice", 1003},
@@ -100,7 +100,7 @@ void AddAgencyTables(TempAliases &aliases)
     aliases.insert("PagamentiCarta", card);
 }
 
-QStringList TableRows(const QString &table)
+QStringList tableRows(const QString &table)
 {
     store::Table rows(QString::fromLatin1(store::FondoDat), table);
     rows.open();
@@ -114,7 +114,7 @@ QStringList TableRows(const QString &table)
     return lines;
 }
 
-QStringList RecordedChanges()
+QStringList recordedChanges()
 {
     store::Query changes(QString::fromLatin1(store::FondoDat),
                          QStringLiteral("SELECT Tabella, Operazione, Chiave, ValoriPrecedenti, "

@@ -12,12 +12,12 @@ namespace desk::test {
 // AGEN, paid by a cheque of the bank 0306 01600 and a transfer onto the account 000010045617,
 // zone TV01, its ledger entry under the reason 001 on the account 20 010001, a Visa card payment
 // on the terminal 30041527 (desk 1's; 30041528, desk 2's, is used by none).
-void AddAgencyTables(TempAliases &aliases);
+void addAgencyTables(TempAliases &aliases);
 
 // Every row of a table as text, in its primary order: what a refused change must leave as it was.
-QStringList TableRows(const QString &table);
+QStringList tableRows(const QString &table);
 
 // The entries of the record of the changes: "Tabella|Operazione|Chiave|prima|dopo".
-QStringList RecordedChanges();
+QStringList recordedChanges();
 
 } // namespace desk::test

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QFETCH_GLOBAL(Engine, engine);
         DESK_SKIP_WITHOUT_SERVER(engine);
         m_aliases = std::make_unique<TempAliases>(engine);
-        desk::test::AddAgencyTables(*m_aliases);
+        desk::test::addAgencyTables(*m_aliases);
     }
 
     void cleanup()
@@ -77,7 +77,7 @@ private Q_SLOTS:
     void roundTripsEveryTable()
     {
         for (const CatalogueTable &table : tables()) {
-            const QStringList before = desk::test::TableRows(table.name);
+            const QStringList before = desk::test::tableRows(table.name);
             const QString first = path(table.name + QStringLiteral(".csv"));
             const QString second = path(table.name + QStringLiteral("-2.csv"));
             QCOMPARE(CsvTransfer::exportTable(table, first), int(before.size()));
@@ -87,7 +87,7 @@ private Q_SLOTS:
             QCOMPARE(load.rowsReplaced, int(before.size()));
             QCOMPARE(CsvTransfer::exportTable(table, second), int(before.size()));
             QCOMPARE(readAll(second), readAll(first));
-            QCOMPARE(desk::test::TableRows(table.name).size(), before.size());
+            QCOMPARE(desk::test::tableRows(table.name).size(), before.size());
         }
         const QByteArray banks = readAll(path(QStringLiteral("Abi.csv")));
         QVERIFY(banks.startsWith("\xEF\xBB\xBF"
@@ -98,7 +98,7 @@ private Q_SLOTS:
                     .contains("1003;BORTOLUZZI MARCO;TREVISO;112,4\n"));
         QVERIFY(readAll(path(QStringLiteral("IntestazioneAgenzia.csv")))
                     .contains(";1936,27;14/12/2024;"));
-        const QStringList changes = desk::test::RecordedChanges();
+        const QStringList changes = desk::test::recordedChanges();
         QCOMPARE(changes.size(), tables().size());
         QCOMPARE(changes.first(),
                  QStringLiteral("IntestazioneAgenzia|caricamento|IntestazioneAgenzia.csv|"
@@ -248,19 +248,19 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         const QString file = path(QStringLiteral("dati.csv"));
         writeAll(file, content);
-        const QStringList before = desk::test::TableRows(table);
+        const QStringList before = desk::test::tableRows(table);
         const CsvLoad load = CsvTransfer::loadTable(*find(table), file, replace);
         if (refusal.isEmpty()) {
             QVERIFY2(load.loaded, qPrintable(load.message));
-            QCOMPARE(desk::test::TableRows(table), rows);
-            QCOMPARE(desk::test::RecordedChanges().size(), 1);
+            QCOMPARE(desk::test::tableRows(table), rows);
+            QCOMPARE(desk::test::recordedChanges().size(), 1);
             return;
         }
         QVERIFY(!load.loaded);
         QVERIFY2(load.message.startsWith(refusal) || load.message.contains(refusal),
                  qPrintable(load.message));
-        QCOMPARE(desk::test::TableRows(table), before);
-        QCOMPARE(desk::test::RecordedChanges(), QStringList{});
+        QCOMPARE(desk::test::tableRows(table), before);
+        QCOMPARE(desk::test::recordedChanges(), QStringList{});
     }
 
     // A new agency's record that names no working dates starts working on the day it is
@@ -276,7 +276,7 @@ private Q_SLOTS:
             CsvTransfer::loadTable(*find(QStringLiteral("IntestazioneAgenzia")), file, true);
         QVERIFY2(load.loaded, qPrintable(load.message));
         for (const int desk : {1, 2, 3, 4, 9})
-            QCOMPARE(desk::suite::WorkingDate(desk), QDate::currentDate());
+            QCOMPARE(desk::suite::workingDate(desk), QDate::currentDate());
     }
 
     // The administrator's commands: a refused load ends with 1 and says where, an unknown table
@@ -285,7 +285,7 @@ private Q_SLOTS:
     {
         const auto run = [](const QStringList &args, QString *output = nullptr) {
             const desk::test::ProgramOutcome deskadmin =
-                desk::test::RunProgram(QStringLiteral(DESKADMIN_PATH), args);
+                desk::test::runProgram(QStringLiteral(DESKADMIN_PATH), args);
             if (output)
                 *output = deskadmin.out + deskadmin.err;
             return deskadmin.exitCode;

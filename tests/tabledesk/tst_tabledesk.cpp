@@ -23,8 +23,8 @@
 
 using desk::tabledesk::TableDeskWindow;
 using desk::test::ModalAnswerer;
-using desk::test::RecordedChanges;
-using desk::test::TableRows;
+using desk::test::recordedChanges;
+using desk::test::tableRows;
 using desk::test::TempAliases;
 
 namespace {
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QFETCH_GLOBAL(Engine, engine);
         DESK_SKIP_WITHOUT_SERVER(engine);
         m_aliases = std::make_unique<TempAliases>(engine);
-        desk::test::AddAgencyTables(*m_aliases);
+        desk::test::addAgencyTables(*m_aliases);
         m_window = std::make_unique<TableDeskWindow>();
         m_window->show();
         backToWindow();
@@ -128,12 +128,12 @@ private Q_SLOTS:
         press(Qt::Key_F2);
         QCOMPARE(answers.seen().size(), 1);
         QVERIFY(answers.titles().first().startsWith(QStringLiteral("Nuovo - Produttori")));
-        QCOMPARE(TableRows("Produttori"), (QStringList{"1003|BORTOLUZZI MARCO|TREVISO|112.4",
+        QCOMPARE(tableRows("Produttori"), (QStringList{"1003|BORTOLUZZI MARCO|TREVISO|112.4",
                                                        "1005|ZANATTA GIORGIO|CONEGLIANO|0",
                                                        "1020|ROSSI ANNA|TREVISO|12.5"}));
         QCOMPARE(chosenCode("Codice"), QStringLiteral("1020"));
         QCOMPARE(m_window->findChild<QLabel *>("rowCount")->text(), QStringLiteral("3 righe"));
-        QCOMPARE(RecordedChanges(),
+        QCOMPARE(recordedChanges(),
                  QStringList{"Produttori|inserimento|1020||Codice=1020; Nominativo=ROSSI ANNA; "
                              "Citta=TREVISO; Ritenuta=12,5"});
     }
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QStringList, typed);
         QFETCH(QString, warning);
-        const QStringList before = TableRows(table);
+        const QStringList before = tableRows(table);
         openTable(table, table == QLatin1String("IntestazioneAgenzia") ? QString() : code);
         ModalAnswerer answers;
         QString left; // the form's box the focus went back to
@@ -233,8 +233,8 @@ private Q_SLOTS:
         QCOMPARE(answers.seen().at(1).title, QStringLiteral("Attenzione"));
         QCOMPARE(answers.seen().at(1).text, warning);
         QVERIFY(!left.isEmpty());
-        QCOMPARE(TableRows(table), before);
-        QCOMPARE(RecordedChanges(), QStringList{});
+        QCOMPARE(tableRows(table), before);
+        QCOMPARE(recordedChanges(), QStringList{});
     }
 
     // The cash rules: the record proposed with the law's limits, the administrator's own limit
@@ -255,7 +255,7 @@ private Q_SLOTS:
         press(Qt::Key_F2);
         QCOMPARE(answers.seen().size(), 1);
         QCOMPARE(proposed, (QStringList{"4999,99", "NO", "1000", "750"}));
-        QCOMPARE(TableRows("RegoleContante"), QStringList{"2999.99|NO|1000|750"});
+        QCOMPARE(tableRows("RegoleContante"), QStringList{"2999.99|NO|1000|750"});
 
         backToWindow();
         openTable(QStringLiteral("RamiContante"));
@@ -272,8 +272,8 @@ private Q_SLOTS:
         });
         press(Qt::Key_F2);
         QCOMPARE(branch.seen().size(), 1);
-        QCOMPARE(TableRows("RamiContante"), QStringList{"71|VITA INDIVIDUALE|V"});
-        QCOMPARE(RecordedChanges().size(), 2);
+        QCOMPARE(tableRows("RamiContante"), QStringList{"71|VITA INDIVIDUALE|V"});
+        QCOMPARE(recordedChanges().size(), 2);
     }
 
     // Enter on a row opens its form with its values; F9 registers the change, recorded with the
@@ -294,8 +294,8 @@ private Q_SLOTS:
             press(Qt::Key_Return);
             QCOMPARE(answers.seen().size(), 1);
         }
-        QVERIFY(TableRows("Produttori").contains("1005|ZANATTA GIORGIO ANTONIO|CONEGLIANO|0"));
-        QCOMPARE(RecordedChanges(), QStringList{"Produttori|modifica|1005|Nominativo=ZANATTA "
+        QVERIFY(tableRows("Produttori").contains("1005|ZANATTA GIORGIO ANTONIO|CONEGLIANO|0"));
+        QCOMPARE(recordedChanges(), QStringList{"Produttori|modifica|1005|Nominativo=ZANATTA "
                                                 "GIORGIO|Nominativo=ZANATTA GIORGIO ANTONIO"});
 
         // The agency record: the counter set above the posted numbers is taken.
@@ -314,7 +314,7 @@ private Q_SLOTS:
         });
         press(Qt::Key_F3);
         QCOMPARE(agency.seen().size(), 1);
-        QCOMPARE(RecordedChanges().value(1),
+        QCOMPARE(recordedChanges().value(1),
                  QStringLiteral("IntestazioneAgenzia|modifica|intestazione|NumRegCassa1=41|"
                                 "NumRegCassa1=50"));
     }
@@ -359,10 +359,10 @@ private Q_SLOTS:
         });
         press(Qt::Key_Return);
         QCOMPARE(answers.seen().size(), 1);
-        QVERIFY2(TableRows("TerminaliPos").contains(row),
-                 qPrintable(TableRows("TerminaliPos").join('\n')));
-        QCOMPARE(TableRows("TerminaliPos").size(), 2);
-        QCOMPARE(RecordedChanges(), QStringList{recorded});
+        QVERIFY2(tableRows("TerminaliPos").contains(row),
+                 qPrintable(tableRows("TerminaliPos").join('\n')));
+        QCOMPARE(tableRows("TerminaliPos").size(), 2);
+        QCOMPARE(recordedChanges(), QStringList{recorded});
     }
 
     // F8 asks first; a code no registration uses goes, a used one stays with the reason.
@@ -378,8 +378,8 @@ private Q_SLOTS:
                                   "Il codice 1003 non si può cancellare: è usato dalla "
                                   "registrazione n. 00012 del 01/01/2027 (cassa 1)."}));
         }
-        QCOMPARE(TableRows("Produttori").size(), 2);
-        QCOMPARE(RecordedChanges(), QStringList{});
+        QCOMPARE(tableRows("Produttori").size(), 2);
+        QCOMPARE(recordedChanges(), QStringList{});
 
         backToWindow();
         QTest::keyClick(m_window->rowGrid(), Qt::Key_Down);
@@ -390,8 +390,8 @@ private Q_SLOTS:
             press(Qt::Key_F8);
             QCOMPARE(second.texts(), QStringList{"Eliminare 1005 da Produttori?"});
         }
-        QCOMPARE(TableRows("Produttori"), QStringList{"1003|BORTOLUZZI MARCO|TREVISO|112.4"});
-        QCOMPARE(RecordedChanges(),
+        QCOMPARE(tableRows("Produttori"), QStringList{"1003|BORTOLUZZI MARCO|TREVISO|112.4"});
+        QCOMPARE(recordedChanges(),
                  QStringList{"Produttori|cancellazione|1005|Codice=1005; Nominativo=ZANATTA "
                              "GIORGIO; Citta=CONEGLIANO; Ritenuta=0|"});
 
@@ -401,7 +401,7 @@ private Q_SLOTS:
         third.thenKey(Qt::Key_Return);
         press(Qt::Key_F8);
         QCOMPARE(third.texts(), QStringList{"Eliminare 1003 da Produttori?"});
-        QCOMPARE(TableRows("Produttori").size(), 1);
+        QCOMPARE(tableRows("Produttori").size(), 1);
     }
 
     // The code search follows what is typed; ESC goes back to the tables, and from there out.
