@@ -47,15 +47,21 @@ using store::SeparateConnection;
 // The tables the books have held from their first version: a copy without one of them is not a
 // copy of these books. Every other table of the books was made later and an older copy may lack
 // it: made on the copy by init; registrations and closings sealed then are marked as sealed later.
-const QStringList FirstTables{
-    QStringLiteral("IntestazioneAgenzia"), QStringLiteral("Movimenti"),
-    QStringLiteral("Colonne"),             QStringLiteral("Finanziario"),
-    QStringLiteral("Assegni"),             QStringLiteral("Titoli"),
-    QStringLiteral("DsColonne"),           QStringLiteral("CausaliMastrino"),
-    QStringLiteral("Produttori"),          QStringLiteral("Zone"),
-    QStringLiteral("Abi"),                 QStringLiteral("ContiCorrentiBancari"),
-    QStringLiteral("CausaliCoge"),         QStringLiteral("PianoConti"),
-    QStringLiteral("Coge")};
+const QStringList FirstTables{QStringLiteral("IntestazioneAgenzia"),
+                              QStringLiteral("Movimenti"),
+                              QStringLiteral("Colonne"),
+                              QStringLiteral("Finanziario"),
+                              QStringLiteral("Assegni"),
+                              QStringLiteral("Titoli"),
+                              QStringLiteral("DsColonne"),
+                              QStringLiteral("CausaliMastrino"),
+                              QStringLiteral("Produttori"),
+                              QStringLiteral("Zone"),
+                              QStringLiteral("Abi"),
+                              QStringLiteral("ContiCorrentiBancari"),
+                              QStringLiteral("CausaliCoge"),
+                              QStringLiteral("PianoConti"),
+                              QStringLiteral("Coge")};
 
 // The tables of the books missing from those present (lower-case names); those an older copy
 // may lack go to later.
@@ -608,8 +614,8 @@ void BooksRestore::checkWithDeskAdmin(const QTemporaryDir &staging) const
     } catch (const StoreError &e) {
         m_out << e.message();
         // The refusal alone reaches the menu's status line: it names the first fault.
-        const QStringList faults = e.message().split(QLatin1Char('\n')).filter(
-            QStringLiteral("ERRORE"));
+        const QStringList faults =
+            e.message().split(QLatin1Char('\n')).filter(QStringLiteral("ERRORE"));
         if (faults.isEmpty())
             refuse(QStringLiteral("la copia non supera il controllo (vedi sopra)."));
         QString first = faults.first().trimmed();

@@ -301,7 +301,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nstore/bare (CPU time per search)\n");
     for (const Case &c : cases)
-        reporter.printRatio(c.label, std::string("store/") + c.label, std::string("bare/") + c.label);
+        reporter.printRatio(c.label, std::string("store/") + c.label,
+                            std::string("bare/") + c.label);
     benchmark::Shutdown();
     Database::closeAll();
     return 0;

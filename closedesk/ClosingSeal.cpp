@@ -20,8 +20,7 @@ namespace {
 
 // The text of a closing's seal by the rule of its version; from version 2 opened by the seal's
 // own line (its number and "sealed later" mark).
-QByteArray closingText(const ClosingTables &tables, int desk, int number, int version,
-                       bool later)
+QByteArray closingText(const ClosingTables &tables, int desk, int number, int version, bool later)
 {
     const QByteArray row = posting::sealedRowsText(
         QString::fromLatin1(tables.closings), QStringLiteral("Cassa = ? AND NumeroChiusura = ?"),
@@ -44,8 +43,8 @@ void seal(const ClosingTables &tables, int desk, int number, bool later)
                             "Sigillo, SigillatoDopo, Versione) VALUES (?, ?, ?, ?, ?, ?)")
                  .arg(seals),
              {desk, number, previous.isEmpty() ? QVariant() : QVariant(previous),
-              posting::sealOf(previous, closingText(tables, desk, number,
-                                                    store::ClosingSealVersion, later)),
+              posting::sealOf(previous,
+                              closingText(tables, desk, number, store::ClosingSealVersion, later)),
               db.toStored(laterField, later), store::ClosingSealVersion});
 }
 

@@ -79,8 +79,7 @@ void bindDay(Query &query, const Day &day)
     }
 }
 
-template <typename Each>
-void forEachRow(const QString &sql, const Day &day, Each each)
+template <typename Each> void forEachRow(const QString &sql, const Day &day, Each each)
 {
     Query query(QString::fromLatin1(FondoDat), sql);
     bindDay(query, day);

@@ -144,7 +144,7 @@ struct DayClosing
     // The registrations of the day whose seal does not hold (deskadmin check names the fault).
     QList<int> unsealedNumbers;
     int sealFaults = 0;
-    QList<int> sealedLater; // the day's registrations sealed later ("deskadmin seal"), by number
+    QList<int> sealedLater;  // the day's registrations sealed later ("deskadmin seal"), by number
     posting::ChainHead head; // the desk's chain after the day's last registration
     QDate date;
     double euroRate = 0; // Lire per Euro

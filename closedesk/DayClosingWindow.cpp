@@ -101,10 +101,10 @@ void DayClosingWindow::buildWindow()
 
     auto *bottom = new QHBoxLayout;
     legend = new QLabel(QStringLiteral("F2 = Mostra - F3 = Conteggio - F9 = Registra chiusura - "
-                                          "F7 = Giorno successivo - F8 = Chiusura mese - "
-                                          "F10 = Chiusura anno - F5 = Stampa - F6 = Salva PDF - "
-                                          "PagSu/PagGiù = Scorre - ESC = Esci"),
-                           central);
+                                       "F7 = Giorno successivo - F8 = Chiusura mese - "
+                                       "F10 = Chiusura anno - F5 = Stampa - F6 = Salva PDF - "
+                                       "PagSu/PagGiù = Scorre - ESC = Esci"),
+                        central);
     legend->setObjectName(QStringLiteral("lbLegenda"));
     legend->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
     // On two lines where one would make the window wider than a small screen.

@@ -15,8 +15,7 @@ namespace desk::closedesk {
 
 using controls::KeyFilter;
 
-NextDayDialog::NextDayDialog(int desk, const QDate &workingDate, QWidget *parent)
-    : QDialog(parent)
+NextDayDialog::NextDayDialog(int desk, const QDate &workingDate, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Giorno successivo"));
     setObjectName(QStringLiteral("NextDayDialog"));

@@ -115,8 +115,8 @@ QList<std::pair<QString, QVariant>> rowOf(const RecordedClosing &closing)
 // function, which leaves the link itself, or here.
 void write(const RecordedClosing &closing)
 {
-    if (!writeSealedClosing(DayClosingTables, store::ClosingFunction, closing.desk,
-                            closing.number, rowOf(closing)))
+    if (!writeSealedClosing(DayClosingTables, store::ClosingFunction, closing.desk, closing.number,
+                            rowOf(closing)))
         posting::sealClosingTaken(closing.desk, closing.number, closing.date);
 }
 

@@ -98,8 +98,7 @@ RecordedPeriodClosing fromRow(const Query &q)
     return closing;
 }
 
-QList<RecordedPeriodClosing> select(const QString &where, int desk,
-                                    const QVariantMap &binds = {})
+QList<RecordedPeriodClosing> select(const QString &where, int desk, const QVariantMap &binds = {})
 {
     Query query(fondoDat(), QStringLiteral("SELECT * FROM ChiusurePeriodo WHERE Cassa = :Cassa") +
                                 where + QStringLiteral(" ORDER BY NumeroChiusura"));
@@ -135,8 +134,8 @@ QString refusalOf(const PeriodClosing &period)
         const RecordedPeriodClosing &done = recorded.first();
         return QStringLiteral("La cassa %1 ha già chiuso %2: %3 n. %4 registrata il %5. Un "
                               "periodo si chiude una volta sola.")
-            .arg(QString::number(period.desk), period.name(), closing,
-                 QString::number(done.number), date(done.recordedOn));
+            .arg(QString::number(period.desk), period.name(), closing, QString::number(done.number),
+                 date(done.recordedOn));
     }
     const QDate working = suite::workingDate(period.desk);
     if (working.isValid() && working <= period.to)
@@ -225,8 +224,8 @@ PeriodRecording RecordedPeriodClosing::record(int desk, Kind kind, const QDate &
     closing.report = periodReport(period);
     closing.report.record = closing.recordText();
     // With its link in the registrations' chain, as a day's closing leaves one.
-    if (!writeSealedClosing(PeriodClosingTables, store::PeriodClosingFunction, desk,
-                            closing.number, rowOf(closing)))
+    if (!writeSealedClosing(PeriodClosingTables, store::PeriodClosingFunction, desk, closing.number,
+                            rowOf(closing)))
         posting::sealPeriodClosingTaken(desk, closing.number, closing.to);
     transaction.commit();
     outcome.closing = closing;

@@ -79,10 +79,10 @@ void JournalWindow::buildWindow()
     searchKindBox->addItem(QStringLiteral("Numero"), int(JournalFilter::Search::Number));
     searchKindBox->addItem(QStringLiteral("Polizza"), int(JournalFilter::Search::Policy));
     searchKindBox->addItem(QStringLiteral("Nominativo o descrizione"),
-                       int(JournalFilter::Search::PayerOrDescription));
+                           int(JournalFilter::Search::PayerOrDescription));
     searchKindBox->addItem(QStringLiteral("Importo"), int(JournalFilter::Search::Amount));
     searchKindBox->addItem(QStringLiteral("Codice di autorizzazione"),
-                       int(JournalFilter::Search::Approval));
+                           int(JournalFilter::Search::Approval));
     searchBox = new controls::Edit(header);
     searchBox->setObjectName(QStringLiteral("edRicerca"));
     searchBox->setUpperCase(true);
@@ -128,9 +128,9 @@ void JournalWindow::buildWindow()
 
     auto *bottom = new QHBoxLayout;
     legend = new QLabel(QStringLiteral("F2 = Mostra - Invio = Dettaglio - F8 = Storna - "
-                                          "F6 = Modifiche archivi - Tab = Cassa, date e "
-                                          "ricerca - ESC = Esci"),
-                           central);
+                                       "F6 = Modifiche archivi - Tab = Cassa, date e "
+                                       "ricerca - ESC = Esci"),
+                        central);
     legend->setObjectName(QStringLiteral("lbLegenda"));
     legend->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
     bottom->addWidget(legend);
@@ -139,7 +139,8 @@ void JournalWindow::buildWindow()
     bottom->addWidget(exit);
     layout->addLayout(bottom);
     // From the list, Tab goes to the search boxes in the order they are read, then to Uscita.
-    const QList<QWidget *> tabOrder{m_list, deskBox, fromDateBox, toDateBox, searchKindBox, searchBox, exit};
+    const QList<QWidget *> tabOrder{m_list,        deskBox,   fromDateBox, toDateBox,
+                                    searchKindBox, searchBox, exit};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 

@@ -2,8 +2,8 @@
 
 #include "runtime/frame/MessageBoxes.h"
 #include "runtime/frame/StartGuard.h"
-#include "runtime/store/CopyRecord.h"
 #include "runtime/platform/HelpOpener.h"
+#include "runtime/store/CopyRecord.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/AgencyHeader.h"
 

@@ -137,9 +137,9 @@ struct Registration
     bool carryForward = false; // the day's carry-forward: posted under number 0
 
     // Header fields (Movimenti).
-    QString reason;  // CausaleMastrino
-    QString agent;   // Agente
-    QString zone;    // Zona
+    QString reason;     // CausaleMastrino
+    QString agent;      // Agente
+    QString zone;       // Zona
     QString cogeReason; // CausaleC
     QString withholdingAmount;
     QString withholdingRate;

@@ -197,8 +197,11 @@ void RowDeskWindow::buildWindow()
     }
     for (DbEdit *e : {entryAmountBox, exitAmountBox, saldo})
         e->setAlignment(Qt::AlignRight);
-    const QList<std::pair<DbEdit *, int>> widths{
-        {colonna, 70}, {columnDescriptionBox, 260}, {entryAmountBox, 150}, {exitAmountBox, 150}, {saldo, 150}};
+    const QList<std::pair<DbEdit *, int>> widths{{colonna, 70},
+                                                 {columnDescriptionBox, 260},
+                                                 {entryAmountBox, 150},
+                                                 {exitAmountBox, 150},
+                                                 {saldo, 150}};
     for (const auto &[e, width] : widths) {
         e->setFixedWidth(width);
         rowLayout->addWidget(e);

@@ -145,8 +145,7 @@ void ChequeListDialog::buildGrid()
 
 void ChequeListDialog::showAbiHelp()
 {
-    legend->setText(reading ? QStringLiteral("Lettura in corso (ESC = Annulla lettura)")
-                             : AbiHelp);
+    legend->setText(reading ? QStringLiteral("Lettura in corso (ESC = Annulla lettura)") : AbiHelp);
 }
 
 // --- entry and totals ------------------------------------------------------------------------

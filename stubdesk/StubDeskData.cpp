@@ -7,8 +7,8 @@ using namespace desk::store;
 namespace desk::stubdesk {
 
 StubDeskData::StubDeskData(QObject *parent)
-    : premiums::PremiumCollectionData([this] { return policiesWork.value(QStringLiteral("Polizza")); },
-                                   parent)
+    : premiums::PremiumCollectionData(
+          [this] { return policiesWork.value(QStringLiteral("Polizza")); }, parent)
 {
     bankAccounts.setIndexName(QStringLiteral("IdxABICAB"));
     billsWork.setIndexName(QStringLiteral("IdxPolizza"));

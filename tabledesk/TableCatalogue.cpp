@@ -388,9 +388,10 @@ namespace Catalogue {
 const QList<CatalogueTable> &tables()
 {
     static const QList<CatalogueTable> all{
-        agency(),       agents(),    columns(),           ledgerReasons(),
-        bankAccounts(), banks(),     accountingReasons(), chartOfAccounts(),
-        zones(),        cardCircuits(), cardTerminals(), cashRules(), cashBranches()};
+        agency(),       agents(),       columns(),           ledgerReasons(),
+        bankAccounts(), banks(),        accountingReasons(), chartOfAccounts(),
+        zones(),        cardCircuits(), cardTerminals(),     cashRules(),
+        cashBranches()};
     return all;
 }
 

@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
     desk::frame::DeskApplication app(argc, argv);
     return desk::frame::runProgram(desk::suite::JournalDesk, [] {
         // It reads the books and posts reversals through the posting library: no work tables.
-        return desk::frame::ProgramParts{nullptr, std::make_unique<desk::journaldesk::JournalWindow>()};
+        return desk::frame::ProgramParts{nullptr,
+                                         std::make_unique<desk::journaldesk::JournalWindow>()};
     });
 }

@@ -1,8 +1,8 @@
-#include "slipdesk/SlipDeskData.h"
-#include "slipdesk/SlipDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/frame/StartSequence.h"
 #include "runtime/suite/VersionOption.h"
+#include "slipdesk/SlipDeskData.h"
+#include "slipdesk/SlipDeskWindow.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,8 +1,8 @@
-#include "stubdesk/StubDeskData.h"
-#include "stubdesk/StubDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/frame/StartSequence.h"
 #include "runtime/suite/VersionOption.h"
+#include "stubdesk/StubDeskData.h"
+#include "stubdesk/StubDeskWindow.h"
 
 int main(int argc, char *argv[])
 {

@@ -14,7 +14,8 @@ struct Condition
     QString field;
     Op op = Op::Eq;
     QVariant value;
-    bool asText = false; // compare the field's text form (the account search compares codes as text)
+    bool asText =
+        false; // compare the field's text form (the account search compares codes as text)
 };
 
 using Filter = QList<Condition>;

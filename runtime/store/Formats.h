@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QDate>
-#include <QTime>
 #include <QLocale>
 #include <QString>
+#include <QTime>
 
 namespace desk::store {
 

@@ -28,13 +28,34 @@ const FieldDef *TableDef::field(const QString &name) const
 
 namespace {
 
-FieldDef text(const char *name, int size = 0) { return {name, FieldType::Text, size}; }
-FieldDef integer(const char *name) { return {name, FieldType::Integer, 0}; }
-FieldDef autoInc(const char *name) { return {name, FieldType::AutoInc, 0}; }
-FieldDef real(const char *name) { return {name, FieldType::Float, 0}; }
-FieldDef date(const char *name) { return {name, FieldType::Date, 0}; }
-FieldDef time(const char *name) { return {name, FieldType::Time, 0}; }
-FieldDef logical(const char *name) { return {name, FieldType::Logical, 0}; }
+FieldDef text(const char *name, int size = 0)
+{
+    return {name, FieldType::Text, size};
+}
+FieldDef integer(const char *name)
+{
+    return {name, FieldType::Integer, 0};
+}
+FieldDef autoInc(const char *name)
+{
+    return {name, FieldType::AutoInc, 0};
+}
+FieldDef real(const char *name)
+{
+    return {name, FieldType::Float, 0};
+}
+FieldDef date(const char *name)
+{
+    return {name, FieldType::Date, 0};
+}
+FieldDef time(const char *name)
+{
+    return {name, FieldType::Time, 0};
+}
+FieldDef logical(const char *name)
+{
+    return {name, FieldType::Logical, 0};
+}
 
 QList<FieldDef> registrationKey()
 {
@@ -67,25 +88,21 @@ QList<FieldDef> cogeFields()
 
 QList<FieldDef> settlementRowFields(const char *dateEcName)
 {
-    return registrationKey() + QList<FieldDef>{text("ABICAB", 9),
-                                               text("NumeroCC", 20),
-                                               integer("Ragioneria"),
-                                               date("DataValuta"),
-                                               date(dateEcName),
-                                               text("CausaleMastrino", 4),
-                                               real("ContanteLire"),
-                                               real("ContanteEuro"),
-                                               real("AssegnoLire"),
-                                               real("AssegnoEuro")};
+    return registrationKey() + QList<FieldDef>{text("ABICAB", 9),     text("NumeroCC", 20),
+                                               integer("Ragioneria"), date("DataValuta"),
+                                               date(dateEcName),      text("CausaleMastrino", 4),
+                                               real("ContanteLire"),  real("ContanteEuro"),
+                                               real("AssegnoLire"),   real("AssegnoEuro")};
 }
 
 QList<FieldDef> chequeFields()
 {
-    return registrationKey() + QList<FieldDef>{text("ABI", 4),          text("CAB", 5),
-                                               text("NumeroAssegno", 12), text("FlagDistinta", 1),
-                                               text("TipoPagamento", 1), date("DataAssegno"),
-                                               text("Banca", 40),        text("Filiale", 40),
-                                               real("ImportoLire"),      real("ImportoEuro")};
+    return registrationKey() +
+           QList<FieldDef>{
+               text("ABI", 4),          text("CAB", 5),           text("NumeroAssegno", 12),
+               text("FlagDistinta", 1), text("TipoPagamento", 1), date("DataAssegno"),
+               text("Banca", 40),       text("Filiale", 40),      real("ImportoLire"),
+               real("ImportoEuro")};
 }
 
 // --- The agency's own tables, as the tables program and deskadmin load/export change them ----
@@ -95,9 +112,12 @@ QList<FieldDef> chequeFields()
 void addAgencyTablesChanges(QList<TableDef> &t)
 {
     const QList<std::pair<const char *, QStringList>> searched{
-        {"DsColonne", {"Colonna"}},   {"CausaliMastrino", {"Causale"}},
-        {"Zone", {"Zona"}},           {"Abi", {"ABI"}},
-        {"ContiCorrentiBancari", {"NumeroCC"}}, {"CausaliCoge", {"Codice"}},
+        {"DsColonne", {"Colonna"}},
+        {"CausaliMastrino", {"Causale"}},
+        {"Zone", {"Zona"}},
+        {"Abi", {"ABI"}},
+        {"ContiCorrentiBancari", {"NumeroCC"}},
+        {"CausaliCoge", {"Codice"}},
         {"PianoConti", {"Mastro"}}};
     for (TableDef &def : t)
         for (const auto &[table, fields] : searched)
@@ -107,9 +127,9 @@ void addAgencyTablesChanges(QList<TableDef> &t)
                         def.prefixSearched << field;
     TableDef changes;
     changes.name = QStringLiteral("ModificheArchivi");
-    changes.fields = {date("DataOperazione"), time("OraOperazione"), text("Utente", 64),
-                      text("Postazione", 64), text("Tabella", 30), text("Operazione", 20),
-                      text("Chiave", 120), text("ValoriPrecedenti"), text("ValoriNuovi")};
+    changes.fields = {date("DataOperazione"), time("OraOperazione"),    text("Utente", 64),
+                      text("Postazione", 64), text("Tabella", 30),      text("Operazione", 20),
+                      text("Chiave", 120),    text("ValoriPrecedenti"), text("ValoriNuovi")};
     changes.indexes = {{"IdxTabella", {"Tabella"}}};
     t.append(changes);
 }
@@ -155,12 +175,25 @@ void addCardTables(QList<TableDef> &t)
 void addPeriodClosingTables(QList<TableDef> &t)
 {
     t.append({"ChiusurePeriodo",
-              {integer("Cassa"), integer("NumeroChiusura"), text("Periodo", 1),
-               date("DataInizio"), date("DataFine"), date("DataOperazione"),
-               time("OraOperazione"), text("Postazione", 64), integer("DaRegistrazione"),
-               integer("ARegistrazione"), date("DataUltima"), integer("Registrazioni"),
-               real("Entrate"), real("Uscite"), real("Regolato"), real("EntrateProgressive"),
-               real("UsciteProgressive"), real("RegolatoProgressivo"), text("Prospetto"),
+              {integer("Cassa"),
+               integer("NumeroChiusura"),
+               text("Periodo", 1),
+               date("DataInizio"),
+               date("DataFine"),
+               date("DataOperazione"),
+               time("OraOperazione"),
+               text("Postazione", 64),
+               integer("DaRegistrazione"),
+               integer("ARegistrazione"),
+               date("DataUltima"),
+               integer("Registrazioni"),
+               real("Entrate"),
+               real("Uscite"),
+               real("Regolato"),
+               real("EntrateProgressive"),
+               real("UsciteProgressive"),
+               real("RegolatoProgressivo"),
+               text("Prospetto"),
                text("SigilloTesta", 64)},
               {"Cassa", "NumeroChiusura"},
               {{"IdxPeriodo", {"Cassa", "Periodo", "DataInizio"}}}});
@@ -196,24 +229,38 @@ QList<TableDef> buildShared()
 {
     QList<TableDef> t;
     t.append({"IntestazioneAgenzia",
-              {text("MastroContoAgenti", 4), text("AnnoDiLavoro", 4), integer("CassaOperativa"),
-               text("CodiceAgente", 4), text("DescrizioneAG", 30), text("Indirizzo", 50),
-               text("Citta", 50), text("CAP", 5), text("Provincia", 2), text("CodFisc", 16),
-               text("PIva", 11), text("FlagLettore", 2), integer("PortaCom"),
-               text("FlagCoge", 2), integer("NumRegCassa1"), integer("NumRegCassa3"),
-               integer("NumRegCassa4"), date("DataCassa4"), date("DataCassa9"),
-               integer("NumRegCassa9"), date("DataDiLavoro"), integer("NumRegCassa2"),
+              {text("MastroContoAgenti", 4),
+               text("AnnoDiLavoro", 4),
+               integer("CassaOperativa"),
+               text("CodiceAgente", 4),
+               text("DescrizioneAG", 30),
+               text("Indirizzo", 50),
+               text("Citta", 50),
+               text("CAP", 5),
+               text("Provincia", 2),
+               text("CodFisc", 16),
+               text("PIva", 11),
+               text("FlagLettore", 2),
+               integer("PortaCom"),
+               text("FlagCoge", 2),
+               integer("NumRegCassa1"),
+               integer("NumRegCassa3"),
+               integer("NumRegCassa4"),
+               date("DataCassa4"),
+               date("DataCassa9"),
+               integer("NumRegCassa9"),
+               date("DataDiLavoro"),
+               integer("NumRegCassa2"),
                real("ValoreEuro")},
               {},
               {}});
     t.append({"Movimenti",
-              registrationKey() + QList<FieldDef>{text("Agente", 10), text("Zona", 4),
-                                                  text("CausaleMastrino", 4), text("CausaleC", 4),
-                                                  real("TotaleOperazione"), text("ImpR", 20),
-                                                  text("AliR", 10), date("DataOperazione"),
-                                                  time("OraOperazione"),
-                                                  text("DescrizioneOperazione", 30),
-                                                  logical("Storno"), logical("Stornato")},
+              registrationKey() +
+                  QList<FieldDef>{text("Agente", 10), text("Zona", 4), text("CausaleMastrino", 4),
+                                  text("CausaleC", 4), real("TotaleOperazione"), text("ImpR", 20),
+                                  text("AliR", 10), date("DataOperazione"), time("OraOperazione"),
+                                  text("DescrizioneOperazione", 30), logical("Storno"),
+                                  logical("Stornato")},
               {"Cassa", "NumeroRegistrazione", "DataRegistrazione"},
               // a desk's day in number order, for its closing
               {{"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroRegistrazione"}}}});
@@ -229,12 +276,11 @@ QList<TableDef> buildShared()
     t.append({"Finanziario", settlementRowFields("DataEC"), {}, {byRegistration}});
     t.append({"Assegni", chequeFields(), {}, {byRegistration}});
     t.append({"Titoli",
-              registrationKey() + QList<FieldDef>{text("Polizza", 8), text("Quietanza", 10),
-                                                  text("Ramo", 2), date("Scadenza"),
-                                                  text("Zona", 4), date("DataIncasso"),
-                                                  real("Premio"), real("Mora"),
-                                                  text("NumeroIp", 8), text("Cognome", 30),
-                                                  text("R23", 3), text("Esito", 1)},
+              registrationKey() +
+                  QList<FieldDef>{text("Polizza", 8), text("Quietanza", 10), text("Ramo", 2),
+                                  date("Scadenza"), text("Zona", 4), date("DataIncasso"),
+                                  real("Premio"), real("Mora"), text("NumeroIp", 8),
+                                  text("Cognome", 30), text("R23", 3), text("Esito", 1)},
               {},
               {byRegistration, {"IdxPolizza", {"Polizza"}}}});
     t.append({"DsColonne",
@@ -276,31 +322,48 @@ QList<TableDef> buildShared()
     // counted batch total (Terminali) kept whole, so a closing prints again as it was recorded
     // whatever the books hold later.
     t.append({"Chiusure",
-              {integer("Cassa"), integer("NumeroChiusura"), date("DataRegistrazione"),
-               date("DataOperazione"), time("OraOperazione"), text("Postazione", 64),
-               integer("ChiusuraPrecedente"), integer("DaRegistrazione"),
-               integer("ARegistrazione"), real("ValoreEuro"), real("ContanteEuroAtteso"),
-               real("ContanteEuroContato"), real("ContanteEuroDifferenza"),
-               real("ContanteLireAtteso"), real("ContanteLireContato"),
-               real("ContanteLireDifferenza"), integer("AssegniAttesi"),
-               integer("AssegniContati"), real("AssegnoEuroAtteso"), real("AssegnoEuroContato"),
-               real("AssegnoEuroDifferenza"), real("AssegnoLireAtteso"),
-               real("AssegnoLireContato"), real("AssegnoLireDifferenza"),
-               real("DifferenzaTotale"), text("Tagli"), text("Prospetto"),
-               text("SigilloTesta", 64), text("Terminali")},
+              {integer("Cassa"),
+               integer("NumeroChiusura"),
+               date("DataRegistrazione"),
+               date("DataOperazione"),
+               time("OraOperazione"),
+               text("Postazione", 64),
+               integer("ChiusuraPrecedente"),
+               integer("DaRegistrazione"),
+               integer("ARegistrazione"),
+               real("ValoreEuro"),
+               real("ContanteEuroAtteso"),
+               real("ContanteEuroContato"),
+               real("ContanteEuroDifferenza"),
+               real("ContanteLireAtteso"),
+               real("ContanteLireContato"),
+               real("ContanteLireDifferenza"),
+               integer("AssegniAttesi"),
+               integer("AssegniContati"),
+               real("AssegnoEuroAtteso"),
+               real("AssegnoEuroContato"),
+               real("AssegnoEuroDifferenza"),
+               real("AssegnoLireAtteso"),
+               real("AssegnoLireContato"),
+               real("AssegnoLireDifferenza"),
+               real("DifferenzaTotale"),
+               text("Tagli"),
+               text("Prospetto"),
+               text("SigilloTesta", 64),
+               text("Terminali")},
               {"Cassa", "NumeroChiusura"},
               {{"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroChiusura"}}}});
     // One seal per registration, written in the posting's own transaction: a SHA-256 over the
     // registration's rows as stored and the desk's previous seal, so that a row changed, added
     // or deleted by hand breaks the chain from there on. Progressivo orders the desk's chain.
-    t.append({"SigilliRegistrazioni",
-              {integer("Cassa"), integer("Progressivo"), integer("NumeroRegistrazione"),
-               date("DataRegistrazione"), text("SigilloPrecedente", 64), text("Sigillo", 64),
-               logical("SigillatoDopo"), integer("Versione")},
-              {"Cassa", "Progressivo"},
-              // the seals of a desk's day, for its closing
-              {byRegistration,
-               {"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroRegistrazione"}}}});
+    t.append(
+        {"SigilliRegistrazioni",
+         {integer("Cassa"), integer("Progressivo"), integer("NumeroRegistrazione"),
+          date("DataRegistrazione"), text("SigilloPrecedente", 64), text("Sigillo", 64),
+          logical("SigillatoDopo"), integer("Versione")},
+         {"Cassa", "Progressivo"},
+         // the seals of a desk's day, for its closing
+         {byRegistration, {"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroRegistrazione"}}}});
     // A recorded closing is sealed the same way, chained to the desk's previous closing.
     t.append({"SigilliChiusure",
               {integer("Cassa"), integer("NumeroChiusura"), text("SigilloPrecedente", 64),
@@ -324,35 +387,35 @@ QList<TableDef> buildWork()
                                                   text("DescrizioneOperazione", 30)},
               {},
               {}});
-    t.append({"ColonneTmp",
-              QList<FieldDef>{integer("Visualizzazione")} + registrationKey() +
-                  QList<FieldDef>{text("Colonna", 4), text("Polizza", 8), text("Quietanza", 10),
-                                  text("DescrizioneOperazione", 30), real("ColonnaEntrata"),
-                                  real("ColonnaUscita"), text("Spef", 1),
-                                  text("CausaleMastrino", 4), text("DsCol", 30),
-                                  real("SaldoColonna")},
-              {},
-              {}});
+    t.append(
+        {"ColonneTmp",
+         QList<FieldDef>{integer("Visualizzazione")} + registrationKey() +
+             QList<FieldDef>{text("Colonna", 4), text("Polizza", 8), text("Quietanza", 10),
+                             text("DescrizioneOperazione", 30), real("ColonnaEntrata"),
+                             real("ColonnaUscita"), text("Spef", 1), text("CausaleMastrino", 4),
+                             text("DsCol", 30), real("SaldoColonna")},
+         {},
+         {}});
     t.append({"FinanziarioTmp",
               QList<FieldDef>{autoInc("Riga")} + settlementRowFields("DataEC"),
               {},
               {}});
     t.append({"AssegniTmp", chequeFields() + QList<FieldDef>{autoInc("Riga")}, {}, {}});
     // The card total being settled is the drawer's too; in the books it is each terminal's row.
-    TableDef drawer{"CassettoTmp",
-                    QList<FieldDef>{autoInc("Riga")} + settlementRowFields("DataEc") +
-                        QList<FieldDef>{real("CartaEuro")},
-                    {"Riga", "Cassa", "NumeroRegistrazione", "DataRegistrazione", "ABICAB",
-                     "NumeroCC"},
-                    {}};
+    TableDef drawer{
+        "CassettoTmp",
+        QList<FieldDef>{autoInc("Riga")} + settlementRowFields("DataEc") +
+            QList<FieldDef>{real("CartaEuro")},
+        {"Riga", "Cassa", "NumeroRegistrazione", "DataRegistrazione", "ABICAB", "NumeroCC"},
+        {}};
     drawer.keyedOrder = false; // none of its fields is required
     t.append(drawer);
     t.append({"TitoliTmp",
               {text("Polizza", 8), text("Quietanza", 10), integer("Cassa"),
                integer("NumeroRegistrazione"), date("DataRegistrazione"), text("Ramo", 2),
-               date("Scadenza"), text("Zona", 4), date("DataIncasso"), real("Premio"),
-               real("Mora"), text("NumeroIP", 8), text("Cognome", 30), text("R23", 3),
-               text("Esito", 1), text("Colonna", 4)},
+               date("Scadenza"), text("Zona", 4), date("DataIncasso"), real("Premio"), real("Mora"),
+               text("NumeroIP", 8), text("Cognome", 30), text("R23", 3), text("Esito", 1),
+               text("Colonna", 4)},
               {},
               {{"IdxPolizza", {"Polizza"}}}});
     t.append({"PolizzeTmp",
@@ -388,7 +451,8 @@ QString createSql(const Database &db, const TableDef &def)
 
 QString foldedExpression(const FieldDef &field)
 {
-    return (field.type == FieldType::Text ? QStringLiteral("lower(%1)") : QStringLiteral("CAST(%1 AS TEXT)"))
+    return (field.type == FieldType::Text ? QStringLiteral("lower(%1)")
+                                          : QStringLiteral("CAST(%1 AS TEXT)"))
         .arg(field.name);
 }
 
@@ -398,7 +462,8 @@ void createPrefixIndexes(Database &db, const TableDef &def)
     for (const QString &name : def.prefixSearched) {
         const QString folded = foldedExpression(*def.field(name));
         db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2_prefix ON %1 (%3)")
-                    .arg(def.name, name, pg ? QStringLiteral("(%1) COLLATE \"C\"").arg(folded) : folded));
+                    .arg(def.name, name,
+                         pg ? QStringLiteral("(%1) COLLATE \"C\"").arg(folded) : folded));
     }
 }
 

@@ -65,8 +65,7 @@ QVariant columnValue(sqlite3_stmt *statement, int column)
     }
 }
 
-sqlite3_stmt *SqliteStatements::prepared(sqlite3 *connection, const QString &sql,
-                                         QSqlError *error)
+sqlite3_stmt *SqliteStatements::prepared(sqlite3 *connection, const QString &sql, QSqlError *error)
 {
     if (connection != m_connection) { // statements belong to the connection that made them
         release();
@@ -98,8 +97,8 @@ bool SqliteStatements::read(sqlite3 *connection, const QString &sql, const QVari
                             QSqlError *error, QStringList *columnNames)
 {
     if (!connection) {
-        *error = QSqlError(QStringLiteral("Driver not loaded"), QString(),
-                           QSqlError::ConnectionError);
+        *error =
+            QSqlError(QStringLiteral("Driver not loaded"), QString(), QSqlError::ConnectionError);
         return false;
     }
     sqlite3_stmt *statement = prepared(connection, sql, error);

@@ -35,8 +35,7 @@ public:
 
     // Runs sql on the connection with the values bound in order. On failure returns false and
     // fills error as the driver would, the engine's code its native code.
-    bool run(sqlite3 *connection, const QString &sql, const QVariantList &values,
-             QSqlError *error);
+    bool run(sqlite3 *connection, const QString &sql, const QVariantList &values, QSqlError *error);
     // As run(), handing each row's values to takeRow in the order selected: integers as
     // qlonglong, reals as double, texts as QString, NULL as an empty QVariant.
     // columnNames, when given, gets the names of the columns selected.

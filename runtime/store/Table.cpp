@@ -17,12 +17,18 @@ constexpr int PageSize = 64;
 QString opSql(Condition::Op op)
 {
     switch (op) {
-    case Condition::Op::Eq: return QStringLiteral("=");
-    case Condition::Op::Ne: return QStringLiteral("<>");
-    case Condition::Op::Lt: return QStringLiteral("<");
-    case Condition::Op::Le: return QStringLiteral("<=");
-    case Condition::Op::Gt: return QStringLiteral(">");
-    case Condition::Op::Ge: return QStringLiteral(">=");
+    case Condition::Op::Eq:
+        return QStringLiteral("=");
+    case Condition::Op::Ne:
+        return QStringLiteral("<>");
+    case Condition::Op::Lt:
+        return QStringLiteral("<");
+    case Condition::Op::Le:
+        return QStringLiteral("<=");
+    case Condition::Op::Gt:
+        return QStringLiteral(">");
+    case Condition::Op::Ge:
+        return QStringLiteral(">=");
     }
     return QStringLiteral("=");
 }
@@ -53,21 +59,38 @@ struct Finisher
 // ---------------------------------------------------------------------------------------------
 // Field
 
-QString Field::name() const { return m_table->m_def.fields[m_index].name; }
-const FieldDef &Field::def() const { return m_table->m_def.fields[m_index]; }
-QVariant Field::value() const { return m_table->valueAt(m_index); }
-bool Field::isNull() const { return value().isNull(); }
+QString Field::name() const
+{
+    return m_table->m_def.fields[m_index].name;
+}
+const FieldDef &Field::def() const
+{
+    return m_table->m_def.fields[m_index];
+}
+QVariant Field::value() const
+{
+    return m_table->valueAt(m_index);
+}
+bool Field::isNull() const
+{
+    return value().isNull();
+}
 QString Field::asString() const
 {
     const QVariant v = value();
     if (v.isNull())
         return QString();
     switch (def().type) {
-    case FieldType::Date: return formatShortDate(v.toDate());
-    case FieldType::Time: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case FieldType::Float: return numberToText(v.toDouble());
-    case FieldType::Logical: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return v.toString();
+    case FieldType::Date:
+        return formatShortDate(v.toDate());
+    case FieldType::Time:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case FieldType::Float:
+        return numberToText(v.toDouble());
+    case FieldType::Logical:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return v.toString();
     }
 }
 int Field::asInteger() const
@@ -94,16 +117,29 @@ double Field::asFloat() const
         bool ok = false;
         const double d = parseNumber(v.toString(), &ok);
         if (!ok)
-            throw StoreError(QStringLiteral("'%1' non è un valore numerico valido").arg(v.toString()),
-                             StoreError::Kind::Conversion);
+            throw StoreError(
+                QStringLiteral("'%1' non è un valore numerico valido").arg(v.toString()),
+                StoreError::Kind::Conversion);
         return d;
     }
     return v.toDouble();
 }
-QDate Field::asDate() const { return value().toDate(); }
-QTime Field::asTime() const { return value().toTime(); }
-bool Field::asBoolean() const { return value().toBool(); }
-void Field::setValue(const QVariant &value) { m_table->setValueAt(m_index, value); }
+QDate Field::asDate() const
+{
+    return value().toDate();
+}
+QTime Field::asTime() const
+{
+    return value().toTime();
+}
+bool Field::asBoolean() const
+{
+    return value().toBool();
+}
+void Field::setValue(const QVariant &value)
+{
+    m_table->setValueAt(m_index, value);
+}
 
 void Field::setText(const QString &text)
 {
@@ -157,12 +193,19 @@ void Field::setText(const QString &text)
     }
     case FieldType::Logical:
         return setValue(t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                        t.compare(QLatin1String("si"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1"));
+                        t.compare(QLatin1String("si"), Qt::CaseInsensitive) == 0 ||
+                        t == QLatin1String("1"));
     }
 }
 
-QString Field::displayFormat() const { return m_table->m_displayFormats.value(m_index); }
-QString Field::editFormat() const { return m_table->m_editFormats.value(m_index); }
+QString Field::displayFormat() const
+{
+    return m_table->m_displayFormats.value(m_index);
+}
+QString Field::editFormat() const
+{
+    return m_table->m_editFormats.value(m_index);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Table
@@ -183,11 +226,12 @@ Table::Table(const QString &alias, const QString &tableFile, QObject *parent)
     // Amounts show as the classic money formats: Lire without decimals, everything else in Euro.
     for (int i = 0; i < m_def.fields.size(); ++i) {
         const FieldDef &f = m_def.fields[i];
-        if (f.type != FieldType::Float || f.name.compare(QLatin1String("ValoreEuro"), Qt::CaseInsensitive) == 0 ||
+        if (f.type != FieldType::Float ||
+            f.name.compare(QLatin1String("ValoreEuro"), Qt::CaseInsensitive) == 0 ||
             f.name.compare(QLatin1String("Ritenuta"), Qt::CaseInsensitive) == 0)
             continue;
-        const QString format = isLireField(f.name) ? QStringLiteral("#,###")
-                                   : QStringLiteral("#,##0.00");
+        const QString format =
+            isLireField(f.name) ? QStringLiteral("#,###") : QStringLiteral("#,##0.00");
         m_displayFormats.insert(i, format);
         m_editFormats.insert(i, format);
     }
@@ -195,7 +239,10 @@ Table::Table(const QString &alias, const QString &tableFile, QObject *parent)
 
 Table::~Table() = default;
 
-Database &Table::database() const { return Database::of(m_alias); }
+Database &Table::database() const
+{
+    return Database::of(m_alias);
+}
 
 int Table::fieldIndex(const QString &name) const
 {
@@ -215,7 +262,10 @@ void Table::setEditFormat(const QString &field, const QString &format)
 {
     m_editFormats.insert(fieldIndex(field), format);
 }
-void Table::setTextRule(const QString &field, TextRule rule) { m_textRules.insert(fieldIndex(field), std::move(rule)); }
+void Table::setTextRule(const QString &field, TextRule rule)
+{
+    m_textRules.insert(fieldIndex(field), std::move(rule));
+}
 
 void Table::setIndexName(const QString &indexName)
 {
@@ -224,7 +274,8 @@ void Table::setIndexName(const QString &indexName)
         for (const IndexDef &idx : m_def.indexes)
             known = known || idx.name.compare(indexName, Qt::CaseInsensitive) == 0;
         if (!known)
-            throw StoreError(QStringLiteral("Indice %1 inesistente (tabella %2)").arg(indexName, m_def.name));
+            throw StoreError(
+                QStringLiteral("Indice %1 inesistente (tabella %2)").arg(indexName, m_def.name));
     }
     m_indexName = indexName;
     invalidateCaches();
@@ -353,7 +404,8 @@ QString Table::whereSql(QVariantList &binds) const
             value = db.toStored(f, c.value);
         }
         if (value.isNull() && (c.op == Condition::Op::Eq || c.op == Condition::Op::Ne)) {
-            parts << column + (c.op == Condition::Op::Eq ? QLatin1String(" IS NULL") : QLatin1String(" IS NOT NULL"));
+            parts << column + (c.op == Condition::Op::Eq ? QLatin1String(" IS NULL")
+                                                         : QLatin1String(" IS NOT NULL"));
             continue;
         }
         parts << QStringLiteral("%1 %2 ?").arg(column, opSql(c.op));
@@ -553,7 +605,8 @@ int Table::recNo()
     marks << QStringLiteral("?");
     const QString before = QStringLiteral("(%1) < (%2)").arg(lhs.join(", "), marks.join(", "));
     where = where.isEmpty() ? before : where + " AND " + before;
-    QSqlQuery &q = prepared(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_def.name, where));
+    QSqlQuery &q =
+        prepared(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(m_def.name, where));
     const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec() || !q.next())
@@ -571,7 +624,7 @@ int Table::recordCount()
     QVariantList binds;
     const QString where = whereSql(binds);
     QSqlQuery &q = prepared(QStringLiteral("SELECT COUNT(*) FROM %1%2")
-                  .arg(m_def.name, where.isEmpty() ? QString() : " WHERE " + where));
+                                .arg(m_def.name, where.isEmpty() ? QString() : " WHERE " + where));
     const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec() || !q.next())
@@ -672,8 +725,14 @@ bool Table::checkBrowseMode()
 
 // --- navigation ------------------------------------------------------------------------------
 
-void Table::first() { moveToEnd(false); }
-void Table::last() { moveToEnd(true); }
+void Table::first()
+{
+    moveToEnd(false);
+}
+void Table::last()
+{
+    moveToEnd(true);
+}
 
 void Table::moveToEnd(bool last)
 {
@@ -686,8 +745,14 @@ void Table::moveToEnd(bool last)
     doAfterScroll();
 }
 
-void Table::next() { step(true); }
-void Table::prior() { step(false); }
+void Table::next()
+{
+    step(true);
+}
+void Table::prior()
+{
+    step(false);
+}
 
 void Table::step(bool forward)
 {
@@ -751,14 +816,16 @@ bool Table::findKey(const QVariantList &keyValues)
         return false;
     const QStringList fields = orderFields();
     if (keyValues.isEmpty() || keyValues.size() > fields.size())
-        throw StoreError(QStringLiteral("Ricerca per chiave non valida sulla tabella %1").arg(m_def.name));
+        throw StoreError(
+            QStringLiteral("Ricerca per chiave non valida sulla tabella %1").arg(m_def.name));
     QVariantList binds;
     QString where = whereSql(binds);
     const Database &db = database();
     for (int k = 0; k < keyValues.size(); ++k) {
         const FieldDef &f = m_def.fields[fieldIndex(fields[k])];
         const QVariant stored = db.toStored(f, keyValues[k]);
-        const QString cond = stored.isNull() ? f.name + QLatin1String(" IS NULL") : f.name + QLatin1String(" = ?");
+        const QString cond =
+            stored.isNull() ? f.name + QLatin1String(" IS NULL") : f.name + QLatin1String(" = ?");
         if (!stored.isNull())
             binds << stored;
         where = where.isEmpty() ? cond : where + " AND " + cond;
@@ -841,7 +908,8 @@ void Table::setValueAt(int index, const QVariant &value)
         bool ok = true;
         switch (f.type) {
         case FieldType::Text: {
-            QString s = value.typeId() == QMetaType::Double ? numberToText(value.toDouble()) : value.toString();
+            QString s = value.typeId() == QMetaType::Double ? numberToText(value.toDouble())
+                                                            : value.toString();
             if (f.size > 0 && s.size() > f.size)
                 s.truncate(f.size);
             if (!s.isEmpty())
@@ -851,7 +919,8 @@ void Table::setValueAt(int index, const QVariant &value)
         case FieldType::Integer:
         case FieldType::AutoInc:
             v = value.toInt(&ok);
-            if (!ok && value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()) {
+            if (!ok && value.typeId() == QMetaType::QString &&
+                value.toString().trimmed().isEmpty()) {
                 v = QVariant();
                 ok = true;
             }
@@ -937,7 +1006,8 @@ void Table::edit()
     Database &db = database();
     if (db.inTransaction() && db.driver() == Driver::Postgres) {
         // Inside a posting the row is locked and read again, so a counter is read under the lock.
-        QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE RecId = ? FOR UPDATE").arg(selectColumns(), m_def.name));
+        QSqlQuery &q = prepared(QStringLiteral("SELECT %1 FROM %2 WHERE RecId = ? FOR UPDATE")
+                                    .arg(selectColumns(), m_def.name));
         const Finisher done{q};
         q.bindValue(0, m_recId);
         if (!q.exec())
@@ -983,9 +1053,10 @@ void Table::writeInsert()
         m_insert = std::make_unique<QSqlQuery>(db.connection());
         m_insertReturnsId = returning;
         m_insertOn = connection;
-        if (!m_insert->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-                                   .arg(m_def.name, names.join(", "), marks.join(", "),
-                                        returning ? QStringLiteral(" RETURNING RecId") : QString()))) {
+        if (!m_insert->prepare(
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                    .arg(m_def.name, names.join(", "), marks.join(", "),
+                         returning ? QStringLiteral(" RETURNING RecId") : QString()))) {
             const QSqlError error = m_insert->lastError();
             m_insert.reset();
             db.fail(m_def.name, error);
@@ -1015,7 +1086,8 @@ void Table::writeUpdate()
     QStringList sets;
     QVariantList binds;
     for (int i = 0; i < m_def.fields.size(); ++i) {
-        if (i < m_saved.size() && m_saved[i] == m_row[i] && m_saved[i].isNull() == m_row[i].isNull())
+        if (i < m_saved.size() && m_saved[i] == m_row[i] &&
+            m_saved[i].isNull() == m_row[i].isNull())
             continue;
         sets << m_def.fields[i].name + QLatin1String(" = ?");
         binds << db.toStored(m_def.fields[i], m_row[i]);
@@ -1023,7 +1095,8 @@ void Table::writeUpdate()
     if (sets.isEmpty())
         return;
     binds << m_recId;
-    QSqlQuery &q = prepared(QStringLiteral("UPDATE %1 SET %2 WHERE RecId = ?").arg(m_def.name, sets.join(", ")));
+    QSqlQuery &q = prepared(
+        QStringLiteral("UPDATE %1 SET %2 WHERE RecId = ?").arg(m_def.name, sets.join(", ")));
     const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())
@@ -1092,7 +1165,8 @@ void Table::remove()
         return;
     }
     if (m_recId < 0)
-        throw StoreError(QStringLiteral("Nessun record da cancellare (tabella %1)").arg(m_def.name));
+        throw StoreError(
+            QStringLiteral("Nessun record da cancellare (tabella %1)").arg(m_def.name));
     const int at = recNo();
     m_state = State::Browse;
     m_modified = false;

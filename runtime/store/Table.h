@@ -13,11 +13,11 @@
 #include <QVector>
 
 #include <deque>
-#include <map>
-#include <unordered_map>
-#include <memory>
 #include <functional>
 #include <limits>
+#include <map>
+#include <memory>
+#include <unordered_map>
 
 namespace desk::store {
 
@@ -106,7 +106,10 @@ public:
     Field field(int index) { return Field(this, index); }
     QVariant value(const QString &name) const { return valueAt(fieldIndex(name)); }
     QVariant valueAt(int index) const;
-    void setValue(const QString &name, const QVariant &value) { setValueAt(fieldIndex(name), value); }
+    void setValue(const QString &name, const QVariant &value)
+    {
+        setValueAt(fieldIndex(name), value);
+    }
     void setValueAt(int index, const QVariant &value);
     // Amounts show in their money format when the table is made; an empty edit format makes a
     // field's boxes show its plain number while edited.
@@ -187,10 +190,10 @@ signals:
     // Emitted before a post and before the cursor leaves an edited row: bound boxes write the
     // text being typed into their fields.
     void updateRecord();
-    void fieldChanged(int index);  // one value of the buffer changed
-    void recordChanged();          // the cursor moved, or the buffer was reloaded or cancelled
-    void stateChanged();           // browse/edit/insert/inactive
-    void contentChanged();         // rows were added, changed or removed
+    void fieldChanged(int index); // one value of the buffer changed
+    void recordChanged();         // the cursor moved, or the buffer was reloaded or cancelled
+    void stateChanged();          // browse/edit/insert/inactive
+    void contentChanged();        // rows were added, changed or removed
 
 private:
     friend class Field;
@@ -256,13 +259,13 @@ private:
     Row m_row;           // record buffer
     Row m_saved;         // buffer before edit
     qint64 m_savedRecId = -1;
-    int m_recNo = 0; // 0 unknown / none
+    int m_recNo = 0;  // 0 unknown / none
     int m_count = -1; // cached record count, -1 unknown
     quint64 m_countGeneration = 0;
     // Statements are prepared once per text: searches and postings repeat the same few.
     mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
-    mutable quint64 m_preparedOn = 0; // the database's connection they were prepared on
-    QString m_selectColumns;                  // built once: every read names all the fields
+    mutable quint64 m_preparedOn = 0;           // the database's connection they were prepared on
+    QString m_selectColumns;                    // built once: every read names all the fields
     mutable QHash<QString, int> m_fieldIndexes; // names as callers spell them
     std::unique_ptr<QSqlQuery> m_insert;
     bool m_insertReturnsId = false;

@@ -32,7 +32,7 @@ QString workingDateField(int deskNumber)
 {
     return deskNumber == 4   ? QStringLiteral("DataCassa4")
            : deskNumber == 9 ? QStringLiteral("DataCassa9")
-                           : QStringLiteral("DataDiLavoro");
+                             : QStringLiteral("DataDiLavoro");
 }
 
 const store::FieldDef &agencyField(const QString &field)
@@ -127,7 +127,8 @@ int takeRegistrationNumber(int deskNumber)
              {}, QStringLiteral("UPDATE %1").arg(AgencyTable),
              [&](const QVariantList &row) { number = row[0].toInt(); });
     if (!number)
-        throw store::StoreError(QStringLiteral("Manca l'intestazione dell'agenzia (tabella %1).").arg(AgencyTable));
+        throw store::StoreError(
+            QStringLiteral("Manca l'intestazione dell'agenzia (tabella %1).").arg(AgencyTable));
     return *number;
 }
 

@@ -1,6 +1,5 @@
 #include "Values.h"
 
-
 #include <cmath>
 
 namespace desk::suite {

@@ -823,9 +823,9 @@ private Q_SLOTS:
             // Books of a version before the closings, the seals, the record of the tables'
             // changes and the card payments, copied; then the suite is updated and the tables
             // made.
-            for (const char *table : {"SigilliChiusure", "SigilliRegistrazioni", "Chiusure",
-                                      "ModificheArchivi", "PagamentiCarta", "CircuitiCarta",
-                                      "TerminaliPos"})
+            for (const char *table :
+                 {"SigilliChiusure", "SigilliRegistrazioni", "Chiusure", "ModificheArchivi",
+                  "PagamentiCarta", "CircuitiCarta", "TerminaliPos"})
                 fixture.aliases.exec(FondoDat,
                                      QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
             // nor the index of the registrations' texts
@@ -1187,8 +1187,8 @@ private Q_SLOTS:
                                  QStringLiteral("2024-12-14")};
         for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
             const char *name = engine == Engine::Sqlite ? "SQLite" : "PostgreSQL";
-            QTest::addRow("%s: check", name) << engine << check
-                                             << QStringLiteral("Esito: l'archivio è integro");
+            QTest::addRow("%s: check", name)
+                << engine << check << QStringLiteral("Esito: l'archivio è integro");
             QTest::addRow("%s: chiusura", name)
                 << engine << report << QStringLiteral("Sigilli della giornata: integri");
         }
@@ -1232,7 +1232,8 @@ private Q_SLOTS:
         const desk::closedesk::RecordedClosing closing =
             desk::closedesk::RecordedClosing::record(1, WorkingDay, desk::closedesk::DrawerCount());
         const QString head = closing.report.head;
-        QVERIFY2(head.contains(QStringLiteral("della cassa 1: n. 00005, sigillo ")), qPrintable(head));
+        QVERIFY2(head.contains(QStringLiteral("della cassa 1: n. 00005, sigillo ")),
+                 qPrintable(head));
         const QString given = head.section(QStringLiteral("--head "), 1).chopped(1);
         QCOMPARE(given.section(QLatin1Char(':'), 1), closing.headSeal.left(12));
         Database::closeAll();
@@ -1249,8 +1250,9 @@ private Q_SLOTS:
 
         // Registration 3 grows by 100 in every row, and seals 3 to 5 and the closing's are made
         // again over it.
-        aliases.exec(FondoDat, QStringLiteral("UPDATE Movimenti SET TotaleOperazione = "
-                                              "TotaleOperazione + 100 WHERE NumeroRegistrazione = 3"));
+        aliases.exec(FondoDat,
+                     QStringLiteral("UPDATE Movimenti SET TotaleOperazione = "
+                                    "TotaleOperazione + 100 WHERE NumeroRegistrazione = 3"));
         aliases.exec(FondoDat, QStringLiteral("UPDATE Colonne SET ColonnaEntrata = ColonnaEntrata "
                                               "+ 100 WHERE NumeroRegistrazione = 3"));
         aliases.exec(FondoDat, QStringLiteral("UPDATE Finanziario SET ContanteEuro = ContanteEuro "
@@ -1368,8 +1370,8 @@ private Q_SLOTS:
             return QStringList{QStringLiteral("cassa 1 chiusura n. 1 del 14/12/2024: ") + what,
                                QStringLiteral("cassa 1 chiusura n. 2 del 14/12/2024: ") + what};
         };
-        const QString cashGone = QStringLiteral(
-            "Contanti in Euro: attesi 60,00 quando fu registrata, 48,00 nei libri");
+        const QString cashGone =
+            QStringLiteral("Contanti in Euro: attesi 60,00 quando fu registrata, 48,00 nei libri");
         const QString ofThird = QStringLiteral(" WHERE NumeroRegistrazione = 3");
         for (Engine engine : {Engine::Sqlite, Engine::Postgres}) {
             const QString name = engine == Engine::Sqlite ? QStringLiteral("SQLite: ")
@@ -1444,10 +1446,11 @@ private Q_SLOTS:
             if (engine == Engine::Sqlite) {
                 // Values SQLite keeps as given where another kind belongs: refused, not folded.
                 *row("importo non numerico")
-                    << engine << QStringList{"UPDATE Titoli SET Premio = '-100x'",
-                                             "INSERT INTO Titoli (Cassa, NumeroRegistrazione, "
-                                             "DataRegistrazione, Premio) VALUES (1, 3, "
-                                             "'2024-12-14', '-100x')"}
+                    << engine
+                    << QStringList{"UPDATE Titoli SET Premio = '-100x'",
+                                   "INSERT INTO Titoli (Cassa, NumeroRegistrazione, "
+                                   "DataRegistrazione, Premio) VALUES (1, 3, "
+                                   "'2024-12-14', '-100x')"}
                     << QStringList{third + "valore non ammesso in Titoli.Premio ('-100x'): non "
                                            "è un numero"}
                     << 0;

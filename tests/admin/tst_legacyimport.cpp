@@ -57,7 +57,7 @@ const Fields colonneFields{{"Cassa", pxfShort, 2},
 
 QVariantList movimento(int desk, int numero, const QDate &date = QDate(2001, 3, 15))
 {
-    return {desk,     numero, date,      "0042",
+    return {desk,      numero, date,      "0042",
             "VS01",    12.5,   date,      QDateTime(date, QTime(10, 30, 15)),
             "INCASSO", false,  QVariant()};
 }

@@ -420,7 +420,7 @@ private Q_SLOTS:
                                    "NumeroRegistrazione = ?"),
                     {number});
                 return !link.isEmpty() ? std::pair{link[0].toInt(), link[1].toString()}
-                                   : std::pair{0, QString()};
+                                       : std::pair{0, QString()};
             };
             QString previous = linkOf(6).second;
             QVERIFY(!previous.isEmpty());

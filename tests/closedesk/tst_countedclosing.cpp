@@ -149,8 +149,9 @@ private Q_SLOTS:
 
         const QString text = report.toText();
         const QString pdfPath = QDir::temp().filePath(QStringLiteral("valori-interi.pdf"));
-        QVERIFY(
-            desk::closedesk::ReportPages(report).writePdf(pdfPath, QStringLiteral("test")).written());
+        QVERIFY(desk::closedesk::ReportPages(report)
+                    .writePdf(pdfPath, QStringLiteral("test"))
+                    .written());
         const QString pages = pdfText(pdfPath);
         QFile::remove(pdfPath);
         const QChar ellipsis(0x2026);

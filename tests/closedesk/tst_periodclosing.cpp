@@ -285,7 +285,8 @@ private Q_SLOTS:
               desk::closedesk::headText(1, head), QStringLiteral("Movimenti per colonna del mese"),
               QStringLiteral("Progressivi per colonna dalla prima registrazione (29/11/2024)"),
               QStringLiteral("Regolamento progressivo dalla prima registrazione"),
-              QStringLiteral("13/12/2024"), desk::closedesk::formatAmount(double(days.settled) / 100),
+              QStringLiteral("13/12/2024"),
+              desk::closedesk::formatAmount(double(days.settled) / 100),
               desk::closedesk::formatAmount(double(sinceFirst.settled) / 100)})
             QVERIFY2(text.contains(shown), qPrintable(shown + QLatin1Char('\n') + text));
 

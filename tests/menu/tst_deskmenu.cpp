@@ -4,9 +4,9 @@
 #include "menu/MenuWindow.h"
 
 #include "runtime/frame/DeskApplication.h"
+#include "runtime/platform/HelpWindow.h"
 #include "runtime/store/CopyRecord.h"
 #include "runtime/store/DailyBackup.h"
-#include "runtime/platform/HelpWindow.h"
 #include "runtime/store/Database.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
@@ -242,8 +242,8 @@ private Q_SLOTS:
         menu.show();
         menu.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&menu));
-        for (const QString &name :
-             QStringList{"rowdesk", "slipdesk", "stubdesk", "closedesk", "journaldesk", "tabledesk"})
+        for (const QString &name : QStringList{"rowdesk", "slipdesk", "stubdesk", "closedesk",
+                                               "journaldesk", "tabledesk"})
             QCOMPARE(menu.findChild<QPushButton *>(name)->isEnabled(), installed.contains(name));
         QCOMPARE(menu.findChild<QPushButton *>("journaldesk")->text(),
                  QString("5 - Giornale di Cassa"));

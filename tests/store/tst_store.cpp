@@ -34,7 +34,8 @@ private:
 
     void addAgent(int code, const QString &name)
     {
-        m_aliases->insert("Produttori", {{"Codice", code}, {"Nominativo", name}, {"Ritenuta", 1.5}});
+        m_aliases->insert("Produttori",
+                          {{"Codice", code}, {"Nominativo", name}, {"Ritenuta", 1.5}});
     }
 
     int agentRows()
@@ -198,8 +199,8 @@ private Q_SLOTS:
         t.setValue("ImportoEuro", 10.0);
         t.post();
         t.first();
-        QCOMPARE(events, QStringList({"beforeScroll", "new", "afterScroll", "beforePost", "afterPost",
-                                      "beforeScroll", "afterScroll"}));
+        QCOMPARE(events, QStringList({"beforeScroll", "new", "afterScroll", "beforePost",
+                                      "afterPost", "beforeScroll", "afterScroll"}));
         QCOMPARE(t.fieldByName("Riga").asInteger(), 1); // numbered by the table
     }
 
@@ -253,12 +254,14 @@ private Q_SLOTS:
 
     void keySearchOnPrimaryAndNamedIndexes()
     {
-        m_aliases->insert("Movimenti", {{"Cassa", 1}, {"NumeroRegistrazione", 0},
-                                        {"DataRegistrazione", QDate(2024, 12, 14)}});
+        m_aliases->insert(
+            "Movimenti",
+            {{"Cassa", 1}, {"NumeroRegistrazione", 0}, {"DataRegistrazione", QDate(2024, 12, 14)}});
         m_aliases->insert("DsColonne", {{"Colonna", "RITA"}, {"Visualizzazione", 2}});
         m_aliases->insert("DsColonne", {{"Colonna", "AGEN"}, {"Visualizzazione", 1}});
-        m_aliases->insert("ContiCorrentiBancari",
-                          {{"NumeroCC", "000000012345"}, {"ABI", "0306"}, {"CAB", "01600"}, {"Ragioneria", 1}});
+        m_aliases->insert(
+            "ContiCorrentiBancari",
+            {{"NumeroCC", "000000012345"}, {"ABI", "0306"}, {"CAB", "01600"}, {"Ragioneria", 1}});
         m_aliases->insert("Abi", {{"ABI", "0306"}, {"CAB", "00000"}, {"Banca", "BANCA INTESA"}});
         addAgent(12, "ROSSI");
 
@@ -303,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(t.fieldByName("Codice").asInteger(), 2);
         QVERIFY(!t.locate("Nominativo", "zzz"));
         QCOMPARE(t.fieldByName("Codice").asInteger(), 2); // the cursor stays
-        QVERIFY(!t.locate("Nominativo", "r%")); // wildcards are plain text
+        QVERIFY(!t.locate("Nominativo", "r%"));           // wildcards are plain text
         QVERIFY(!t.locate("Nominativo", "_ossi"));
     }
 
@@ -314,15 +317,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("partial");
         QTest::addColumn<int>("found"); // 0 = nothing
-        QTest::newRow("prefix up to its last letter") << "Nominativo" << "rossi" << true << 2;
-        QTest::newRow("next letter excluded") << "Nominativo" << "rossj" << true << 0;
-        QTest::newRow("a later row of the order") << "Nominativo" << "rossz" << true << 12;
-        QTest::newRow("text after every row") << "Nominativo" << "rosszz" << true << 0;
-        QTest::newRow("whole text") << "Nominativo" << "rossi mario" << false << 3;
-        QTest::newRow("whole text, not a prefix") << "Nominativo" << "rossi" << false << 0;
-        QTest::newRow("empty text takes the first row") << "Nominativo" << "" << true << 1;
-        QTest::newRow("digits of a number") << "Codice" << "1" << true << 1;
-        QTest::newRow("number by its digits") << "Codice" << "12" << true << 12;
+        QTest::newRow("prefix up to its last letter") << "Nominativo"
+                                                      << "rossi" << true << 2;
+        QTest::newRow("next letter excluded") << "Nominativo"
+                                              << "rossj" << true << 0;
+        QTest::newRow("a later row of the order") << "Nominativo"
+                                                  << "rossz" << true << 12;
+        QTest::newRow("text after every row") << "Nominativo"
+                                              << "rosszz" << true << 0;
+        QTest::newRow("whole text") << "Nominativo"
+                                    << "rossi mario" << false << 3;
+        QTest::newRow("whole text, not a prefix") << "Nominativo"
+                                                  << "rossi" << false << 0;
+        QTest::newRow("empty text takes the first row") << "Nominativo"
+                                                        << "" << true << 1;
+        QTest::newRow("digits of a number") << "Codice"
+                                            << "1" << true << 1;
+        QTest::newRow("number by its digits") << "Codice"
+                                              << "12" << true << 12;
     }
     void locateFindsTheFirstRowOfARange()
     {
@@ -465,13 +477,18 @@ private Q_SLOTS:
 
     void sumsOverNoRowsReadZero()
     {
-        Query q(FondoDatLocale, "Select Sum(ColonnaEntrata) as TotEntrate, Sum(ColonnaUscita) as TotUscite "
-                                "from ColonneTmp");
+        Query q(FondoDatLocale,
+                "Select Sum(ColonnaEntrata) as TotEntrate, Sum(ColonnaUscita) as TotUscite "
+                "from ColonneTmp");
         q.open();
         QCOMPARE(q.number("TotEntrate"), 0.0);
-        Query per(FondoDat, "Select Count(*) as N from Colonne where Cassa = :Cassa and DataRegistrazione = :Data");
-        m_aliases->insert("Colonne", {{"Cassa", 1}, {"NumeroRegistrazione", 4},
-                                      {"DataRegistrazione", QDate(2024, 12, 14)}, {"Colonna", "AGEN"}});
+        Query per(
+            FondoDat,
+            "Select Count(*) as N from Colonne where Cassa = :Cassa and DataRegistrazione = :Data");
+        m_aliases->insert("Colonne", {{"Cassa", 1},
+                                      {"NumeroRegistrazione", 4},
+                                      {"DataRegistrazione", QDate(2024, 12, 14)},
+                                      {"Colonna", "AGEN"}});
         per.bind(":Cassa", 1);
         per.bind(":Data", QDate(2024, 12, 14));
         per.open();
@@ -484,17 +501,21 @@ private Q_SLOTS:
     void namedParametersAreFoundOutsideQuotes()
     {
         for (int number : {4, 5})
-            m_aliases->insert("Colonne", {{"Cassa", 1},
-                                          {"NumeroRegistrazione", number},
-                                          {"DataRegistrazione", QDate(2024, 12, 14)},
-                                          {"Colonna", "AGEN"},
-                                          {"DescrizioneOperazione", number == 4 ? "ORE 10:30" : ":Cassa"}});
-        const QString cast = m_engine == TempAliases::Engine::Postgres ? "NumeroRegistrazione::integer"
-                                                                     : "NumeroRegistrazione";
-        Query q(FondoDat, "Select " + cast + " as Numero, DescrizioneOperazione as Testo from Colonne "
-                          "where Cassa = :Cassa and DescrizioneOperazione <> ':Cassa' and "
-                          "(NumeroRegistrazione = :Numero or NumeroRegistrazione - :Cassa = :Numero) "
-                          "order by NumeroRegistrazione");
+            m_aliases->insert("Colonne",
+                              {{"Cassa", 1},
+                               {"NumeroRegistrazione", number},
+                               {"DataRegistrazione", QDate(2024, 12, 14)},
+                               {"Colonna", "AGEN"},
+                               {"DescrizioneOperazione", number == 4 ? "ORE 10:30" : ":Cassa"}});
+        const QString cast = m_engine == TempAliases::Engine::Postgres
+                                 ? "NumeroRegistrazione::integer"
+                                 : "NumeroRegistrazione";
+        Query q(FondoDat,
+                "Select " + cast +
+                    " as Numero, DescrizioneOperazione as Testo from Colonne "
+                    "where Cassa = :Cassa and DescrizioneOperazione <> ':Cassa' and "
+                    "(NumeroRegistrazione = :Numero or NumeroRegistrazione - :Cassa = :Numero) "
+                    "order by NumeroRegistrazione");
         q.bind("Cassa", 1);
         q.bind("Numero", 3);
         q.open();
@@ -511,7 +532,8 @@ private Q_SLOTS:
 
     void keyViolationIsAnError()
     {
-        const QVariantMap key{{"Cassa", 1}, {"NumeroRegistrazione", 3}, {"DataRegistrazione", QDate(2024, 12, 14)}};
+        const QVariantMap key{
+            {"Cassa", 1}, {"NumeroRegistrazione", 3}, {"DataRegistrazione", QDate(2024, 12, 14)}};
         m_aliases->insert("Movimenti", key);
         try {
             m_aliases->insert("Movimenti", key);
@@ -523,7 +545,8 @@ private Q_SLOTS:
 
     void failedWriteCanBeRetriedOnceTheCauseIsGone()
     {
-        const QVariantMap key{{"Cassa", 1}, {"NumeroRegistrazione", 3}, {"DataRegistrazione", QDate(2024, 12, 14)}};
+        const QVariantMap key{
+            {"Cassa", 1}, {"NumeroRegistrazione", 3}, {"DataRegistrazione", QDate(2024, 12, 14)}};
         m_aliases->insert("Movimenti", key);
         Table mov(FondoDat, "Movimenti.db");
         mov.open();

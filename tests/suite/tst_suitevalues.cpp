@@ -97,8 +97,9 @@ private Q_SLOTS:
     void roundAmountIsTheShownAmount()
     {
         QRandomGenerator random(20261215);
-        QList<double> amounts{0.005, 0.015, 0.125, -0.125, 2.675, 1.005, 96813.5 / 1936.27,
-                              0.1 + 0.2, -1e-9, 123456789.995};
+        QList<double> amounts{
+            0.005,     0.015, 0.125,        -0.125, 2.675, 1.005, 96813.5 / 1936.27,
+            0.1 + 0.2, -1e-9, 123456789.995};
         for (int i = 0; i < 200000; ++i) {
             const double magnitude = std::pow(10.0, random.bounded(9.0) - 3);
             amounts << (random.bounded(2.0) - 1) * magnitude;
@@ -148,7 +149,8 @@ private Q_SLOTS:
         QTest::newRow("ordinary") << QDate(2024, 12, 14) << QTime(9, 5, 7);
         QTest::newRow("first of the year, midnight") << QDate(2025, 1, 1) << QTime(0, 0, 0);
         QTest::newRow("year 1, last second") << QDate(1, 1, 1) << QTime(23, 59, 59);
-        QTest::newRow("year 9999, with milliseconds") << QDate(9999, 12, 31) << QTime(12, 0, 0, 999);
+        QTest::newRow("year 9999, with milliseconds")
+            << QDate(9999, 12, 31) << QTime(12, 0, 0, 999);
         QTest::newRow("year 10000") << QDate(10000, 1, 1) << QTime(1, 2, 3);
         QTest::newRow("before Christ") << QDate(-44, 3, 15) << QTime(10, 0);
         QTest::newRow("never given") << QDate() << QTime();

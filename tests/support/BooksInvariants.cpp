@@ -225,8 +225,7 @@ void BooksInvariants::checkNumbers(QStringList &out) const
     }
     const int highest = numbers.isEmpty() ? m_counterAtStart : numbers.last();
 
-    if (run(q, QStringLiteral("SELECT NumRegCassa%1 FROM IntestazioneAgenzia").arg(m_desk),
-            out)) {
+    if (run(q, QStringLiteral("SELECT NumRegCassa%1 FROM IntestazioneAgenzia").arg(m_desk), out)) {
         if (!q.next())
             out << QStringLiteral("manca il record dell'agenzia");
         else if (q.value(0).toInt() != highest)

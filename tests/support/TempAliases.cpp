@@ -31,7 +31,8 @@ void adminExec(const QString &sql)
         db.setUserName(qEnvironmentVariable("DESK_TEST_PG_USER"));
         db.setDatabaseName(QStringLiteral("postgres"));
         if (!db.open())
-            throw StoreError(QStringLiteral("Server di prova non raggiungibile: ") + db.lastError().text());
+            throw StoreError(QStringLiteral("Server di prova non raggiungibile: ") +
+                             db.lastError().text());
         QSqlQuery q(db);
         if (!q.exec(sql))
             throw StoreError(q.lastError().text() + QStringLiteral(" in ") + sql);
@@ -61,7 +62,8 @@ TempAliases::TempAliases(Engine engine) : m_engine(engine)
         m_pgDatabase = QStringLiteral("desk_test_%1").arg(QRandomGenerator::global()->generate());
         adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
         out << "[FondoDat]\nDRIVER=postgresql\nHOST=" << qEnvironmentVariable("DESK_TEST_PG_HOST")
-            << "\nPORT=" << qEnvironmentVariable("DESK_TEST_PG_PORT") << "\nDATABASE=" << m_pgDatabase
+            << "\nPORT=" << qEnvironmentVariable("DESK_TEST_PG_PORT")
+            << "\nDATABASE=" << m_pgDatabase
             << "\nUSER=" << qEnvironmentVariable("DESK_TEST_PG_USER") << "\nLOCKTIMEOUT=800\n";
     } else {
         out << "[FondoDat]\nDRIVER=sqlite\nPATH=" << m_dir.path() << "\nLOCKTIMEOUT=800\n";
@@ -89,23 +91,22 @@ TempAliases::~TempAliases()
 void TempAliases::addAgency(int desk, int counter, const QString &flagCoge,
                             const QString &flagLettore)
 {
-    insert(QStringLiteral("IntestazioneAgenzia"),
-           {{"MastroContoAgenti", "2001"},
-            {"AnnoDiLavoro", "2024"},
-            {"CassaOperativa", desk},
-            {"DescrizioneAG", "AGENZIA DI PROVA"},
-            {"FlagLettore", flagLettore},
-            {"PortaCom", 1},
-            {"FlagCoge", flagCoge},
-            {"NumRegCassa1", counter},
-            {"NumRegCassa2", counter},
-            {"NumRegCassa3", counter},
-            {"NumRegCassa4", counter},
-            {"NumRegCassa9", counter},
-            {"DataDiLavoro", QDate(2024, 12, 14)},
-            {"DataCassa4", QDate(2024, 12, 4)},
-            {"DataCassa9", QDate(2024, 12, 9)},
-            {"ValoreEuro", 1936.27}});
+    insert(QStringLiteral("IntestazioneAgenzia"), {{"MastroContoAgenti", "2001"},
+                                                   {"AnnoDiLavoro", "2024"},
+                                                   {"CassaOperativa", desk},
+                                                   {"DescrizioneAG", "AGENZIA DI PROVA"},
+                                                   {"FlagLettore", flagLettore},
+                                                   {"PortaCom", 1},
+                                                   {"FlagCoge", flagCoge},
+                                                   {"NumRegCassa1", counter},
+                                                   {"NumRegCassa2", counter},
+                                                   {"NumRegCassa3", counter},
+                                                   {"NumRegCassa4", counter},
+                                                   {"NumRegCassa9", counter},
+                                                   {"DataDiLavoro", QDate(2024, 12, 14)},
+                                                   {"DataCassa4", QDate(2024, 12, 4)},
+                                                   {"DataCassa9", QDate(2024, 12, 9)},
+                                                   {"ValoreEuro", 1936.27}});
 }
 
 void TempAliases::addCardTerminals()
