@@ -71,7 +71,7 @@ void seedCashRules(QTextStream &out)
     table.open();
     if (!table.isEmpty())
         return;
-    const tabledesk::record defaults = rules->newRecord();
+    const tabledesk::Record defaults = rules->newRecord();
     table.append();
     for (auto field = defaults.cbegin(); field != defaults.cend(); ++field)
         table.setValue(field.key(), field.value());
