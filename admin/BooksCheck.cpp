@@ -529,6 +529,16 @@ void BooksCheck::checkCounter(int desk, int highest)
                   .arg(highest));
 }
 
+// A recorded closing's chain head that the books no longer lead to.
+QString BooksCheck::headLost(int lastRegistration, const QString &headSeal)
+{
+    return QStringLiteral("la catena dei sigilli non porta più alla testa registrata con la "
+                          "chiusura (n. %1, sigillo %2): registrazioni cancellate, cambiate o "
+                          "sigillate di nuovo")
+        .arg(lastRegistration, 5, 10, QLatin1Char('0'))
+        .arg(headSeal.left(posting::ShortSealDigits));
+}
+
 // The card payments a registration lists (PagamentiCarta) are what its terminals' rows
 // (Finanziario, card reason) carry onto their accounts; and of each card only its last four
 // digits are kept. Read from the card rows alone: a registration without cards costs nothing.
@@ -635,12 +645,7 @@ void BooksCheck::checkClosings(int desk)
         const posting::ChainHead head =
             posting::headAfter(desk, recorded.lastRegistration, recorded.date);
         if (head.seal != recorded.headSeal)
-            error(which + QStringLiteral("la catena dei sigilli non porta più alla testa "
-                                         "registrata con la chiusura (n. %1, sigillo %2): "
-                                         "registrazioni cancellate, cambiate o sigillate di "
-                                         "nuovo")
-                              .arg(recorded.lastRegistration, 5, 10, QLatin1Char('0'))
-                              .arg(recorded.headSeal.left(posting::ShortSealDigits)));
+            error(which + headLost(recorded.lastRegistration, recorded.headSeal));
     }
 }
 

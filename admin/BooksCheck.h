@@ -48,6 +48,7 @@ private:
     void checkCounter(int desk, int highest);
     void reportSeals(int desk);
     void checkCards();
+    static QString headLost(int lastRegistration, const QString &headSeal);
     void checkClosings(int desk);
     void checkClosingsVouched(int desk);
     // The closings of the months and years: their own chain of seals, and each held against the

@@ -63,12 +63,7 @@ void BooksCheck::checkPeriodClosings(const QList<int> &desks)
                     error(which + QStringLiteral("%1: %2 quando fu registrata, %3 nei libri")
                                       .arg(was[i].first, was[i].second, is[i].second));
             if (!recorded.headSeal.isEmpty() && books.head.seal != recorded.headSeal)
-                error(which + QStringLiteral("la catena dei sigilli non porta più alla testa "
-                                             "registrata con la chiusura (n. %1, sigillo %2): "
-                                             "registrazioni cancellate, cambiate o sigillate di "
-                                             "nuovo")
-                                  .arg(recorded.lastRegistration, 5, 10, QLatin1Char('0'))
-                                  .arg(recorded.headSeal.left(posting::ShortSealDigits)));
+                error(which + headLost(recorded.lastRegistration, recorded.headSeal));
         }
     }
 }

@@ -40,6 +40,21 @@ namespace desk::closedesk {
 
 using controls::FocusEvents;
 
+namespace {
+
+// A closing that could not be recorded; one whose commit lost its answer is not known to be
+// unrecorded, so its own message says it as it is.
+void warnNotRecorded(const store::StoreError &error)
+{
+    if (error.kind() == store::StoreError::Kind::CommitUnknown)
+        frame::showWarning(error.message());
+    else
+        frame::showWarning(
+            QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
+}
+
+} // namespace
+
 DayClosingWindow::DayClosingWindow(QWidget *parent) : frame::MainFrame(suite::CloseDesk, parent)
 {
     buildWindow();
@@ -267,12 +282,8 @@ void DayClosingWindow::recordClosing()
     try {
         closing = RecordedClosing::record(desk, m_count->date, m_count->count);
     } catch (const store::StoreError &error) {
-        // Not known to be unrecorded: said as it is, the count kept for the retry.
-        if (error.kind() == store::StoreError::Kind::CommitUnknown)
-            frame::showWarning(error.message());
-        else
-            frame::showWarning(
-                QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
+        // The count is kept for the retry.
+        warnNotRecorded(error);
         return;
     }
     // Each closing has a count of its own: a later one of the same day is counted again.
@@ -328,12 +339,8 @@ void DayClosingWindow::recordPeriodClosing(PeriodClosing::Kind kind)
     try {
         recording = RecordedPeriodClosing::record(desk, kind, dateBox->date());
     } catch (const store::StoreError &error) {
-        // Not known to be unrecorded: said as it is; recorded or not, the same key again says.
-        if (error.kind() == store::StoreError::Kind::CommitUnknown)
-            frame::showWarning(error.message());
-        else
-            frame::showWarning(
-                QStringLiteral("La chiusura non è stata registrata: %1").arg(error.message()));
+        // Recorded or not, the same key again says.
+        warnNotRecorded(error);
         return;
     }
     if (!recording.closing) {
