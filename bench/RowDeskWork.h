@@ -51,6 +51,8 @@ inline void composeRegistration(rowdesk::RowDeskData &dm, QWidget &screen)
         cheques.setValue("ImportoEuro", 50.0);
         cheques.post();
     }
+    // as the cheque list leaves them: the drawer's cheque amounts the sums of its cheques
+    dm.settlementTables().storeChequeTotals();
 }
 
 } // namespace desk::bench
