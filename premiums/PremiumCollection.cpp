@@ -6,6 +6,7 @@
 #include "runtime/suite/CashDesk.h"
 #include "settlement/CardWork.h"
 #include "settlement/DrawerTable.h"
+#include "settlement/SettlementWork.h"
 
 #include <QHash>
 
@@ -299,15 +300,7 @@ posting::Registration PremiumCollectionData::composeRegistration()
     saveSettlementRows();
 
     posting::Registration r = readMovements();
-    const auto text = [&](const char *field) {
-        return header.fieldByName(QString::fromLatin1(field)).asString();
-    };
-    r.reason = text("CausaleMastrino");
-    r.agent = text("Agente");
-    r.zone = text("Zona");
-    r.cogeReason = text("CausaleC");
-    r.withholdingAmount = text("ImpR");
-    r.withholdingRate = text("AliR");
+    settlement::takeHeaderFields(r, header);
     r.collectionDate = m_screen->collectionDate();
     r.description =
         posting::collectionDescription(r.policies.isEmpty() ? QString() : r.policies.first().payer);

@@ -404,16 +404,7 @@ posting::Registration RowDeskData::composeRegistration()
     settlement::saveSettlementRows(m_settlement);
 
     posting::Registration r = readMovements();
-    const auto text = [&](const char *field) {
-        return header.fieldByName(QString::fromLatin1(field)).asString();
-    };
-    r.reason = text("CausaleMastrino");
-    r.agent = text("Agente");
-    r.zone = text("Zona");
-    r.cogeReason = text("CausaleC");
-    r.withholdingAmount = text("ImpR");
-    r.withholdingRate = text("AliR");
-    r.description = text("DescrizioneOperazione");
+    settlement::takeHeaderFields(r, header);
     return r;
 }
 

@@ -64,6 +64,20 @@ posting::Settlement SettlementReader::read()
     return settlement;
 }
 
+void takeHeaderFields(posting::Registration &registration, Table &header)
+{
+    const auto text = [&](const char *field) {
+        return header.fieldByName(QString::fromLatin1(field)).asString();
+    };
+    registration.reason = text("CausaleMastrino");
+    registration.agent = text("Agente");
+    registration.zone = text("Zona");
+    registration.cogeReason = text("CausaleC");
+    registration.withholdingAmount = text("ImpR");
+    registration.withholdingRate = text("AliR");
+    registration.description = text("DescrizioneOperazione");
+}
+
 void saveSettlementRows(SettlementTables &tables)
 {
     for (Table *t : {&tables.drawer(), &tables.transfers(), &tables.cheques()}) {

@@ -125,4 +125,7 @@ private:
 // saved, an untouched one dropped.
 void saveSettlementRows(SettlementTables &tables);
 
+// The registration's header fields as the work header (MovimentiTmp) holds them.
+void takeHeaderFields(posting::Registration &registration, store::Table &header);
+
 } // namespace desk::settlement
