@@ -138,13 +138,22 @@ QString BackupDestination::send(const QString &file, const QString &name) const
     }
     if (!flushFileToDisk(temporary.fileName()))
         throw StoreError(QStringLiteral("il disco non ha confermato la scrittura della copia."));
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(target).constData()) != 0)
-        throw StoreError(QStringLiteral("impossibile dare alla copia il nome %1 (%2).")
-                             .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    // Never over a copy already there, one taken in the same second included: the next free
+    // name, numbered as the copies beside the books are.
+    QString placed = target;
+    for (int sequence = 2; !renameFile(temporary.fileName(), placed, true); ++sequence) {
+        if (errno != EEXIST)
+            throw StoreError(QStringLiteral("impossibile dare alla copia il nome %1 (%2).")
+                                 .arg(placed, QString::fromLocal8Bit(std::strerror(errno))));
+        const int dot = name.contains(QLatin1Char('.')) ? int(name.lastIndexOf(QLatin1Char('.')))
+                                                        : int(name.size());
+        placed =
+            QDir(m_where).filePath(name.left(dot) + QLatin1Char('-') + QString::number(sequence) +
+                                   name.mid(dot) + (encrypted ? Encrypted : QString()));
+    }
     temporary.setAutoRemove(false);
     flushFolderToDisk(m_where);
-    return target;
+    return placed;
 }
 
 QString BackupDestination::latestInFolder() const

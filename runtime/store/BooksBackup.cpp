@@ -37,32 +37,6 @@ QString strerrorText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Renames from to to; fresh never replaces a file already there (false, errno EEXIST).
-bool renameFile(const QString &from, const QString &to, bool fresh)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (!fresh)
-        return std::rename(source.constData(), target.constData()) == 0;
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system that cannot rename without replacing: a hard link fails the same way.
-    if (::link(source.constData(), target.constData()) == 0) {
-        ::unlink(source.constData());
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    if (QFileInfo::exists(to)) {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(source.constData(), target.constData()) == 0;
-}
-
 } // namespace
 
 BooksBackup::BooksBackup(const AliasSettings &books) : m_books(books) {}

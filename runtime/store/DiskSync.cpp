@@ -1,6 +1,10 @@
 #include "DiskSync.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,6 +45,32 @@ bool copyIntoFile(const QString &from, QFile &to)
         if (to.write(block) != block.size())
             return false;
     return source.error() == QFileDevice::NoError && to.flush() && ::fsync(to.handle()) == 0;
+}
+
+// Renames from to to; fresh never replaces a file already there (false, errno EEXIST).
+bool renameFile(const QString &from, const QString &to, bool fresh)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (!fresh)
+        return std::rename(source.constData(), target.constData()) == 0;
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot rename without replacing: a hard link fails the same way.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (QFileInfo::exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(source.constData(), target.constData()) == 0;
 }
 
 } // namespace desk::store

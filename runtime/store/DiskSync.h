@@ -12,5 +12,7 @@ bool flushFileToDisk(const QString &file);
 bool flushFolderToDisk(const QString &folder);
 // The whole of a file written into an open one, on disk when it returns true.
 bool copyIntoFile(const QString &from, QFile &to);
+// Renames from to to; fresh never replaces a file already there (false, errno EEXIST).
+bool renameFile(const QString &from, const QString &to, bool fresh);
 
 } // namespace desk::store

@@ -674,6 +674,37 @@ private Q_SLOTS:
             QCOMPARE(entriesOf(folder).filter(QStringLiteral(".ripristino-")), QStringList());
     }
 
+    // A copy sent to a folder never replaces one there, one taken in the same second included:
+    // it takes the next free name.
+    void copyAwayReplacesNone()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        Database::closeAll();
+        const QString destination = setUpDestination(aliases, QStringLiteral("cartella"));
+        QStringList taken;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int second = 0; second < 4; ++second) {
+            const QString name =
+                QStringLiteral("FondoDat-%1.sqlite")
+                    .arg(now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+            secretFile(QDir(destination).filePath(name), "da non toccare");
+            taken << name;
+        }
+        const Outcome sent =
+            runDeskAdmin({QStringLiteral("backup"), QStringLiteral("--to"), destination});
+        QVERIFY2(sent.exitCode == 0, qPrintable(sent.err + sent.out));
+        for (const QString &name : taken)
+            QCOMPARE(contentsOf(QDir(destination).filePath(name)), QByteArray("da non toccare"));
+        QStringList copies = entriesOf(destination);
+        for (const QString &name : taken)
+            copies.removeAll(name);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(
+            contentsOf(QDir(destination).filePath(copies.first())).startsWith("SQLite format 3"));
+        QVERIFY2(sent.out.contains(copies.first()), qPrintable(sent.out));
+    }
+
     // The repository's password reaches restic only from a file no one else may read; the
     // password itself in the alias file, a file others may read, or no password at all refuse
     // the copy, and nothing goes into the repository.
