@@ -656,12 +656,15 @@ QString BooksRestore::keepCurrentBooks() const
               << Qt::endl;
     }
     QTemporaryFile raw(store::partialFileTemplate(backup.datedFile(now)));
-    const bool copied = raw.open() && store::copyIntoFile(books, raw);
+    QString why;
+    const bool copied = raw.open() && store::copyIntoFile(books, raw, why);
     raw.close();
     QString kept;
     const QString log = books + QStringLiteral("-wal");
-    if (!copied ||
-        !backup.placeNew(raw.fileName(), now, QStringLiteral("prima-del-ripristino-grezzo"),
+    if (!copied)
+        refuse(QStringLiteral("impossibile conservare l'archivio attuale in %1: %2.")
+                   .arg(m_books.backupFolder, why.isEmpty() ? raw.errorString() : why));
+    if (!backup.placeNew(raw.fileName(), now, QStringLiteral("prima-del-ripristino-grezzo"),
                          &kept) ||
         (QFileInfo::exists(log) && !copyFile(log, kept + QStringLiteral("-wal"))))
         refuse(QStringLiteral("impossibile conservare l'archivio attuale in %1.")

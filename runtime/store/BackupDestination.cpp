@@ -130,10 +130,10 @@ QString BackupDestination::send(const QString &file, const QString &name) const
              {QStringLiteral("--encrypt"), QStringLiteral("--recipient"), m_books.backupRecipient,
               QStringLiteral("--output"), temporary.fileName(), file}});
     } else {
-        if (!copyIntoFile(file, temporary))
+        QString why;
+        if (!copyIntoFile(file, temporary, why))
             throw StoreError(
-                QStringLiteral("copia nella cartella %1 non riuscita (%2): disco pieno?")
-                    .arg(m_where, temporary.errorString()));
+                QStringLiteral("copia nella cartella %1 non riuscita: %2.").arg(m_where, why));
         temporary.close();
     }
     if (!flushFileToDisk(temporary.fileName()))

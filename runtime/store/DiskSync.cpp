@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,16 +36,30 @@ bool flushFolderToDisk(const QString &folder)
     return flush(folder, O_RDONLY | O_DIRECTORY);
 }
 
-bool copyIntoFile(const QString &from, QFile &to)
+bool copyIntoFile(const QString &from, QFile &to, QString &why)
 {
     QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
+    if (!source.open(QIODevice::ReadOnly)) {
+        why = source.errorString();
         return false;
+    }
+    // QFile words a full disk as an unknown error: the system's own answer says what it was.
+    const auto failed = [&] {
+        why = errno == ENOSPC ? QStringLiteral("il disco è pieno")
+                              : QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
     QByteArray block;
     while (!(block = source.read(1 << 20)).isEmpty())
         if (to.write(block) != block.size())
-            return false;
-    return source.error() == QFileDevice::NoError && to.flush() && ::fsync(to.handle()) == 0;
+            return failed();
+    if (source.error() != QFileDevice::NoError) {
+        why = source.errorString();
+        return false;
+    }
+    if (!to.flush() || ::fsync(to.handle()) != 0)
+        return failed();
+    return true;
 }
 
 // Renames from to to; fresh never replaces a file already there (false, errno EEXIST).

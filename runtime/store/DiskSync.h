@@ -10,8 +10,8 @@ namespace desk::store {
 bool flushFileToDisk(const QString &file);
 // The folder's entries on disk, so that a rename inside it survives a crash.
 bool flushFolderToDisk(const QString &folder);
-// The whole of a file written into an open one, on disk when it returns true.
-bool copyIntoFile(const QString &from, QFile &to);
+// The whole of a file written into an open one, on disk when it returns true; why otherwise.
+bool copyIntoFile(const QString &from, QFile &to, QString &why);
 // Renames from to to; fresh never replaces a file already there (false, errno EEXIST).
 bool renameFile(const QString &from, const QString &to, bool fresh);
 

@@ -11,6 +11,7 @@
 #include "runtime/store/CopyRecord.h"
 #include "runtime/store/DailyBackup.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/DiskSync.h"
 #include "runtime/store/PostingFunction.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Scratch.h"
@@ -703,6 +704,17 @@ private Q_SLOTS:
         QVERIFY(
             contentsOf(QDir(destination).filePath(copies.first())).startsWith("SQLite format 3"));
         QVERIFY2(sent.out.contains(copies.first()), qPrintable(sent.out));
+    }
+
+    // A copy that meets a full disk says so, not Qt's "Unknown error".
+    void copyOntoFullDiskSaysSo()
+    {
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly))
+            QSKIP("il sistema non ha /dev/full");
+        QString why;
+        QVERIFY(!desk::store::copyIntoFile(QCoreApplication::applicationFilePath(), full, why));
+        QCOMPARE(why, QStringLiteral("il disco è pieno"));
     }
 
     // The repository's password reaches restic only from a file no one else may read; the
