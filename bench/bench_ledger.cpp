@@ -88,7 +88,7 @@ void openLedgerScreen()
 {
     desk::ledger::LedgerEntryData dataModule;
     desk::ledger::LedgerEntryDialog screen(dataModule);
-    if (dataModule.reasonSearchRows.recNo() != 1)
+    if (dataModule.reasonSearch().recNo() != 1)
         qFatal("the reason search does not start on its first row");
 }
 

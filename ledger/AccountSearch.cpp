@@ -26,7 +26,7 @@ AccountSearch::AccountSearch(LedgerEntryData &dm, QWidget *parent)
     accountGrid->setObjectName(QStringLiteral("accountGrid"));
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
     accountGrid->setTable(
-        &m_dm.chartOfAccounts,
+        &m_dm.chart(),
         {GridColumn{QStringLiteral("Mastro"), QStringLiteral("Mastro"), 35,
                     Qt::AlignRight | Qt::AlignVCenter, left},
          GridColumn{QStringLiteral("Conto"), QStringLiteral("Conto"), 0, left, left},
@@ -61,14 +61,14 @@ void AccountSearch::done(int result)
 
 void AccountSearch::filterChart()
 {
-    m_dm.chartOfAccounts.setFilter(accountFilter);
+    m_dm.chart().setFilter(accountFilter);
     // A new filter changes the rows without adding or removing any, so the grid is told.
     accountGrid->tableModel()->reload();
 }
 
 void AccountSearch::unfilterChart()
 {
-    m_dm.chartOfAccounts.setFilter({});
+    m_dm.chart().setFilter({});
 }
 
 void AccountSearch::accountCellColours(int column, bool selected, QColor &background,
@@ -89,10 +89,7 @@ void AccountSearch::accountGridKeyDown()
 
 void AccountSearch::accountGridKeyPress()
 {
-    const QString account = m_dm.chartOfAccounts.fieldByName(QStringLiteral("Mastro")).asString() +
-                            m_dm.chartOfAccounts.fieldByName(QStringLiteral("Conto")).asString();
-    m_dm.entryWork.setValue(
-        forContropartita ? QStringLiteral("Contropartita") : QStringLiteral("Conto"), account);
+    m_dm.chooseSearchedAccount(forContropartita);
     accept();
 }
 

@@ -38,7 +38,6 @@ LedgerEntryData::LedgerEntryData(QObject *parent)
       ledgerReasons(FondoDat, QStringLiteral("CausaliCoge.DB"), this),
       chartOfAccounts(FondoDat, QStringLiteral("PianoConti.db"), this),
       reasonSearchRows(FondoDatLocale, QStringLiteral("RicercaCausaliCoge.db"), this),
-      agencyHeader(FondoDat, QStringLiteral("IntestazioneAgenzia.DB"), this),
       ledgerTable(FondoDat, QStringLiteral("Coge.DB"), this),
       accountDescriptionQuery(FondoDat, QStringLiteral("SELECT Descrizione FROM PianoConti "
                                                        "WHERE Mastro = :Mastro AND Conto = :Conto"))
@@ -53,6 +52,7 @@ LedgerEntryData::LedgerEntryData(QObject *parent)
     reasonSearchRows.emptyTable();
     reasonSearchRows.open();
     buildReasonSearch();
+    Table agencyHeader(FondoDat, QStringLiteral("IntestazioneAgenzia.DB"));
     agencyHeader.open();
     m_agentsPrefix = agencyHeader.fieldByName(QStringLiteral("MastroContoAgenti")).asString();
     agencyHeader.close();
@@ -115,6 +115,87 @@ QString LedgerEntryData::accountDescription(bool flag, const QString &mastro, co
     return flag ? QStringLiteral("CODICE INESISTENTE") : QStringLiteral("Libero ..");
 }
 
+void LedgerEntryData::startEntry(int desk, int number, const QDate &date, double entrata,
+                                 double uscita, const QString &agent)
+{
+    m_agent = agent;
+    entryWork.append();
+    entryWork.setValue(QStringLiteral("Cassa"), desk);
+    entryWork.setValue(QStringLiteral("NumeroRegistrazione"), number);
+    entryWork.setValue(QStringLiteral("DataRegistrazione"), date);
+    entryWork.setValue(QStringLiteral("ImportoEntrata"), entrata);
+    entryWork.setValue(QStringLiteral("ImportoUscita"), uscita);
+    entryWork.setValue(QStringLiteral("Flag"), 0);
+    entryWork.setValue(QStringLiteral("DataDocumento"), date);
+}
+
+void LedgerEntryData::chooseSearchedReason()
+{
+    entryWork.setValue(QStringLiteral("Causale"), reasonSearchRows.value(QStringLiteral("Codice")));
+}
+
+bool LedgerEntryData::takeReason(const QString &code)
+{
+    if (!ledgerReasons.findKey({code}))
+        return false;
+    const Table &reason = ledgerReasons;
+    entryWork.setValue(QStringLiteral("DescrizioneCausale"),
+                       reason.value(QStringLiteral("Descrizione")));
+    entryWork.setValue(QStringLiteral("DaAvConto"), reason.value(QStringLiteral("DaAv1")));
+    entryWork.setValue(QStringLiteral("DaAvContropartita"), reason.value(QStringLiteral("DaAv2")));
+    const QString partita = reason.value(QStringLiteral("Conto1")).toString();
+    entryWork.setValue(QStringLiteral("Conto"),
+                       partita.left(4) == m_agentsPrefix ? m_agentsPrefix + m_agent : partita);
+    entryWork.setValue(QStringLiteral("Contropartita"), reason.value(QStringLiteral("Conto2")));
+    tellAccounts();
+    return true;
+}
+
+void LedgerEntryData::setAccount(const QString &account)
+{
+    entryWork.setValue(QStringLiteral("Conto"), account);
+}
+
+void LedgerEntryData::setCounterAccount(const QString &account)
+{
+    entryWork.setValue(QStringLiteral("Contropartita"), account);
+}
+
+void LedgerEntryData::chooseSearchedAccount(bool contropartita)
+{
+    const QString account = chartOfAccounts.fieldByName(QStringLiteral("Mastro")).asString() +
+                            chartOfAccounts.fieldByName(QStringLiteral("Conto")).asString();
+    if (contropartita)
+        setCounterAccount(account);
+    else
+        setAccount(account);
+    tellAccounts();
+}
+
+bool LedgerEntryData::hasReason()
+{
+    return !entryWork.fieldByName(QStringLiteral("Causale")).asString().isEmpty();
+}
+
+void LedgerEntryData::clearEntry()
+{
+    for (const char *field : {"Conto", "NumeroDocumento", "DataDocumento", "Riferimento", "Causale",
+                              "DescrizioneCausale", "DescrizioneAggiuntiva", "DaAvConto",
+                              "DaAvContropartita", "Abbuono"})
+        entryWork.fieldByName(QLatin1String(field)).clear();
+}
+
+void LedgerEntryData::dropEntry()
+{
+    entryWork.cancel();
+}
+
+void LedgerEntryData::tellAccounts()
+{
+    emit accountsChanged(entryWork.value(QStringLiteral("Conto")).toString(),
+                         entryWork.value(QStringLiteral("Contropartita")).toString());
+}
+
 void LedgerEntryData::postLedgerEntry()
 {
     entryWork.post();
@@ -151,7 +232,7 @@ void LedgerEntryData::postLedgerEntry()
 void LedgerEntryData::onReasonSearchBeforeScroll(Table &t)
 {
     if (!m_rebuilding)
-        recNoBeforeScroll = t.recNo();
+        m_recNoBeforeScroll = t.recNo();
 }
 
 void LedgerEntryData::onReasonSearchAfterScroll(Table &t)
@@ -159,9 +240,9 @@ void LedgerEntryData::onReasonSearchAfterScroll(Table &t)
     if (m_rebuilding || t.state() != Table::State::Browse || t.recNo() % 2 != 0)
         return;
     // A nested step saves its own starting row, so at most one of the two steps is taken.
-    if (t.recNo() > recNoBeforeScroll)
+    if (t.recNo() > m_recNoBeforeScroll)
         t.next();
-    if (t.recNo() < recNoBeforeScroll)
+    if (t.recNo() < m_recNoBeforeScroll)
         t.prior();
 }
 

@@ -58,13 +58,14 @@ LedgerEntryDialog::LedgerEntryDialog(LedgerEntryData &dm, QWidget *parent)
     setFixedSize(786, 326);
     move(1, 202);
     buildControls();
+    connect(&m_dm, &LedgerEntryData::accountsChanged, this, &LedgerEntryDialog::showAccounts);
 }
 
 DbEdit *LedgerEntryDialog::boundBox(const QString &name, const QString &field)
 {
     auto *box = new DbEdit(this);
     box->setObjectName(name);
-    box->bind(&m_dm.entryWork, field);
+    box->bind(&m_dm.entry(), field);
     return box;
 }
 
@@ -116,7 +117,7 @@ void LedgerEntryDialog::buildControls()
         boundBox(QStringLiteral("documentNumberBox"), QStringLiteral("NumeroDocumento"));
     documentDateBox = new controls::DateEdit(this);
     documentDateBox->setObjectName(QStringLiteral("documentDateBox"));
-    documentDateBox->bind(&m_dm.entryWork, QStringLiteral("DataDocumento"));
+    documentDateBox->bind(&m_dm.entry(), QStringLiteral("DataDocumento"));
     documentDateBox->setCalendarButton(true);
     referenceBox = boundBox(QStringLiteral("referenceBox"), QStringLiteral("Riferimento"));
     yearBox = boundBox(QStringLiteral("yearBox"), QStringLiteral("Anno"));
@@ -253,16 +254,7 @@ void LedgerEntryDialog::enterLedgerEntry(int desk, int numeroRegistrazione,
                                          const QDate &dataRegistrazione, double entrata,
                                          double uscita, const QString &agente)
 {
-    agentCode = agente;
-    Table &entry = m_dm.entryWork;
-    entry.append();
-    entry.setValue(QStringLiteral("Cassa"), desk);
-    entry.setValue(QStringLiteral("NumeroRegistrazione"), numeroRegistrazione);
-    entry.setValue(QStringLiteral("DataRegistrazione"), dataRegistrazione);
-    entry.setValue(QStringLiteral("ImportoEntrata"), entrata);
-    entry.setValue(QStringLiteral("ImportoUscita"), uscita);
-    entry.setValue(QStringLiteral("Flag"), 0);
-    entry.setValue(QStringLiteral("DataDocumento"), dataRegistrazione);
+    m_dm.startEntry(desk, numeroRegistrazione, dataRegistrazione, entrata, uscita, agente);
     causaleBox->setFocus();
     exec();
 }
@@ -298,17 +290,16 @@ bool LedgerEntryDialog::handleWindowKey(QKeyEvent *event)
 {
     if (event->modifiers() != Qt::NoModifier)
         return false;
-    Table &entry = m_dm.entryWork;
     switch (event->key()) {
     case Qt::Key_Escape:
-        entry.cancel();
+        m_dm.dropEntry();
         QDialog::done(Rejected);
         return true;
     case Qt::Key_F2:
         // The box being typed in has not been left yet: its text counts.
         if (auto *box = qobject_cast<DbEdit *>(focusWidget()))
             box->commit();
-        if (entry.fieldByName(QStringLiteral("Causale")).asString().isEmpty()) {
+        if (!m_dm.hasReason()) {
             frame::showMessage(QStringLiteral("Manca la causale!"));
             causaleBox->setFocus();
         } else if (askConfirmation(QStringLiteral("Confermi la registrazione?"))) {
@@ -329,11 +320,7 @@ void LedgerEntryDialog::clearEntry()
     // The focus goes first, so a code box being left writes its account before the clearing;
     // the contropartita thus keeps its value whichever box the operator was in.
     causaleBox->setFocus();
-    Table &entry = m_dm.entryWork;
-    for (const char *field : {"Conto", "NumeroDocumento", "DataDocumento", "Riferimento", "Causale",
-                              "DescrizioneCausale", "DescrizioneAggiuntiva", "DaAvConto",
-                              "DaAvContropartita", "Abbuono"})
-        entry.fieldByName(QLatin1String(field)).clear();
+    m_dm.clearEntry();
     for (const AccountBoxes *side : {&m_partita, &m_contropartita})
         for (Edit *box : {side->mastro, side->conto, side->sottoconto, side->description})
             box->clear();
@@ -376,10 +363,13 @@ void LedgerEntryDialog::accountCodeKeyDown(QObject *box)
     else if (box == side.sottoconto)
         search.accountFilter << store::textAtLeast(QStringLiteral("Conto"),
                                                    side.conto->text() + side.sottoconto->text());
-    search.exec();
-    const Table &entry = m_dm.entryWork;
-    showAccounts(entry.value(QStringLiteral("Conto")).toString(),
-                 entry.value(QStringLiteral("Contropartita")).toString());
+    // A chosen account is shown as the data module tells it; ESC shows the entry's own again,
+    // over the codes typed.
+    if (search.exec() != Accepted) {
+        const Table &entry = m_dm.entry();
+        showAccounts(entry.value(QStringLiteral("Conto")).toString(),
+                     entry.value(QStringLiteral("Contropartita")).toString());
+    }
 }
 
 void LedgerEntryDialog::placeSearch(QDialog *search, int top, int height)
@@ -400,8 +390,7 @@ void LedgerEntryDialog::onCausaleExit()
 {
     hideLegend();
     causaleSearchHint->hide();
-    const Table &reason = m_dm.ledgerReasons;
-    if (!m_dm.ledgerReasons.findKey({causaleBox->text()})) {
+    if (!m_dm.takeReason(causaleBox->text())) {
         // The search opens once the focus has settled, and the operator comes back here.
         FocusEvents::afterFocusChange(this, [this] {
             if (!isVisible())
@@ -412,20 +401,7 @@ void LedgerEntryDialog::onCausaleExit()
             search.exec();
             causaleBox->setFocus();
         });
-        return;
     }
-    Table &entry = m_dm.entryWork;
-    entry.setValue(QStringLiteral("DescrizioneCausale"),
-                   reason.value(QStringLiteral("Descrizione")));
-    entry.setValue(QStringLiteral("DaAvConto"), reason.value(QStringLiteral("DaAv1")));
-    entry.setValue(QStringLiteral("DaAvContropartita"), reason.value(QStringLiteral("DaAv2")));
-    const QString partita = reason.value(QStringLiteral("Conto1")).toString();
-    const QString &prefix = m_dm.agentsAccountPrefix();
-    entry.setValue(QStringLiteral("Conto"),
-                   partita.left(4) == prefix ? prefix + agentCode : partita);
-    entry.setValue(QStringLiteral("Contropartita"), reason.value(QStringLiteral("Conto2")));
-    showAccounts(entry.value(QStringLiteral("Conto")).toString(),
-                 entry.value(QStringLiteral("Contropartita")).toString());
 }
 
 void LedgerEntryDialog::onAccountCodeEnter()
@@ -438,7 +414,7 @@ void LedgerEntryDialog::onPartitaCodeExit()
 {
     causaleSearchHint->hide();
     hideLegend();
-    m_dm.entryWork.setValue(QStringLiteral("Conto"), m_partita.joined());
+    m_dm.setAccount(m_partita.joined());
     refreshAccountDescriptions();
 }
 
@@ -446,7 +422,7 @@ void LedgerEntryDialog::onContropartitaCodeExit()
 {
     causaleSearchHint->hide();
     hideLegend();
-    m_dm.entryWork.setValue(QStringLiteral("Contropartita"), m_contropartita.joined());
+    m_dm.setCounterAccount(m_contropartita.joined());
     refreshAccountDescriptions();
 }
 

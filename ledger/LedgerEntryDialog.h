@@ -31,13 +31,10 @@ public:
     // The entry being composed, and the tables its searches read.
     LedgerEntryData &ledgerData() { return m_dm; }
 
-    // Starts the entry for one movement and shows the window modally until F2 or ESC.
+    // Starts the entry for one movement and shows the window modally until F2 or ESC. agente:
+    // whose account becomes the partita when the reason's partita is the agents' group.
     void enterLedgerEntry(int desk, int numeroRegistrazione, const QDate &dataRegistrazione,
                           double entrata, double uscita, const QString &agente);
-
-    // The agent whose account becomes the partita when the reason's partita is the agents'
-    // account group; may be empty.
-    QString agentCode;
 
     // Closing is the business of ESC and F2 only.
     void reject() override {}

@@ -22,7 +22,7 @@ LedgerReasonSearch::LedgerReasonSearch(LedgerEntryData &dm, QWidget *parent)
     const auto centre = Qt::AlignHCenter | Qt::AlignVCenter;
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
     reasonGrid->setTable(
-        &m_dm.reasonSearchRows,
+        &m_dm.reasonSearch(),
         {GridColumn{QStringLiteral("Codice"), QStringLiteral("Cod."), 47, left, centre},
          GridColumn{QStringLiteral("Classe"), QStringLiteral("Cl."), 21, centre, centre},
          GridColumn{QStringLiteral("Descrizione"), QStringLiteral("Descrizione causale"), 240, left,
@@ -62,8 +62,7 @@ void LedgerReasonSearch::reasonGridKeyDown()
 
 void LedgerReasonSearch::reasonGridKeyPress()
 {
-    m_dm.entryWork.setValue(QStringLiteral("Causale"),
-                            m_dm.reasonSearchRows.value(QStringLiteral("Codice")));
+    m_dm.chooseSearchedReason();
     accept();
 }
 

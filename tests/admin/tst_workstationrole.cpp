@@ -233,13 +233,10 @@ private Q_SLOTS:
         books.workADay();
         {
             desk::ledger::LedgerEntryData entry;
-            entry.entryWork.append();
-            entry.entryWork.setValue(QStringLiteral("Cassa"), 1);
-            entry.entryWork.setValue(QStringLiteral("NumeroRegistrazione"), 2);
-            entry.entryWork.setValue(QStringLiteral("DataRegistrazione"), WorkingDay);
-            entry.entryWork.setValue(QStringLiteral("Conto"), QStringLiteral("20010012"));
-            entry.entryWork.setValue(QStringLiteral("Causale"), QStringLiteral("VS"));
-            entry.entryWork.setValue(QStringLiteral("ImportoEntrata"), 12.0);
+            entry.startEntry(1, 2, WorkingDay, 12.0, 0.0, QString());
+            entry.setAccount(QStringLiteral("20010012"));
+            // As the reason's box writes it: a code the books' reasons need not hold.
+            entry.entry().setValue(QStringLiteral("Causale"), QStringLiteral("VS"));
             entry.postLedgerEntry();
         }
         const auto original = desk::posting::readBooksRegistration(1, 2, WorkingDay);
@@ -260,10 +257,7 @@ private Q_SLOTS:
         // A ledger entry of a registration the books do not hold is refused.
         {
             desk::ledger::LedgerEntryData entry;
-            entry.entryWork.append();
-            entry.entryWork.setValue(QStringLiteral("Cassa"), 1);
-            entry.entryWork.setValue(QStringLiteral("NumeroRegistrazione"), 99);
-            entry.entryWork.setValue(QStringLiteral("DataRegistrazione"), WorkingDay);
+            entry.startEntry(1, 99, WorkingDay, 0.0, 0.0, QString());
             QVERIFY_THROWS_EXCEPTION(StoreError, entry.postLedgerEntry());
         }
         const desk::suite::WorkingDayMove move = desk::suite::openNextWorkingDay(1, nextDay);

@@ -206,14 +206,15 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
-    // The data module owns its tables: a screen of the desk programs (a window, a frame, a dialog,
-    // a search, or a part of one in a file of its own) binds its boxes to them and changes their
-    // rows only through the data module's verbs, never by appending, storing, editing, deleting or
-    // setting a value itself.
+    // The data module owns its tables: a screen of the desk programs or of their accounting link
+    // (a window, a frame, a dialog, a search, or a part of one in a file of its own) binds its
+    // boxes to them and changes their rows only through the data module's verbs, never by
+    // appending, storing, editing, deleting or setting a value itself, a field's included.
     void screensChangeNoRowThemselves_data()
     {
         QTest::addColumn<QString>("folder");
-        for (const char *folder : {"rowdesk", "slipdesk", "stubdesk", "premiums", "settlement"})
+        for (const char *folder :
+             {"rowdesk", "slipdesk", "stubdesk", "premiums", "settlement", "ledger"})
             QTest::newRow(folder) << QString::fromLatin1(folder);
     }
 
@@ -229,6 +230,8 @@ private Q_SLOTS:
         static const QRegularExpression rowChange(QStringLiteral(
             "(\\w+)(\\(\\))?\\.(append|insert|post|remove|edit|setValue|emptyTable|cancel|"
             "checkBrowseMode)\\("));
+        static const QRegularExpression fieldChange(
+            QStringLiteral("fieldByName\\(.*\\)\\.(setValue|setText|clear)\\("));
         QStringList screens;
         QStringList faults;
         const QDir dir(SourceDir + QLatin1Char('/') + folder);
@@ -239,14 +242,18 @@ private Q_SLOTS:
             screens << name;
             const QStringList lines = text.split(QLatin1Char('\n'));
             for (qsizetype i = 0; i < lines.size(); ++i) {
-                for (const QRegularExpressionMatch &m : rowChange.globalMatch(lines.at(i))) {
-                    if (m.captured(1) == QLatin1String("chequeReader")) // the reader, no table
-                        continue;
+                const auto fault = [&] {
                     faults << QStringLiteral("%1/%2:%3: %4")
                                   .arg(folder, name)
                                   .arg(i + 1)
                                   .arg(lines.at(i).trimmed());
+                };
+                for (const QRegularExpressionMatch &m : rowChange.globalMatch(lines.at(i))) {
+                    if (m.captured(1) != QLatin1String("chequeReader")) // the reader, no table
+                        fault();
                 }
+                if (fieldChange.match(lines.at(i)).hasMatch())
+                    fault();
             }
         }
         QVERIFY2(!screens.isEmpty(), qPrintable(folder + QStringLiteral(": no screen found")));

@@ -29,7 +29,7 @@ QVariant fieldOf(const Table::Row &row, const QString &field)
 // A field of the entry being composed, as the screen's data module holds it.
 QVariant entryValue(const QString &field)
 {
-    return openEntryData()->entryWork.value(field);
+    return openEntryData()->entry().value(field);
 }
 
 QString labelText(QWidget *window, const QString &name)

@@ -26,7 +26,7 @@ DataGrid *grid(QWidget *search)
 
 int reasonRow()
 {
-    return openEntryData()->reasonSearchRows.recNo();
+    return openEntryData()->reasonSearch().recNo();
 }
 
 QString shownAccount(QWidget *screen, const QStringList &names)
@@ -64,7 +64,7 @@ private:
             if (codeShown)
                 *codeShown = box(&screen, "causaleBox")->text();
             if (codeStored)
-                *codeStored = openEntryData()->entryWork.value("Causale");
+                *codeStored = openEntryData()->entry().value("Causale");
         });
     }
 
@@ -251,16 +251,16 @@ private Q_SLOTS:
             }
             answerer.then([&](QWidget *search) {
                 title = search->windowTitle();
-                Table &chart = openEntryData()->chartOfAccounts;
+                Table &chart = openEntryData()->chart();
                 for (const Table::Row &row : chart.peekRows(1, chart.recordCount()))
                     shownRows << row[0].toString() + row[1].toString();
                 press(search, Qt::Key_Return);
             });
             press(&screen, Qt::Key_F4);
-            stored = openEntryData()->entryWork.value(field).toString();
+            stored = openEntryData()->entry().value(field).toString();
             shown = shownAccount(&screen, contropartita ? ContropartitaBoxes : PartitaBoxes);
             otherSide = shownAccount(&screen, contropartita ? PartitaBoxes : ContropartitaBoxes);
-            Table &chart = openEntryData()->chartOfAccounts;
+            Table &chart = openEntryData()->chart();
             unfilteredAfter = chart.filter().isEmpty() && chart.recordCount() == 7;
         });
         QCOMPARE(title, "Ricerca Codici Piano Conti" + SearchCaption);
@@ -280,7 +280,7 @@ private Q_SLOTS:
             enterTo(&screen, "contropartitaMastroBox");
             answerer.thenKey(Qt::Key_Escape);
             press(&screen, Qt::Key_F4);
-            stored = openEntryData()->entryWork.value("Contropartita").toString();
+            stored = openEntryData()->entry().value("Contropartita").toString();
             shown = shownAccount(&screen, ContropartitaBoxes);
         });
         QCOMPARE(stored, QString("05010001"));
