@@ -508,6 +508,41 @@ private Q_SLOTS:
         QCOMPARE(description, QString());
     }
 
+    // The data module's reason rule, with no screen: a reason it holds fills the entry and tells
+    // the accounts once; a code it does not hold leaves the entry as it was and tells nothing.
+    void reasonTakenWithoutScreen_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("conto");
+        QTest::addColumn<QString>("contropartita");
+        QTest::newRow("agents' group") << "R01" << true << "20010123"
+                                       << "20020001";
+        QTest::newRow("other partita") << "R02" << true << "10000001"
+                                       << "05010001";
+        QTest::newRow("unknown") << "ZZZ" << false << ""
+                                 << "";
+    }
+
+    void reasonTakenWithoutScreen()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, taken);
+        QFETCH(QString, conto);
+        QFETCH(QString, contropartita);
+        desk::ledger::LedgerEntryData entry;
+        entry.startEntry(LedgerFixture::Desk, LedgerFixture::Numero,
+                         LedgerFixture::registrationDate(), 100, 0, "0123");
+        QSignalSpy told(&entry, &desk::ledger::LedgerEntryData::accountsChanged);
+        QCOMPARE(entry.takeReason(code), taken);
+        QCOMPARE(entry.entry().value("Conto").toString(), conto);
+        QCOMPARE(entry.entry().value("Contropartita").toString(), contropartita);
+        QCOMPARE(told.size(), taken ? 1 : 0);
+        if (taken)
+            QCOMPARE(told.first(), QVariantList({conto, contropartita}));
+        QCOMPARE(entry.entry().value("ImportoEntrata").toDouble(), 100.0);
+    }
+
     void confirmingWithoutReasonIsRefused()
     {
         QList<ModalAnswerer::Seen> seen;
