@@ -1,7 +1,8 @@
 // The day's copy beside the postings: SQLite books with a million Colonne rows
 // (DESK_BENCH_COPY_ROWS sets another number), a registration posted again and again, first alone
-// and then while the day's copy is taken on its thread, paced as a program takes it; then the
-// copy hurried, as when the program ends at once and waits for it. Arguments: [postings].
+// and then while the day's copy is taken on its thread, paced as a program takes it; then a copy
+// stopped half-way, as when the program ends during it: how long the end waits. Arguments:
+// [postings].
 
 #include "posting/RegistrationPosting.h"
 #include "runtime/store/DailyBackup.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -36,16 +38,16 @@ double postOnce()
 void printPostings(const char *what, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-28s %6zu postings  median %.3f ms  p90 %.3f ms\n", what, ms.size(),
-                ms[ms.size() / 2], ms[ms.size() * 9 / 10]);
+    std::printf("%-28s %6zu postings  median %.3f ms  p90 %.3f ms  slowest %.3f ms\n", what,
+                ms.size(), ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back());
 }
 
 // The day's copy on a thread, as the program's start takes it; seconds.
 double takeCopy(const desk::store::DailyBackup &daily, const QDate &day,
-                const std::atomic<bool> &hurry, std::atomic<bool> &done)
+                const std::atomic<bool> &stop, std::atomic<bool> &done)
 {
     const desk::bench::Stopwatch watch;
-    daily.takeFor(day, &hurry);
+    daily.takeFor(day, &stop);
     done = true;
     return watch.elapsed().wall;
 }
@@ -77,20 +79,25 @@ int main(int argc, char **argv)
     for (int i = 0; i < postings; ++i)
         alone.push_back(postOnce());
 
-    std::atomic<bool> hurry = false;
+    std::atomic<bool> stop = false;
     std::atomic<bool> done = false;
     double copySeconds = 0;
-    std::thread copy([&] { copySeconds = takeCopy(daily, QDate(2030, 1, 1), hurry, done); });
+    std::thread copy([&] { copySeconds = takeCopy(daily, QDate(2030, 1, 1), stop, done); });
     std::vector<double> during;
     while (!done)
         during.push_back(postOnce());
     copy.join();
 
-    hurry = true;
+    // Stopped a third of the way, as long as the whole copy took.
     done = false;
-    double hurriedSeconds = 0;
-    std::thread hurried([&] { hurriedSeconds = takeCopy(daily, QDate(2030, 1, 2), hurry, done); });
-    hurried.join();
+    std::thread stopped([&] { takeCopy(daily, QDate(2030, 1, 2), stop, done); });
+    std::this_thread::sleep_for(std::chrono::duration<double>(copySeconds / 3));
+    const desk::bench::Stopwatch ending;
+    stop = true;
+    stopped.join();
+    const double stopMs = ending.elapsed().wall * 1000.0;
+    if (QFileInfo::exists(daily.fileOf(QDate(2030, 1, 2))))
+        qFatal("the stopped copy left a file under its name");
 
     std::printf("%d Colonne rows, books of %.1f MB\n", rows,
                 double(QFileInfo(books.sqliteFile()).size()) / 1e6);
@@ -98,7 +105,7 @@ int main(int argc, char **argv)
     if (!during.empty())
         printPostings("posting during the copy", during);
     std::printf("%-28s %.2f s (paced)\n", "day's copy beside postings", copySeconds);
-    std::printf("%-28s %.2f s (a program ending at once waits this long)\n", "day's copy hurried",
-                hurriedSeconds);
+    std::printf("%-28s %.1f ms (a program ending during the copy waits this long)\n",
+                "day's copy stopped", stopMs);
     return 0;
 }

@@ -4,13 +4,15 @@
 // for each size the figures an agency meets: the whole check and the restore of a copy (run as
 // the administrator runs them, through deskadmin), the closing report of one day, the journal's
 // searches by policy and by text, and journaldesk's first start of the day (its daily copy
-// included) and a later one. Each figure is printed as "<figure> (aim: A or less) R".
+// under way) and a later one, from the process's start to its window's first paint, the end of
+// the process printed beside. Each figure is printed as "<figure> (aim: A or less) R".
 
 #include "closedesk/DayClosing.h"
 #include "journaldesk/JournalQuery.h"
 #include "posting/RegistrationSeal.h"
 #include "runtime/frame/StartGuard.h"
 #include "runtime/platform/WindowTitleRegistry.h"
+#include "runtime/store/DailyBackup.h"
 #include "runtime/store/Database.h"
 #include "tests/support/TempAliases.h"
 
@@ -104,6 +106,32 @@ double runProgram(const QString &program, const QStringList &arguments)
     return watch.elapsed().wall;
 }
 
+// A program started as the operator starts it and ended at its first paint
+// (DESK_EXIT_AFTER_PAINT): seconds from its start to the paint, and to its end.
+struct StartTimes
+{
+    double firstPaint = 0;
+    double exit = 0;
+};
+
+StartTimes startToFirstPaint(const QString &program)
+{
+    desk::bench::Stopwatch watch;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, {});
+    StartTimes times;
+    while (times.firstPaint == 0 && process.waitForReadyRead(-1))
+        while (process.canReadLine())
+            if (process.readLine() == "first paint\n" && times.firstPaint == 0)
+                times.firstPaint = watch.elapsed().wall;
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0 || times.firstPaint == 0)
+        qFatal("%s did not paint and end", qPrintable(program));
+    times.exit = watch.elapsed().wall;
+    return times;
+}
+
 template <typename Work> double medianMilliseconds(int runs, Work work)
 {
     std::vector<double> times;
@@ -171,17 +199,21 @@ int main(int argc, char **argv)
         const double restore = runProgram(deskadmin, {QStringLiteral("restore"), copy});
 
         // journaldesk opens inside the suite: the menu's title held, as the menu holds it. The
-        // first start of the day takes the day's copy; the second finds it taken.
-        double firstStart = 0;
-        double laterStart = 0;
+        // first start of the day begins the day's copy and stops it as it ends; the later one
+        // finds the copy taken.
+        StartTimes firstStart;
+        StartTimes laterStart;
         {
             const desk::platform::WindowTitleRegistration menu(
                 QString::fromUtf8(desk::frame::MenuTitle));
             qputenv("DESK_EXIT_AFTER_PAINT", "1");
+            const desk::store::DailyBackup daily(
+                desk::store::AliasSettings::read(desk::store::FondoDat));
             QDir(QDir(aliases.folder()).filePath(QStringLiteral("copie")))
                 .removeRecursively(); // today's copy not yet taken
-            firstStart = runProgram(journaldesk, {});
-            laterStart = runProgram(journaldesk, {});
+            firstStart = startToFirstPaint(journaldesk);
+            daily.takeFor(QDate::currentDate());
+            laterStart = startToFirstPaint(journaldesk);
             qunsetenv("DESK_EXIT_AFTER_PAINT");
         }
 
@@ -199,9 +231,13 @@ int main(int argc, char **argv)
                         1.2, report / *firstReport);
         printFigure(QStringLiteral("journal search by policy%1, ms").arg(at), 1, policySearch);
         printFigure(QStringLiteral("journal search by text%1, ms").arg(at), 20, textSearch);
-        printFigure(QStringLiteral("journaldesk first start of the day%1, s").arg(at), 0.3,
-                    firstStart);
-        std::printf("  journaldesk later start%s: %.2f s\n", qPrintable(at), laterStart);
+        printFigure(
+            QStringLiteral("journaldesk first start of the day%1, to first paint, s").arg(at), 0.3,
+            firstStart.firstPaint);
+        std::printf("  journaldesk first start of the day%s, to its end: %.2f s\n", qPrintable(at),
+                    firstStart.exit);
+        std::printf("  journaldesk later start%s, to first paint: %.2f s, to its end: %.2f s\n",
+                    qPrintable(at), laterStart.firstPaint, laterStart.exit);
         std::fflush(stdout);
     }
     return 0;

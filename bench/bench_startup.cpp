@@ -16,9 +16,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -38,10 +40,15 @@ desk::bench::Sample runProcess(const QString &program)
 {
     const QByteArray path = QFile::encodeName(program);
     char *argv[] = {const_cast<char *>(path.constData()), nullptr};
+    // The programs' "first paint" line is not the benchmark's.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     desk::bench::Stopwatch watch;
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.constData(), nullptr, nullptr, argv, environ) != 0)
+    if (posix_spawn(&pid, path.constData(), &quiet, nullptr, argv, environ) != 0)
         qFatal("cannot start %s", path.constData());
+    posix_spawn_file_actions_destroy(&quiet);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);

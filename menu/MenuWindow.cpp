@@ -1,9 +1,12 @@
 #include "MenuWindow.h"
 
+#include "runtime/frame/BackgroundDailyBackup.h"
+#include "runtime/frame/FirstPaint.h"
 #include "runtime/frame/MessageBoxes.h"
 #include "runtime/frame/StartGuard.h"
 #include "runtime/platform/HelpOpener.h"
 #include "runtime/store/CopyRecord.h"
+#include "runtime/store/DailyBackup.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/AgencyHeader.h"
 
@@ -12,6 +15,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
@@ -62,6 +66,35 @@ MenuWindow::MenuWindow(const QString &programDir, Launcher launch, QWidget *pare
     showAgency();
 }
 
+MenuWindow::~MenuWindow() = default;
+
+void MenuWindow::keepDailyCopy()
+{
+    m_firstPaint = std::make_unique<frame::AfterFirstPaint>(this, [this] {
+        m_painted = true;
+        takeDailyCopy();
+    });
+}
+
+void MenuWindow::takeDailyCopy()
+{
+    if (!m_painted || (m_dailyBackup && m_dailyBackup->copying()))
+        return;
+    try {
+        const store::DailyBackup daily(store::AliasSettings::read(store::FondoDat));
+        if (!daily.applies() || QFileInfo::exists(daily.fileOf(QDate::currentDate())))
+            return;
+        m_dailyBackup.reset(); // a verification still at work was of another copy
+        const QPointer<MenuWindow> menu = this;
+        m_dailyBackup = std::make_unique<frame::BackgroundDailyBackup>([menu](const QString &) {
+            if (menu)
+                menu->showCopies();
+        });
+    } catch (const store::StoreError &) {
+        // No books yet: the agency line already says what to do.
+    }
+}
+
 QString MenuWindow::programPath(const suite::ProgramInfo &program) const
 {
     const QDir here(m_programDir);
@@ -79,8 +112,10 @@ void MenuWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     // Back from a program or from the administrator: the working date may have moved on.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         showAgency();
+        takeDailyCopy();
+    }
 }
 
 void MenuWindow::showAgency()

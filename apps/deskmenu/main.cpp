@@ -21,6 +21,7 @@ int main(int argc, char **argv)
     }
     const desk::platform::WindowTitleRegistration registration(title);
     desk::menu::MenuWindow window;
+    window.keepDailyCopy();
     window.show();
     const auto exitAfterPaint = desk::frame::exitAfterFirstPaintWhenAsked(&window);
     return app.exec();

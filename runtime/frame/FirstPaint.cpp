@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace desk::frame {
 
 AfterFirstPaint::AfterFirstPaint(QWidget *window, std::function<void()> work)
@@ -35,7 +37,12 @@ std::unique_ptr<AfterFirstPaint> exitAfterFirstPaintWhenAsked(QWidget *window)
 {
     if (!qEnvironmentVariableIsSet("DESK_EXIT_AFTER_PAINT"))
         return nullptr;
-    return std::make_unique<AfterFirstPaint>(window, [] { QCoreApplication::quit(); });
+    return std::make_unique<AfterFirstPaint>(window, [] {
+        // The benchmarks time the start to this line, the end of the process apart.
+        std::fputs("first paint\n", stdout);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
 }
 
 } // namespace desk::frame

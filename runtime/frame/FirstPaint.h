@@ -28,9 +28,9 @@ private:
     bool m_watching = true;
 };
 
-// With DESK_EXIT_AFTER_PAINT set, the program ends as soon as its main window has been painted
-// once: the start-up benchmark times the whole process up to what the operator first sees.
-// Without it, nothing is watched.
+// With DESK_EXIT_AFTER_PAINT set, the program writes "first paint" on its standard output as
+// soon as its main window has been painted once, and ends: the start-up benchmarks time the
+// process up to what the operator first sees, and to its end. Without it, nothing is watched.
 std::unique_ptr<AfterFirstPaint> exitAfterFirstPaintWhenAsked(QWidget *window);
 
 } // namespace desk::frame

@@ -70,9 +70,9 @@ void BooksBackup::fail(const QString &target, const QString &why) const
                      StoreError::Kind::IoError);
 }
 
-void BooksBackup::writeTo(const QString &target) const
+bool BooksBackup::writeTo(const QString &target) const
 {
-    write(target, QDateTime(), QString());
+    return !write(target, QDateTime(), QString()).isEmpty();
 }
 
 QString BooksBackup::writeNew(const QDateTime &when, const QString &label) const
@@ -96,7 +96,7 @@ bool BooksBackup::placeNew(const QString &file, const QDateTime &when, const QSt
 }
 
 // Without when, target is replaced; with it, target is the first dated name tried and the copy
-// takes the first one free. Returns the name the copy took.
+// takes the first one free. Returns the name the copy took, empty when a gentle copy was stopped.
 QString BooksBackup::write(const QString &target, const QDateTime &when, const QString &label) const
 {
     const bool fresh = when.isValid();
@@ -114,10 +114,12 @@ QString BooksBackup::write(const QString &target, const QDateTime &when, const Q
                          .arg(folder, temporary.errorString()));
     temporary.close();
     try {
-        if (m_books.driver == Driver::Sqlite)
-            copySqlite(temporary.fileName());
-        else
+        if (m_books.driver == Driver::Sqlite) {
+            if (!copySqlite(temporary.fileName()))
+                return QString(); // the temporary file goes with its object
+        } else {
             dumpPostgres(temporary.fileName());
+        }
     } catch (const StoreError &e) {
         fail(target, e.message());
     }
@@ -136,8 +138,9 @@ QString BooksBackup::write(const QString &target, const QDateTime &when, const Q
 
 // The books opened as the store opens them (automatic checkpoints off, as on every connection to
 // them), on a connection of this thread; every step reads the snapshot of one read transaction,
-// so postings that commit in between neither wait for the copy nor make it start again.
-void BooksBackup::copySqlite(const QString &temporary) const
+// so postings that commit in between neither wait for the copy nor make it start again. False
+// when a gentle copy was stopped before it was whole.
+bool BooksBackup::copySqlite(const QString &temporary) const
 {
     const QString connectionName =
         QStringLiteral("desk-backup-%1").arg(quintptr(QThread::currentThreadId()));
@@ -149,6 +152,7 @@ void BooksBackup::copySqlite(const QString &temporary) const
         throw StoreError(QStringLiteral("l'archivio non è un database SQLite."));
     sqlite3 *copy = nullptr;
     QString why;
+    bool stopped = false;
     // The copy's own connection runs without automatic checkpoints too.
     why = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy,
                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK
@@ -164,24 +168,29 @@ void BooksBackup::copySqlite(const QString &temporary) const
         } else {
             int rc = SQLITE_OK;
             while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                // Only a gentle copy pauses and stops: the others (deskadmin backup, the books a
+                // restore replaces) are waited for.
+                if (m_stop && *m_stop) {
+                    stopped = true;
+                    break;
+                }
                 rc = sqlite3_backup_step(backup, PagesPerStep);
-                // Only a gentle copy pauses: the others (deskadmin backup, the books a restore
-                // replaces) are waited for.
-                if (rc != SQLITE_DONE && m_hurry && !*m_hurry)
+                if (rc != SQLITE_DONE && m_stop)
                     std::this_thread::sleep_for(PauseBetweenSteps);
             }
-            if (sqlite3_backup_finish(backup) != SQLITE_OK || rc != SQLITE_DONE)
+            if ((sqlite3_backup_finish(backup) != SQLITE_OK || rc != SQLITE_DONE) && !stopped)
                 why = QString::fromUtf8(sqlite3_errstr(rc));
         }
         sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
     }
     // The copy stands alone: no write-ahead log to go with it.
-    if (why.isEmpty() &&
+    if (why.isEmpty() && !stopped &&
         sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
         why = QString::fromUtf8(sqlite3_errmsg(copy));
     sqlite3_close(copy);
     if (!why.isEmpty())
         throw StoreError(why);
+    return !stopped;
 }
 
 // The password comes from libpq's own ~/.pgpass or service file, never from the command line:

@@ -26,9 +26,10 @@ public:
     // from another copy of the same second (FondoDat-2024-12-14-183000-2-prima-del-ripristino).
     QString datedFile(const QDateTime &when, const QString &label = QString(),
                       int sequence = 1) const;
-    // Writes the copy to target, which is absent or a regular file (replaced whole). Throws
-    // StoreError with the operator's message when it cannot be written.
-    void writeTo(const QString &target) const;
+    // Writes the copy to target, which is absent or a regular file (replaced whole). False when
+    // a gentle copy was stopped before it was whole: nothing is left of it. Throws StoreError
+    // with the operator's message when it cannot be written.
+    bool writeTo(const QString &target) const;
     // Writes the copy under the first dated name of the backup folder that no file has, never
     // replacing one, and returns it. Throws StoreError as writeTo does.
     QString writeNew(const QDateTime &when, const QString &label = QString()) const;
@@ -39,17 +40,18 @@ public:
     // Creates the backup folder when missing; throws StoreError when it cannot be.
     void makeFolder() const;
     // Paces a SQLite copy so that the programs' postings hardly feel it: a short pause after
-    // each step, until hurry is set (the program is ending and waits for the copy).
-    void setGentle(const std::atomic<bool> *hurry) { m_hurry = hurry; }
+    // each step. Once stop is set (the program is ending) the copy ends at the next step, its
+    // partial file removed.
+    void setGentle(const std::atomic<bool> *stop) { m_stop = stop; }
 
 private:
     QString write(const QString &target, const QDateTime &when, const QString &label) const;
-    void copySqlite(const QString &temporary) const;
+    bool copySqlite(const QString &temporary) const;
     void dumpPostgres(const QString &temporary) const;
     [[noreturn]] void fail(const QString &target, const QString &why) const;
 
     AliasSettings m_books;
-    const std::atomic<bool> *m_hurry = nullptr;
+    const std::atomic<bool> *m_stop = nullptr;
 };
 
 } // namespace desk::store

@@ -11,7 +11,7 @@ namespace desk::store {
 // another one ended while a third connection commits. Every connection to SQLite books therefore
 // runs with its automatic checkpoints off, and the suite empties the write-ahead log itself, at
 // moments it chooses, in TRUNCATE mode: that mode holds the writer lock from its start to its end
-// (as FULL and RESTART do) and waits for the readers, so no commit runs beside it.
+// (as FULL and RESTART do), so no commit runs beside it.
 
 // Turns the connection's automatic checkpoints off: the first statement on a connection to the
 // books. Returns the engine's words when refused, empty when done.
@@ -22,9 +22,10 @@ QString turnOffAutomaticCheckpoints(sqlite3 *db);
 // The size of the log past which a posting empties it (about SQLite's own 1000 pages).
 inline constexpr qint64 CheckpointLogBytes = 4 * 1024 * 1024;
 
-// Empties the log into the database file and truncates it, waiting for the other connections as
-// the connection's busy timeout says. False when another connection kept the books past it: the
-// log stays as it is, whole, for the next checkpoint.
+// Empties the log into the database file and truncates it, waiting for no other connection: a
+// writer at work, or a reader of an older moment (the day's copy), and it is false: what could
+// go into the file went, the log stays whole for the next checkpoint. The connection's busy
+// timeout is as it was.
 bool checkpointLog(sqlite3 *db);
 
 } // namespace desk::store

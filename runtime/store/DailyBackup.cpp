@@ -29,7 +29,7 @@ QString DailyBackup::fileOf(const QDate &day) const
                       .arg(m_books.name, day.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
-bool DailyBackup::takeFor(const QDate &day, const std::atomic<bool> *hurry) const
+bool DailyBackup::takeFor(const QDate &day, const std::atomic<bool> *stop) const
 {
     const QString file = fileOf(day);
     if (QFileInfo::exists(file))
@@ -37,14 +37,15 @@ bool DailyBackup::takeFor(const QDate &day, const std::atomic<bool> *hurry) cons
     CopyRecord record(m_books);
     try {
         BooksBackup backup(m_books);
-        backup.setGentle(hurry);
+        backup.setGentle(stop);
         backup.makeFolder();
         // Two programs started together: one copies, the other leaves it to it.
         QLockFile copying(
             QDir(m_books.backupFolder).filePath(QStringLiteral(".copia-giornaliera.lock")));
         if (!copying.tryLock(0) || QFileInfo::exists(file))
             return false;
-        backup.writeTo(file);
+        if (!backup.writeTo(file))
+            return false;
         dropOldest(file);
         if (!m_books.backupTo.isEmpty()) {
             try {

@@ -242,6 +242,42 @@ private Q_SLOTS:
         QCOMPARE(logSize(aliases), 0);
         QCOMPARE(other->readRow(QStringLiteral("SELECT COUNT(*) FROM Movimenti")).size(), 1);
     }
+
+    // A reader of an older moment, as the day's copy reads one for minutes, is not waited for:
+    // the commit that took the log past its size ends at once, the log left whole and the
+    // connection's wait for locks as it was; the first posting after the reader empties it. The
+    // books wait an hour for a lock here: a checkpoint that waited would outlast the test.
+    void readerOfAnOlderMomentIsNotWaitedFor()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        aliases.setBooksSetting(QStringLiteral("LOCKTIMEOUT"), QStringLiteral("3600000"));
+        Database::closeAll();
+        std::unique_ptr<Database> copy(Database::openExtra(FondoDat, QStringLiteral("copia")));
+        copy->exec(QStringLiteral("BEGIN"));
+        QCOMPARE(copy->readRow(QStringLiteral("SELECT COUNT(*) FROM Movimenti")).value(0), 0);
+
+        Database &books = Database::of(FondoDat);
+        {
+            Transaction large(books);
+            books.exec(QStringLiteral("CREATE TABLE Zavorra (x BLOB)"));
+            books.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                      "FROM n WHERE i < 1200) INSERT INTO Zavorra SELECT "
+                                      "randomblob(4096) FROM n"));
+            large.commit();
+        }
+        QVERIFY(logSize(aliases) >= CheckpointLogBytes);
+        QCOMPARE(books.readRow(QStringLiteral("PRAGMA busy_timeout")).value(0).toInt(), 3600000);
+        // The reader still sees its own moment.
+        QCOMPARE(copy->readRow(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = "
+                                              "'Zavorra'"))
+                     .value(0),
+                 0);
+
+        copy->exec(QStringLiteral("COMMIT"));
+        desk::posting::postRegistration(cashEntry(10.0));
+        QCOMPARE(logSize(aliases), 0);
+    }
 };
 
 int main(int argc, char **argv)

@@ -174,6 +174,38 @@ private Q_SLOTS:
             qPrintable(labelText(menu, "LbCopie")));
     }
 
+    // The menu, open all day beside the programs, takes the day's copy once it has painted, and
+    // again when it is back in front without it (a program closed during the copy stopped it).
+    void menuKeepsTheDayCopy()
+    {
+        TempAliases aliases;
+        aliases.addAgency();
+        const QString today =
+            desk::store::DailyBackup(desk::store::AliasSettings::read(desk::store::FondoDat))
+                .fileOf(QDate::currentDate());
+        const ProgramFolder programs({});
+        {
+            MenuWindow menu(programs.path());
+            menu.keepDailyCopy();
+            menu.show();
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(today), 20000);
+            QVERIFY(QFile::remove(today));
+            for (int back = 0; back < 200 && !QFileInfo::exists(today); ++back) {
+                comeBackTo(menu);
+                QTest::qWait(50);
+            }
+            QVERIFY(QFileInfo::exists(today));
+        }
+        // A menu that does not keep the copy (as here, in the other cases) takes none.
+        QVERIFY(QFile::remove(today));
+        MenuWindow menu(programs.path());
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        comeBackTo(menu);
+        QTest::qWait(200);
+        QVERIFY(!QFileInfo::exists(today));
+    }
+
     void withoutTablesTheMenuSaysWhatToDo()
     {
         QTemporaryDir empty;

@@ -1,11 +1,15 @@
 // Work held back until a window's first paint: it runs once, after that paint, for that window
-// only, and never for a watch gone before; the benchmark's exit after the first paint.
+// only, and never for a watch gone before; the benchmark's line and exit after the first paint.
 
 #include "runtime/frame/FirstPaint.h"
 
 #include <QLabel>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 using desk::frame::AfterFirstPaint;
 using desk::frame::exitAfterFirstPaintWhenAsked;
@@ -89,7 +93,19 @@ private Q_SLOTS:
         window.show();
         // Only a program that never paints gets here: the loop would otherwise never end.
         QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
-        QCOMPARE(QCoreApplication::exec(), 0);
+        // What the program writes on its standard output, caught in a file.
+        QTemporaryFile output;
+        QVERIFY(output.open());
+        std::fflush(stdout);
+        const int standardOutput = ::dup(STDOUT_FILENO);
+        QVERIFY(::dup2(output.handle(), STDOUT_FILENO) >= 0);
+        const int code = QCoreApplication::exec();
+        std::fflush(stdout);
+        ::dup2(standardOutput, STDOUT_FILENO);
+        ::close(standardOutput);
+        QCOMPARE(code, 0);
+        output.seek(0);
+        QCOMPARE(output.readAll(), QByteArray("first paint\n"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "runtime/frame/StatusBar.h"
 #include "runtime/platform/WindowTitleRegistry.h"
 #include "runtime/store/CopyRecord.h"
+#include "runtime/store/Database.h"
 #include "runtime/store/Scratch.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/store/Table.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -305,25 +307,67 @@ private Q_SLOTS:
                  (QStringList{"Operazioni su Colonne", "Attenzione", "Operazioni su Colonne"}));
     }
 
-    // The first start of the day copies the books into the backup folder while the program runs;
-    // a later start of the same day finds the copy and takes no other.
-    void firstStartOfTheDayCopiesTheBooks()
+    // The first start of the day copies the books into the backup folder while the program runs.
+    // A program closed during the copy stops it: no file under the copy's name nor beside it,
+    // the books whole, no failure recorded; the next start takes it, and a later start of the
+    // same day takes no other.
+    void dayCopyStopsWithTheProgramAndIsTakenAgain()
     {
         TempAliases aliases;
         aliases.addAgency();
+        // Books of some size, so that the copy takes many steps.
+        aliases.exec(desk::store::FondoDat,
+                     QStringLiteral("CREATE TABLE Zavorra AS WITH RECURSIVE n(i) AS (SELECT 1 "
+                                    "UNION ALL SELECT i + 1 FROM n WHERE i < 16000) SELECT i, "
+                                    "randomblob(4000) AS dati FROM n"));
         const RunningPrograms programs({Menu});
         const QDir copies(aliases.folder() + QStringLiteral("/copie"));
         const QString today =
             QStringLiteral("FondoDat-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate));
-        for (int start = 0; start < 2; ++start) {
-            const int code = runProgram(SlipDesk, [] {
+        // Runs the program until until() holds (checked every few milliseconds).
+        const auto runUntil = [](const std::function<bool()> &until) {
+            bool held = false;
+            const int code = runProgram(SlipDesk, [&] {
                 ProgramParts parts{std::make_unique<QObject>(), std::make_unique<QWidget>()};
-                QTimer::singleShot(0, parts.mainForm.get(), &QWidget::close);
+                QWidget *shown = parts.mainForm.get();
+                auto *poll = new QTimer(shown);
+                QObject::connect(poll, &QTimer::timeout, shown, [&, shown] {
+                    if (until()) {
+                        held = true;
+                        shown->close();
+                    }
+                });
+                poll->start(2);
+                QTimer::singleShot(60000, shown, &QWidget::close);
                 return parts;
             });
-            QCOMPARE(code, 0);
-            QCOMPARE(copies.entryList(QDir::Files | QDir::Hidden), QStringList{today});
+            return code == 0 && held;
+        };
+        const auto copyUnderWay = [&copies] {
+            return !copies.entryList({QStringLiteral("*.parziale")}, QDir::Files | QDir::Hidden)
+                        .isEmpty();
+        };
+        QVERIFY(runUntil(copyUnderWay));
+        QCOMPARE(copies.entryList(QDir::Files | QDir::Hidden), QStringList{});
+        const desk::store::CopyRecord record(
+            desk::store::AliasSettings::read(desk::store::FondoDat));
+        QVERIFY2(!record.statusLine().startsWith(QLatin1String("Attenzione: la copia giornaliera")),
+                 qPrintable(record.statusLine()));
+        desk::store::Database::closeAll();
+        {
+            QSqlDatabase books = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                           QStringLiteral("archivio-intero"));
+            books.setDatabaseName(aliases.folder() + QStringLiteral("/FondoDat.sqlite"));
+            QVERIFY(books.open());
+            QSqlQuery check(QStringLiteral("PRAGMA quick_check"), books);
+            QVERIFY(check.next());
+            QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
         }
+        QSqlDatabase::removeDatabase(QStringLiteral("archivio-intero"));
+
+        QVERIFY(runUntil([&copies, &today] { return copies.exists(today); }));
+        QVERIFY(runUntil([] { return true; }));
+        QCOMPARE(copies.entryList(QDir::Files | QDir::Hidden), QStringList{today});
         {
             QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                                           QStringLiteral("copia-del-giorno"));
@@ -332,6 +376,9 @@ private Q_SLOTS:
             QSqlQuery agency(QStringLiteral("SELECT COUNT(*) FROM IntestazioneAgenzia"), copy);
             QVERIFY(agency.next());
             QCOMPARE(agency.value(0).toInt(), 1);
+            QSqlQuery ballast(QStringLiteral("SELECT COUNT(*) FROM Zavorra"), copy);
+            QVERIFY(ballast.next());
+            QCOMPARE(ballast.value(0).toInt(), 16000);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("copia-del-giorno"));
     }
