@@ -245,10 +245,10 @@ const CashRules &keptCashRules(bool *kept)
 
 CashVerdict judgeCash(const Registration &registration, const CashRules &rules)
 {
-    CashVerdict verdict = judgeCash(registration, rules.settings, [&](const QString &policy,
-                                                                      int year) {
-        return booksContractCash(policy, year, rules.settings, registration.euroRate);
-    });
+    CashVerdict verdict =
+        judgeCash(registration, rules.settings, [&](const QString &policy, int year) {
+            return booksContractCash(policy, year, rules.settings, registration.euroRate);
+        });
     verdict.rulesVersion = rules.version;
     return verdict;
 }
