@@ -5,12 +5,17 @@
 // (DESK_TEST_PG_*), which runs with fsync off: the benchmark turns it on for its runs, as an
 // agency's server has it, and back off at the end. Each workstation is a process of its own with
 // its own work tables; a posting is timed whole, composing included, as pgbench times its
-// transaction. Arguments: [seconds per run].
+// transaction. A workstation's work tables are on its own disk, not the server's: here, on one
+// machine, they go to a memory folder when there is one, since their writes on the server's disk
+// would make each of the server's flushes wait for them, which pgbench's client never does. One
+// workstation and pgbench running the posting's rows are measured in alternate rounds, the median
+// of the rounds' ratios kept. Arguments: [seconds per run].
 
 #include "rowdesk/RowDeskData.h"
 #include "rowdesk/RowDeskWindow.h"
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/StoreError.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TempAliases.h"
@@ -20,13 +25,16 @@
 #include "RowDeskWork.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,7 +46,10 @@ namespace {
 // Prints the postings made and the seconds spent inside them.
 int workstation(int seconds)
 {
-    QTemporaryDir local;
+    const QString memory = QStringLiteral("/dev/shm");
+    QTemporaryDir local(QFileInfo(memory).isDir() && QFileInfo(memory).isWritable()
+                            ? memory + QStringLiteral("/desk-workstation-XXXXXX")
+                            : QDir::tempPath() + QStringLiteral("/desk-workstation-XXXXXX"));
     const QString ini = local.filePath(QStringLiteral("aliases.ini"));
     {
         QSettings shared(AliasSettings::aliasFile(), QSettings::IniFormat);
@@ -101,6 +112,10 @@ double postingsPerSecond(int n, int seconds)
 double pgbenchTps(const QStringList &run, const QString &database, int clients, int seconds)
 {
     QProcess pgbench;
+    // Its figures read back whatever language the system speaks.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    pgbench.setProcessEnvironment(environment);
     pgbench.start(QStringLiteral("pgbench"),
                   run + QStringList{QStringLiteral("-c"), QString::number(clients),
                                     QStringLiteral("-j"), QString::number(clients),
@@ -118,8 +133,8 @@ double pgbenchTps(const QStringList &run, const QString &database, int clients, 
 
 // The rows of the benchmark's posting, as plain statements in one transaction, on cash desk 2 of
 // the same books: the counter taken, the header, five column rows, the drawer and two transfers,
-// three cheques, the seal after the chain's end is read. Prepared once per client, as the
-// program's statements are.
+// three cheques, the seal after the chain's end is read, signed as the posting function signs it.
+// Prepared once per client, as the program's statements are.
 QString writePostingScript(const QString &folder)
 {
     const QString key = QStringLiteral("2, :number, DATE '2024-12-14'");
@@ -163,14 +178,17 @@ QString writePostingScript(const QString &folder)
                           "LIMIT 1 \\gset")
         << QStringLiteral("INSERT INTO SigilliRegistrazioni (Cassa, Progressivo, "
                           "NumeroRegistrazione, DataRegistrazione, SigilloPrecedente, Sigillo, "
-                          "SigillatoDopo) VALUES (2, :sequence + 1, :number, DATE '2024-12-14', "
-                          ":previous, encode(sha256(convert_to(:previous || E'\\n' || "
-                          "'Movimenti|2|' || :number || '|2024-12-14|VS01|500|BENCH' || E'\\n' "
-                          "|| repeat('Colonne|2|' || :number || '|2024-12-14|C0|100|0' || "
-                          "E'\\n', 5) || repeat('Finanziario|2|' || :number || "
+                          "SigillatoDopo, Versione, Firma, VersioneFirma) SELECT 2, :sequence + "
+                          "1, :number, DATE '2024-12-14', :previous, s.seal, false, 2, "
+                          "%1(s.seal, %2), %2 FROM (SELECT encode(sha256(convert_to(:previous || "
+                          "E'\\n' || 'Movimenti|2|' || :number || '|2024-12-14|VS01|500|BENCH' "
+                          "|| E'\\n' || repeat('Colonne|2|' || :number || '|2024-12-14|C0|100|0' "
+                          "|| E'\\n', 5) || repeat('Finanziario|2|' || :number || "
                           "'|2024-12-14|000000001|0|50|0|150' || E'\\n', 3) || "
                           "repeat('Assegni|2|' || :number || '|2024-12-14|0306|01600|50' || "
-                          "E'\\n', 3), 'UTF8')), 'hex'), false);")
+                          "E'\\n', 3), 'UTF8')), 'hex') AS seal) s;")
+               .arg(QLatin1String(desk::store::SignatureFunction))
+               .arg(desk::store::SignatureVersion)
         << QStringLiteral("COMMIT;");
     const QString path = QDir(folder).filePath(QStringLiteral("posting.sql"));
     QFile file(path);
@@ -186,6 +204,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     desk::frame::DeskApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C"); // the figures printed read the same in every language
     if (argc > 2 && qstrcmp(argv[1], "--workstation") == 0)
         return workstation(std::atoi(argv[2]));
     if (!desk::test::TempAliases::postgresAvailable()) {
@@ -242,20 +261,35 @@ int main(int argc, char **argv)
                                    QStringLiteral("-f"), writePostingScript(aliases.folder())};
 
     // Alternated, so a change of load falls on both.
-    const double one = postingsPerSecond(1, seconds);
+    constexpr int Rounds = 3;
+    std::vector<double> ones, shapes, ratios;
+    for (int round = 0; round < Rounds; ++round) {
+        const bool workstationFirst = round % 2 == 0;
+        const double shapeBefore =
+            workstationFirst ? 0 : pgbenchTps(postingShape, booksDb, 1, seconds);
+        ones.push_back(postingsPerSecond(1, seconds));
+        shapes.push_back(workstationFirst ? pgbenchTps(postingShape, booksDb, 1, seconds)
+                                          : shapeBefore);
+        ratios.push_back(ones.back() / shapes.back());
+    }
+    const double one = desk::bench::median(ones);
+    const double shapeOne = desk::bench::median(shapes);
     const double pgOne = pgbenchTps(simpleUpdate, pgbenchDb, 1, seconds);
-    const double shapeOne = pgbenchTps(postingShape, booksDb, 1, seconds);
     const double pgFour = pgbenchTps(simpleUpdate, pgbenchDb, 4, seconds);
     const double four = postingsPerSecond(4, seconds);
     std::printf("  postings per second: 1 workstation %.1f, 4 workstations %.1f\n", one, four);
     std::printf("  pgbench simple-update tps: 1 client %.1f, 4 clients %.1f\n", pgOne, pgFour);
     std::printf("  pgbench with the posting's own rows in one transaction, 1 client: %.1f tps\n",
                 shapeOne);
+    for (int round = 0; round < Rounds; ++round)
+        std::printf("  round %d: 1 workstation %.1f postings/s, pgbench the posting's rows %.1f "
+                    "tps\n",
+                    round + 1, ones[round], shapes[round]);
     desk::bench::printAim("1 workstation postings per second / pgbench simple-update tps, 1 client",
                           0.7, false, one / pgOne);
     desk::bench::printAim(
         "1 workstation postings per second / pgbench running the posting's rows, 1 client", 0.95,
-        false, one / shapeOne);
+        false, desk::bench::median(ratios));
     desk::bench::printAim("4 workstations / 1 workstation, postings per second", 1, false,
                           four / one);
     Database::of(FondoDat).exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(pgbenchDb));

@@ -6,6 +6,7 @@
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Formats.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/Query.h"
 #include "runtime/suite/Values.h"
 
@@ -187,22 +188,98 @@ CashVerdict judgeCash(const Registration &registration, const suite::CashSetting
     return verdict;
 }
 
+namespace {
+
+// The cash rules with the version the books give them; no version where none is verified.
+struct CashRules
+{
+    suite::CashSettings settings;
+    QString version;
+};
+
+// The rules kept on one connection of PostgreSQL books.
+struct KeptCashRules
+{
+    quint64 connection = 0; // none
+    CashRules rules;
+};
+KeptCashRules s_kept;
+
+// Whether the books verify the version of the rules at the posting: then the rules may be kept.
+bool booksVerifyCashRules()
+{
+    store::Database &db = store::Database::of(store::FondoDat);
+    return db.functionExists(QLatin1String(store::CashRulesFunction)) &&
+           db.functionExists(QLatin1String(store::PostingFunction));
+}
+
+// The rules as the books hold them now, with their version read in the same snapshot.
+CashRules readCashRules()
+{
+    if (!booksVerifyCashRules())
+        return {suite::CashSettings::read(), QString()};
+    store::Database &db = store::Database::of(store::FondoDat);
+    const store::ReadSnapshot snapshot(db);
+    CashRules rules;
+    rules.version = db.readRow(QStringLiteral("SELECT %1()").arg(store::CashRulesFunction), {},
+                               QLatin1String(store::CashRulesFunction))
+                        .value(0)
+                        .toString();
+    rules.settings = suite::CashSettings::read();
+    return rules;
+}
+
+// The rules kept on this connection, read when there are none yet. kept: whether they were kept
+// from an earlier read.
+const CashRules &keptCashRules(bool *kept)
+{
+    const quint64 connection = store::Database::of(store::FondoDat).openConnection();
+    *kept = s_kept.connection == connection;
+    if (!*kept) {
+        s_kept.rules = readCashRules();
+        // Rules without a version are read afresh each time.
+        s_kept.connection = s_kept.rules.version.isEmpty() ? 0 : connection;
+    }
+    return s_kept.rules;
+}
+
+CashVerdict judgeCash(const Registration &registration, const CashRules &rules)
+{
+    CashVerdict verdict =
+        judgeCash(registration, rules.settings, [&](const QString &policy, int year) {
+            return booksContractCash(policy, year, rules.settings, registration.euroRate);
+        });
+    verdict.rulesVersion = rules.version;
+    return verdict;
+}
+
+} // namespace
+
 CashVerdict judgeCash(const Registration &registration)
 {
     if (cashTaken(registration) <= 0.0)
         return {};
-    const suite::CashSettings settings = suite::CashSettings::read();
-    return judgeCash(registration, settings, [&](const QString &policy, int year) {
-        return booksContractCash(policy, year, settings, registration.euroRate);
-    });
+    bool kept = false;
+    const CashVerdict verdict = judgeCash(registration, keptCashRules(&kept));
+    if (verdict.allowed() || !kept)
+        return verdict;
+    // The operator is never told of a limit the administrator may have changed meanwhile.
+    forgetCashRules();
+    return judgeCash(registration, keptCashRules(&kept));
 }
 
-void checkCash(const Registration &registration)
+void forgetCashRules()
+{
+    s_kept.connection = 0;
+}
+
+CashVerdict checkCash(const Registration &registration)
 {
     const CashVerdict verdict = judgeCash(registration);
     if (!verdict.allowed() && !verdict.warnOnly)
         throw RegistrationRefused(
             QStringLiteral("La registrazione non è stata scritta.\n%1").arg(verdict.message));
+    return verdict;
 }
 
 } // namespace desk::posting

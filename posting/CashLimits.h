@@ -14,6 +14,10 @@ struct CashVerdict
 {
     QString message;       // for the operator: the rule, the amounts, the bills named
     bool warnOnly = false; // the agency wants the operator told instead of the cash refused
+    // The version of the rules judged by, which the books' posting function verifies
+    // (store::CashRulesFunction); empty where the rules are read afresh at each judgement (SQLite)
+    // or the registration takes no cash.
+    QString rulesVersion;
 
     bool allowed() const { return message.isEmpty(); }
 };
@@ -35,11 +39,15 @@ using ContractCashInBooks = std::function<double(const QString &policy, int year
 CashVerdict judgeCash(const Registration &registration, const suite::CashSettings &settings,
                       const ContractCashInBooks &booksCash);
 // The same on the agency's settings and its books (FondoDat). Reads nothing when the
-// registration takes no cash.
+// registration takes no cash. On PostgreSQL books with the posting function the rules are kept
+// per connection with their version, which the posting verifies: a verdict that allows the cash
+// may come from the rules kept, one that refuses or warns is always judged on the rules as the
+// books hold them now. Dropping the rules kept (forgetCashRules) has the next judgement read them.
 CashVerdict judgeCash(const Registration &registration);
+void forgetCashRules();
 
 // The posting's own word on the cash: throws RegistrationRefused when the rules refuse it and the
-// agency does not want a warning instead.
-void checkCash(const Registration &registration);
+// agency does not want a warning instead. Returns the verdict, with the version of the rules.
+CashVerdict checkCash(const Registration &registration);
 
 } // namespace desk::posting

@@ -173,8 +173,10 @@ public:
     }
     // Writes the gathered rows by one call of a function of the books (the posting, which takes
     // the number when asked; the reversal, given the number of its original), which takes the
-    // desk's working date and seals them. Returns the number and date.
-    suite::PostingKey callFunction(const char *function, const QVariant &takeNumberOrOriginal);
+    // desk's working date and seals them; more: the function's arguments past the seal's lines.
+    // Returns the function's values: the number and date, then those the function adds.
+    QVariantList callFunction(const char *function, const QVariant &takeNumberOrOriginal,
+                              const QVariantList &more = {});
     // The text the function seals the gathered rows with, given the number and the date they
     // took.
     std::function<QByteArray(int, const QDate &)> gatheredSealedText() const;
@@ -305,8 +307,8 @@ void BooksWriter::settlement(const Settlement &settlement)
     cards(settlement.cards);
 }
 
-suite::PostingKey BooksWriter::callFunction(const char *function,
-                                            const QVariant &takeNumberOrOriginal)
+QVariantList BooksWriter::callFunction(const char *function, const QVariant &takeNumberOrOriginal,
+                                       const QVariantList &more)
 {
     QJsonObject rows;
     for (const BooksTable *table : tables())
@@ -317,10 +319,15 @@ suite::PostingKey BooksWriter::callFunction(const char *function,
     const auto json = [](const auto &value) {
         return QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact));
     };
-    const QVariantList key = store::callBooksFunction(
+    return store::callBooksFunction(
         store::Database::of(FondoDat), function,
-        {m_key.desk, takeNumberOrOriginal, json(rows), json(gatheredSealLines())});
-    return {key.value(0).toInt(), key.value(1).toDate()};
+        QVariantList{m_key.desk, takeNumberOrOriginal, json(rows), json(gatheredSealLines())} +
+            more);
+}
+
+suite::PostingKey postingKeyOf(const QVariantList &values)
+{
+    return {values.value(0).toInt(), values.value(1).toDate()};
 }
 
 QJsonArray BooksWriter::gatheredSealLines() const
@@ -613,7 +620,7 @@ PostedRegistration postReversalInOneCall(const Reversal &reversal)
         checkUnchanged(reversal.original);
         writeRegistration(books, registration, true);
         writeReturned(books, reversal);
-        taken = books.callFunction(store::ReversalFunction, reversal.original.number);
+        taken = postingKeyOf(books.callFunction(store::ReversalFunction, reversal.original.number));
         transaction.commit();
     } catch (const store::StoreError &e) {
         if (e.kind() != store::StoreError::Kind::CommitUnknown)
@@ -624,9 +631,42 @@ PostedRegistration postReversalInOneCall(const Reversal &reversal)
     return posted(registration, taken, true);
 }
 
+// The posting function's call, given the cash verdict the registration passed. The function
+// writes nothing when the cash rules changed since they were read: the registration is judged
+// again on the rules as they are now and posted when its verdict stands, refused when it does not
+// (the operator was told another verdict, or none).
+suite::PostingKey callPostingFunction(BooksWriter &books, const Registration &registration,
+                                      CashVerdict cash)
+{
+    for (int attempt = 1;; ++attempt) {
+        const QVariantList values = books.callFunction(
+            store::PostingFunction, !registration.carryForward,
+            {cash.rulesVersion.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                         : QVariant(cash.rulesVersion)});
+        if (!values.value(2).toBool())
+            return postingKeyOf(values);
+        forgetCashRules();
+        const CashVerdict now = checkCash(registration);
+        if (now.message != cash.message)
+            throw RegistrationRefused(
+                QStringLiteral("La registrazione non è stata scritta: le regole del contante sono "
+                               "cambiate nel frattempo.\n%1\nControllare la registrazione e "
+                               "registrarla di nuovo.")
+                    .arg(now.message));
+        if (attempt == 3)
+            throw store::StoreError(
+                QStringLiteral("Le regole del contante vengono cambiate in questo momento: nulla "
+                               "è stato scritto. Riprovare tra poco."),
+                store::StoreError::Kind::RecordLocked);
+        cash = now;
+    }
+}
+
 // The one way a registration reaches the books. reversal: the parts a reversal writes beyond its
-// registration, written last under the same number and checked first against the books.
-PostedRegistration post(const Registration &registration, const Reversal *reversal = nullptr)
+// registration, written last under the same number and checked first against the books. cash:
+// the verdict on the registration's cash (not for a reversal).
+PostedRegistration post(const Registration &registration, const Reversal *reversal = nullptr,
+                        const CashVerdict &cash = {})
 {
     if (reversal && postsInOneCall(registration, store::ReversalFunction))
         return postReversalInOneCall(*reversal);
@@ -635,9 +675,7 @@ PostedRegistration post(const Registration &registration, const Reversal *revers
                           Writing::OneCall);
         writeRegistration(books, registration, false);
         try {
-            return posted(registration,
-                          books.callFunction(store::PostingFunction, !registration.carryForward),
-                          false);
+            return posted(registration, callPostingFunction(books, registration, cash), false);
         } catch (const store::StoreError &e) {
             if (e.kind() != store::StoreError::Kind::CommitUnknown)
                 throw;
@@ -694,8 +732,8 @@ PostedRegistration postRegistration(const Registration &registration)
     checkAgreement(registration);
     if (const std::optional<PostedRegistration> earlier = postedEarlier(registration))
         return *earlier;
-    checkCash(registration);
-    return post(registration);
+    const CashVerdict cash = checkCash(registration);
+    return post(registration, nullptr, cash);
 }
 
 QString postedNotice(const Registration &registration, const PostedRegistration &posted)

@@ -190,7 +190,8 @@ void PremiumCollectionData::startRegistration(Table &header)
 {
     const int desk = m_screen->desk();
     const int number = suite::nextRegistrationNumber(desk);
-    const QDate date = suite::workingDate(desk);
+    const QDate date = m_nextDate.isValid() ? m_nextDate : suite::workingDate(desk);
+    m_nextDate = QDate();
     header.setValue(QStringLiteral("NumeroRegistrazione"), number);
     header.setValue(QStringLiteral("DataRegistrazione"), date);
     header.setValue(QStringLiteral("Cassa"), desk);
@@ -312,10 +313,12 @@ void PremiumCollectionData::giveChange(double change)
     settlement::giveSquaringAsChange(drawerWork, change);
 }
 
-// The counter moved with the posting: the new header reads the next number from it.
-void PremiumCollectionData::openNextRegistration(const posting::PostedRegistration &,
+// The counter moved with the posting: the new header reads the next number from it, and shows
+// the date the posting took.
+void PremiumCollectionData::openNextRegistration(const posting::PostedRegistration &posted,
                                                  const std::function<void()> &beforeLayout)
 {
+    m_nextDate = posted.date;
     // The new header's rule empties the other registration tables, the settlement's included.
     Transaction workTables(FondoDatLocale);
     closeAndEmpty(colonneWork);

@@ -170,6 +170,10 @@ protected:
     PremiumCollectionScreen *m_screen = nullptr;
 
 private:
+    // The date the next new header shows when already known: the working date the posting before
+    // took under the books' lock, which the next posting takes again. Invalid: read from the
+    // agency record.
+    QDate m_nextDate;
     BillRowRules m_billRules;
     store::Query policyBillsQuery;
     // Cursors of their own for readCollection: the screen's stay where they are.

@@ -289,7 +289,8 @@ void RowDeskData::onHeaderNewRecord(Table &t)
     const int desk = m_screen->desk();
     const int next = m_nextNumber != 0 ? m_nextNumber : suite::nextRegistrationNumber(desk);
     m_nextNumber = 0;
-    const QDate date = suite::workingDate(desk);
+    const QDate date = m_nextDate.isValid() ? m_nextDate : suite::workingDate(desk);
+    m_nextDate = QDate();
     t.setValue(QStringLiteral("NumeroRegistrazione"), next);
     t.setValue(QStringLiteral("DataRegistrazione"), date);
     t.setValue(QStringLiteral("Cassa"), desk);
@@ -354,7 +355,7 @@ void RowDeskData::openNextRegistration(const posting::PostedRegistration &posted
     Transaction workTables(FondoDatLocale);
     if (beforeLayout)
         beforeLayout();
-    layOutNextRegistration(posted.number != 0 ? posted.number + 1 : 0);
+    layOutNextRegistration(posted.number != 0 ? posted.number + 1 : 0, posted.date);
     workTables.commit();
 }
 
@@ -409,11 +410,12 @@ posting::Registration RowDeskData::composeRegistration()
 }
 
 // The new header empties the settlement tables (its new-record rule) and shows nextNumber.
-void RowDeskData::layOutNextRegistration(int nextNumber)
+void RowDeskData::layOutNextRegistration(int nextNumber, const QDate &nextDate)
 {
     const Table::Batch batch(headerWork);
     headerWork.emptyTable();
     m_nextNumber = nextNumber;
+    m_nextDate = nextDate;
     headerWork.append();
     buildColumnList();
 }

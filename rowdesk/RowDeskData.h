@@ -122,7 +122,7 @@ private:
     void setColonnaEntrataText(store::Field &field, const QString &text);
     void setColonnaUscitaText(store::Field &field, const QString &text);
 
-    void layOutNextRegistration(int nextNumber);
+    void layOutNextRegistration(int nextNumber, const QDate &nextDate);
     void resetColumnRows();
 
     // One row of the column catalogue, read once: it does not change while the desk works.
@@ -140,6 +140,9 @@ private:
     settlement::SettlementReader m_settlementReader;
     // The number the next new header shows when it is already known; 0: read from the counter.
     int m_nextNumber = 0;
+    // Its date when already known: the working date the posting before took under the books'
+    // lock, which the next posting takes again. Invalid: read from the agency record.
+    QDate m_nextDate;
 
     ColumnScreen *m_screen = nullptr;
 };

@@ -213,8 +213,9 @@ const QStringList &postedTables()
 const QStringList &workstationFunctions()
 {
     static const QStringList functions{
-        QStringLiteral("%1(p_desk integer, p_take_number boolean, p_rows jsonb, p_seal jsonb, OUT "
-                       "v_number integer, OUT v_date date)")
+        QStringLiteral("%1(p_desk integer, p_take_number boolean, p_rows jsonb, p_seal jsonb, "
+                       "p_cash_rules text, OUT v_number integer, OUT v_date date, OUT "
+                       "v_cash_rules_changed boolean)")
             .arg(PostingFunction),
         QStringLiteral("%1(p_desk integer, p_original integer, p_rows jsonb, p_seal jsonb, OUT "
                        "v_number integer, OUT v_date date)")
@@ -225,7 +226,8 @@ const QStringList &workstationFunctions()
         QStringLiteral("%1()").arg(LockFunction),
         QStringLiteral("%1(p_desk integer, p_date date)").arg(NextDayFunction),
         QStringLiteral("%1(p_desk integer, p_number integer, p_row jsonb, p_seal text)")
-            .arg(PeriodClosingFunction)};
+            .arg(PeriodClosingFunction),
+        QStringLiteral("%1()").arg(CashRulesFunction)};
     return functions;
 }
 
@@ -265,6 +267,17 @@ void installPostingFunction(Database &db)
     // The date was an argument once: the working date is now taken under the lock, with the number.
     db.exec(QStringLiteral("DROP FUNCTION IF EXISTS %1(integer, date, boolean, jsonb, jsonb)")
                 .arg(QLatin1String(PostingFunction)));
+    // Then it took no version of the cash rules.
+    db.exec(QStringLiteral("DROP FUNCTION IF EXISTS %1(integer, boolean, jsonb, jsonb)")
+                .arg(QLatin1String(PostingFunction)));
+    // Each row as its text, the rows in the order of their texts: the same rules give the same
+    // version whatever order they were written in.
+    createFunction(db, workstationFunctions()[7], QStringLiteral("text"), QStringLiteral("sql"),
+                   true, searchPath,
+                   QStringLiteral("SELECT md5(COALESCE((SELECT string_agg(r::text, E'\\n' ORDER "
+                                  "BY r::text) FROM RegoleContante r), '') || E'\\f' || "
+                                  "COALESCE((SELECT string_agg(b::text, E'\\n' ORDER BY b::text) "
+                                  "FROM RamiContante b), ''))\n"));
 
     createFunction(db, ownerFunctions()[0], QStringLiteral("text"), QStringLiteral("sql"), false,
                    searchPath,
@@ -303,12 +316,20 @@ void installPostingFunction(Database &db)
     createFunction(db, workstationFunctions()[0], QStringLiteral("record"),
                    QStringLiteral("plpgsql"), true, searchPath,
                    QStringLiteral("BEGIN\n"
+                                  "  v_cash_rules_changed := false;\n"
+                                  "  IF p_cash_rules IS NOT NULL THEN\n"
+                                  "    IF p_cash_rules IS DISTINCT FROM %5() THEN\n"
+                                  "      v_cash_rules_changed := true;\n"
+                                  "      RETURN;\n"
+                                  "    END IF;\n"
+                                  "  END IF;\n"
                                   "%1"
                                   "%2"
                                   "  PERFORM %3(p_desk, v_number, v_date, %4);\n"
                                   "END\n")
                        .arg(takeKeySql(QStringLiteral("p_take_number")), inserts, SealRegistration,
-                            sealedLines(QStringLiteral("p_desk"), QStringLiteral("p_seal"))));
+                            sealedLines(QStringLiteral("p_desk"), QStringLiteral("p_seal")),
+                            QLatin1String(CashRulesFunction)));
     // A reversal stays on its original's day, the desk's working date: the original is marked
     // on the date the reversal took.
     createFunction(

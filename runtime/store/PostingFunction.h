@@ -16,9 +16,17 @@ struct TableDef;
 // only while the server writes. Its arguments, all bound: the desk, whether a number is taken,
 // the rows (jsonb: per table in lower case, an array of objects of stored values by lower-case
 // field, the key left out), and the seal's lines past the key (jsonb: an array of [table, text]
-// in the seal's order). Returns the number and the date the registration took: the desk's working
-// date read under the same lock as the number (the carry-forward locks the record to read it).
+// in the seal's order), and the version of the cash rules (CashRulesFunction) the registration's
+// cash was judged by (NULL: it takes no cash). Returns the number and the date the registration
+// took: the desk's working date read under the same lock as the number (the carry-forward locks
+// the record to read it); and whether the cash rules are no longer those of the version given,
+// in which case nothing is written and the number and date are NULL.
 inline constexpr auto PostingFunction = "desk_post_registration";
+// The version of the cash rules (RegoleContante, RamiContante) as the books hold them: a digest of
+// every row of both, so that whoever changes them, however, changes it. A workstation keeps the
+// rules it read with their version; the posting function compares the version in its own
+// transaction, so a registration is never written under rules other than those it was judged by.
+inline constexpr auto CashRulesFunction = "desk_cash_rules_version";
 
 // The other writes the programs make on PostgreSQL books, each through a function of the books
 // that runs with its owner's rights (SECURITY DEFINER, its search path fixed), so that the

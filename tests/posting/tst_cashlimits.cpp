@@ -191,6 +191,75 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("Finanziario")) == 0, refusedByPosting);
     }
 
+    // The administrator changes the cash rules (from the tables program, on a connection of its
+    // own) after the screen judged a registration and before it is posted, on the connection that
+    // posted the one before: the posting is held to the rules as they are now.
+    void rulesChangedBeforePosting_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<double>("limit"); // recorded before the change
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<Registration>("registration");
+        QTest::addColumn<bool>("allowedBefore"); // by the rules before the change
+        QTest::addColumn<QString>("refusal");    // a part of the message; empty: posted
+        for (const Engine engine : {Engine::Sqlite, Engine::Postgres}) {
+            const QString on = engineName(engine);
+            QTest::newRow(qPrintable("the limit lowered" + on))
+                << engine << 4999.99
+                << QStringLiteral("UPDATE RegoleContante SET LimiteRegistrazione = 1000")
+                << entry(2000.0, 2000.0) << true
+                << QStringLiteral("2.000,00 Euro, oltre il limite di 1.000,00");
+            QTest::newRow(qPrintable("the limit raised" + on))
+                << engine << 1000.0
+                << QStringLiteral("UPDATE RegoleContante SET LimiteRegistrazione = 3000")
+                << entry(2000.0, 2000.0) << false << QString();
+            QTest::newRow(qPrintable("the warning setting taken" + on))
+                << engine << 1000.0 << QStringLiteral("UPDATE RegoleContante SET SoloAvviso = 'SI'")
+                << entry(2000.0, 2000.0) << false << QString();
+            QTest::newRow(qPrintable("a branch made life" + on))
+                << engine << 4999.99
+                << QStringLiteral("UPDATE RamiContante SET Categoria = 'V' WHERE Ramo = '10'")
+                << premiums({{"00001111", "10", 300.0}}, 300.0) << true
+                << QStringLiteral("polizza 00001111 quietanza 0000000001 (ramo 10)");
+            QTest::newRow(qPrintable("a branch given a rule" + on))
+                << engine << 4999.99
+                << QStringLiteral("INSERT INTO RamiContante (Ramo, Descrizione, Categoria) VALUES "
+                                  "('02', '02', 'D')")
+                << premiums({{"00002222", "02", 800.0}}, 800.0) << true
+                << QStringLiteral("polizza 00002222 arriverebbe a 800,00 Euro");
+            QTest::newRow(qPrintable("a setting the verdict does not read" + on))
+                << engine << 4999.99
+                << QStringLiteral("UPDATE RegoleContante SET SogliaChiusura = 2000")
+                << entry(2000.0, 2000.0) << true << QString();
+        }
+    }
+    void rulesChangedBeforePosting()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(double, limit);
+        QFETCH(QString, change);
+        QFETCH(Registration, registration);
+        QFETCH(bool, allowedBefore);
+        QFETCH(QString, refusal);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        const auto aliases = books(engine, limit);
+        postRegistration(entry(100.0, 100.0)); // the rules read on this connection
+        QCOMPARE(judgeCash(registration).allowed(), allowedBefore);
+
+        const std::unique_ptr<desk::store::Database> tables(
+            desk::store::Database::openExtra(FondoDat, QStringLiteral("tables")));
+        tables->exec(change);
+
+        const std::optional<QString> refused = refusalOf(registration);
+        QCOMPARE(refused.has_value(), !refusal.isEmpty());
+        if (refused)
+            QVERIFY2(refused->contains(refusal), qPrintable(*refused));
+        QCOMPARE(count(QStringLiteral("Movimenti")), refused ? 1 : 2);
+        // The screen judges the next one by the rules as they are now too.
+        const CashVerdict now = judgeCash(registration);
+        QCOMPARE(now.allowed() || now.warnOnly, refusal.isEmpty());
+    }
+
     // The premiums' cash by branch: life never, other non-life up to 750 Euro a year per
     // contract with what the books already hold, motor liability and branches without a rule
     // without a limit of their own.

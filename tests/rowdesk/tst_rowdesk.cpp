@@ -976,6 +976,35 @@ private Q_SLOTS:
         QVERIFY(!f.box("postingNoticeLabel")->isVisible());
     }
 
+    // The working day moved on while a registration was typed (another desk sharing the date
+    // opened the next day): the posting takes the new date and the next registration shows the
+    // date the posting took, on each engine.
+    void nextRegistrationShowsTheDateTaken_data() { TempAliases::addEngineRows(); }
+    void nextRegistrationShowsTheDateTaken()
+    {
+        QFETCH(TempAliases::Engine, engine);
+        DESK_SKIP_WITHOUT_SERVER(engine);
+        RowDeskFixture f(QStringLiteral("NO"), engine);
+        ModalAnswerer answers;
+        f.typeHeader("VS01", "GIROCONTO", "");
+        f.typeAmounts({{"50", ""}, {"", ""}, {"", "50"}});
+        const std::unique_ptr<Database> other(
+            Database::openExtra(FondoDat, QStringLiteral("other-desk")));
+        other->exec("UPDATE IntestazioneAgenzia SET DataDiLavoro = '2024-12-16'");
+        f.key(Qt::Key_F2);
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 0);
+        QCOMPARE(f.count("Movimenti", 42), 1);
+        QCOMPARE(Database::of(FondoDat)
+                     .readRow("SELECT DataRegistrazione FROM Movimenti")
+                     .value(0)
+                     .toDate(),
+                 QDate(2024, 12, 16));
+        QCOMPARE(labelText(f, "registrationDateLabel"), QString("16/12/2024"));
+        QCOMPARE(f.dm().header().fieldByName("DataRegistrazione").asDate(), QDate(2024, 12, 16));
+        QCOMPARE(labelText(f, "registrationNumberLabel"), QString("00043"));
+    }
+
     // The number shown for the registration being composed is read again whenever the window
     // comes back to the operator; the carry-forward keeps its 0.
     void numberShownIsRefreshedOnActivation_data()
