@@ -31,9 +31,6 @@ namespace {
 using posting::DrawerAbiCab;
 const QString PostalAbiCab = posting::PostalAbi + posting::PostalCab;
 
-// The rows of the day in a table, reached through the day's registrations. SQLite keeps the tables
-// of a CROSS JOIN in the order written; left to choose without statistics, it starts from the
-// other table and reads every row the desk ever posted there.
 // A desk's day, whole or up to a registration (what a recorded closing covered).
 // Days from one date to another (from valid) are read as one: their carry-forward is the first
 // of them with registrations (carried), the others only take over what the one before left.
@@ -56,13 +53,22 @@ struct Day
     }
 };
 
-QString dayRows(const Day &day, const char *table)
+// A query over the rows of the day in a table, reached through the day's registrations (d): only
+// the rows of registrations the books hold count. The registrations are read first, by their index
+// on the desk's day; MATERIALIZED keeps PostgreSQL from handing the day's conditions to the table
+// itself, which without statistics it may then read for the desk's whole history once for each
+// registration, so the table is reached by the registration's key.
+QString dayQuery(const Day &day, const char *table, const QString &select,
+                 const QString &rest = QString())
 {
-    return QStringLiteral(" FROM Movimenti m CROSS JOIN %1 t WHERE t.Cassa = m.Cassa AND "
-                          "t.NumeroRegistrazione = m.NumeroRegistrazione AND t.DataRegistrazione "
-                          "= m.DataRegistrazione AND ")
-               .arg(QLatin1String(table)) +
-           day.where();
+    return QStringLiteral("WITH d AS MATERIALIZED (SELECT m.Cassa, m.NumeroRegistrazione, "
+                          "m.DataRegistrazione FROM Movimenti m WHERE ") +
+           day.where() +
+           QStringLiteral(") SELECT %1 FROM d CROSS JOIN %2 t WHERE t.Cassa = d.Cassa AND "
+                          "t.NumeroRegistrazione = d.NumeroRegistrazione AND t.DataRegistrazione = "
+                          "d.DataRegistrazione")
+               .arg(select, QLatin1String(table)) +
+           rest;
 }
 
 const QString Net = QStringLiteral("COALESCE(t.ColonnaEntrata, 0) - COALESCE(t.ColonnaUscita, 0)");
@@ -88,20 +94,39 @@ template <typename Each> void forEachRow(const QString &sql, const Day &day, Eac
     query.close();
 }
 
-QList<DayClosing::Registration> readRegistrations(const Day &day)
+// A registration of the books by its key within a desk: number and day.
+using DayNumber = std::pair<int, QDate>;
+
+// A cheque of a reversed registration was given back, and its reversal's cheque row only says
+// so: neither goes to the bank. Their amounts cancel in the settlement, so the deposit list still
+// agrees with it. Rows brought over from the old books may hold neither flag.
+// Up to a registration, a registration counts as reversed when a reversal of the day up to there
+// names it, whatever the mark says now: a reversal posted after a recorded closing leaves the
+// list that closing had.
+QList<DayClosing::Registration> readRegistrations(const Day &day, QSet<DayNumber> &notDeposited)
 {
     QList<DayClosing::Registration> registrations;
-    forEachRow(QStringLiteral("SELECT m.NumeroRegistrazione AS Numero, m.CausaleMastrino AS "
-                              "Causale, c.Descrizione AS DsCausale, m.DescrizioneOperazione AS "
-                              "Descrizione, m.Agente AS Agente, m.TotaleOperazione AS Totale "
-                              "FROM Movimenti m LEFT JOIN CausaliMastrino c ON c.Causale = "
-                              "m.CausaleMastrino WHERE ") +
+    forEachRow(QStringLiteral("SELECT m.NumeroRegistrazione AS Numero, m.DataRegistrazione AS "
+                              "Data, m.CausaleMastrino AS Causale, c.Descrizione AS DsCausale, "
+                              "m.DescrizioneOperazione AS Descrizione, m.Agente AS Agente, "
+                              "m.TotaleOperazione AS Totale, COALESCE(m.Storno, FALSE) AS Storno, "
+                              "COALESCE(m.Stornato, FALSE) AS Stornato FROM Movimenti m LEFT "
+                              "JOIN CausaliMastrino c ON c.Causale = m.CausaleMastrino WHERE ") +
                    day.where() + QStringLiteral(" ORDER BY m.NumeroRegistrazione"),
                day, [&](const Query &q) {
-                   registrations.append({q.integer(QStringLiteral("Numero")),
-                                         q.text(QStringLiteral("Causale")).trimmed(),
+                   const int number = q.integer(QStringLiteral("Numero"));
+                   const QDate date = q.value(QStringLiteral("Data")).toDate();
+                   const QString description = q.text(QStringLiteral("Descrizione"));
+                   if (q.value(QStringLiteral("Storno")).toBool()) {
+                       notDeposited.insert({number, date});
+                       if (day.upTo)
+                           notDeposited.insert({posting::reversedNumber(description), date});
+                   }
+                   if (!day.upTo && q.value(QStringLiteral("Stornato")).toBool())
+                       notDeposited.insert({number, date});
+                   registrations.append({number, q.text(QStringLiteral("Causale")).trimmed(),
                                          q.text(QStringLiteral("DsCausale")).trimmed(),
-                                         q.text(QStringLiteral("Descrizione")).trimmed(),
+                                         description.trimmed(),
                                          q.text(QStringLiteral("Agente")).trimmed(),
                                          q.number(QStringLiteral("Totale"))});
                });
@@ -154,22 +179,24 @@ QMap<QString, CatalogueEntry> readCatalogue()
 QList<DayClosing::Column> readColumns(const Day &day)
 {
     QList<DayClosing::Column> columns;
-    forEachRow(QStringLiteral("SELECT t.Colonna AS Colonna, SUM(CASE WHEN t.NumeroRegistrazione = "
-                              "0%2 THEN %1 ELSE 0 END) AS "
-                              "Riporto, SUM(CASE WHEN t.NumeroRegistrazione <> 0 THEN "
-                              "COALESCE(t.ColonnaEntrata, 0) ELSE 0 END) AS Entrate, SUM(CASE "
-                              "WHEN t.NumeroRegistrazione <> 0 THEN COALESCE(t.ColonnaUscita, 0) "
-                              "ELSE 0 END) AS Uscite")
-                       .arg(Net, day.isSpan()
-                                     ? QStringLiteral(" AND m.DataRegistrazione = :Riportato")
-                                     : QString()) +
-                   dayRows(day, "Colonne") + QStringLiteral(" GROUP BY t.Colonna"),
-               day, [&](const Query &q) {
-                   columns.append({q.text(QStringLiteral("Colonna")).trimmed(), QString(),
-                                   q.number(QStringLiteral("Riporto")),
-                                   q.number(QStringLiteral("Entrate")),
-                                   q.number(QStringLiteral("Uscite"))});
-               });
+    forEachRow(
+        dayQuery(day, "Colonne",
+                 QStringLiteral("t.Colonna AS Colonna, SUM(CASE WHEN t.NumeroRegistrazione = "
+                                "0%2 THEN %1 ELSE 0 END) AS "
+                                "Riporto, SUM(CASE WHEN t.NumeroRegistrazione <> 0 THEN "
+                                "COALESCE(t.ColonnaEntrata, 0) ELSE 0 END) AS Entrate, SUM(CASE "
+                                "WHEN t.NumeroRegistrazione <> 0 THEN COALESCE(t.ColonnaUscita, 0) "
+                                "ELSE 0 END) AS Uscite")
+                     .arg(Net, day.isSpan()
+                                   ? QStringLiteral(" AND t.DataRegistrazione = :Riportato")
+                                   : QString()),
+                 QStringLiteral(" GROUP BY t.Colonna")),
+        day, [&](const Query &q) {
+            columns.append({q.text(QStringLiteral("Colonna")).trimmed(), QString(),
+                            q.number(QStringLiteral("Riporto")),
+                            q.number(QStringLiteral("Entrate")),
+                            q.number(QStringLiteral("Uscite"))});
+        });
     const QMap<QString, CatalogueEntry> catalogue = readCatalogue();
     for (DayClosing::Column &column : columns)
         column.description = catalogue.value(column.code).description;
@@ -191,16 +218,18 @@ struct Owed
 QMap<int, Owed> readOwed(const Day &day)
 {
     QMap<int, Owed> owed;
-    forEachRow(QStringLiteral("SELECT t.NumeroRegistrazione AS Numero, SUM(%1) AS Netto, "
-                              "SUM(CASE WHEN t.Polizza = '%2' AND t.Quietanza = '%3' THEN %1 "
-                              "ELSE 0 END) AS Compensazione")
-                       .arg(Net, posting::CompensationPolicy, posting::CompensationBill) +
-                   dayRows(day, "Colonne") + QStringLiteral(" GROUP BY t.NumeroRegistrazione"),
-               day, [&](const Query &q) {
-                   owed.insert(q.integer(QStringLiteral("Numero")),
-                               {q.number(QStringLiteral("Netto")),
-                                q.number(QStringLiteral("Compensazione"))});
-               });
+    forEachRow(
+        dayQuery(day, "Colonne",
+                 QStringLiteral("t.NumeroRegistrazione AS Numero, SUM(%1) AS Netto, "
+                                "SUM(CASE WHEN t.Polizza = '%2' AND t.Quietanza = '%3' THEN %1 "
+                                "ELSE 0 END) AS Compensazione")
+                     .arg(Net, posting::CompensationPolicy, posting::CompensationBill),
+                 QStringLiteral(" GROUP BY t.NumeroRegistrazione")),
+        day, [&](const Query &q) {
+            owed.insert(
+                q.integer(QStringLiteral("Numero")),
+                {q.number(QStringLiteral("Netto")), q.number(QStringLiteral("Compensazione"))});
+        });
     return owed;
 }
 
@@ -259,14 +288,15 @@ SettledDay readSettlement(const Day &day, DayClosing::Settlement &settlement)
     QMap<std::pair<QString, QString>, DayClosing::Transfer> transfers;
     double postal = 0;
     forEachRow(
-        QStringLiteral("SELECT t.NumeroRegistrazione AS Numero, t.ABICAB AS ABICAB, t.NumeroCC "
-                       "AS NumeroCC, COUNT(*) AS Righe, SUM(COALESCE(t.ContanteEuro, 0)) AS CE, "
-                       "SUM(COALESCE(t.ContanteLire, 0)) AS CL, SUM(COALESCE(t.AssegnoEuro, 0)) "
-                       "AS AE, SUM(COALESCE(t.AssegnoLire, 0)) AS AL, t.CausaleMastrino AS "
-                       "Causale") +
-            dayRows(day, "Finanziario") +
-            QStringLiteral(" GROUP BY t.NumeroRegistrazione, t.ABICAB, t.NumeroCC, "
-                           "t.CausaleMastrino"),
+        dayQuery(day, "Finanziario",
+                 QStringLiteral(
+                     "t.NumeroRegistrazione AS Numero, t.ABICAB AS ABICAB, t.NumeroCC "
+                     "AS NumeroCC, COUNT(*) AS Righe, SUM(COALESCE(t.ContanteEuro, 0)) AS CE, "
+                     "SUM(COALESCE(t.ContanteLire, 0)) AS CL, SUM(COALESCE(t.AssegnoEuro, 0)) "
+                     "AS AE, SUM(COALESCE(t.AssegnoLire, 0)) AS AL, t.CausaleMastrino AS "
+                     "Causale"),
+                 QStringLiteral(" GROUP BY t.NumeroRegistrazione, t.ABICAB, t.NumeroCC, "
+                                "t.CausaleMastrino")),
         day, [&](const Query &q) {
             const QString abiCab = q.text(QStringLiteral("ABICAB")).trimmed();
             const double euro = q.number(QStringLiteral("CE"));
@@ -316,60 +346,41 @@ SettledDay readSettlement(const Day &day, DayClosing::Settlement &settlement)
     return settled;
 }
 
-// A cheque of a reversed registration was given back, and its reversal's cheque row only says
-// so: neither goes to the bank. Their amounts cancel in the settlement, so the deposit list still
-// agrees with it. Rows brought over from the old books may hold neither flag.
-// Up to a registration, a registration counts as reversed when a reversal of the day up to there
-// names it, whatever the mark says now: a reversal posted after a recorded closing leaves the
-// list that closing had.
-const QString NotReversal = QStringLiteral("NOT COALESCE(m.Storno, FALSE)");
-const QString NotReversed = QStringLiteral(" AND NOT COALESCE(m.Stornato, FALSE)");
-
-QSet<int> reversedUpTo(const Day &day)
-{
-    QSet<int> reversed;
-    forEachRow(QStringLiteral("SELECT m.DescrizioneOperazione AS Descrizione FROM Movimenti m "
-                              "WHERE COALESCE(m.Storno, FALSE) AND ") +
-                   day.where(),
-               day, [&](const Query &q) {
-                   reversed.insert(posting::reversedNumber(q.text(QStringLiteral("Descrizione"))));
-               });
-    return reversed;
-}
-
-QList<DayClosing::Bank> readCheques(const Day &day)
+// The cheques to deposit, by bank: those of the registrations given back left out.
+QList<DayClosing::Bank> readCheques(const Day &day, const QSet<DayNumber> &notDeposited)
 {
     QList<DayClosing::Bank> banks;
-    const QSet<int> reversed = day.upTo ? reversedUpTo(day) : QSet<int>();
-    forEachRow(QStringLiteral("SELECT t.ABI AS ABI, t.CAB AS CAB, t.Banca AS Banca, t.Filiale AS "
-                              "Filiale, t.NumeroAssegno AS NumeroAssegno, t.TipoPagamento AS "
-                              "Tipo, t.DataAssegno AS DataAssegno, t.ImportoEuro AS Euro, "
-                              "t.ImportoLire AS Lire, t.NumeroRegistrazione AS Numero") +
-                   dayRows(day, "Assegni") + QStringLiteral(" AND ") + NotReversal +
-                   (day.upTo ? QString() : NotReversed) +
-                   QStringLiteral(" ORDER BY t.ABI, t.CAB, t.NumeroRegistrazione, t.RecId"),
-               day, [&](const Query &q) {
-                   DayClosing::Cheque cheque{q.text(QStringLiteral("ABI")).trimmed(),
-                                             q.text(QStringLiteral("CAB")).trimmed(),
-                                             q.text(QStringLiteral("Banca")).trimmed(),
-                                             q.text(QStringLiteral("Filiale")).trimmed(),
-                                             q.text(QStringLiteral("NumeroAssegno")).trimmed(),
-                                             q.text(QStringLiteral("Tipo")).trimmed(),
-                                             q.value(QStringLiteral("DataAssegno")).toDate(),
-                                             q.number(QStringLiteral("Euro")),
-                                             q.number(QStringLiteral("Lire")),
-                                             q.integer(QStringLiteral("Numero"))};
-                   if (reversed.contains(cheque.registration))
-                       return;
-                   if (banks.isEmpty() || banks.last().abi != cheque.abi)
-                       banks.append({cheque.abi, cheque.bank, {}, 0, 0});
-                   DayClosing::Bank &bank = banks.last();
-                   if (bank.name.isEmpty())
-                       bank.name = cheque.bank;
-                   bank.euro += cheque.euro;
-                   bank.lire += cheque.lire;
-                   bank.cheques.append(cheque);
-               });
+    forEachRow(
+        dayQuery(day, "Assegni",
+                 QStringLiteral("t.ABI AS ABI, t.CAB AS CAB, t.Banca AS Banca, t.Filiale AS "
+                                "Filiale, t.NumeroAssegno AS NumeroAssegno, t.TipoPagamento AS "
+                                "Tipo, t.DataAssegno AS DataAssegno, t.ImportoEuro AS Euro, "
+                                "t.ImportoLire AS Lire, t.NumeroRegistrazione AS Numero, "
+                                "t.DataRegistrazione AS Data"),
+                 QStringLiteral(" ORDER BY t.ABI, t.CAB, t.NumeroRegistrazione, t.RecId")),
+        day, [&](const Query &q) {
+            DayClosing::Cheque cheque{q.text(QStringLiteral("ABI")).trimmed(),
+                                      q.text(QStringLiteral("CAB")).trimmed(),
+                                      q.text(QStringLiteral("Banca")).trimmed(),
+                                      q.text(QStringLiteral("Filiale")).trimmed(),
+                                      q.text(QStringLiteral("NumeroAssegno")).trimmed(),
+                                      q.text(QStringLiteral("Tipo")).trimmed(),
+                                      q.value(QStringLiteral("DataAssegno")).toDate(),
+                                      q.number(QStringLiteral("Euro")),
+                                      q.number(QStringLiteral("Lire")),
+                                      q.integer(QStringLiteral("Numero"))};
+            if (notDeposited.contains(
+                    {cheque.registration, q.value(QStringLiteral("Data")).toDate()}))
+                return;
+            if (banks.isEmpty() || banks.last().abi != cheque.abi)
+                banks.append({cheque.abi, cheque.bank, {}, 0, 0});
+            DayClosing::Bank &bank = banks.last();
+            if (bank.name.isEmpty())
+                bank.name = cheque.bank;
+            bank.euro += cheque.euro;
+            bank.lire += cheque.lire;
+            bank.cheques.append(cheque);
+        });
     return banks;
 }
 
@@ -387,20 +398,21 @@ QString describedAs(const QString &sql, const QString &code)
 // asks for: the desk's own and those the payments name.
 void readCards(const Day &day, DayClosing &closing)
 {
-    forEachRow(QStringLiteral("SELECT t.Terminale AS Terminale, t.Circuito AS Circuito, "
-                              "SUM(CASE WHEN t.Importo < 0 THEN 0 ELSE 1 END) AS Pagamenti, "
-                              "SUM(CASE WHEN t.Importo < 0 THEN 1 ELSE 0 END) AS Rimborsi, "
-                              "SUM(COALESCE(t.Importo, 0)) AS Importo") +
-                   dayRows(day, "PagamentiCarta") +
-                   QStringLiteral(" GROUP BY t.Terminale, t.Circuito ORDER BY t.Terminale, "
-                                  "t.Circuito"),
-               day, [&](const Query &q) {
-                   closing.cardLines.append({q.text(QStringLiteral("Terminale")).trimmed(),
-                                             q.text(QStringLiteral("Circuito")).trimmed(),
-                                             QString(), q.integer(QStringLiteral("Pagamenti")),
-                                             q.integer(QStringLiteral("Rimborsi")),
-                                             q.number(QStringLiteral("Importo"))});
-               });
+    forEachRow(
+        dayQuery(day, "PagamentiCarta",
+                 QStringLiteral("t.Terminale AS Terminale, t.Circuito AS Circuito, "
+                                "SUM(CASE WHEN t.Importo < 0 THEN 0 ELSE 1 END) AS Pagamenti, "
+                                "SUM(CASE WHEN t.Importo < 0 THEN 1 ELSE 0 END) AS Rimborsi, "
+                                "SUM(COALESCE(t.Importo, 0)) AS Importo"),
+                 QStringLiteral(" GROUP BY t.Terminale, t.Circuito ORDER BY t.Terminale, "
+                                "t.Circuito")),
+        day, [&](const Query &q) {
+            closing.cardLines.append({q.text(QStringLiteral("Terminale")).trimmed(),
+                                      q.text(QStringLiteral("Circuito")).trimmed(), QString(),
+                                      q.integer(QStringLiteral("Pagamenti")),
+                                      q.integer(QStringLiteral("Rimborsi")),
+                                      q.number(QStringLiteral("Importo"))});
+        });
     QMap<QString, DayClosing::Terminal> terminals;
     Query desk(QString::fromLatin1(FondoDat),
                QStringLiteral("SELECT Terminale FROM TerminaliPos WHERE Cassa = :Cassa"));
@@ -557,7 +569,8 @@ DayClosing readSpan(const Day &span)
     day.desk = desk;
     day.date = date;
 
-    day.registrations = readRegistrations(span);
+    QSet<DayNumber> notDeposited;
+    day.registrations = readRegistrations(span, notDeposited);
     if (!upTo && !span.isSpan())
         readSeals(day);
     readAgentNames(day.registrations);
@@ -600,7 +613,7 @@ DayClosing readSpan(const Day &span)
     s.total = roundAmount(whole.transfers + whole.cashEuro + whole.chequesEuro +
                           whole.cashLire / day.euroRate + whole.chequesLire / day.euroRate);
 
-    day.banks = readCheques(span);
+    day.banks = readCheques(span, notDeposited);
     double listedEuro = 0;
     double listedLire = 0;
     for (const Bank &bank : std::as_const(day.banks))

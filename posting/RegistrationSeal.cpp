@@ -835,13 +835,16 @@ private:
         if (def.name == QLatin1String("Movimenti"))
             return QStringLiteral("SELECT %1 FROM Movimenti %2 ORDER BY NumeroRegistrazione")
                 .arg(columns, scope.where());
-        // The day's rows reached through the day's headers, as the closing reads them: SQLite
-        // keeps the tables of a CROSS JOIN in the order written.
-        return QStringLiteral("SELECT %1 FROM Movimenti m CROSS JOIN %2 t WHERE t.Cassa = "
-                              "m.Cassa AND t.NumeroRegistrazione = m.NumeroRegistrazione AND "
-                              "t.DataRegistrazione = m.DataRegistrazione AND m.Cassa = ? AND "
-                              "m.DataRegistrazione = ? ORDER BY m.NumeroRegistrazione, t.RecId")
-            .arg(walkedNames(def, QStringLiteral("t.")).join(QLatin1String(", ")), def.name);
+        // The day's rows reached through the day's headers by the registration's key, as the
+        // closing reads them: SQLite keeps the tables of a CROSS JOIN in the order written, and
+        // MATERIALIZED keeps PostgreSQL from reading the table by the day's conditions instead.
+        return QStringLiteral("WITH d AS MATERIALIZED (SELECT Cassa, NumeroRegistrazione, "
+                              "DataRegistrazione FROM Movimenti %3) SELECT %1 FROM d CROSS JOIN "
+                              "%2 t WHERE t.Cassa = d.Cassa AND t.NumeroRegistrazione = "
+                              "d.NumeroRegistrazione AND t.DataRegistrazione = d.DataRegistrazione "
+                              "ORDER BY d.NumeroRegistrazione, t.RecId")
+            .arg(walkedNames(def, QStringLiteral("t.")).join(QLatin1String(", ")), def.name,
+                 scope.where());
     }
 
     store::RowStream m_stream;

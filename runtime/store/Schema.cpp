@@ -271,8 +271,10 @@ QList<TableDef> buildShared()
                                                   real("ColonnaEntrata"), real("ColonnaUscita"),
                                                   text("Spef", 1), text("CausaleMastrino", 4)},
               {},
-              // the journal's search by policy
-              {byRegistration, {"IdxPolizza", {"Polizza"}}}});
+              // the journal's search by policy; a desk's day, for the balances a closing left
+              {byRegistration,
+               {"IdxPolizza", {"Polizza"}},
+               {"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroRegistrazione"}}}});
     t.append({"Finanziario", settlementRowFields("DataEC"), {}, {byRegistration}});
     t.append({"Assegni", chequeFields(), {}, {byRegistration}});
     t.append({"Titoli",
@@ -362,8 +364,10 @@ QList<TableDef> buildShared()
           date("DataRegistrazione"), text("SigilloPrecedente", 64), text("Sigillo", 64),
           logical("SigillatoDopo"), integer("Versione")},
          {"Cassa", "Progressivo"},
-         // the seals of a desk's day, for its closing
-         {byRegistration, {"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroRegistrazione"}}}});
+         // the seals of a desk's day, by registration and in the chain's order, for its closing
+         {byRegistration,
+          {"IdxGiornata", {"Cassa", "DataRegistrazione", "NumeroRegistrazione"}},
+          {"IdxCatena", {"Cassa", "DataRegistrazione", "Progressivo"}}}});
     // A recorded closing is sealed the same way, chained to the desk's previous closing.
     t.append({"SigilliChiusure",
               {integer("Cassa"), integer("NumeroChiusura"), text("SigilloPrecedente", 64),

@@ -828,6 +828,40 @@ private Q_SLOTS:
         }
     }
 
+    // Books made before the indexes on a desk's day that the closing reads by (the balances a
+    // closing left, the day's seals in the chain's order) gain them when the tables are made
+    // again (deskadmin init), their rows kept.
+    void olderBooksGainTheDayIndexes()
+    {
+        Database &db = Database::of(FondoDat);
+        const QStringList added{"Colonne_IdxGiornata", "SigilliRegistrazioni_IdxCatena"};
+        const auto indexExists = [&](const QString &name) {
+            return !db.readRow(db.driver() == Driver::Sqlite
+                                   ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = "
+                                                    "'index' AND name = ?")
+                                   : QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = "
+                                                    "current_schema() AND indexname = lower(?)"),
+                               {name})
+                        .isEmpty();
+        };
+        for (const QString &name : added) {
+            QVERIFY2(indexExists(name), qPrintable(name));
+            db.exec(QStringLiteral("DROP INDEX %1").arg(name));
+            QVERIFY(!indexExists(name));
+        }
+        m_aliases->insert("Colonne", {{"Cassa", 1},
+                                      {"NumeroRegistrazione", 1},
+                                      {"DataRegistrazione", QDate(2024, 12, 14)},
+                                      {"Colonna", "AGEN"},
+                                      {"ColonnaEntrata", 10.0}});
+        Schema::createMissing(db, AliasKind::Shared);
+        for (const QString &name : added)
+            QVERIFY2(indexExists(name), qPrintable(name));
+        Query rows(FondoDat, "SELECT COUNT(*) AS N FROM Colonne");
+        rows.open();
+        QCOMPARE(rows.integer("N"), 1);
+    }
+
     // A work table found as the schema lays it out is only emptied at a start; one missing, or
     // laid out otherwise (an older or damaged file), is made afresh. Either way it is empty, laid
     // out as the schema says, and takes rows.
