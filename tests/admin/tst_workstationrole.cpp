@@ -20,6 +20,7 @@
 #include "tests/support/Registrations.h"
 #include "tests/support/TempAliases.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -355,6 +356,30 @@ private Q_SLOTS:
                                       "'CART' AND ABICAB = '306912000'")),
                  2);
         QVERIFY(desk::posting::verifySeals(1).faults.isEmpty());
+        const Outcome check = books.check();
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out));
+    }
+
+    // A new workstation runs deskadmin init under the role: it gets its own work tables, the
+    // books are left to their owner, and its first posting goes through.
+    void workstationInitMakesItsWorkTables()
+    {
+        m_shared.reset();
+        WorkstationBooks books;
+        books.asWorkstation();
+        const QString workFolder = books.aliases.folder() + QStringLiteral("/postazione");
+        {
+            QSettings ini(books.aliases.folder() + QStringLiteral("/aliases.ini"),
+                          QSettings::IniFormat);
+            ini.setValue(QStringLiteral("FondoDatLocale/PATH"), workFolder);
+        }
+        const Outcome outcome = runDeskAdmin({QStringLiteral("init")});
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.out));
+        QVERIFY2(outcome.out.contains(QStringLiteral("FondoDatLocale: create MovimentiTmp")),
+                 qPrintable(outcome.out));
+        QVERIFY2(outcome.out.contains(QStringLiteral("amministratore")), qPrintable(outcome.out));
+        QVERIFY(QFileInfo::exists(workFolder + QStringLiteral("/FondoDatLocale.sqlite")));
+        QCOMPARE(desk::posting::postRegistration(cashEntry(20.0)).number, 1);
         const Outcome check = books.check();
         QVERIFY2(check.exitCode == 0, qPrintable(check.out));
     }
