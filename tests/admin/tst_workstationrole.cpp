@@ -384,6 +384,27 @@ private Q_SLOTS:
         QVERIFY2(check.exitCode == 0, qPrintable(check.out));
     }
 
+    // A copy restored over the books leaves the role exactly the rights init gave it: it still
+    // reads and posts, and may not sign or write a seal itself.
+    void restoreKeepsTheRoleRights()
+    {
+        m_shared.reset();
+        WorkstationBooks books;
+        books.workADay();
+        books.asAdministrator();
+        const QString copy = books.aliases.folder() + QStringLiteral("/copia.dump");
+        const Outcome backup = runDeskAdmin({QStringLiteral("backup"), copy});
+        QVERIFY2(backup.exitCode == 0, qPrintable(backup.out));
+        const Outcome restore = runDeskAdmin({QStringLiteral("restore"), copy});
+        QVERIFY2(restore.exitCode == 0, qPrintable(restore.out));
+        const Outcome check = books.check();
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out));
+        books.asWorkstation();
+        QCOMPARE(desk::posting::postRegistration(cashEntry(30.0)).number, 6);
+        QVERIFY_THROWS_EXCEPTION(StoreError, Database::of(FondoDat).readRow(QStringLiteral(
+                                                 "SELECT desk_signature('falso', 1)")));
+    }
+
     // A registration (or a closing) changed by someone who can write the tables, with its
     // unkeyed chain made again by hand so that the seals hold: only the signatures tell, and the
     // check names where the rewriting began. The registrations rewritten come after the day's
