@@ -86,14 +86,16 @@ void MenuWindow::changeEvent(QEvent *event)
 void MenuWindow::showAgency()
 {
     suite::AgencyHeader header;
+    // No tables yet: the menu still opens, and says what to do. Books made without the demo
+    // only lack the agency's own record, which the tables program enters.
+    QString missing = QStringLiteral("Agenzia non configurata: inserire l'intestazione "
+                                     "dell'agenzia in \"6 - Archivi di Cassa\" (F2)");
     try {
         header = suite::AgencyHeader::read();
     } catch (const store::StoreError &) {
-        // No tables yet: the menu still opens, and says what to do.
+        missing = QStringLiteral("Agenzia non configurata: eseguire \"deskadmin setup\"");
     }
-    m_agency->setText(
-        header.found ? header.agencyName
-                     : QStringLiteral("Agenzia non configurata: eseguire \"deskadmin setup\""));
+    m_agency->setText(header.found ? header.agencyName : missing);
     m_desk->setText(header.deskRefusal.isEmpty() ? header.deskText : header.deskRefusal);
     showCopies();
 }

@@ -196,6 +196,20 @@ private Q_SLOTS:
         desk::store::Database::closeAll();
     }
 
+    // Books made by deskadmin init and no agency record yet: the agency enters its own in the
+    // tables program; "deskadmin setup" would fill its books with the demo agency.
+    void withoutTheAgencyRecordTheMenuNamesTheTables()
+    {
+        TempAliases aliases;
+        const ProgramFolder programs({});
+        ModalAnswerer answers;
+        MenuWindow menu(programs.path());
+        QCOMPARE(labelText(menu, "LbAgenzia"),
+                 QString("Agenzia non configurata: inserire l'intestazione dell'agenzia in "
+                         "\"6 - Archivi di Cassa\" (F2)"));
+        QCOMPARE(answers.seen().size(), 0);
+    }
+
     // Keys 1 to 6 and the buttons start the programs in the menu's order; a program that is
     // not installed has its button off and its key does nothing.
     void keysAndButtonsStartThePrograms_data()
