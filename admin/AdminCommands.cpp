@@ -46,6 +46,23 @@ QStringList createMissingTables(const QString &alias, AliasKind kind)
     return missing;
 }
 
+// The owner of PostgreSQL books that this connection may not act for: a workstation's role,
+// which makes its own work tables and leaves the books' tables to the administrator. Empty when
+// the books are SQLite, not made yet, or the connection may change them.
+QString booksOwnerElsewhere()
+{
+    Database &books = Database::create(QString::fromLatin1(FondoDat));
+    if (books.driver() != Driver::Postgres)
+        return {};
+    const QVariantList row = books.readRow(
+        QStringLiteral("SELECT tableowner, pg_has_role(current_user, tableowner, 'USAGE') "
+                       "FROM pg_tables WHERE schemaname = current_schema() AND "
+                       "tablename = 'movimenti'"));
+    if (row.isEmpty() || row[1].toBool())
+        return {};
+    return row[0].toString();
+}
+
 QString location(const AliasSettings &alias)
 {
     if (alias.driver == Driver::Postgres)
@@ -87,8 +104,10 @@ void runInit(QTextStream &out)
     const QString file = AliasSettings::aliasFile();
     if (!QFileInfo::exists(file))
         DefaultAliasFile::write(file, DefaultAliasFile::dataFolder());
-    const QList<std::pair<const char *, AliasKind>> aliases{{FondoDat, AliasKind::Shared},
-                                                            {FondoDatLocale, AliasKind::Work}};
+    const QString owner = booksOwnerElsewhere();
+    QList<std::pair<const char *, AliasKind>> aliases{{FondoDatLocale, AliasKind::Work}};
+    if (owner.isEmpty())
+        aliases.prepend({FondoDat, AliasKind::Shared});
     for (const auto &[alias, kind] : aliases) {
         const QStringList created = createMissingTables(QString::fromLatin1(alias), kind);
         if (created.isEmpty())
@@ -96,6 +115,13 @@ void runInit(QTextStream &out)
         else
             out << alias << QStringLiteral(": create ") << created.join(QStringLiteral(", "))
                 << Qt::endl;
+    }
+    if (!owner.isEmpty()) {
+        out << QStringLiteral("FondoDat: i libri sono del ruolo %1; le loro tabelle le crea e "
+                              "aggiorna l'amministratore con \"deskadmin init\"")
+                   .arg(owner)
+            << Qt::endl;
+        return;
     }
     // A new agency accepts the usual card circuits from the start; the administrator adds others.
     const DemoTable accepted = cardCircuits();

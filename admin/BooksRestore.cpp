@@ -4,7 +4,9 @@
 #include "runtime/store/BooksBackup.h"
 #include "runtime/store/BooksInUse.h"
 #include "runtime/store/Checkpoints.h"
+#include "runtime/store/Database.h"
 #include "runtime/store/DiskSync.h"
+#include "runtime/store/PostingFunction.h"
 #include "runtime/store/Schema.h"
 #include "runtime/store/Scratch.h"
 #include "runtime/store/SeparateConnection.h"
@@ -451,6 +453,11 @@ QString BooksRestore::fromPostgres()
     } catch (const StoreError &e) {
         refuse(e.message());
     }
+    // The tables and functions came back without their rights: the workstations' role gets
+    // again those init gives it, and the functions lose the rights every role has by default.
+    if (!m_books.workstationRole.isEmpty())
+        store::grantWorkstationRole(store::Database::of(QString::fromLatin1(store::FondoDat)),
+                                    m_books.workstationRole);
     return kept;
 }
 

@@ -7,6 +7,7 @@
 #include "runtime/platform/HelpOpener.h"
 #include "runtime/store/CopyRecord.h"
 #include "runtime/store/DailyBackup.h"
+#include "runtime/store/Database.h"
 #include "runtime/store/StoreError.h"
 #include "runtime/suite/AgencyHeader.h"
 
@@ -34,6 +35,8 @@ MenuWindow::MenuWindow(const QString &programDir, Launcher launch, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     m_agency = new QLabel(this);
     m_agency->setObjectName(QStringLiteral("LbAgenzia"));
+    // A reason the books cannot be reached may be long: it wraps instead of widening the menu.
+    m_agency->setWordWrap(true);
     m_desk = new QLabel(this);
     m_desk->setObjectName(QStringLiteral("LbCassa"));
     layout->addWidget(m_agency);
@@ -118,17 +121,41 @@ void MenuWindow::changeEvent(QEvent *event)
     }
 }
 
+namespace {
+
+// Whether the books the error came from are not made yet: no alias file, no SQLite file, or no
+// tables in them.
+bool booksAbsent(const store::StoreError &error)
+{
+    if (error.kind() == store::StoreError::Kind::TableMissing)
+        return true;
+    try {
+        const store::AliasSettings books =
+            store::AliasSettings::read(QString::fromLatin1(store::FondoDat));
+        return books.driver == store::Driver::Sqlite && !QFileInfo::exists(books.sqliteFile());
+    } catch (const store::StoreError &) {
+        return true;
+    }
+}
+
+} // namespace
+
 void MenuWindow::showAgency()
 {
     suite::AgencyHeader header;
+    // No books or no tables yet: the menu still opens, and says what to do. Books made without
+    // the demo only lack the agency's own record, which the tables program enters. Books the
+    // engine cannot reach are named with the reason.
+    QString missing = QStringLiteral("Agenzia non configurata: inserire l'intestazione "
+                                     "dell'agenzia in \"6 - Archivi di Cassa\" (F2)");
     try {
         header = suite::AgencyHeader::read();
-    } catch (const store::StoreError &) {
-        // No tables yet: the menu still opens, and says what to do.
+    } catch (const store::StoreError &e) {
+        missing = booksAbsent(e)
+                      ? QStringLiteral("Agenzia non configurata: eseguire \"deskadmin setup\"")
+                      : QStringLiteral("Archivio dell'agenzia non raggiungibile: ") + e.message();
     }
-    m_agency->setText(
-        header.found ? header.agencyName
-                     : QStringLiteral("Agenzia non configurata: eseguire \"deskadmin setup\""));
+    m_agency->setText(header.found ? header.agencyName : missing);
     m_desk->setText(header.deskRefusal.isEmpty() ? header.deskText : header.deskRefusal);
     showCopies();
 }

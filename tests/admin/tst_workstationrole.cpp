@@ -20,6 +20,7 @@
 #include "tests/support/Registrations.h"
 #include "tests/support/TempAliases.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -351,6 +352,51 @@ private Q_SLOTS:
         QVERIFY(desk::posting::verifySeals(1).faults.isEmpty());
         const Outcome check = books.check();
         QVERIFY2(check.exitCode == 0, qPrintable(check.out));
+    }
+
+    // A new workstation runs deskadmin init under the role: it gets its own work tables, the
+    // books are left to their owner, and its first posting goes through.
+    void workstationInitMakesItsWorkTables()
+    {
+        m_shared.reset();
+        WorkstationBooks books;
+        books.asWorkstation();
+        const QString workFolder = books.aliases.folder() + QStringLiteral("/postazione");
+        {
+            QSettings ini(books.aliases.folder() + QStringLiteral("/aliases.ini"),
+                          QSettings::IniFormat);
+            ini.setValue(QStringLiteral("FondoDatLocale/PATH"), workFolder);
+        }
+        const Outcome outcome = runDeskAdmin({QStringLiteral("init")});
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.out));
+        QVERIFY2(outcome.out.contains(QStringLiteral("FondoDatLocale: create MovimentiTmp")),
+                 qPrintable(outcome.out));
+        QVERIFY2(outcome.out.contains(QStringLiteral("amministratore")), qPrintable(outcome.out));
+        QVERIFY(QFileInfo::exists(workFolder + QStringLiteral("/FondoDatLocale.sqlite")));
+        QCOMPARE(desk::posting::postRegistration(cashEntry(20.0)).number, 1);
+        const Outcome check = books.check();
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out));
+    }
+
+    // A copy restored over the books leaves the role exactly the rights init gave it: it still
+    // reads and posts, and may not sign or write a seal itself.
+    void restoreKeepsTheRoleRights()
+    {
+        m_shared.reset();
+        WorkstationBooks books;
+        books.workADay();
+        books.asAdministrator();
+        const QString copy = books.aliases.folder() + QStringLiteral("/copia.dump");
+        const Outcome backup = runDeskAdmin({QStringLiteral("backup"), copy});
+        QVERIFY2(backup.exitCode == 0, qPrintable(backup.out));
+        const Outcome restore = runDeskAdmin({QStringLiteral("restore"), copy});
+        QVERIFY2(restore.exitCode == 0, qPrintable(restore.out));
+        const Outcome check = books.check();
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out));
+        books.asWorkstation();
+        QCOMPARE(desk::posting::postRegistration(cashEntry(30.0)).number, 6);
+        QVERIFY_THROWS_EXCEPTION(StoreError, Database::of(FondoDat).readRow(QStringLiteral(
+                                                 "SELECT desk_signature('falso', 1)")));
     }
 
     // A registration (or a closing) changed by someone who can write the tables, with its

@@ -228,6 +228,46 @@ private Q_SLOTS:
         desk::store::Database::closeAll();
     }
 
+    // Books the engine cannot open (a full disk, a lost server, a file it cannot read): the
+    // menu says why, rather than sending the operator to make books that are there.
+    void unreadableBooksAreNamed()
+    {
+        QTemporaryDir place;
+        QVERIFY(QDir(place.path()).mkpath("FondoDat.sqlite"));
+        const QString ini = place.filePath("aliases.ini");
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[FondoDat]\nPATH=%1\n[FondoDatLocale]\nPATH=%1\n")
+                       .arg(place.path())
+                       .toUtf8());
+        file.close();
+        desk::store::Database::closeAll();
+        qputenv("DESK_ALIASES", ini.toLocal8Bit());
+        const ProgramFolder programs({});
+        ModalAnswerer answers;
+        MenuWindow menu(programs.path());
+        const QString shown = labelText(menu, "LbAgenzia");
+        QVERIFY2(shown.startsWith("Archivio dell'agenzia non raggiungibile: ") &&
+                     shown.contains("FondoDat") && !shown.contains("deskadmin setup"),
+                 qPrintable(shown));
+        QCOMPARE(answers.seen().size(), 0);
+        desk::store::Database::closeAll();
+    }
+
+    // Books made by deskadmin init and no agency record yet: the agency enters its own in the
+    // tables program; "deskadmin setup" would fill its books with the demo agency.
+    void withoutTheAgencyRecordTheMenuNamesTheTables()
+    {
+        TempAliases aliases;
+        const ProgramFolder programs({});
+        ModalAnswerer answers;
+        MenuWindow menu(programs.path());
+        QCOMPARE(labelText(menu, "LbAgenzia"),
+                 QString("Agenzia non configurata: inserire l'intestazione dell'agenzia in "
+                         "\"6 - Archivi di Cassa\" (F2)"));
+        QCOMPARE(answers.seen().size(), 0);
+    }
+
     // Keys 1 to 6 and the buttons start the programs in the menu's order; a program that is
     // not installed has its button off and its key does nothing.
     void keysAndButtonsStartThePrograms_data()
