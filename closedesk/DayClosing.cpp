@@ -54,10 +54,12 @@ struct Day
 };
 
 // A query over the rows of the day in a table, reached through the day's registrations (d): only
-// the rows of registrations the books hold count. The registrations are read first, by their index
-// on the desk's day; MATERIALIZED keeps PostgreSQL from handing the day's conditions to the table
-// itself, which without statistics it may then read for the desk's whole history once for each
-// registration, so the table is reached by the registration's key.
+// the rows of registrations the books hold count. In days read as one, a later day's
+// carry-forward only takes over what the day before left: only the carried day's counts. The
+// registrations are read first, by their index on the desk's day; MATERIALIZED keeps PostgreSQL
+// from handing the day's conditions to the table itself, which without statistics it may then read
+// for the desk's whole history once for each registration, so the table is reached by the
+// registration's key.
 QString dayQuery(const Day &day, const char *table, const QString &select,
                  const QString &rest = QString())
 {
@@ -68,6 +70,9 @@ QString dayQuery(const Day &day, const char *table, const QString &select,
                           "t.NumeroRegistrazione = d.NumeroRegistrazione AND t.DataRegistrazione = "
                           "d.DataRegistrazione")
                .arg(select, QLatin1String(table)) +
+           (day.isSpan() ? QStringLiteral(" AND (t.NumeroRegistrazione <> 0 OR "
+                                          "t.DataRegistrazione = :Riportato)")
+                         : QString()) +
            rest;
 }
 

@@ -252,12 +252,29 @@ private Q_SLOTS:
         QCOMPARE(month->lastDay, ClosingFixture::day());
 
         const PeriodClosing december = PeriodClosing::read(1, Kind::Month, ClosingFixture::day());
-        const Totals days = closedDays({Yesterday, ClosingFixture::day()});
+        // The days summed, less the 300,00 in cash the carry-forward of 14/12 only took over from
+        // the day before: the period counts the drawer it opened with once, as its columns do.
+        const auto lessCarriedAgain = [](Totals totals) {
+            totals.cashEuro -= 30000;
+            totals.settled -= 30000;
+            return totals;
+        };
+        const Totals days = lessCarriedAgain(closedDays({Yesterday, ClosingFixture::day()}));
         QCOMPARE(totalsOf(december.period), days);
+        // What the columns leave and what was settled part by as much as in the days summed.
+        const auto unsettled = [](const DayClosing &day) {
+            return cents(day.columnsTotal.balance) - cents(day.settlement.total);
+        };
+        qint64 daysUnsettled = 0;
+        for (const QDate &day : {Yesterday, ClosingFixture::day()})
+            daysUnsettled += unsettled(
+                DayClosing::read(1, day, RecordedClosing::list(1, day).last().lastRegistration));
+        QCOMPARE(unsettled(december.period), daysUnsettled);
         QCOMPARE(days.registrations, 10); // the carry-forward, 1 to 8, and 9 the day before
         QCOMPARE(days.columns.value(QStringLiteral("ASSI")),
                  std::pair(qint64(15050 + 25000 + 100000 + 8000 + 2000 + 99900), qint64(0)));
-        const Totals sinceFirst = closedDays({November, Yesterday, ClosingFixture::day()});
+        const Totals sinceFirst =
+            lessCarriedAgain(closedDays({November, Yesterday, ClosingFixture::day()}));
         QCOMPARE(totalsOf(december.running), sinceFirst);
         QCOMPARE(sinceFirst.settled - days.settled, qint64(7000));
         QCOMPARE(month->figures.entries, days.entries);
@@ -432,7 +449,7 @@ private Q_SLOTS:
                                               "registrata non corrisponde al suo sigillo "
                                               "(modificata dopo la registrazione)"),
                                month + QStringLiteral("Regolato nel periodo: 1,00 quando fu "
-                                                      "registrata, 3.839,50 nei libri")};
+                                                      "registrata, 3.539,50 nei libri")};
             QTest::addRow("%s, chiusura del mese cancellata con il suo sigillo", name)
                 << engine
                 << QStringList{QStringLiteral("DELETE FROM ChiusurePeriodo"),
