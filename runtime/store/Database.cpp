@@ -485,7 +485,9 @@ void Database::exec(const QString &sql)
         m_knownTables.clear();
     beforeStatement();
     QSqlQuery q(connection());
-    if (!q.exec(sql))
+    const bool done = q.exec(sql);
+    touch(); // it may have changed rows
+    if (!done)
         fail(sql, q.lastError());
 }
 

@@ -136,7 +136,9 @@ public:
     // (Checkpoints.h) when it has grown to atLeast bytes (0: whatever it holds), outside a
     // transaction; a log the other connections keep busy is left for the next time.
     void checkpoint(qint64 atLeast);
-    // Bumped by every write through this connection, so cursors know when cached counts are stale.
+    // Bumped by every statement through this connection that may change rows (and by a
+    // rollback), so cursors know when cached counts are stale and a read kept (KeptRead) when to
+    // read again.
     quint64 generation() const { return m_generation; }
 
     // Column declaration of one field for this engine ("VARCHAR(30)", "double precision", ...).

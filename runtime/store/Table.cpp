@@ -278,6 +278,8 @@ void Table::setIndexName(const QString &indexName)
                 QStringLiteral("Indice %1 inesistente (tabella %2)").arg(indexName, m_def.name));
     }
     m_indexName = indexName;
+    m_rowsSql.clear();
+    m_selections.clear();
     invalidateCaches();
     if (isOpen()) {
         first();
@@ -648,6 +650,55 @@ QVector<Table::Row> Table::peekRows(int fromRecNo, int count)
     const QString sql = pageSql(binds, fromRecNo - 1, count);
     for (ReadRow &read : readRows(sql, binds))
         rows.append(std::move(read.row));
+    return rows;
+}
+
+QVector<Table::Row> Table::rows()
+{
+    QVariantList binds;
+    const QString where = whereSql(binds);
+    QString sql;
+    if (where.isEmpty()) { // the same statement every time: made once
+        if (m_rowsSql.isEmpty())
+            m_rowsSql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                            .arg(selectColumns(), m_def.name, orderSql());
+        sql = m_rowsSql;
+    } else {
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                  .arg(selectColumns(), m_def.name, where, orderSql());
+    }
+    QVector<Row> rows;
+    for (ReadRow &read : readRows(sql, binds))
+        rows.append(std::move(read.row));
+    return rows;
+}
+
+QVector<Table::Row> Table::rows(const QStringList &fields)
+{
+    QVariantList binds;
+    const QString where = whereSql(binds);
+    const auto select = [&] {
+        Selection selection;
+        for (const QString &field : fields)
+            selection.fields << fieldIndex(field);
+        selection.sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                            .arg(fields.join(QLatin1String(", ")), m_def.name,
+                                 where.isEmpty() ? QString() : " WHERE " + where, orderSql());
+        return selection;
+    };
+    if (where.isEmpty() && !m_selections.contains(fields))
+        m_selections.insert(fields, select());
+    const Selection selection = where.isEmpty() ? m_selections.value(fields) : select();
+    Database &db = database();
+    QVector<Row> rows;
+    db.read(
+        selection.sql, binds,
+        [&](const QVariantList &values) {
+            Row &row = rows.emplace_back(values.size());
+            for (qsizetype i = 0; i < values.size(); ++i)
+                row[i] = db.fromStored(m_def.fields[selection.fields[i]], values[i]);
+        },
+        m_def.name);
     return rows;
 }
 
