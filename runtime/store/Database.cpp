@@ -315,6 +315,7 @@ void Database::open(Opening opening)
         throw StoreError(
             QStringLiteral("Impossibile aprire l'alias %1: %2").arg(m_settings.name, why));
     }
+    m_connection = db;
     m_connectionNumber = ++s_connectionsOpened;
     m_reopenWanted = false;
     configure();
@@ -330,11 +331,9 @@ void Database::removeConnection()
     m_kept.clear();
     m_knownTables.clear();
     m_knownFunctions.clear();
-    {
-        QSqlDatabase db = handle();
-        if (db.isOpen())
-            db.close();
-    }
+    if (m_connection.isOpen())
+        m_connection.close();
+    m_connection = QSqlDatabase(); // no copy of it may be left when it is removed
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
@@ -405,7 +404,7 @@ bool Database::isBooks() const
 
 QSqlDatabase Database::handle() const
 {
-    return QSqlDatabase::database(m_connectionName, false);
+    return m_connection;
 }
 
 sqlite3 *Database::sqliteHandle() const

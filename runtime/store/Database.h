@@ -213,6 +213,9 @@ private:
 
     AliasSettings m_settings;
     QString m_connectionName;
+    // The driver's connection as opened, kept: looking it up by name takes a global lock at
+    // every statement.
+    QSqlDatabase m_connection;
     int m_transactionDepth = 0;
     int m_snapshotDepth = 0; // ReadSnapshots open: one begun, the others joined
     quint64 m_generation = 0;
