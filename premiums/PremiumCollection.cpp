@@ -286,10 +286,8 @@ posting::Registration PremiumCollectionData::composeRegistration()
 {
     Table &header = headerWork;
     header.open();
-    for (Table *t : {&policiesWork, &billsWork}) {
-        t->open();
-        t->cancel();
-    }
+    for (Table *t : {&policiesWork, &billsWork})
+        t->cancel(); // a closed table has no row pending
     saveSettlementRows();
 
     // What was read for the squaring, unless saving the rows changed it.

@@ -25,10 +25,10 @@ void takeHeaderFields(posting::Registration &registration, Table &header)
 
 void saveSettlementRows(SettlementTables &tables)
 {
-    for (Table *t : {&tables.drawer(), &tables.transfers(), &tables.cheques()}) {
-        t->open();
-        t->checkBrowseMode();
-    }
+    // A closed table has no row pending.
+    for (Table *t : {&tables.drawer(), &tables.transfers(), &tables.cheques()})
+        if (t->isOpen())
+            t->checkBrowseMode();
 }
 
 SettlementTables::SettlementTables(Table &header, Table &drawer, Table &transfers, Table &cheques,

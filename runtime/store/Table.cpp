@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace desk::store {
 
 namespace {
@@ -1093,40 +1095,64 @@ void Table::writeInsert()
     for (int i = 0; i < m_def.fields.size(); ++i)
         if (m_def.fields[i].type == FieldType::AutoInc && m_row[i].isNull())
             m_row[i] = nextAutoInc(i);
-    const bool returning = db.driver() == Driver::Postgres && !m_appendOnly;
-    const quint64 connection = db.openConnection();
-    if (!m_insert || m_insertReturnsId != returning || m_insertOn != connection) {
+    if (m_insertSql.isEmpty()) {
         QStringList names, marks;
         for (const FieldDef &f : m_def.fields) {
             names << f.name;
             marks << QStringLiteral("?");
         }
+        m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(m_def.name, names.join(", "), marks.join(", "));
+    }
+    if (db.driver() == Driver::Sqlite) {
+        runOnEngine(m_insertSql, storedRow(), "INSERT");
+        m_recId = m_appendOnly ? -1 : sqlite3_last_insert_rowid(db.sqliteHandle());
+        return;
+    }
+    const bool returning = !m_appendOnly;
+    const quint64 connection = db.openConnection();
+    if (!m_insert || m_insertReturnsId != returning || m_insertOn != connection) {
         m_insert = std::make_unique<QSqlQuery>(db.connection());
         m_insertReturnsId = returning;
         m_insertOn = connection;
-        if (!m_insert->prepare(
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-                    .arg(m_def.name, names.join(", "), marks.join(", "),
-                         returning ? QStringLiteral(" RETURNING RecId") : QString()))) {
+        if (!m_insert->prepare(m_insertSql +
+                               (returning ? QStringLiteral(" RETURNING RecId") : QString()))) {
             const QSqlError error = m_insert->lastError();
             m_insert.reset();
             db.fail(m_def.name, error);
         }
     }
-    for (int i = 0; i < m_def.fields.size(); ++i)
-        m_insert->bindValue(i, db.toStored(m_def.fields[i], m_row[i]));
+    const QVariantList values = storedRow();
+    for (int i = 0; i < values.size(); ++i)
+        m_insert->bindValue(i, values[i]);
     if (!m_insert->exec() || (returning && !m_insert->next())) {
         const QSqlError error = m_insert->lastError();
         m_insert->finish();
         db.fail(QStringLiteral("INSERT %1").arg(m_def.name), error);
     }
-    if (returning)
-        m_recId = m_insert->value(0).toLongLong();
-    else if (m_appendOnly)
-        m_recId = -1;
-    else
-        m_recId = m_insert->lastInsertId().toLongLong();
+    m_recId = returning ? m_insert->value(0).toLongLong() : -1;
     m_insert->finish();
+}
+
+QVariantList Table::storedRow() const
+{
+    const Database &db = database();
+    QVariantList values;
+    values.reserve(m_def.fields.size());
+    for (int i = 0; i < m_def.fields.size(); ++i)
+        values << db.toStored(m_def.fields[i], m_row[i]);
+    return values;
+}
+
+// The statement kept by the connection and run straight on SQLite, as Database::write() runs
+// one; post() ran the statement hook and marks the write.
+void Table::runOnEngine(const QString &sql, const QVariantList &values, const char *verb)
+{
+    Database &db = database();
+    db.reopenIfLost();
+    QSqlError error;
+    if (!db.m_direct.run(db.sqliteHandle(), sql, values, &error))
+        db.fail(QStringLiteral("%1 %2").arg(QLatin1String(verb), m_def.name), error);
 }
 
 // Only the fields changed since edit() are written: a counter moved in the agency record does
@@ -1146,8 +1172,13 @@ void Table::writeUpdate()
     if (sets.isEmpty())
         return;
     binds << m_recId;
-    QSqlQuery &q = prepared(
-        QStringLiteral("UPDATE %1 SET %2 WHERE RecId = ?").arg(m_def.name, sets.join(", ")));
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE RecId = ?").arg(m_def.name, sets.join(", "));
+    if (db.driver() == Driver::Sqlite) {
+        runOnEngine(sql, binds, "UPDATE");
+        return;
+    }
+    QSqlQuery &q = prepared(sql);
     const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())

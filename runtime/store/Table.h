@@ -232,6 +232,9 @@ private:
     void invalidateCaches();
     void writeInsert();
     void writeUpdate();
+    // The record buffer in its stored form, in the fields' order.
+    QVariantList storedRow() const;
+    void runOnEngine(const QString &sql, const QVariantList &values, const char *verb);
     QVariant nextAutoInc(int index) const;
     void emitMoved();
     void doBeforeScroll();
@@ -276,7 +279,8 @@ private:
     };
     QHash<QStringList, Selection> m_selections; // rows(fields) without a filter, built once
     mutable QHash<QString, int> m_fieldIndexes; // names as callers spell them
-    std::unique_ptr<QSqlQuery> m_insert;
+    QString m_insertSql;                        // SQLite: every field, made once
+    std::unique_ptr<QSqlQuery> m_insert;        // PostgreSQL
     bool m_insertReturnsId = false;
     quint64 m_insertOn = 0;
     std::deque<std::pair<qint64, Row>> m_ahead; // prefetched rows after the current one
