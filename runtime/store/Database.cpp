@@ -428,9 +428,14 @@ quint64 Database::openConnection()
 
 bool Database::tableExists(const QString &table)
 {
-    const QString key = table.toLower();
-    if (m_knownTables.contains(key))
+    // Known in the spelling asked for, or in lower case: most callers spell a name one way.
+    if (m_knownTables.contains(table))
         return true;
+    const QString key = table.toLower();
+    if (m_knownTables.contains(key)) {
+        m_knownTables.insert(table);
+        return true;
+    }
     QSqlQuery q(connection());
     if (m_settings.driver == Driver::Sqlite)
         q.prepare(QStringLiteral(
@@ -445,6 +450,7 @@ bool Database::tableExists(const QString &table)
     if (!q.next())
         return false;
     m_knownTables.insert(key);
+    m_knownTables.insert(table);
     return true;
 }
 

@@ -222,7 +222,7 @@ private:
     quint64 m_connectionNumber = 0;
     mutable bool m_reopenWanted = false; // lost, or refused a write as read-only
     bool m_openedReadOnly = false;       // SQLite books not writable when opened
-    mutable QSet<QString> m_knownTables; // lower-case names seen to exist
+    mutable QSet<QString> m_knownTables; // names seen to exist, lower-case and as asked for
     std::map<QString, bool> m_knownFunctions;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     SqliteStatements m_direct; // SQLite: what write(), read() and control() run

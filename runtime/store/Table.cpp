@@ -281,6 +281,7 @@ void Table::setIndexName(const QString &indexName)
     }
     m_indexName = indexName;
     m_rowsSql.clear();
+    m_firstSql.clear();
     m_selections.clear();
     invalidateCaches();
     if (isOpen()) {
@@ -512,19 +513,29 @@ bool Table::fetchFirst(bool fromEnd)
 {
     QVariantList binds;
     const QString where = whereSql(binds);
-    QString order = orderSql();
-    if (fromEnd) {
-        QStringList descending;
-        for (const QString &f : orderFields())
-            descending << f + QLatin1String(" DESC");
-        descending << QStringLiteral("RecId DESC");
-        order = descending.join(QLatin1String(", "));
+    // The first row without a filter is read at every opening: its statement is made once.
+    const bool plainFirst = where.isEmpty() && !fromEnd;
+    if (!plainFirst || m_firstSql.isEmpty()) {
+        QString order = orderSql();
+        if (fromEnd) {
+            QStringList descending;
+            for (const QString &f : orderFields())
+                descending << f + QLatin1String(" DESC");
+            descending << QStringLiteral("RecId DESC");
+            order = descending.join(QLatin1String(", "));
+        }
+        const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
+                                .arg(selectColumns(), m_def.name,
+                                     where.isEmpty() ? QString() : " WHERE " + where, order);
+        if (!plainFirst)
+            return takeFirst(readRows(sql, binds), fromEnd);
+        m_firstSql = sql;
     }
-    const QVector<ReadRow> found =
-        readRows(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
-                     .arg(selectColumns(), m_def.name,
-                          where.isEmpty() ? QString() : " WHERE " + where, order),
-                 binds);
+    return takeFirst(readRows(m_firstSql, binds), fromEnd);
+}
+
+bool Table::takeFirst(const QVector<ReadRow> &found, bool fromEnd)
+{
     m_ahead.clear();
     m_eof = m_bof = true;
     if (found.isEmpty()) {
@@ -1272,7 +1283,9 @@ void Table::emptyTable()
 {
     Database &db = database();
     db.requireTable(m_def.name);
-    db.write(QStringLiteral("DELETE FROM %1").arg(m_def.name));
+    if (m_emptySql.isEmpty())
+        m_emptySql = QStringLiteral("DELETE FROM %1").arg(m_def.name);
+    db.write(m_emptySql);
     invalidateCaches();
     setNoRow();
     if (isOpen()) {

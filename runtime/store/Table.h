@@ -222,6 +222,8 @@ private:
         qint64 id = -1;
         Row row;
     };
+    // The first (or last) row read becomes current; false when there was none.
+    bool takeFirst(const QVector<ReadRow> &found, bool fromEnd);
     // The rows sql reads with binds, in order: straight from the engine on SQLite (the work
     // tables are read at every posting), through a kept query on PostgreSQL.
     QVector<ReadRow> readRows(const QString &sql, const QVariantList &binds) const;
@@ -272,6 +274,8 @@ private:
     mutable quint64 m_preparedOn = 0; // the database's connection they were prepared on
     QString m_selectColumns;          // built once: every read names all the fields
     QString m_rowsSql;                // rows() without a filter, built once
+    QString m_firstSql;               // the first row without a filter, built once
+    QString m_emptySql;               // emptyTable()'s, built once
     struct Selection
     {
         QString sql;
