@@ -6,7 +6,6 @@
 #include "runtime/store/Database.h"
 #include "tests/support/TempAliases.h"
 
-#include <QSqlQuery>
 #include <QString>
 
 #include <memory>
@@ -41,18 +40,21 @@ template <class DataModule, class Screen> struct PostingBooks
     }
 };
 
-// History rows in one transaction; the statement's one parameter is the registration number,
-// from 100000 on, `perRegistration` rows each.
+// History rows in one statement the engine runs over a count of its own, which keeps even a
+// benchmark run under callgrind quick to set up: the statement, an INSERT ... VALUES (...), has one
+// parameter, the registration number, from 100000 on, `perRegistration` rows each.
 inline void fillHistory(store::Database &db, const QString &sql, int rows, int perRegistration)
 {
-    store::Transaction t(db);
-    QSqlQuery q(db.connection());
-    q.prepare(sql);
-    for (int i = 0; i < rows; ++i) {
-        q.bindValue(0, 100000 + i / perRegistration);
-        q.exec();
-    }
-    t.commit();
+    if (rows <= 0)
+        return;
+    QString select = sql;
+    select.replace(QStringLiteral("VALUES ("), QStringLiteral("SELECT "))
+        .replace(QLatin1Char('?'), QStringLiteral("100000 + i / %1").arg(perRegistration));
+    select.chop(1); // the values' closing parenthesis
+    db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE "
+                           "i < %1) ")
+                .arg(rows - 1) +
+            select + QStringLiteral(" FROM n"));
 }
 
 } // namespace desk::bench

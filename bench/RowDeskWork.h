@@ -1,7 +1,7 @@
 #pragma once
 
-// One rowdesk registration typed into the work tables, for the posting benchmarks: five moved
-// columns, a drawer, two transfers, three cheques, on cash desk 1.
+// One rowdesk registration typed into the work tables, for the posting benchmarks, on cash desk 1:
+// five moved columns, a drawer, two transfers, three cheques; or fewer columns paid in cash.
 
 #include "rowdesk/RowDeskData.h"
 #include "runtime/store/Table.h"
@@ -12,7 +12,16 @@
 
 namespace desk::bench {
 
-inline void composeRegistration(rowdesk::RowDeskData &dm, QWidget &screen)
+// What a registration moves: the first movedColumns column rows (100 each), settled by the drawer,
+// two transfers and three cheques, or (cashOnly) by the drawer's cash alone.
+struct RowDeskShape
+{
+    int movedColumns = 5;
+    bool cashOnly = false;
+};
+
+inline void composeRegistration(rowdesk::RowDeskData &dm, QWidget &screen,
+                                const RowDeskShape &shape = {})
 {
     // Another writer moved the desk's counter since this registration was laid out: show the
     // number it will take, as a fresh layout would, so the posting has nothing to tell.
@@ -24,7 +33,8 @@ inline void composeRegistration(rowdesk::RowDeskData &dm, QWidget &screen)
     header.setValue("CausaleMastrino", "VS01");
     header.setValue("DescrizioneOperazione", "BENCH");
     store::Table &rows = dm.columnRows();
-    for (rows.first(); !rows.eof(); rows.next()) {
+    int moved = 0;
+    for (rows.first(); !rows.eof() && moved < shape.movedColumns; rows.next(), ++moved) {
         rows.edit();
         rows.setValue("ColonnaEntrata", 100.0);
         rows.post();
@@ -32,8 +42,10 @@ inline void composeRegistration(rowdesk::RowDeskData &dm, QWidget &screen)
     store::Table &drawer = dm.settlementTables().drawer();
     drawer.open();
     drawer.edit();
-    drawer.setValue("ContanteEuro", 50.0);
+    drawer.setValue("ContanteEuro", shape.cashOnly ? 100.0 * moved : 50.0);
     drawer.post();
+    if (shape.cashOnly)
+        return;
     store::Table &transfers = dm.settlementTables().transfers();
     transfers.open();
     for (int i = 0; i < 2; ++i) {

@@ -1,8 +1,10 @@
-// Posting one rowdesk registration (five moved columns, a drawer, two transfers, three cheques)
-// into books that already hold a million column rows, against the bare sqlite3 C API doing the
-// same work: the same books rows, counter and seal in one durable transaction with every value
-// bound, then the work tables emptied and laid out for the next registration. Both run on cash
-// desk 1, in pairs within one run (see PairedRun.h). Arguments: [pairs] [history rows].
+// Posting one rowdesk registration into books that already hold a million column rows, against
+// the bare sqlite3 C API doing the same work: the same books rows, counter and seal in one durable
+// transaction with every value bound, then the work tables emptied and laid out for the next
+// registration. Two shapes: five moved columns with a drawer, two transfers and three cheques;
+// two moved columns paid in cash. Both run on cash desk 1, in pairs within one run (see
+// PairedRun.h). Arguments: [pairs] [history rows] [--instructions]: the instructions per posting
+// too, counted under callgrind (InstructionCount.h).
 
 #include "rowdesk/RowDeskData.h"
 #include "rowdesk/RowDeskWindow.h"
@@ -15,6 +17,7 @@
 
 #include "BareSqlite.h"
 #include "BareWorkTables.h"
+#include "InstructionCount.h"
 #include "PairedRun.h"
 #include "PostingBooks.h"
 #include "RowDeskWork.h"
@@ -96,7 +99,7 @@ public:
         layOut();
     }
 
-    void post()
+    void post(const desk::bench::RowDeskShape &shape)
     {
         const desk::bench::BareClock clock = desk::bench::BareClock::read();
         const std::string none, reason = "VS01", description = "BENCH";
@@ -105,31 +108,35 @@ public:
         const auto keyed = [&](desk::bench::BareStatement &insert, const char *table) {
             return std::move(desk::bench::BareRow(insert, sealed, table) << 1 << number << m_date);
         };
+        const double total = 100.0 * shape.movedColumns;
         (keyed(m_books.movimenti, "Movimenti")
-         << none << none << reason << none << 500.0 << none << none << clock.today << clock.now
+         << none << none << reason << none << total << none << none << clock.today << clock.now
          << description << 0 << 0)
             .insert();
-        for (const std::string &column : m_columns) {
+        for (int c = 0; c < shape.movedColumns; ++c) {
             (keyed(m_books.colonne, "Colonne")
-             << column << std::string("00000000") << std::string("0000000000") << description
-             << 100.0 << 0.0 << none << reason)
+             << m_columns[size_t(c)] << std::string("00000000") << std::string("0000000000")
+             << description << 100.0 << 0.0 << none << reason)
                 .insert();
         }
         (keyed(m_books.finanziario, "Finanziario")
          << std::string("000000001") << std::string("00000000000000000000") << 1 << reason
-         << clock.today << clock.today << 0.0 << 50.0 << 0.0 << 150.0)
+         << clock.today << clock.today << 0.0 << (shape.cashOnly ? total : 50.0) << 0.0
+         << (shape.cashOnly ? 0.0 : 150.0))
             .insert();
-        for (int i = 0; i < 2; ++i) {
-            (keyed(m_books.finanziario, "Finanziario")
-             << std::string("030601600") << std::string("1000") << 1 << reason << none << none
-             << 0.0 << 0.0 << 0.0 << 0.0)
-                .insert();
-        }
-        for (int i = 0; i < 3; ++i) {
-            (keyed(m_assegni, "Assegni")
-             << std::string("0306") << std::string("01600") << none << std::string("0") << none
-             << none << none << none << 0.0 << 50.0)
-                .insert();
+        if (!shape.cashOnly) {
+            for (int i = 0; i < 2; ++i) {
+                (keyed(m_books.finanziario, "Finanziario")
+                 << std::string("030601600") << std::string("1000") << 1 << reason << none << none
+                 << 0.0 << 0.0 << 0.0 << 0.0)
+                    .insert();
+            }
+            for (int i = 0; i < 3; ++i) {
+                (keyed(m_assegni, "Assegni")
+                 << std::string("0306") << std::string("01600") << none << std::string("0") << none
+                 << none << none << none << 0.0 << 50.0)
+                    .insert();
+            }
         }
         m_books.seal.write(1, number, m_date, sealed);
         m_books.commit.run();
@@ -171,34 +178,62 @@ private:
     std::string m_date;
 };
 
+const desk::bench::RowDeskShape Shapes[] = {{5, false}, {2, true}};
+const std::vector<std::string> ShapeNames{"5 columns, drawer, transfers, cheques",
+                                          "2 columns, cash only"};
+constexpr int CountedPairs = 20;
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     desk::frame::DeskApplication app(argc, argv);
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    if (argc > 2)
+    const desk::bench::CountedRun counted = desk::bench::CountedRun::fromArguments(argc, argv);
+    const bool instructions = desk::bench::hasArgument(argc, argv, "--instructions");
+    const int pairs = argc > 1 && argv[1][0] != '-' ? std::max(1, std::atoi(argv[1])) : 100;
+    if (argc > 2 && argv[2][0] != '-')
         historyRows = std::max(0, std::atoi(argv[2]));
     Books &b = books();
     {
         BarePosting bare;
-        for (int i = 0; i < 5; ++i) { // statements prepared and pages warm on both sides
-            desk::bench::composeRegistration(*b.dm, *b.screen);
-            desk::test::postUnattended(*b.dm);
-            bare.post();
+        for (int s = 0; s < 2; ++s) {
+            if (counted.isChild() && counted.shape != s)
+                continue;
+            const desk::bench::RowDeskShape &shape = Shapes[s];
+            const auto compose = [&] { desk::bench::composeRegistration(*b.dm, *b.screen, shape); };
+            const auto posting = [&] {
+                desk::bench::countedIf(counted.counts("posting"),
+                                       [&] { desk::test::postUnattended(*b.dm); });
+            };
+            const auto barePosting = [&] {
+                desk::bench::countedIf(counted.counts("bare"), [&] { bare.post(shape); });
+            };
+            for (int i = 0; i < 5; ++i) { // statements prepared and pages warm on both sides
+                compose();
+                desk::test::postUnattended(*b.dm);
+                bare.post(shape);
+            }
+            if (counted.isChild()) {
+                desk::bench::runPairs(CountedPairs, compose, posting, barePosting);
+                continue;
+            }
+            const desk::bench::PairTimes times =
+                desk::bench::runPairs(pairs, compose, posting, barePosting);
+            std::printf("%s: %d column rows in the books, %d pairs\n", ShapeNames[s].c_str(),
+                        historyRows, pairs);
+            desk::bench::printTimes("posting", times.measured);
+            desk::bench::printTimes("bare sqlite3", times.baseline);
+            const std::string of = std::string(", ") + ShapeNames[s];
+            desk::bench::printAim("rowdesk posting / bare sqlite3, CPU" + of, 1.3, true,
+                                  times.ratio(&desk::bench::Sample::cpu));
+            desk::bench::printAim("rowdesk posting / bare sqlite3, wall" + of, 1.15, true,
+                                  times.ratio(&desk::bench::Sample::wall));
         }
-        const desk::bench::PairTimes times = desk::bench::runPairs(
-            pairs, [&] { desk::bench::composeRegistration(*b.dm, *b.screen); },
-            [&] { desk::test::postUnattended(*b.dm); }, [&] { bare.post(); });
-        std::printf("%d column rows in the books, %d pairs\n", historyRows, pairs);
-        desk::bench::printTimes("posting", times.measured);
-        desk::bench::printTimes("bare sqlite3", times.baseline);
-        desk::bench::printAim("rowdesk posting / bare sqlite3, CPU", 1.3, true,
-                              times.ratio(&desk::bench::Sample::cpu));
-        desk::bench::printAim("rowdesk posting / bare sqlite3, wall", 1.2, true,
-                              times.ratio(&desk::bench::Sample::wall));
     }
     b.release();
+    if (instructions && !counted.isChild())
+        desk::bench::printInstructionRatios({QString::number(pairs), QString::number(historyRows)},
+                                            CountedPairs, ShapeNames);
     return 0;
 }

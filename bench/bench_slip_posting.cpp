@@ -1,8 +1,9 @@
-// Posting one slipdesk registration (ten policies of three bills each and a cash drawer) into books
-// that already hold a million column rows and a million bill rows, against the bare sqlite3 C API
-// doing the same work: the same books rows, counter and seal in one durable transaction with every
-// value bound, then the work tables emptied and the next header laid out. In pairs within one run
-// (see PairedRun.h). Arguments: [pairs].
+// Posting one slipdesk registration paid in cash into books that already hold a million column rows
+// and a million bill rows, against the bare sqlite3 C API doing the same work: the same books rows,
+// counter and seal in one durable transaction with every value bound, then the work tables emptied
+// and the next header laid out. Two shapes: ten policies of three bills each; one policy of two
+// bills. In pairs within one run (see PairedRun.h). Arguments: [pairs] [--instructions]: the
+// instructions per posting too, counted under callgrind (InstructionCount.h).
 
 #include "runtime/frame/DeskApplication.h"
 #include "runtime/store/Database.h"
@@ -14,6 +15,7 @@
 
 #include "BareSqlite.h"
 #include "BareWorkTables.h"
+#include "InstructionCount.h"
 #include "PairedRun.h"
 #include "PostingBooks.h"
 
@@ -29,8 +31,15 @@ using namespace desk::store;
 namespace {
 
 constexpr int HistoryRows = 1000000;
-constexpr int Policies = 10;
-constexpr int BillsPerPolicy = 3;
+constexpr int HistoryBillsPerRegistration = 3;
+
+// What a registration collects: policies of bills of 10 each, all paid in cash.
+struct SlipShape
+{
+    int policies = 10;
+    int billsPerPolicy = 3;
+    double total() const { return 10.0 * policies * billsPerPolicy; }
+};
 
 using Books =
     desk::bench::PostingBooks<desk::slipdesk::SlipDeskData, desk::slipdesk::SlipDeskWindow>;
@@ -50,14 +59,14 @@ Books &books()
         "Polizza, Quietanza, DescrizioneOperazione, ColonnaEntrata, ColonnaUscita, "
         "CausaleMastrino) VALUES (1, ?, '2020-01-01', 'ASSI', '00001234', "
         "'0000000001', 'STORICO', 10.5, 0, 'MO30')",
-        HistoryRows, BillsPerPolicy);
+        HistoryRows, HistoryBillsPerRegistration);
     desk::bench::fillHistory(
         db,
         "INSERT INTO Titoli (Cassa, NumeroRegistrazione, DataRegistrazione, Polizza, "
         "Quietanza, Ramo, Scadenza, DataIncasso, Premio, Mora, Cognome, Esito) VALUES "
         "(1, ?, '2020-01-01', '00001234', '0000000001', '13', '2020-01-01', "
         "'2020-01-01', 10.5, 0, 'STORICO', 'I')",
-        HistoryRows, BillsPerPolicy);
+        HistoryRows, HistoryBillsPerRegistration);
     b.openScreen();
     b.dm->header().open();
     b.dm->header().append();
@@ -65,21 +74,21 @@ Books &books()
 }
 
 // The rows the screens would leave: policies and bills as typed, the drawer paid in cash.
-void composeRegistration(desk::slipdesk::SlipDeskData &dm)
+void composeRegistration(desk::slipdesk::SlipDeskData &dm, const SlipShape &shape)
 {
     dm.header().setValue("CausaleMastrino", "MO30");
     Table policies(FondoDatLocale, "PolizzeTmp.DB");
     Table bills(FondoDatLocale, "TitoliTmp.DB");
     policies.open();
     bills.open();
-    for (int p = 0; p < Policies; ++p) {
+    for (int p = 0; p < shape.policies; ++p) {
         const QString policy = QString::number(p + 1).rightJustified(8, '0');
         policies.append();
         policies.setValue("Polizza", policy);
         policies.setValue("Descrizione", "ROSSI MARIO");
-        policies.setValue("Importo", 30.0);
+        policies.setValue("Importo", 10.0 * shape.billsPerPolicy);
         policies.post();
-        for (int n = 0; n < BillsPerPolicy; ++n) {
+        for (int n = 0; n < shape.billsPerPolicy; ++n) {
             bills.append();
             bills.setValue("Polizza", policy);
             bills.setValue("Quietanza", QString::number(n + 1).rightJustified(10, '0'));
@@ -95,7 +104,7 @@ void composeRegistration(desk::slipdesk::SlipDeskData &dm)
     Table &drawer = dm.settlementTables().drawer();
     drawer.open();
     drawer.edit();
-    drawer.setValue("ContanteEuro", 300.0);
+    drawer.setValue("ContanteEuro", shape.total());
     drawer.post();
     dm.refreshBillTotals();
 }
@@ -128,7 +137,7 @@ public:
         layOut();
     }
 
-    void post()
+    void post(const SlipShape &shape)
     {
         const desk::bench::BareClock clock = desk::bench::BareClock::read();
         const std::string none, reason = "MO30", payer = "ROSSI MARIO", column = "ASSI";
@@ -138,12 +147,12 @@ public:
             return std::move(desk::bench::BareRow(insert, sealed, table) << 1 << number << m_date);
         };
         (keyed(m_books.movimenti, "Movimenti")
-         << none << none << reason << none << 300.0 << none << none << clock.today << clock.now
-         << "Inc.Quiet." + payer << 0 << 0)
+         << none << none << reason << none << shape.total() << none << none << clock.today
+         << clock.now << "Inc.Quiet." + payer << 0 << 0)
             .insert();
-        for (int p = 0; p < Policies; ++p) {
+        for (int p = 0; p < shape.policies; ++p) {
             const std::string policy = policyNumber(p);
-            for (int n = 0; n < BillsPerPolicy; ++n) {
+            for (int n = 0; n < shape.billsPerPolicy; ++n) {
                 const std::string bill = billNumber(n);
                 (keyed(m_books.colonne, "Colonne")
                  << column << policy << bill << payer << 10.0 << 0.0 << none << reason)
@@ -156,7 +165,7 @@ public:
         }
         (keyed(m_books.finanziario, "Finanziario")
          << std::string("000000001") << std::string("00000000000000000000") << 1 << reason
-         << clock.today << clock.today << 0.0 << 300.0 << 0.0 << 0.0)
+         << clock.today << clock.today << 0.0 << shape.total() << 0.0 << 0.0)
             .insert();
         m_books.seal.write(1, number, m_date, sealed);
         m_books.commit.run();
@@ -202,33 +211,59 @@ private:
     std::string m_date;
 };
 
+const std::vector<SlipShape> Shapes{{10, 3}, {1, 2}};
+const std::vector<std::string> ShapeNames{"10 policies of 3 bills, cash",
+                                          "1 policy of 2 bills, cash"};
+constexpr int CountedPairs = 10;
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     desk::frame::DeskApplication app(argc, argv);
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const desk::bench::CountedRun counted = desk::bench::CountedRun::fromArguments(argc, argv);
+    const bool instructions = desk::bench::hasArgument(argc, argv, "--instructions");
+    const int pairs = argc > 1 && argv[1][0] != '-' ? std::max(1, std::atoi(argv[1])) : 60;
     Books &b = books();
     {
         BareSlipPosting bare;
-        const auto posting = [&] { desk::test::postUnattended(*b.dm); };
-        for (int i = 0; i < 3; ++i) { // statements prepared and pages warm on both sides
-            composeRegistration(*b.dm);
-            posting();
-            bare.post();
+        for (size_t s = 0; s < Shapes.size(); ++s) {
+            if (counted.isChild() && counted.shape != int(s))
+                continue;
+            const SlipShape &shape = Shapes[s];
+            const auto compose = [&] { composeRegistration(*b.dm, shape); };
+            const auto posting = [&] {
+                desk::bench::countedIf(counted.counts("posting"),
+                                       [&] { desk::test::postUnattended(*b.dm); });
+            };
+            const auto barePosting = [&] {
+                desk::bench::countedIf(counted.counts("bare"), [&] { bare.post(shape); });
+            };
+            for (int i = 0; i < 3; ++i) { // statements prepared and pages warm on both sides
+                compose();
+                desk::test::postUnattended(*b.dm);
+                bare.post(shape);
+            }
+            if (counted.isChild()) {
+                desk::bench::runPairs(CountedPairs, compose, posting, barePosting);
+                continue;
+            }
+            const desk::bench::PairTimes times =
+                desk::bench::runPairs(pairs, compose, posting, barePosting);
+            std::printf("%s: %d column and bill rows in the books, %d pairs\n",
+                        ShapeNames[s].c_str(), HistoryRows, pairs);
+            desk::bench::printTimes("slip posting", times.measured);
+            desk::bench::printTimes("bare sqlite3", times.baseline);
+            const std::string of = ", " + ShapeNames[s];
+            desk::bench::printAim("slipdesk posting / bare sqlite3, CPU" + of, 1.3, true,
+                                  times.ratio(&desk::bench::Sample::cpu));
+            desk::bench::printAim("slipdesk posting / bare sqlite3, wall" + of, 1.15, true,
+                                  times.ratio(&desk::bench::Sample::wall));
         }
-        const desk::bench::PairTimes times = desk::bench::runPairs(
-            pairs, [&] { composeRegistration(*b.dm); }, posting, [&] { bare.post(); });
-        std::printf("%d column and bill rows in the books, %d policies of %d bills, %d pairs\n",
-                    HistoryRows, Policies, BillsPerPolicy, pairs);
-        desk::bench::printTimes("slip posting", times.measured);
-        desk::bench::printTimes("bare sqlite3", times.baseline);
-        desk::bench::printAim("slipdesk posting / bare sqlite3, CPU", 1.3, true,
-                              times.ratio(&desk::bench::Sample::cpu));
-        desk::bench::printAim("slipdesk posting / bare sqlite3, wall", 1.3, true,
-                              times.ratio(&desk::bench::Sample::wall));
     }
     b.release();
+    if (instructions && !counted.isChild())
+        desk::bench::printInstructionRatios({QString::number(pairs)}, CountedPairs, ShapeNames);
     return 0;
 }

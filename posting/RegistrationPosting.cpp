@@ -88,10 +88,10 @@ public:
         set("DataRegistrazione", key.date);
     }
     // A text longer than its field is cut to it; an empty one is stored empty (NULL).
-    void set(const char *field, const QVariant &value) { set(QString::fromLatin1(field), value); }
-    void set(const QString &field, const QVariant &value)
+    void set(const char *field, const QVariant &value) { setAt(literalIndex(field), value); }
+    void set(const QString &field, const QVariant &value) { setAt(m_def.indexOf(field), value); }
+    void setAt(int i, const QVariant &value)
     {
-        const int i = m_def.indexOf(field);
         const store::FieldDef &def = m_def.fields[i];
         if (def.type == store::FieldType::Text && def.size > 0)
             m_row[i] = m_db.toStored(def, value.toString().left(def.size));
@@ -116,6 +116,17 @@ public:
     const QJsonArray &gatheredSealLines() const { return m_gatheredSealLines; }
 
 private:
+    // The field a name written in the code names: looked up once for every posting.
+    int literalIndex(const char *field) const
+    {
+        thread_local std::map<std::pair<const store::TableDef *, const char *>, int> known;
+        const auto found = known.find({&m_def, field});
+        if (found != known.end())
+            return found->second;
+        const int i = m_def.indexOf(QString::fromLatin1(field));
+        known.emplace(std::make_pair(&m_def, field), i);
+        return i;
+    }
     // Every field but the key, which the function adds once it has the number.
     void gather()
     {
@@ -201,8 +212,8 @@ private:
     BooksTable m_finanziario;
     BooksTable m_assegni;
     BooksTable m_cards;
-    // Opened by the first ledger entry: a registration without any needs no ledger.
-    Table m_coge{FondoDat, QStringLiteral("Coge.DB")};
+    // Made by the first ledger entry: a registration without any needs no ledger.
+    std::optional<Table> m_coge;
     // The ledger entries gathered for the reversal's function; not sealed.
     std::optional<BooksTable> m_ledger;
 };
@@ -427,13 +438,15 @@ void BooksWriter::ledgerEntry(const LedgerEntry &entry)
         m_ledger->write();
         return;
     }
-    if (!m_coge.isOpen())
-        m_coge.openForAppend();
-    m_coge.append();
-    suite::setRegistrationKey(m_coge, m_key);
+    if (!m_coge) {
+        m_coge.emplace(FondoDat, QStringLiteral("Coge.DB"));
+        m_coge->openForAppend();
+    }
+    m_coge->append();
+    suite::setRegistrationKey(*m_coge, m_key);
     for (auto field = entry.fields.cbegin(); field != entry.fields.cend(); ++field)
-        m_coge.setValue(field.key(), field.value());
-    m_coge.post();
+        m_coge->setValue(field.key(), field.value());
+    m_coge->post();
 }
 
 void BooksWriter::markReversed(const BooksRegistration &original)

@@ -157,6 +157,25 @@ template <typename Text> bool isClockTime(Text text)
     return hour >= 0 && minute >= 0 && second >= 0 && QTime::isValid(hour, minute, second);
 }
 
+// A number as QString::number(d, 'g', QLocale::FloatingPointShortest) writes it: below 1e15 the
+// shortest digits that read back as d, written as std::to_chars writes them (the same text, and
+// without an allocation: every amount of every posting is sealed), 0 for either zero; above, by Qt,
+// which writes the digits past the seventeenth as zeros.
+void appendShortest(QString &out, double d)
+{
+    if (d == 0.0) {
+        out += QLatin1Char('0');
+        return;
+    }
+    if (std::fabs(d) < 1e15) {
+        char digits[32];
+        const auto written = std::to_chars(digits, digits + sizeof digits, d);
+        out += QLatin1String(digits, written.ptr - digits);
+        return;
+    }
+    out += QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
 // Version 2: one value as the engine holds it (as bound by the posting, or as read: on SQLite
 // the engine's own storage class), appended when its field can hold it; otherwise why not.
 bool appendTyped(QString &out, const FieldDef &field, const QVariant &value, QString *why)
@@ -201,7 +220,7 @@ bool appendTyped(QString &out, const FieldDef &field, const QVariant &value, QSt
             *why = QStringLiteral("non è un numero finito");
             return false;
         }
-        out += QString::number(d, 'g', QLocale::FloatingPointShortest);
+        appendShortest(out, d);
         return true;
     }
     case FieldType::Date: {

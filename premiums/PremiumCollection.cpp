@@ -248,32 +248,26 @@ bool PremiumCollectionData::keepPolicyBills(const QString &policy)
 
 posting::Registration PremiumCollectionData::readCollection()
 {
-    // The bills all at once, each policy's in the table's order.
-    m_billRows.open();
-    QHash<QString, QList<posting::PremiumBill>> billsOfPolicy;
-    for (const Table::Row &billRow : m_billRows.rows()) {
-        const auto value = [&](const char *field) {
-            return m_billRows.valueIn(billRow, QString::fromLatin1(field));
-        };
-        billsOfPolicy[value("Polizza").toString()].append(
-            {value("Polizza").toString(), value("Quietanza").toString(), value("Ramo").toString(),
-             value("Scadenza").toDate(), value("Zona").toString(), value("Premio").toDouble(),
-             value("Mora").toDouble(), value("NumeroIP").toString(), value("Esito").toString(),
-             value("Colonna").toString()});
-    }
-    m_billRows.close();
-    posting::Registration r;
-    m_policyRows.open();
-    for (const Table::Row &row : m_policyRows.rows()) {
-        posting::PolicyPayment policy;
-        policy.policy = m_policyRows.valueIn(row, QStringLiteral("Polizza")).toString();
-        policy.payer = m_policyRows.valueIn(row, QStringLiteral("Descrizione")).toString();
-        policy.bills = billsOfPolicy.value(policy.policy);
-        r.policies.append(policy);
-    }
-    m_policyRows.close();
-    r.total = posting::columnsBalance(r);
-    return r;
+    return m_collection.get([this] {
+        // The bills all at once, each policy's in the table's order.
+        static const QStringList billFields{"Polizza", "Quietanza", "Ramo", "Scadenza",
+                                            "Zona",    "Premio",    "Mora", "NumeroIP",
+                                            "Esito",   "Colonna"};
+        QHash<QString, QList<posting::PremiumBill>> billsOfPolicy;
+        for (const Table::Row &row : m_billRows.rows(billFields))
+            billsOfPolicy[row[0].toString()].append(
+                {row[0].toString(), row[1].toString(), row[2].toString(), row[3].toDate(),
+                 row[4].toString(), row[5].toDouble(), row[6].toDouble(), row[7].toString(),
+                 row[8].toString(), row[9].toString()});
+        posting::Registration r;
+        static const QStringList policyFields{"Polizza", "Descrizione"};
+        for (const Table::Row &row : m_policyRows.rows(policyFields)) {
+            const QString policy = row[0].toString();
+            r.policies.append({policy, row[1].toString(), billsOfPolicy.value(policy)});
+        }
+        r.total = posting::columnsBalance(r);
+        return r;
+    });
 }
 
 posting::Registration PremiumCollectionData::readMovements()
@@ -293,14 +287,14 @@ posting::Registration PremiumCollectionData::composeRegistration()
 {
     Table &header = headerWork;
     header.open();
-    header.post();
-    for (Table *t : {&policiesWork, &billsWork}) {
-        t->open();
-        t->cancel();
-    }
+    for (Table *t : {&policiesWork, &billsWork})
+        t->cancel(); // a closed table has no row pending
     saveSettlementRows();
 
+    // What was read for the squaring, unless saving the rows changed it.
     posting::Registration r = readMovements();
+    // The header's fields come from its row, not from what the read reads: stored after it.
+    header.post();
     settlement::takeHeaderFields(r, header);
     r.collectionDate = m_screen->collectionDate();
     r.description =

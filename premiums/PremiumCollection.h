@@ -3,6 +3,7 @@
 #include "posting/Registration.h"
 #include "premiums/PremiumBillHost.h"
 #include "premiums/PremiumBillRules.h"
+#include "runtime/store/KeptRead.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
 #include "settlement/PostingStep.h"
@@ -176,9 +177,12 @@ private:
     QDate m_nextDate;
     BillRowRules m_billRules;
     store::Query policyBillsQuery;
-    // Cursors of their own for readCollection: the screen's stay where they are.
+    // Cursors of their own for readCollection, whose bills are unfiltered: the screen's stay
+    // where they are.
     store::Table m_policyRows;
     store::Table m_billRows;
+    // What readCollection read, kept while nothing is written to the work tables.
+    store::KeptRead<posting::Registration> m_collection{store::FondoDatLocale};
 };
 
 } // namespace desk::premiums

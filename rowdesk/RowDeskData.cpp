@@ -48,8 +48,7 @@ RowDeskData::RowDeskData(QObject *parent)
       bankAccounts(FondoDat, "ContiCorrentiBancari.DB"),
       headerWork(FondoDatLocale, "MovimentiTmp.db"), colonneWork(FondoDatLocale, "ColonneTmp.DB"),
       transfersWork(FondoDatLocale, "FinanziarioTmp.DB"),
-      chequesWork(FondoDatLocale, "AssegniTmp.DB"), drawerWork(FondoDatLocale, "CassettoTmp.db"),
-      m_columnRows(FondoDatLocale, "ColonneTmp.DB")
+      chequesWork(FondoDatLocale, "AssegniTmp.DB"), drawerWork(FondoDatLocale, "CassettoTmp.db")
 {
     headerWork.onNewRecord = [this](Table &t) { onHeaderNewRecord(t); };
     headerWork.setTextRule(QStringLiteral("Agente"),
@@ -362,26 +361,23 @@ void RowDeskData::openNextRegistration(const posting::PostedRegistration &posted
 posting::Registration RowDeskData::readMovements()
 {
     posting::Registration r;
-    m_columnRows.open();
-    for (const Table::Row &row : m_columnRows.rows()) {
-        const auto field = [&](const char *name) {
-            return m_columnRows.valueIn(row, QString::fromLatin1(name));
-        };
-        posting::ColumnRow column;
-        column.entry = field("ColonnaEntrata").toDouble(); // an amount never typed is 0
-        column.exit = field("ColonnaUscita").toDouble();
-        if (column.entry == 0.0 && column.exit == 0.0)
-            continue;
-        column.column = field("Colonna").toString();
-        column.policy = field("Polizza").toString();
-        column.bill = field("Quietanza").toString();
-        column.description = field("DescrizioneOperazione").toString();
-        column.spef = field("Spef").toString();
-        column.reason = field("CausaleMastrino").toString();
-        r.columnRows.append(column);
-    }
-    m_columnRows.close();
-    r.settlement = m_settlementReader.read();
+    r.columnRows = m_movedColumns.get([this] {
+        QList<posting::ColumnRow> moved;
+        static const QStringList fields{"ColonnaEntrata", "ColonnaUscita",  "Colonna",
+                                        "Polizza",        "Quietanza",      "DescrizioneOperazione",
+                                        "Spef",           "CausaleMastrino"};
+        // The stored rows: the screen's cursor stays where it is.
+        for (const Table::Row &row : colonneWork.rows(fields)) {
+            // an amount never typed is 0
+            const double entry = row[0].toDouble(), exit = row[1].toDouble();
+            if (entry == 0.0 && exit == 0.0)
+                continue;
+            moved.append({row[2].toString(), row[3].toString(), row[4].toString(),
+                          row[5].toString(), entry, exit, row[6].toString(), row[7].toString()});
+        }
+        return moved;
+    });
+    r.settlement = m_settlement.read();
     r.euroRate = m_screen->settlement()->euroRate();
     r.total = posting::columnsBalance(r);
     // The key as the header row holds it: the cash rules read the year and the carry-forward.
@@ -399,12 +395,14 @@ posting::Registration RowDeskData::composeRegistration()
 {
     Table &header = headerWork;
     header.open();
-    header.post();
     colonneWork.open();
     colonneWork.checkBrowseMode(); // saves a changed pending row, drops an untouched one
     settlement::saveSettlementRows(m_settlement);
 
+    // What was read for the squaring, unless saving the rows changed it.
     posting::Registration r = readMovements();
+    // The header's fields come from its row, not from what the read reads: stored after it.
+    header.post();
     settlement::takeHeaderFields(r, header);
     return r;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "posting/Registration.h"
+#include "runtime/store/KeptRead.h"
 #include "runtime/store/Table.h"
 #include "settlement/PostingStep.h"
 #include "settlement/RegistrationScreen.h"
@@ -135,9 +136,9 @@ private:
     std::vector<CatalogueColumn> m_catalogue;
     bool m_columnsLaidOut = false;
     bool m_balancesProposed = false; // to the column rows laid out
-    // Cursors of their own for readMovements: the screen's stay where they are.
-    store::Table m_columnRows;
-    settlement::SettlementReader m_settlementReader;
+    // The moved column rows readMovements reads, kept while nothing is written to the work
+    // tables.
+    store::KeptRead<QList<posting::ColumnRow>> m_movedColumns{store::FondoDatLocale};
     // The number the next new header shows when it is already known; 0: read from the counter.
     int m_nextNumber = 0;
     // Its date when already known: the working date the posting before took under the books'

@@ -9,61 +9,6 @@ namespace desk::settlement {
 using store::FondoDatLocale;
 using store::Table;
 
-SettlementReader::SettlementReader()
-    : m_drawer(FondoDatLocale, QStringLiteral("CassettoTmp.db")),
-      m_transfers(FondoDatLocale, QStringLiteral("FinanziarioTmp.DB")),
-      m_cheques(FondoDatLocale, QStringLiteral("AssegniTmp.DB")),
-      m_cards(FondoDatLocale, QStringLiteral("PagamentiCartaTmp"))
-{
-}
-
-posting::Settlement SettlementReader::read()
-{
-    for (Table *t : {&m_drawer, &m_transfers, &m_cheques, &m_cards})
-        t->open();
-    posting::Settlement settlement;
-    const QVector<Table::Row> drawerRows = m_drawer.rows();
-    // An amount never typed is 0.
-    const auto amount = [&](const char *field) {
-        return drawerRows.isEmpty()
-                   ? 0.0
-                   : m_drawer.valueIn(drawerRows.first(), QString::fromLatin1(field)).toDouble();
-    };
-    settlement.drawer = {amount("ContanteLire"), amount("ContanteEuro"), amount("AssegnoLire"),
-                         amount("AssegnoEuro")};
-    for (const Table::Row &row : m_transfers.rows()) {
-        const auto value = [&](const char *field) {
-            return m_transfers.valueIn(row, QString::fromLatin1(field));
-        };
-        settlement.transfers.append({value("ABICAB").toString(), value("NumeroCC").toString(),
-                                     value("DataValuta").toDate(), value("DataEC").toDate(),
-                                     value("ContanteEuro").toDouble()});
-    }
-    for (const Table::Row &row : m_cheques.rows()) {
-        const auto value = [&](const char *field) {
-            return m_cheques.valueIn(row, QString::fromLatin1(field));
-        };
-        settlement.cheques.append(
-            {value("ABI").toString(), value("CAB").toString(), value("NumeroAssegno").toString(),
-             value("TipoPagamento").toString(), value("DataAssegno").toDate(),
-             value("Banca").toString(), value("Filiale").toString(),
-             value("ImportoLire").toDouble(), value("ImportoEuro").toDouble()});
-    }
-    settlement.cardsEuro = amount("CartaEuro");
-    for (const Table::Row &row : m_cards.rows()) {
-        const auto value = [&](const char *field) {
-            return m_cards.valueIn(row, QString::fromLatin1(field));
-        };
-        settlement.cards.append({value("Circuito").toString(), value("Terminale").toString(),
-                                 value("NumeroOperazione").toString(),
-                                 value("CodiceAutorizzazione").toString(),
-                                 value("UltimeCifre").toString(), value("Importo").toDouble()});
-    }
-    for (Table *t : {&m_drawer, &m_transfers, &m_cheques, &m_cards})
-        t->close();
-    return settlement;
-}
-
 void takeHeaderFields(posting::Registration &registration, Table &header)
 {
     const auto text = [&](const char *field) {
@@ -80,10 +25,10 @@ void takeHeaderFields(posting::Registration &registration, Table &header)
 
 void saveSettlementRows(SettlementTables &tables)
 {
-    for (Table *t : {&tables.drawer(), &tables.transfers(), &tables.cheques()}) {
-        t->open();
-        t->checkBrowseMode();
-    }
+    // A closed table has no row pending.
+    for (Table *t : {&tables.drawer(), &tables.transfers(), &tables.cheques()})
+        if (t->isOpen())
+            t->checkBrowseMode();
 }
 
 SettlementTables::SettlementTables(Table &header, Table &drawer, Table &transfers, Table &cheques,
@@ -303,6 +248,41 @@ void SettlementTables::storeHeader()
 {
     if (m_header.isEditing())
         m_header.post();
+}
+
+const posting::Settlement &SettlementTables::read()
+{
+    return m_read.get([this] {
+        posting::Settlement settlement;
+        static const QStringList drawerFields{"ContanteLire", "ContanteEuro", "AssegnoLire",
+                                              "AssegnoEuro", "CartaEuro"};
+        const QVector<Table::Row> drawer = m_drawer.rows(drawerFields);
+        // An amount never typed is 0.
+        const auto amount = [&](int field) {
+            return drawer.isEmpty() ? 0.0 : drawer.first()[field].toDouble();
+        };
+        settlement.drawer = {amount(0), amount(1), amount(2), amount(3)};
+        settlement.cardsEuro = amount(4);
+        static const QStringList transferFields{"ABICAB", "NumeroCC", "DataValuta", "DataEC",
+                                                "ContanteEuro"};
+        for (const Table::Row &row : m_transfers.rows(transferFields))
+            settlement.transfers.append({row[0].toString(), row[1].toString(), row[2].toDate(),
+                                         row[3].toDate(), row[4].toDouble()});
+        static const QStringList chequeFields{"ABI",           "CAB",         "NumeroAssegno",
+                                              "TipoPagamento", "DataAssegno", "Banca",
+                                              "Filiale",       "ImportoLire", "ImportoEuro"};
+        for (const Table::Row &row : m_cheques.rows(chequeFields))
+            settlement.cheques.append({row[0].toString(), row[1].toString(), row[2].toString(),
+                                       row[3].toString(), row[4].toDate(), row[5].toString(),
+                                       row[6].toString(), row[7].toDouble(), row[8].toDouble()});
+        static const QStringList cardFields{"Circuito",         "Terminale",
+                                            "NumeroOperazione", "CodiceAutorizzazione",
+                                            "UltimeCifre",      "Importo"};
+        for (const Table::Row &row : m_cardWork.cards().rows(cardFields))
+            settlement.cards.append({row[0].toString(), row[1].toString(), row[2].toString(),
+                                     row[3].toString(), row[4].toString(), row[5].toDouble()});
+        return settlement;
+    });
 }
 
 } // namespace desk::settlement

@@ -4,6 +4,7 @@
 #include "SlipListWork.h"
 
 #include "posting/Registration.h"
+#include "runtime/store/KeptRead.h"
 #include "runtime/store/Query.h"
 #include "runtime/store/Table.h"
 
@@ -90,6 +91,13 @@ public:
     // The header being typed is stored.
     void storeHeader();
 
+    // The settlement of the registration being composed as its work tables hold it, nothing
+    // saved: the drawer, the bank transfers, the cheques and the card payments. The cursors stay
+    // as they are (closed, open, on a row being typed); what was read is kept until the work
+    // tables are written, so the squaring shown while the operator types and the posting read
+    // it once.
+    const posting::Settlement &read();
+
 private:
     store::Table &m_header;
     store::Table &m_drawer;
@@ -100,25 +108,7 @@ private:
     CardWork m_cardWork{m_drawer};
     store::Query m_chequeTotals;
     SlipListWork m_chequeList;
-};
-
-// The settlement of the registration being composed as its work tables hold it: the drawer
-// (CassettoTmp), the bank transfers (FinanziarioTmp), the cheques (AssegniTmp) and the card
-// payments (PagamentiCartaTmp). It reads
-// through cursors of its own, so that those of the settlement windows stay as they are (closed,
-// open, on a row being typed): the squaring shown while the operator types reads it too.
-class SettlementReader
-{
-public:
-    SettlementReader();
-
-    posting::Settlement read();
-
-private:
-    store::Table m_drawer;
-    store::Table m_transfers;
-    store::Table m_cheques;
-    store::Table m_cards;
+    store::KeptRead<posting::Settlement> m_read{store::FondoDatLocale};
 };
 
 // Before the posting reads the settlement: a changed row still pending in the windows' tables is

@@ -87,7 +87,7 @@ void SlipDeskData::linkBillsToCurrentPolicy()
 
 void SlipDeskData::readSettlement(posting::Registration &registration)
 {
-    registration.settlement = m_settlementReader.read();
+    registration.settlement = m_settlement.read();
     registration.euroRate = m_screen->settlement()->euroRate();
 }
 

@@ -42,7 +42,6 @@ private:
     settlement::SettlementTables m_settlement{headerWork,  drawerWork,   transfersWork,
                                               chequesWork, bankAccounts, bankRegister};
     QString m_linkedPolicy;
-    settlement::SettlementReader m_settlementReader;
 };
 
 } // namespace desk::slipdesk

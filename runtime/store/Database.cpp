@@ -315,6 +315,7 @@ void Database::open(Opening opening)
         throw StoreError(
             QStringLiteral("Impossibile aprire l'alias %1: %2").arg(m_settings.name, why));
     }
+    m_connection = db;
     m_connectionNumber = ++s_connectionsOpened;
     m_reopenWanted = false;
     configure();
@@ -330,11 +331,9 @@ void Database::removeConnection()
     m_kept.clear();
     m_knownTables.clear();
     m_knownFunctions.clear();
-    {
-        QSqlDatabase db = handle();
-        if (db.isOpen())
-            db.close();
-    }
+    if (m_connection.isOpen())
+        m_connection.close();
+    m_connection = QSqlDatabase(); // no copy of it may be left when it is removed
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
@@ -405,7 +404,7 @@ bool Database::isBooks() const
 
 QSqlDatabase Database::handle() const
 {
-    return QSqlDatabase::database(m_connectionName, false);
+    return m_connection;
 }
 
 sqlite3 *Database::sqliteHandle() const
@@ -429,9 +428,14 @@ quint64 Database::openConnection()
 
 bool Database::tableExists(const QString &table)
 {
-    const QString key = table.toLower();
-    if (m_knownTables.contains(key))
+    // Known in the spelling asked for, or in lower case: most callers spell a name one way.
+    if (m_knownTables.contains(table))
         return true;
+    const QString key = table.toLower();
+    if (m_knownTables.contains(key)) {
+        m_knownTables.insert(table);
+        return true;
+    }
     QSqlQuery q(connection());
     if (m_settings.driver == Driver::Sqlite)
         q.prepare(QStringLiteral(
@@ -446,6 +450,7 @@ bool Database::tableExists(const QString &table)
     if (!q.next())
         return false;
     m_knownTables.insert(key);
+    m_knownTables.insert(table);
     return true;
 }
 
@@ -485,7 +490,9 @@ void Database::exec(const QString &sql)
         m_knownTables.clear();
     beforeStatement();
     QSqlQuery q(connection());
-    if (!q.exec(sql))
+    const bool done = q.exec(sql);
+    touch(); // it may have changed rows
+    if (!done)
         fail(sql, q.lastError());
 }
 

@@ -136,7 +136,9 @@ public:
     // (Checkpoints.h) when it has grown to atLeast bytes (0: whatever it holds), outside a
     // transaction; a log the other connections keep busy is left for the next time.
     void checkpoint(qint64 atLeast);
-    // Bumped by every write through this connection, so cursors know when cached counts are stale.
+    // Bumped by every statement through this connection that may change rows (and by a
+    // rollback), so cursors know when cached counts are stale and a read kept (KeptRead) when to
+    // read again.
     quint64 generation() const { return m_generation; }
 
     // Column declaration of one field for this engine ("VARCHAR(30)", "double precision", ...).
@@ -211,13 +213,16 @@ private:
 
     AliasSettings m_settings;
     QString m_connectionName;
+    // The driver's connection as opened, kept: looking it up by name takes a global lock at
+    // every statement.
+    QSqlDatabase m_connection;
     int m_transactionDepth = 0;
     int m_snapshotDepth = 0; // ReadSnapshots open: one begun, the others joined
     quint64 m_generation = 0;
     quint64 m_connectionNumber = 0;
     mutable bool m_reopenWanted = false; // lost, or refused a write as read-only
     bool m_openedReadOnly = false;       // SQLite books not writable when opened
-    mutable QSet<QString> m_knownTables; // lower-case names seen to exist
+    mutable QSet<QString> m_knownTables; // names seen to exist, lower-case and as asked for
     std::map<QString, bool> m_knownFunctions;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_kept;
     SqliteStatements m_direct; // SQLite: what write(), read() and control() run

@@ -4,6 +4,7 @@
 #include "StoreError.h"
 
 #include <QDate>
+#include <QHash>
 
 namespace desk::store {
 
@@ -75,8 +76,20 @@ void Query::bind(const QString &name, const QVariant &value)
 void Query::open()
 {
     close();
-    if (m_positional.isEmpty())
-        m_positional = positionalSql(m_sql, m_placeholders);
+    if (m_positional.isEmpty()) {
+        // Made once for each text: many a query is made afresh each time it is used.
+        thread_local QHash<QString, std::pair<QString, QStringList>> made;
+        auto found = made.constFind(m_sql);
+        if (found == made.constEnd()) {
+            if (made.size() > 512) // texts with their values written in
+                made.clear();
+            QStringList names;
+            const QString positional = positionalSql(m_sql, names);
+            found = made.insert(m_sql, {positional, names});
+        }
+        m_positional = found->first;
+        m_placeholders = found->second;
+    }
     QVariantList values;
     values.reserve(m_placeholders.size());
     for (const QString &name : std::as_const(m_placeholders))

@@ -5,6 +5,7 @@
 #include "StoreError.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 namespace desk::store {
 
@@ -605,11 +606,15 @@ const QList<TableDef> &workTables()
 
 const TableDef *find(const QString &tableFile)
 {
+    // Looked up by every cursor made and at every posting: each spelling is searched for once.
+    thread_local QHash<QString, const TableDef *> found;
+    if (const auto known = found.constFind(tableFile); known != found.constEnd())
+        return *known;
     const QString name = baseName(tableFile);
     for (const auto *list : {&sharedTables(), &workTables()})
         for (const TableDef &def : *list)
             if (def.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &def;
+                return *found.insert(tableFile, &def);
     return nullptr;
 }
 

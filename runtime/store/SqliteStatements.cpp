@@ -10,7 +10,28 @@ QSqlError engineError(sqlite3 *connection, const QString &what, int code)
                      QSqlError::ConnectionError, QString::number(code));
 }
 
-// As the driver binds them: an empty value or a null text is NULL, a text goes as UTF-16.
+namespace {
+
+// A text as the UTF-8 a SQLite file holds, turned here: quicker than the engine turns UTF-16.
+// The short ASCII texts most fields hold go through a buffer of their own.
+int bindText(sqlite3_stmt *statement, int position, QStringView text)
+{
+    char ascii[256];
+    if (text.size() <= qsizetype(sizeof ascii)) {
+        qsizetype i = 0;
+        for (; i < text.size() && text[i].unicode() < 0x80; ++i)
+            ascii[i] = char(text[i].unicode());
+        if (i == text.size())
+            return sqlite3_bind_text(statement, position, ascii, int(i), SQLITE_TRANSIENT);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(statement, position, utf8.constData(), int(utf8.size()),
+                             SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+// As the driver binds them: an empty value or a null text is NULL.
 int bindValue(sqlite3_stmt *statement, int position, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -29,19 +50,15 @@ int bindValue(sqlite3_stmt *statement, int position, const QVariant &value)
         const QString *text = static_cast<const QString *>(value.constData());
         if (text->isNull())
             return sqlite3_bind_null(statement, position);
-        return sqlite3_bind_text16(statement, position, text->utf16(),
-                                   int(text->size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        return bindText(statement, position, *text);
     }
     case QMetaType::QByteArray: {
         const QByteArray *bytes = static_cast<const QByteArray *>(value.constData());
         return sqlite3_bind_blob(statement, position, bytes->constData(), int(bytes->size()),
                                  SQLITE_TRANSIENT);
     }
-    default: {
-        const QString text = value.toString();
-        return sqlite3_bind_text16(statement, position, text.utf16(),
-                                   int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-    }
+    default:
+        return bindText(statement, position, value.toString());
     }
 }
 
@@ -108,12 +125,11 @@ bool SqliteStatements::read(sqlite3 *connection, const QString &sql, const QVari
     struct Reset
     {
         sqlite3_stmt *statement;
-        ~Reset()
-        {
-            sqlite3_reset(statement);
-            sqlite3_clear_bindings(statement);
-        }
+        ~Reset() { sqlite3_reset(statement); }
     } const reset{statement};
+    // A parameter given no value is NULL, never what the statement's last run bound.
+    if (values.size() < sqlite3_bind_parameter_count(statement))
+        sqlite3_clear_bindings(statement);
     int code = SQLITE_OK;
     for (int i = 0; i < values.size() && code == SQLITE_OK; ++i)
         code = bindValue(statement, i + 1, values[i]);

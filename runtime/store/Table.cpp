@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace desk::store {
 
 namespace {
@@ -278,6 +280,9 @@ void Table::setIndexName(const QString &indexName)
                 QStringLiteral("Indice %1 inesistente (tabella %2)").arg(indexName, m_def.name));
     }
     m_indexName = indexName;
+    m_rowsSql.clear();
+    m_firstSql.clear();
+    m_selections.clear();
     invalidateCaches();
     if (isOpen()) {
         first();
@@ -508,19 +513,29 @@ bool Table::fetchFirst(bool fromEnd)
 {
     QVariantList binds;
     const QString where = whereSql(binds);
-    QString order = orderSql();
-    if (fromEnd) {
-        QStringList descending;
-        for (const QString &f : orderFields())
-            descending << f + QLatin1String(" DESC");
-        descending << QStringLiteral("RecId DESC");
-        order = descending.join(QLatin1String(", "));
+    // The first row without a filter is read at every opening: its statement is made once.
+    const bool plainFirst = where.isEmpty() && !fromEnd;
+    if (!plainFirst || m_firstSql.isEmpty()) {
+        QString order = orderSql();
+        if (fromEnd) {
+            QStringList descending;
+            for (const QString &f : orderFields())
+                descending << f + QLatin1String(" DESC");
+            descending << QStringLiteral("RecId DESC");
+            order = descending.join(QLatin1String(", "));
+        }
+        const QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
+                                .arg(selectColumns(), m_def.name,
+                                     where.isEmpty() ? QString() : " WHERE " + where, order);
+        if (!plainFirst)
+            return takeFirst(readRows(sql, binds), fromEnd);
+        m_firstSql = sql;
     }
-    const QVector<ReadRow> found =
-        readRows(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT 1")
-                     .arg(selectColumns(), m_def.name,
-                          where.isEmpty() ? QString() : " WHERE " + where, order),
-                 binds);
+    return takeFirst(readRows(m_firstSql, binds), fromEnd);
+}
+
+bool Table::takeFirst(const QVector<ReadRow> &found, bool fromEnd)
+{
     m_ahead.clear();
     m_eof = m_bof = true;
     if (found.isEmpty()) {
@@ -648,6 +663,55 @@ QVector<Table::Row> Table::peekRows(int fromRecNo, int count)
     const QString sql = pageSql(binds, fromRecNo - 1, count);
     for (ReadRow &read : readRows(sql, binds))
         rows.append(std::move(read.row));
+    return rows;
+}
+
+QVector<Table::Row> Table::rows()
+{
+    QVariantList binds;
+    const QString where = whereSql(binds);
+    QString sql;
+    if (where.isEmpty()) { // the same statement every time: made once
+        if (m_rowsSql.isEmpty())
+            m_rowsSql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                            .arg(selectColumns(), m_def.name, orderSql());
+        sql = m_rowsSql;
+    } else {
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                  .arg(selectColumns(), m_def.name, where, orderSql());
+    }
+    QVector<Row> rows;
+    for (ReadRow &read : readRows(sql, binds))
+        rows.append(std::move(read.row));
+    return rows;
+}
+
+QVector<Table::Row> Table::rows(const QStringList &fields)
+{
+    QVariantList binds;
+    const QString where = whereSql(binds);
+    const auto select = [&] {
+        Selection selection;
+        for (const QString &field : fields)
+            selection.fields << fieldIndex(field);
+        selection.sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                            .arg(fields.join(QLatin1String(", ")), m_def.name,
+                                 where.isEmpty() ? QString() : " WHERE " + where, orderSql());
+        return selection;
+    };
+    if (where.isEmpty() && !m_selections.contains(fields))
+        m_selections.insert(fields, select());
+    const Selection selection = where.isEmpty() ? m_selections.value(fields) : select();
+    Database &db = database();
+    QVector<Row> rows;
+    db.read(
+        selection.sql, binds,
+        [&](const QVariantList &values) {
+            Row &row = rows.emplace_back(values.size());
+            for (qsizetype i = 0; i < values.size(); ++i)
+                row[i] = db.fromStored(m_def.fields[selection.fields[i]], values[i]);
+        },
+        m_def.name);
     return rows;
 }
 
@@ -1042,40 +1106,64 @@ void Table::writeInsert()
     for (int i = 0; i < m_def.fields.size(); ++i)
         if (m_def.fields[i].type == FieldType::AutoInc && m_row[i].isNull())
             m_row[i] = nextAutoInc(i);
-    const bool returning = db.driver() == Driver::Postgres && !m_appendOnly;
-    const quint64 connection = db.openConnection();
-    if (!m_insert || m_insertReturnsId != returning || m_insertOn != connection) {
+    if (m_insertSql.isEmpty()) {
         QStringList names, marks;
         for (const FieldDef &f : m_def.fields) {
             names << f.name;
             marks << QStringLiteral("?");
         }
+        m_insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(m_def.name, names.join(", "), marks.join(", "));
+    }
+    if (db.driver() == Driver::Sqlite) {
+        runOnEngine(m_insertSql, storedRow(), "INSERT");
+        m_recId = m_appendOnly ? -1 : sqlite3_last_insert_rowid(db.sqliteHandle());
+        return;
+    }
+    const bool returning = !m_appendOnly;
+    const quint64 connection = db.openConnection();
+    if (!m_insert || m_insertReturnsId != returning || m_insertOn != connection) {
         m_insert = std::make_unique<QSqlQuery>(db.connection());
         m_insertReturnsId = returning;
         m_insertOn = connection;
-        if (!m_insert->prepare(
-                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-                    .arg(m_def.name, names.join(", "), marks.join(", "),
-                         returning ? QStringLiteral(" RETURNING RecId") : QString()))) {
+        if (!m_insert->prepare(m_insertSql +
+                               (returning ? QStringLiteral(" RETURNING RecId") : QString()))) {
             const QSqlError error = m_insert->lastError();
             m_insert.reset();
             db.fail(m_def.name, error);
         }
     }
-    for (int i = 0; i < m_def.fields.size(); ++i)
-        m_insert->bindValue(i, db.toStored(m_def.fields[i], m_row[i]));
+    const QVariantList values = storedRow();
+    for (int i = 0; i < values.size(); ++i)
+        m_insert->bindValue(i, values[i]);
     if (!m_insert->exec() || (returning && !m_insert->next())) {
         const QSqlError error = m_insert->lastError();
         m_insert->finish();
         db.fail(QStringLiteral("INSERT %1").arg(m_def.name), error);
     }
-    if (returning)
-        m_recId = m_insert->value(0).toLongLong();
-    else if (m_appendOnly)
-        m_recId = -1;
-    else
-        m_recId = m_insert->lastInsertId().toLongLong();
+    m_recId = returning ? m_insert->value(0).toLongLong() : -1;
     m_insert->finish();
+}
+
+QVariantList Table::storedRow() const
+{
+    const Database &db = database();
+    QVariantList values;
+    values.reserve(m_def.fields.size());
+    for (int i = 0; i < m_def.fields.size(); ++i)
+        values << db.toStored(m_def.fields[i], m_row[i]);
+    return values;
+}
+
+// The statement kept by the connection and run straight on SQLite, as Database::write() runs
+// one; post() ran the statement hook and marks the write.
+void Table::runOnEngine(const QString &sql, const QVariantList &values, const char *verb)
+{
+    Database &db = database();
+    db.reopenIfLost();
+    QSqlError error;
+    if (!db.m_direct.run(db.sqliteHandle(), sql, values, &error))
+        db.fail(QStringLiteral("%1 %2").arg(QLatin1String(verb), m_def.name), error);
 }
 
 // Only the fields changed since edit() are written: a counter moved in the agency record does
@@ -1095,8 +1183,13 @@ void Table::writeUpdate()
     if (sets.isEmpty())
         return;
     binds << m_recId;
-    QSqlQuery &q = prepared(
-        QStringLiteral("UPDATE %1 SET %2 WHERE RecId = ?").arg(m_def.name, sets.join(", ")));
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE RecId = ?").arg(m_def.name, sets.join(", "));
+    if (db.driver() == Driver::Sqlite) {
+        runOnEngine(sql, binds, "UPDATE");
+        return;
+    }
+    QSqlQuery &q = prepared(sql);
     const Finisher done{q};
     bindAll(q, binds);
     if (!q.exec())
@@ -1190,7 +1283,9 @@ void Table::emptyTable()
 {
     Database &db = database();
     db.requireTable(m_def.name);
-    db.write(QStringLiteral("DELETE FROM %1").arg(m_def.name));
+    if (m_emptySql.isEmpty())
+        m_emptySql = QStringLiteral("DELETE FROM %1").arg(m_def.name);
+    db.write(m_emptySql);
     invalidateCaches();
     setNoRow();
     if (isOpen()) {

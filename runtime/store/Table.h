@@ -14,7 +14,6 @@
 
 #include <deque>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -152,9 +151,12 @@ public:
 
     // Reads rows of the current order without moving the cursor (grids paint with it).
     QVector<Row> peekRows(int fromRecNo, int count);
-    // Every row of the current order and filter in one statement, the cursor left where it is
-    // and the controls told nothing: for going through a work table while posting it.
-    QVector<Row> rows() { return peekRows(1, std::numeric_limits<int>::max()); }
+    // Every stored row of the current order and filter in one statement, open or not, the cursor
+    // left where it is and the controls told nothing: for going through a work table while
+    // posting it.
+    QVector<Row> rows();
+    // The same for the fields given only: each row holds their values in that order.
+    QVector<Row> rows(const QStringList &fields);
     // A field of a row that peekRows() or rows() read.
     QVariant valueIn(const Row &row, const QString &field) const
     {
@@ -220,6 +222,8 @@ private:
         qint64 id = -1;
         Row row;
     };
+    // The first (or last) row read becomes current; false when there was none.
+    bool takeFirst(const QVector<ReadRow> &found, bool fromEnd);
     // The rows sql reads with binds, in order: straight from the engine on SQLite (the work
     // tables are read at every posting), through a kept query on PostgreSQL.
     QVector<ReadRow> readRows(const QString &sql, const QVariantList &binds) const;
@@ -230,6 +234,9 @@ private:
     void invalidateCaches();
     void writeInsert();
     void writeUpdate();
+    // The record buffer in its stored form, in the fields' order.
+    QVariantList storedRow() const;
+    void runOnEngine(const QString &sql, const QVariantList &values, const char *verb);
     QVariant nextAutoInc(int index) const;
     void emitMoved();
     void doBeforeScroll();
@@ -264,10 +271,20 @@ private:
     quint64 m_countGeneration = 0;
     // Statements are prepared once per text: searches and postings repeat the same few.
     mutable std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
-    mutable quint64 m_preparedOn = 0;           // the database's connection they were prepared on
-    QString m_selectColumns;                    // built once: every read names all the fields
+    mutable quint64 m_preparedOn = 0; // the database's connection they were prepared on
+    QString m_selectColumns;          // built once: every read names all the fields
+    QString m_rowsSql;                // rows() without a filter, built once
+    QString m_firstSql;               // the first row without a filter, built once
+    QString m_emptySql;               // emptyTable()'s, built once
+    struct Selection
+    {
+        QString sql;
+        QList<int> fields;
+    };
+    QHash<QStringList, Selection> m_selections; // rows(fields) without a filter, built once
     mutable QHash<QString, int> m_fieldIndexes; // names as callers spell them
-    std::unique_ptr<QSqlQuery> m_insert;
+    QString m_insertSql;                        // SQLite: every field, made once
+    std::unique_ptr<QSqlQuery> m_insert;        // PostgreSQL
     bool m_insertReturnsId = false;
     quint64 m_insertOn = 0;
     std::deque<std::pair<qint64, Row>> m_ahead; // prefetched rows after the current one

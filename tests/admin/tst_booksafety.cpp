@@ -35,6 +35,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace desk::store;
@@ -1143,6 +1144,30 @@ private Q_SLOTS:
                      .contains("|PAGAMENTO \\| CON \\\\ E UNA DESCRI|"),
                  "the header's description is sealed as stored, cut to its field");
         QVERIFY(desk::posting::verifySeals(1).faults.isEmpty());
+    }
+
+    // An amount is sealed in the shortest text that reads back as it, as QString::number writes
+    // it: the seals made by earlier versions, and the books' own posting function, keep to it.
+    void amountsAreSealedInTheirShortestText_data()
+    {
+        QTest::addColumn<double>("amount");
+        for (const double amount : {0.0, -0.0, 0.1, 10.5, -49.9, 100000.0, 1234567.89, 5e-324,
+                                    123456789012345.6, 1e15, 1.5e17, -4.7814309947395891e19})
+            QTest::newRow(std::signbit(amount) && amount == 0.0
+                              ? "-0"
+                              : qPrintable(QString::number(amount, 'g', 17)))
+                << amount;
+    }
+    void amountsAreSealedInTheirShortestText()
+    {
+        QFETCH(double, amount);
+        const desk::store::TableDef &finanziario = *Schema::find(QStringLiteral("Finanziario"));
+        QVariantList row(finanziario.fields.size());
+        row[finanziario.indexOf(QStringLiteral("ContanteEuro"))] = amount;
+        QCOMPARE(desk::posting::sealedLineAfterKey(finanziario, row)
+                     .split(QLatin1Char('|'))
+                     .at(finanziario.indexOf(QStringLiteral("ContanteEuro")) - 2),
+                 QString::number(amount, 'g', QLocale::FloatingPointShortest));
     }
 
     // The text a seal covers reads the same from both engines, so a copy moved from one to the

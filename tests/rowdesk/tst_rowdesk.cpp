@@ -707,6 +707,49 @@ private Q_SLOTS:
         QCOMPARE(f.value("ColonneTmp", "ColonnaEntrata", 42, "Colonna = 'AGEN'").toDouble(), 30.0);
     }
 
+    // The settlement shown on the screen (its squaring read), then changed through the settlement
+    // tables' verbs: the books get it as changed, not as it was read.
+    void settlementChangedAfterItWasShownIsPostedAsChanged_data()
+    {
+        QTest::addColumn<bool>("byCheque");
+        QTest::addColumn<double>("cashEuro");
+        QTest::addColumn<double>("chequesEuro");
+        QTest::newRow("the cash typed again") << false << 100.0 << 0.0;
+        QTest::newRow("a cheque added") << true << 60.0 << 40.0;
+    }
+    void settlementChangedAfterItWasShownIsPostedAsChanged()
+    {
+        QFETCH(bool, byCheque);
+        QFETCH(double, cashEuro);
+        QFETCH(double, chequesEuro);
+        RowDeskFixture f;
+        f.typeHeader("VS01", "VERSAMENTO", "12");
+        f.typeAmounts({{"100", ""}});
+        ModalAnswerer answers;
+        answers.then(settleInCash("60"));
+        f.key(Qt::Key_F2);
+        QCOMPARE(f.dm().readMovements().settlement.drawer.cashEuro, 60.0);
+        desk::settlement::SettlementTables &settlement = f.dm().settlementTables();
+        if (byCheque) {
+            settlement.beginCheque();
+            settlement.cheques().setValue("ABI", "0306");
+            settlement.cheques().setValue("CAB", "01600");
+            settlement.cheques().setValue("ImportoEuro", 40.0);
+            settlement.keepCheques();
+        } else {
+            settlement.editDrawer();
+            settlement.drawer().setValue("ContanteEuro", 100.0);
+            settlement.storeDrawer();
+        }
+        f.key(Qt::Key_F9);
+        QCOMPARE(answers.seen().size(), 1); // squared: no question
+        QCOMPARE(f.count("Movimenti", 42), 1);
+        QCOMPARE(f.value("Finanziario", "ContanteEuro", 42).toDouble(), cashEuro);
+        QCOMPARE(f.value("Finanziario", "AssegnoEuro", 42).toDouble(), chequesEuro);
+        QCOMPARE(f.count("Assegni", 42), byCheque ? 1 : 0);
+        QVERIFY(desk::posting::verifySeals(1).faults.isEmpty());
+    }
+
     // A cheque typed, then the settlement abandoned with ESC and done again in cash: the cheque
     // goes with the settlement it belonged to, and the books get the cash alone.
     void abandonedChequesAreNotPosted()

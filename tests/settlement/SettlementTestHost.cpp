@@ -41,7 +41,7 @@ posting::Registration SettlementTestHost::settledRegistration()
     posting::Registration registration;
     registration.total = m_operationTotal;
     registration.euroRate = rate;
-    registration.settlement = settlement::SettlementReader().read();
+    registration.settlement = m_tables.read();
     return registration;
 }
 
