@@ -921,7 +921,7 @@ constexpr int Batch = 5000;
 } // namespace
 
 RowStream::RowStream(Database &db, const QString &sql, const QVariantList &values,
-                     const QString &what)
+                     const QString &what, Fetch fetch)
     : m_db(db), m_what(what)
 {
     if (db.driver() == Driver::Sqlite) {
@@ -935,6 +935,12 @@ RowStream::RowStream(Database &db, const QString &sql, const QVariantList &value
         if (code != SQLITE_OK)
             db.fail(what,
                     engineError(connection, QStringLiteral("Unable to execute statement"), code));
+        return;
+    }
+    if (fetch == Fetch::AtOnce) {
+        db.read(
+            sql, values, [this](const QVariantList &row) { m_batch.append(row); }, what);
+        m_exhausted = true;
         return;
     }
     // A cursor takes no bound values: each goes in the text as the driver quotes it.

@@ -277,7 +277,11 @@ private:
 class RowStream
 {
 public:
-    RowStream(Database &db, const QString &sql, const QVariantList &values, const QString &what);
+    // How PostgreSQL's rows come: through a cursor, a batch at a time, or, for a result known to
+    // be small (one day's rows), read whole by the statement kept prepared, in one round trip.
+    enum class Fetch { InBatches, AtOnce };
+    RowStream(Database &db, const QString &sql, const QVariantList &values, const QString &what,
+              Fetch fetch = Fetch::InBatches);
     ~RowStream();
     RowStream(const RowStream &) = delete;
     RowStream &operator=(const RowStream &) = delete;
