@@ -1,6 +1,9 @@
 // Closing a cash desk's day: the day read from the books and laid out as the report's tables,
 // against the bare aggregate queries over the same day in the same run (the same joins, filters and
-// groupings, prepared once with QSqlQuery, their rows read and nothing built from them). The books
+// groupings, prepared once with QSqlQuery, their rows read and nothing built from them), and
+// against those queries followed by the day's seal check (posting::verifySeals), which the report
+// makes and the bare queries leave out. Each run prints how many statements one report and the
+// bare queries run (on PostgreSQL with the server's time for them). The books
 // hold a million Colonne rows over four desks and many days, three per registration, with their
 // registrations, settlement rows, cheques, card payments and seals, as a posting seals them; the
 // day closed is desk 1's with 2,000 registrations, the day before it closed.
@@ -913,8 +916,21 @@ void compareWithBare(const Books &b, const char *statistics)
         std::string(engineName(b.engine)) + (statistics ? std::string(", ") + statistics : "");
     desk::bench::printTimes("closing report, " + on, times.measured);
     desk::bench::printTimes("bare aggregate queries, " + on, times.baseline);
+    const auto clock = b.engine == Engine::Sqlite ? &Sample::cpu : &Sample::wall;
     desk::bench::printAim("closing report / bare aggregate queries, " + on, 1.3, true,
-                          times.ratio(b.engine == Engine::Sqlite ? &Sample::cpu : &Sample::wall));
+                          times.ratio(clock));
+    // The bare queries leave out what the report must do besides them: verify the day's seals.
+    // Here the bare queries, then the day's seals verified as the books' check verifies them.
+    const desk::bench::PairTimes sealed = desk::bench::runPairs(
+        15, nullptr, [&] { (void)dayReport(b.day); },
+        [&] {
+            (void)bare.run();
+            (void)desk::posting::verifySeals(1, b.day);
+        });
+    desk::bench::printTimes("bare aggregate queries and the day's seal check, " + on,
+                            sealed.baseline);
+    desk::bench::printAim("closing report / bare aggregate queries and the day's seal check, " + on,
+                          1.3, true, sealed.ratio(clock));
 }
 
 // The day's report on books of so many registrations, the median of a few runs in seconds.

@@ -173,10 +173,7 @@ private:
             return std::nullopt;
         return text(row, column);
     }
-    static QString text(const RowStream &row, int column)
-    {
-        return QString::fromUtf8(row.text(column));
-    }
+    static QString text(const RowStream &row, int column) { return row.string(column); }
     // NULL reads as 0; a text by its leading number, as the engines sum it.
     static double number(const RowStream &row, int column)
     {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
@@ -750,9 +751,18 @@ void readKey(const store::RowStream &row, int first, Key *key)
         key->nulls |= 4;
         key->date.clear();
         break;
-    case Kind::Other: // a date of PostgreSQL
-        key->date = store::isoDateText(row.value(first + 2).toDate()).toStdString();
+    case Kind::Other: { // a date of PostgreSQL
+        const QDate date = row.value(first + 2).toDate();
+        if (date.isValid() && date.year() >= 0 && date.year() <= 9999) {
+            char text[11];
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(),
+                          date.day());
+            key->date.assign(text, 10);
+        } else {
+            key->date = store::isoDateText(date).toStdString();
+        }
         break;
+    }
     default: {
         const QByteArrayView text = row.text(first + 2);
         key->date.assign(text.data(), size_t(text.size()));

@@ -629,7 +629,9 @@ QSqlQuery &Database::kept(const QString &sql)
     auto it = m_kept.find(sql);
     if (it == m_kept.end()) {
         auto q = std::make_unique<QSqlQuery>(handle());
-        q->setForwardOnly(true);
+        // Every row is read at once anyway: the server's whole answer taken as one result, not
+        // row by row as the driver takes a forward-only query's, each row a result of its own.
+        q->setForwardOnly(false);
         if (!q->prepare(sql))
             fail(sql, q->lastError());
         it = m_kept.emplace(sql, std::move(q)).first;
@@ -1081,6 +1083,13 @@ QByteArrayView RowStream::text(int column) const
         m_texts.resize(column + 1);
     m_texts[column] = m_row[column].toString().toUtf8();
     return m_texts[column];
+}
+
+QString RowStream::string(int column) const
+{
+    if (m_statement)
+        return QString::fromUtf8(text(column));
+    return m_row[column].toString();
 }
 
 } // namespace desk::store

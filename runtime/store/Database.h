@@ -301,6 +301,8 @@ public:
     double real(int column) const;
     // A text's UTF-8 bytes, valid until the next row (or the next text() of the same column).
     QByteArrayView text(int column) const;
+    // The same text as a string, without the bytes made of PostgreSQL's string first.
+    QString string(int column) const;
 
 private:
     void fetch();
