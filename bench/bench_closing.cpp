@@ -1,6 +1,9 @@
 // Closing a cash desk's day: the day read from the books and laid out as the report's tables,
 // against the bare aggregate queries over the same day in the same run (the same joins, filters and
-// groupings, prepared once with QSqlQuery, their rows read and nothing built from them). The books
+// groupings, prepared once with QSqlQuery, their rows read and nothing built from them), and
+// against those queries followed by the day's seal check (posting::verifySeals), which the report
+// makes and the bare queries leave out. Each run prints how many statements one report and the
+// bare queries run (on PostgreSQL with the server's time for them). The books
 // hold a million Colonne rows over four desks and many days, three per registration, with their
 // registrations, settlement rows, cheques, card payments and seals, as a posting seals them; the
 // day closed is desk 1's with 2,000 registrations, the day before it closed.
@@ -44,6 +47,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -821,6 +825,79 @@ void printPostgresPlans(const QDate &day, const char *statistics)
     std::fflush(stdout);
 }
 
+// --- The statements of one report --------------------------------------------------------
+
+// SQLite: the statements a piece of work runs, each counted as the engine starts it.
+int sqliteStatements(const std::function<void()> &work)
+{
+    const QVariant handle = Database::of(FondoDat).connection().driver()->handle();
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    int count = 0;
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *, void *) {
+            ++*static_cast<int *>(context);
+            return 0;
+        },
+        &count);
+    work();
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    return count;
+}
+
+// PostgreSQL: the statements the server runs for a piece of work (each one a round trip: a
+// simple query, or the execution of a prepared one) and the time it spends on them, as the
+// server's log tells them with every statement's duration logged.
+struct ServerStatements
+{
+    int count = 0;
+    double milliseconds = 0;
+};
+
+ServerStatements postgresStatements(const std::function<void()> &work)
+{
+    const QString logFile = qEnvironmentVariable("DESK_TEST_PG_LOG");
+    Database &books = Database::of(FondoDat);
+    books.exec(QStringLiteral("SET log_min_duration_statement = 0"));
+    const qint64 from = QFile(logFile).size();
+    work();
+    books.exec(QStringLiteral("SET log_min_duration_statement = -1"));
+    QFile log(logFile);
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(from))
+        qFatal("the server's log %s cannot be read", qPrintable(logFile));
+    static const QRegularExpression entry(
+        QStringLiteral("LOG:  duration: ([0-9.]+) ms  (statement|execute|parse|bind)"));
+    ServerStatements statements;
+    for (const QByteArray &raw : log.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        const QRegularExpressionMatch match = entry.match(line);
+        if (!match.hasMatch() || line.contains(QLatin1String("log_min_duration_statement")))
+            continue;
+        statements.milliseconds += match.captured(1).toDouble();
+        const QString kind = match.captured(2);
+        if (kind == QLatin1String("statement") || kind == QLatin1String("execute"))
+            ++statements.count;
+    }
+    return statements;
+}
+
+void printStatements(Engine engine, const QDate &day, BareQueries &bare)
+{
+    const auto report = [&] { (void)dayReport(day); };
+    const auto bareRun = [&] { (void)bare.run(); };
+    if (engine == Engine::Sqlite) {
+        std::printf("  statements of one closing report, SQLite: %d (bare aggregate queries: %d)\n",
+                    sqliteStatements(report), sqliteStatements(bareRun));
+    } else {
+        const ServerStatements measured = postgresStatements(report);
+        const ServerStatements baseline = postgresStatements(bareRun);
+        std::printf("  statements of one closing report, PostgreSQL: %d, %.1f ms in the server "
+                    "(bare aggregate queries: %d, %.1f ms)\n",
+                    measured.count, measured.milliseconds, baseline.count, baseline.milliseconds);
+    }
+    std::fflush(stdout);
+}
+
 // --- The figures -----------------------------------------------------------------------------
 
 // The report against the bare queries over the main books.
@@ -832,14 +909,28 @@ void compareWithBare(const Books &b, const char *statistics)
         (void)dayReport(b.day);
         (void)bare.run();
     }
+    printStatements(b.engine, b.day, bare);
     const desk::bench::PairTimes times = desk::bench::runPairs(
         15, nullptr, [&] { (void)dayReport(b.day); }, [&] { (void)bare.run(); });
     const std::string on =
         std::string(engineName(b.engine)) + (statistics ? std::string(", ") + statistics : "");
     desk::bench::printTimes("closing report, " + on, times.measured);
     desk::bench::printTimes("bare aggregate queries, " + on, times.baseline);
+    const auto clock = b.engine == Engine::Sqlite ? &Sample::cpu : &Sample::wall;
     desk::bench::printAim("closing report / bare aggregate queries, " + on, 1.3, true,
-                          times.ratio(b.engine == Engine::Sqlite ? &Sample::cpu : &Sample::wall));
+                          times.ratio(clock));
+    // The bare queries leave out what the report must do besides them: verify the day's seals.
+    // Here the bare queries, then the day's seals verified as the books' check verifies them.
+    const desk::bench::PairTimes sealed = desk::bench::runPairs(
+        15, nullptr, [&] { (void)dayReport(b.day); },
+        [&] {
+            (void)bare.run();
+            (void)desk::posting::verifySeals(1, b.day);
+        });
+    desk::bench::printTimes("bare aggregate queries and the day's seal check, " + on,
+                            sealed.baseline);
+    desk::bench::printAim("closing report / bare aggregate queries and the day's seal check, " + on,
+                          1.3, true, sealed.ratio(clock));
 }
 
 // The day's report on books of so many registrations, the median of a few runs in seconds.

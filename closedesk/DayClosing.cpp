@@ -8,17 +8,22 @@
 
 #include "runtime/store/Database.h"
 #include "runtime/store/Query.h"
+#include "runtime/store/Schema.h"
 #include "runtime/suite/AgencyHeader.h"
 #include "runtime/suite/CashSettings.h"
 #include "runtime/suite/Values.h"
 #include "runtime/suite/WorkingDay.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
+#include <tuple>
 
 namespace desk::closedesk {
 
@@ -29,6 +34,7 @@ using suite::roundAmount;
 namespace {
 
 using posting::DrawerAbiCab;
+using store::RowStream;
 const QString PostalAbiCab = posting::PostalAbi + posting::PostalCab;
 
 // A desk's day, whole or up to a registration (what a recorded closing covered).
@@ -43,64 +49,250 @@ struct Day
     QDate carried;
 
     bool isSpan() const { return from.isValid(); }
-    // The condition on the day's headers (m).
-    QString where() const
-    {
-        if (isSpan())
-            return QStringLiteral("m.Cassa = :Cassa AND m.DataRegistrazione BETWEEN :Da AND :Data");
-        return QStringLiteral("m.Cassa = :Cassa AND m.DataRegistrazione = :Data") +
-               (upTo ? QStringLiteral(" AND m.NumeroRegistrazione <= :Ultima") : QString());
-    }
 };
-
-// A query over the rows of the day in a table, reached through the day's registrations (d): only
-// the rows of registrations the books hold count. In days read as one, a later day's
-// carry-forward only takes over what the day before left: only the carried day's counts. The
-// registrations are read first, by their index on the desk's day; MATERIALIZED keeps PostgreSQL
-// from handing the day's conditions to the table itself, which without statistics it may then read
-// for the desk's whole history once for each registration, so the table is reached by the
-// registration's key.
-QString dayQuery(const Day &day, const char *table, const QString &select,
-                 const QString &rest = QString())
-{
-    return QStringLiteral("WITH d AS MATERIALIZED (SELECT m.Cassa, m.NumeroRegistrazione, "
-                          "m.DataRegistrazione FROM Movimenti m WHERE ") +
-           day.where() +
-           QStringLiteral(") SELECT %1 FROM d CROSS JOIN %2 t WHERE t.Cassa = d.Cassa AND "
-                          "t.NumeroRegistrazione = d.NumeroRegistrazione AND t.DataRegistrazione = "
-                          "d.DataRegistrazione")
-               .arg(select, QLatin1String(table)) +
-           (day.isSpan() ? QStringLiteral(" AND (t.NumeroRegistrazione <> 0 OR "
-                                          "t.DataRegistrazione = :Riportato)")
-                         : QString()) +
-           rest;
-}
-
-const QString Net = QStringLiteral("COALESCE(t.ColonnaEntrata, 0) - COALESCE(t.ColonnaUscita, 0)");
-
-void bindDay(Query &query, const Day &day)
-{
-    query.bind(QStringLiteral("Cassa"), day.desk);
-    query.bind(QStringLiteral("Data"), day.date);
-    if (day.upTo)
-        query.bind(QStringLiteral("Ultima"), *day.upTo);
-    if (day.isSpan()) {
-        query.bind(QStringLiteral("Da"), day.from);
-        query.bind(QStringLiteral("Riportato"), day.carried);
-    }
-}
-
-template <typename Each> void forEachRow(const QString &sql, const Day &day, Each each)
-{
-    Query query(QString::fromLatin1(FondoDat), sql);
-    bindDay(query, day);
-    for (query.open(); query.onRow(); query.next())
-        each(query);
-    query.close();
-}
 
 // A registration of the books by its key within a desk: number and day.
 using DayNumber = std::pair<int, QDate>;
+
+// A text of a row as the books hold it, NULL apart: the day's groups are keyed by it, as the
+// engines group the rows.
+using Stored = std::optional<QString>;
+
+// What each registration's columns moved, and what of it is compensation.
+struct Owed
+{
+    double net = 0;
+    double compensation = 0;
+};
+
+// The rows of the day's registrations as the walk of the books reads them (each sealed table in
+// the order of its fields), summed into what the closing is made of, as they come: only the rows
+// of registrations whose header the books hold count.
+class DayRows : public posting::RegistrationRowsVisitor
+{
+public:
+    struct Header
+    {
+        int number = 0;
+        QDate date;
+        QString reason;
+        QString description;
+        QString agent;
+        double total = 0;
+        bool reversal = false; // Storno
+        bool reversed = false; // Stornato
+    };
+    struct ColumnSums
+    {
+        double carriedForward = 0;
+        double entries = 0;
+        double exits = 0;
+    };
+    // A registration's settlement rows on one account with one reason.
+    using SettlementKey =
+        std::tuple<int, Stored, Stored, Stored>; // number, ABICAB, NumeroCC, reason
+    struct SettlementSums
+    {
+        int rows = 0;
+        double cashEuro = 0;
+        double cashLire = 0;
+        double chequesEuro = 0;
+        double chequesLire = 0;
+    };
+    struct Cheque
+    {
+        DayClosing::Cheque cheque;
+        Stored abi;
+        Stored cab;
+        QDate day; // of its registration
+    };
+    struct CardSums
+    {
+        int payments = 0;
+        int refunds = 0;
+        double amount = 0;
+    };
+
+    explicit DayRows(const Day &day) : m_carried(day.carried)
+    {
+        const QStringList &tables = posting::sealedTableNames();
+        const auto columnsOf = [&](const char *table, std::initializer_list<const char *> names) {
+            const QStringList walked = posting::walkedNames(*store::Schema::find(table));
+            QList<int> columns;
+            for (const char *name : names)
+                columns << int(walked.indexOf(QLatin1String(name)));
+            return std::pair{int(tables.indexOf(QLatin1String(table))), columns};
+        };
+        std::tie(m_headers, m_headerColumns) =
+            columnsOf("Movimenti", {"NumeroRegistrazione", "DataRegistrazione", "CausaleMastrino",
+                                    "DescrizioneOperazione", "Agente", "TotaleOperazione", "Storno",
+                                    "Stornato"});
+        std::tie(m_columnRows, m_columnColumns) = columnsOf(
+            "Colonne", {"Colonna", "ColonnaEntrata", "ColonnaUscita", "Polizza", "Quietanza"});
+        std::tie(m_settlementRows, m_settlementColumns) =
+            columnsOf("Finanziario", {"ABICAB", "NumeroCC", "CausaleMastrino", "ContanteEuro",
+                                      "ContanteLire", "AssegnoEuro", "AssegnoLire"});
+        std::tie(m_chequeRows, m_chequeColumns) =
+            columnsOf("Assegni", {"ABI", "CAB", "Banca", "Filiale", "NumeroAssegno",
+                                  "TipoPagamento", "DataAssegno", "ImportoEuro", "ImportoLire"});
+        std::tie(m_cardRows, m_cardColumns) =
+            columnsOf("PagamentiCarta", {"Terminale", "Circuito", "Importo"});
+    }
+
+    void row(int table, const RowStream &row) override
+    {
+        if (table == m_headers) {
+            readHeader(row);
+            return;
+        }
+        if (!m_header)
+            return; // rows whose header was deleted by hand
+        // Days read as one: a later day's carry-forward only takes over what the day before left.
+        if (m_number == 0 && m_carried.isValid() && m_date != m_carried)
+            return;
+        if (table == m_columnRows)
+            readColumnRow(row);
+        else if (table == m_settlementRows)
+            readSettlementRow(row);
+        else if (table == m_chequeRows)
+            readCheque(row);
+        else if (table == m_cardRows)
+            readCard(row);
+    }
+
+    void registrationEnd(const posting::WalkedKey &, bool) override { m_header = false; }
+
+    QList<Header> headers; // in the walk's order: by number
+    std::map<Stored, ColumnSums> columns;
+    QMap<int, Owed> owed;
+    std::map<SettlementKey, SettlementSums> settlement;
+    QList<Cheque> cheques;                               // by registration, as written
+    std::map<std::pair<Stored, Stored>, CardSums> cards; // by terminal and circuit
+
+private:
+    static Stored stored(const RowStream &row, int column)
+    {
+        if (row.kind(column) == RowStream::Kind::Null)
+            return std::nullopt;
+        return text(row, column);
+    }
+    static QString text(const RowStream &row, int column) { return row.string(column); }
+    // NULL reads as 0; a text by its leading number, as the engines sum it.
+    static double number(const RowStream &row, int column)
+    {
+        return row.kind(column) == RowStream::Kind::Null ? 0 : row.real(column);
+    }
+    static QDate date(const RowStream &row, int column)
+    {
+        switch (row.kind(column)) {
+        case RowStream::Kind::Null:
+            return QDate();
+        case RowStream::Kind::Text:
+            return QDate::fromString(text(row, column), Qt::ISODate);
+        default:
+            return row.value(column).toDate();
+        }
+    }
+    static bool logical(const RowStream &row, int column)
+    {
+        switch (row.kind(column)) {
+        case RowStream::Kind::Null:
+            return false;
+        case RowStream::Kind::Integer:
+            return row.integer(column) != 0;
+        default:
+            return row.value(column).toBool();
+        }
+    }
+
+    void readHeader(const RowStream &row)
+    {
+        const QList<int> &c = m_headerColumns;
+        m_header = true;
+        m_number = int(row.integer(c[0]));
+        m_date = date(row, c[1]);
+        headers.append({m_number, m_date, text(row, c[2]), text(row, c[3]), text(row, c[4]),
+                        number(row, c[5]), logical(row, c[6]), logical(row, c[7])});
+    }
+
+    void readColumnRow(const RowStream &row)
+    {
+        const QList<int> &c = m_columnColumns;
+        const double entry = number(row, c[1]);
+        const double exit = number(row, c[2]);
+        ColumnSums &sums = columns[stored(row, c[0])];
+        if (m_number != 0) {
+            sums.entries += entry;
+            sums.exits += exit;
+        } else {
+            sums.carriedForward += entry - exit;
+        }
+        Owed &o = owed[m_number];
+        o.net += entry - exit;
+        if (row.text(c[3]) == QByteArrayView(m_compensationPolicy) &&
+            row.text(c[4]) == QByteArrayView(m_compensationBill))
+            o.compensation += entry - exit;
+    }
+
+    void readSettlementRow(const RowStream &row)
+    {
+        const QList<int> &c = m_settlementColumns;
+        SettlementSums &sums =
+            settlement[{m_number, stored(row, c[0]), stored(row, c[1]), stored(row, c[2])}];
+        ++sums.rows;
+        sums.cashEuro += number(row, c[3]);
+        sums.cashLire += number(row, c[4]);
+        sums.chequesEuro += number(row, c[5]);
+        sums.chequesLire += number(row, c[6]);
+    }
+
+    void readCheque(const RowStream &row)
+    {
+        const QList<int> &c = m_chequeColumns;
+        cheques.append(
+            {{text(row, c[0]).trimmed(), text(row, c[1]).trimmed(), text(row, c[2]).trimmed(),
+              text(row, c[3]).trimmed(), text(row, c[4]).trimmed(), text(row, c[5]).trimmed(),
+              date(row, c[6]), number(row, c[7]), number(row, c[8]), m_number},
+             stored(row, c[0]),
+             stored(row, c[1]),
+             m_date});
+    }
+
+    void readCard(const RowStream &row)
+    {
+        const QList<int> &c = m_cardColumns;
+        CardSums &sums = cards[{stored(row, c[0]), stored(row, c[1])}];
+        const bool refund = row.kind(c[2]) != RowStream::Kind::Null && row.real(c[2]) < 0;
+        (refund ? sums.refunds : sums.payments) += 1;
+        sums.amount += number(row, c[2]);
+    }
+
+    const QDate m_carried; // days from one to another: the carry-forward's day
+    const QByteArray m_compensationPolicy = posting::CompensationPolicy.toUtf8();
+    const QByteArray m_compensationBill = posting::CompensationBill.toUtf8();
+    int m_headers = 0, m_columnRows = 0, m_settlementRows = 0, m_chequeRows = 0, m_cardRows = 0;
+    QList<int> m_headerColumns, m_columnColumns, m_settlementColumns, m_chequeColumns,
+        m_cardColumns;
+    bool m_header = false; // the current registration's header was read
+    int m_number = 0;
+    QDate m_date;
+};
+
+// The rows of a small table of codes, read once for the whole report.
+void readAll(const QString &sql, const std::function<void(const QVariantList &)> &each)
+{
+    store::Database::of(QString::fromLatin1(FondoDat)).read(sql, {}, each);
+}
+
+// The descriptions of a table of codes by code as stored.
+QHash<QString, QString> descriptions(const QString &sql)
+{
+    QHash<QString, QString> found;
+    readAll(sql, [&](const QVariantList &row) {
+        found.insert(row[0].toString(), row[1].toString().trimmed());
+    });
+    return found;
+}
 
 // A cheque of a reversed registration was given back, and its reversal's cheque row only says
 // so: neither goes to the bank. Their amounts cancel in the settlement, so the deposit list still
@@ -108,33 +300,23 @@ using DayNumber = std::pair<int, QDate>;
 // Up to a registration, a registration counts as reversed when a reversal of the day up to there
 // names it, whatever the mark says now: a reversal posted after a recorded closing leaves the
 // list that closing had.
-QList<DayClosing::Registration> readRegistrations(const Day &day, QSet<DayNumber> &notDeposited)
+QList<DayClosing::Registration> registrationsOf(const Day &day, const DayRows &rows,
+                                                QSet<DayNumber> &notDeposited)
 {
+    const QHash<QString, QString> reasons =
+        descriptions(QStringLiteral("SELECT Causale, Descrizione FROM CausaliMastrino"));
     QList<DayClosing::Registration> registrations;
-    forEachRow(QStringLiteral("SELECT m.NumeroRegistrazione AS Numero, m.DataRegistrazione AS "
-                              "Data, m.CausaleMastrino AS Causale, c.Descrizione AS DsCausale, "
-                              "m.DescrizioneOperazione AS Descrizione, m.Agente AS Agente, "
-                              "m.TotaleOperazione AS Totale, COALESCE(m.Storno, FALSE) AS Storno, "
-                              "COALESCE(m.Stornato, FALSE) AS Stornato FROM Movimenti m LEFT "
-                              "JOIN CausaliMastrino c ON c.Causale = m.CausaleMastrino WHERE ") +
-                   day.where() + QStringLiteral(" ORDER BY m.NumeroRegistrazione"),
-               day, [&](const Query &q) {
-                   const int number = q.integer(QStringLiteral("Numero"));
-                   const QDate date = q.value(QStringLiteral("Data")).toDate();
-                   const QString description = q.text(QStringLiteral("Descrizione"));
-                   if (q.value(QStringLiteral("Storno")).toBool()) {
-                       notDeposited.insert({number, date});
-                       if (day.upTo)
-                           notDeposited.insert({posting::reversedNumber(description), date});
-                   }
-                   if (!day.upTo && q.value(QStringLiteral("Stornato")).toBool())
-                       notDeposited.insert({number, date});
-                   registrations.append({number, q.text(QStringLiteral("Causale")).trimmed(),
-                                         q.text(QStringLiteral("DsCausale")).trimmed(),
-                                         description.trimmed(),
-                                         q.text(QStringLiteral("Agente")).trimmed(),
-                                         q.number(QStringLiteral("Totale"))});
-               });
+    for (const DayRows::Header &h : rows.headers) {
+        if (h.reversal) {
+            notDeposited.insert({h.number, h.date});
+            if (day.upTo)
+                notDeposited.insert({posting::reversedNumber(h.description), h.date});
+        }
+        if (!day.upTo && h.reversed)
+            notDeposited.insert({h.number, h.date});
+        registrations.append({h.number, h.reason.trimmed(), reasons.value(h.reason),
+                              h.description.trimmed(), h.agent.trimmed(), h.total});
+    }
     return registrations;
 }
 
@@ -142,22 +324,23 @@ QList<DayClosing::Registration> readRegistrations(const Day &day, QSet<DayNumber
 // does not hold (or that is no number, as its codes are) has no name.
 void readAgentNames(QList<DayClosing::Registration> &registrations)
 {
-    QMap<QString, QString> names;
-    for (const DayClosing::Registration &r : std::as_const(registrations)) {
+    const auto code = [](const DayClosing::Registration &r) {
         bool isNumber = false;
         const int code = r.agent.toInt(&isNumber);
-        if (!isNumber || names.contains(r.agent))
-            continue;
-        Query query(QString::fromLatin1(FondoDat),
-                    QStringLiteral("SELECT Nominativo FROM Produttori WHERE Codice = :Codice"));
-        query.bind(QStringLiteral("Codice"), code);
-        query.open();
-        names.insert(r.agent, query.onRow() ? query.text(QStringLiteral("Nominativo")).trimmed()
-                                            : QString());
-        query.close();
-    }
+        return isNumber ? std::optional<int>(code) : std::nullopt;
+    };
+    if (std::none_of(registrations.cbegin(), registrations.cend(),
+                     [&](const DayClosing::Registration &r) { return code(r).has_value(); }))
+        return;
+    QHash<int, QString> names;
+    readAll(QStringLiteral("SELECT Codice, Nominativo FROM Produttori"),
+            [&](const QVariantList &row) {
+                if (!row[0].isNull())
+                    names.insert(row[0].toInt(), row[1].toString().trimmed());
+            });
     for (DayClosing::Registration &r : registrations)
-        r.agentName = names.value(r.agent);
+        if (const std::optional<int> agent = code(r))
+            r.agentName = names.value(*agent);
 }
 
 // A column of the catalogue: where it is shown and what it is called.
@@ -170,38 +353,22 @@ struct CatalogueEntry
 QMap<QString, CatalogueEntry> readCatalogue()
 {
     QMap<QString, CatalogueEntry> catalogue;
-    Query query(QString::fromLatin1(FondoDat),
-                QStringLiteral("SELECT Colonna, Descrizione, Visualizzazione FROM DsColonne"));
-    for (query.open(); query.onRow(); query.next()) {
-        const int position = query.integer(QStringLiteral("Visualizzazione"));
-        CatalogueEntry &entry = catalogue[query.text(QStringLiteral("Colonna")).trimmed()];
-        if (position < entry.position)
-            entry = {position, query.text(QStringLiteral("Descrizione")).trimmed()};
-    }
+    readAll(QStringLiteral("SELECT Colonna, Descrizione, Visualizzazione FROM DsColonne"),
+            [&](const QVariantList &row) {
+                const int position = row[2].toInt();
+                CatalogueEntry &entry = catalogue[row[0].toString().trimmed()];
+                if (position < entry.position)
+                    entry = {position, row[1].toString().trimmed()};
+            });
     return catalogue;
 }
 
-QList<DayClosing::Column> readColumns(const Day &day)
+QList<DayClosing::Column> columnsOf(const DayRows &rows)
 {
     QList<DayClosing::Column> columns;
-    forEachRow(
-        dayQuery(day, "Colonne",
-                 QStringLiteral("t.Colonna AS Colonna, SUM(CASE WHEN t.NumeroRegistrazione = "
-                                "0%2 THEN %1 ELSE 0 END) AS "
-                                "Riporto, SUM(CASE WHEN t.NumeroRegistrazione <> 0 THEN "
-                                "COALESCE(t.ColonnaEntrata, 0) ELSE 0 END) AS Entrate, SUM(CASE "
-                                "WHEN t.NumeroRegistrazione <> 0 THEN COALESCE(t.ColonnaUscita, 0) "
-                                "ELSE 0 END) AS Uscite")
-                     .arg(Net, day.isSpan()
-                                   ? QStringLiteral(" AND t.DataRegistrazione = :Riportato")
-                                   : QString()),
-                 QStringLiteral(" GROUP BY t.Colonna")),
-        day, [&](const Query &q) {
-            columns.append({q.text(QStringLiteral("Colonna")).trimmed(), QString(),
-                            q.number(QStringLiteral("Riporto")),
-                            q.number(QStringLiteral("Entrate")),
-                            q.number(QStringLiteral("Uscite"))});
-        });
+    for (const auto &[code, sums] : rows.columns)
+        columns.append({code.value_or(QString()).trimmed(), QString(), sums.carriedForward,
+                        sums.entries, sums.exits});
     const QMap<QString, CatalogueEntry> catalogue = readCatalogue();
     for (DayClosing::Column &column : columns)
         column.description = catalogue.value(column.code).description;
@@ -211,31 +378,6 @@ QList<DayClosing::Column> readColumns(const Day &day)
     std::sort(columns.begin(), columns.end(),
               [&](const auto &a, const auto &b) { return position(a) < position(b); });
     return columns;
-}
-
-// What each registration's columns moved, and what of it is compensation.
-struct Owed
-{
-    double net = 0;
-    double compensation = 0;
-};
-
-QMap<int, Owed> readOwed(const Day &day)
-{
-    QMap<int, Owed> owed;
-    forEachRow(
-        dayQuery(day, "Colonne",
-                 QStringLiteral("t.NumeroRegistrazione AS Numero, SUM(%1) AS Netto, "
-                                "SUM(CASE WHEN t.Polizza = '%2' AND t.Quietanza = '%3' THEN %1 "
-                                "ELSE 0 END) AS Compensazione")
-                     .arg(Net, posting::CompensationPolicy, posting::CompensationBill),
-                 QStringLiteral(" GROUP BY t.NumeroRegistrazione")),
-        day, [&](const Query &q) {
-            owed.insert(
-                q.integer(QStringLiteral("Numero")),
-                {q.number(QStringLiteral("Netto")), q.number(QStringLiteral("Compensazione"))});
-        });
-    return owed;
 }
 
 // A registration's settlement as the books hold it, before any rounding.
@@ -265,20 +407,6 @@ struct Settled
     }
 };
 
-QString accountDescription(const QString &abiCab, const QString &account)
-{
-    Query query(QString::fromLatin1(FondoDat),
-                QStringLiteral("SELECT Descrizione FROM ContiCorrentiBancari WHERE ABI = :ABI AND "
-                               "CAB = :CAB AND NumeroCC = :NumeroCC"));
-    query.bind(QStringLiteral("ABI"), abiCab.left(4));
-    query.bind(QStringLiteral("CAB"), abiCab.mid(4));
-    query.bind(QStringLiteral("NumeroCC"), account);
-    query.open();
-    const QString description = query.text(QStringLiteral("Descrizione")).trimmed();
-    query.close();
-    return description;
-}
-
 // A day's settlement as the books hold it: each registration's part and the whole.
 struct SettledDay
 {
@@ -286,152 +414,127 @@ struct SettledDay
     Settled whole;
 };
 
-// Reads the settlement rows grouped by registration and account, and fills the day's lines.
-SettledDay readSettlement(const Day &day, DayClosing::Settlement &settlement)
+// The settlement rows by registration and account, into the day's lines.
+SettledDay settlementOf(const DayRows &rows, DayClosing::Settlement &settlement)
 {
     SettledDay settled;
     QMap<std::pair<QString, QString>, DayClosing::Transfer> transfers;
     double postal = 0;
-    forEachRow(
-        dayQuery(day, "Finanziario",
-                 QStringLiteral(
-                     "t.NumeroRegistrazione AS Numero, t.ABICAB AS ABICAB, t.NumeroCC "
-                     "AS NumeroCC, COUNT(*) AS Righe, SUM(COALESCE(t.ContanteEuro, 0)) AS CE, "
-                     "SUM(COALESCE(t.ContanteLire, 0)) AS CL, SUM(COALESCE(t.AssegnoEuro, 0)) "
-                     "AS AE, SUM(COALESCE(t.AssegnoLire, 0)) AS AL, t.CausaleMastrino AS "
-                     "Causale"),
-                 QStringLiteral(" GROUP BY t.NumeroRegistrazione, t.ABICAB, t.NumeroCC, "
-                                "t.CausaleMastrino")),
-        day, [&](const Query &q) {
-            const QString abiCab = q.text(QStringLiteral("ABICAB")).trimmed();
-            const double euro = q.number(QStringLiteral("CE"));
-            // Cheques and Lire only ever sit on the drawer's row; wherever they are, they count.
-            Settled part;
-            part.cashLire = q.number(QStringLiteral("CL"));
-            part.chequesEuro = q.number(QStringLiteral("AE"));
-            part.chequesLire = q.number(QStringLiteral("AL"));
-            (abiCab == DrawerAbiCab ? part.cashEuro : part.transfers) = euro;
-            settled.registrations[q.integer(QStringLiteral("Numero"))].add(part);
-            settled.whole.add(part);
-            settlement.cashLireCount += part.cashLire != 0;
-            settlement.chequesEuroCount += part.chequesEuro != 0;
-            settlement.chequesLireCount += part.chequesLire != 0;
-            if (abiCab == DrawerAbiCab) {
-                settlement.cashEuroCount += euro != 0;
-                return;
-            }
-            const int rows = q.integer(QStringLiteral("Righe"));
-            // A terminal's card total onto its account: the cards' line, not a transfer.
-            if (q.text(QStringLiteral("Causale")).trimmed() == posting::CardSettlementReason) {
-                settlement.cards += euro;
-                settlement.cardsCount += rows;
-                return;
-            }
-            if (abiCab == PostalAbiCab) {
-                postal += euro;
-                settlement.postalCount += rows;
-                return;
-            }
-            const QString account = q.text(QStringLiteral("NumeroCC")).trimmed();
-            DayClosing::Transfer &transfer = transfers[{abiCab, account}];
-            transfer.abiCab = abiCab;
-            transfer.account = account;
-            transfer.count += rows;
-            transfer.amount += euro;
-        });
+    for (const auto &[key, sums] : rows.settlement) {
+        const auto &[number, abiCabStored, accountStored, reason] = key;
+        const QString abiCab = abiCabStored.value_or(QString()).trimmed();
+        const double euro = sums.cashEuro;
+        // Cheques and Lire only ever sit on the drawer's row; wherever they are, they count.
+        Settled part;
+        part.cashLire = sums.cashLire;
+        part.chequesEuro = sums.chequesEuro;
+        part.chequesLire = sums.chequesLire;
+        (abiCab == DrawerAbiCab ? part.cashEuro : part.transfers) = euro;
+        settled.registrations[number].add(part);
+        settled.whole.add(part);
+        settlement.cashLireCount += part.cashLire != 0;
+        settlement.chequesEuroCount += part.chequesEuro != 0;
+        settlement.chequesLireCount += part.chequesLire != 0;
+        if (abiCab == DrawerAbiCab) {
+            settlement.cashEuroCount += euro != 0;
+            continue;
+        }
+        // A terminal's card total onto its account: the cards' line, not a transfer.
+        if (reason.value_or(QString()).trimmed() == posting::CardSettlementReason) {
+            settlement.cards += euro;
+            settlement.cardsCount += sums.rows;
+            continue;
+        }
+        if (abiCab == PostalAbiCab) {
+            postal += euro;
+            settlement.postalCount += sums.rows;
+            continue;
+        }
+        const QString account = accountStored.value_or(QString()).trimmed();
+        DayClosing::Transfer &transfer = transfers[{abiCab, account}];
+        transfer.abiCab = abiCab;
+        transfer.account = account;
+        transfer.count += sums.rows;
+        transfer.amount += euro;
+    }
     settlement.cashEuro = settled.whole.cashEuro;
     settlement.cashLire = settled.whole.cashLire;
     settlement.chequesEuro = settled.whole.chequesEuro;
     settlement.chequesLire = settled.whole.chequesLire;
     settlement.postal = postal;
+    if (transfers.isEmpty())
+        return settled;
+    // The agency's accounts by ABI, CAB and number.
+    QHash<QString, QString> accounts;
+    const QChar separator(u'|');
+    readAll(QStringLiteral("SELECT ABI, CAB, NumeroCC, Descrizione FROM ContiCorrentiBancari"),
+            [&](const QVariantList &row) {
+                const QString key = row[0].toString() + separator + row[1].toString() + separator +
+                                    row[2].toString();
+                if (!accounts.contains(key))
+                    accounts.insert(key, row[3].toString().trimmed());
+            });
     for (DayClosing::Transfer transfer : std::as_const(transfers)) {
-        transfer.description = accountDescription(transfer.abiCab, transfer.account);
+        transfer.description =
+            accounts.value(transfer.abiCab.left(4) + separator + transfer.abiCab.mid(4) +
+                           separator + transfer.account);
         settlement.bankTransfers.append(transfer);
     }
     return settled;
 }
 
 // The cheques to deposit, by bank: those of the registrations given back left out.
-QList<DayClosing::Bank> readCheques(const Day &day, const QSet<DayNumber> &notDeposited)
+QList<DayClosing::Bank> chequesOf(const DayRows &rows, const QSet<DayNumber> &notDeposited)
 {
+    QList<const DayRows::Cheque *> ordered;
+    for (const DayRows::Cheque &cheque : rows.cheques)
+        ordered << &cheque;
+    // By ABI and CAB, each bank's in the order of their registrations, as written.
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto *a, const auto *b) {
+        return std::tie(a->abi, a->cab) < std::tie(b->abi, b->cab);
+    });
     QList<DayClosing::Bank> banks;
-    forEachRow(
-        dayQuery(day, "Assegni",
-                 QStringLiteral("t.ABI AS ABI, t.CAB AS CAB, t.Banca AS Banca, t.Filiale AS "
-                                "Filiale, t.NumeroAssegno AS NumeroAssegno, t.TipoPagamento AS "
-                                "Tipo, t.DataAssegno AS DataAssegno, t.ImportoEuro AS Euro, "
-                                "t.ImportoLire AS Lire, t.NumeroRegistrazione AS Numero, "
-                                "t.DataRegistrazione AS Data"),
-                 QStringLiteral(" ORDER BY t.ABI, t.CAB, t.NumeroRegistrazione, t.RecId")),
-        day, [&](const Query &q) {
-            DayClosing::Cheque cheque{q.text(QStringLiteral("ABI")).trimmed(),
-                                      q.text(QStringLiteral("CAB")).trimmed(),
-                                      q.text(QStringLiteral("Banca")).trimmed(),
-                                      q.text(QStringLiteral("Filiale")).trimmed(),
-                                      q.text(QStringLiteral("NumeroAssegno")).trimmed(),
-                                      q.text(QStringLiteral("Tipo")).trimmed(),
-                                      q.value(QStringLiteral("DataAssegno")).toDate(),
-                                      q.number(QStringLiteral("Euro")),
-                                      q.number(QStringLiteral("Lire")),
-                                      q.integer(QStringLiteral("Numero"))};
-            if (notDeposited.contains(
-                    {cheque.registration, q.value(QStringLiteral("Data")).toDate()}))
-                return;
-            if (banks.isEmpty() || banks.last().abi != cheque.abi)
-                banks.append({cheque.abi, cheque.bank, {}, 0, 0});
-            DayClosing::Bank &bank = banks.last();
-            if (bank.name.isEmpty())
-                bank.name = cheque.bank;
-            bank.euro += cheque.euro;
-            bank.lire += cheque.lire;
-            bank.cheques.append(cheque);
-        });
+    for (const DayRows::Cheque *row : std::as_const(ordered)) {
+        const DayClosing::Cheque &cheque = row->cheque;
+        if (notDeposited.contains({cheque.registration, row->day}))
+            continue;
+        if (banks.isEmpty() || banks.last().abi != cheque.abi)
+            banks.append({cheque.abi, cheque.bank, {}, 0, 0});
+        DayClosing::Bank &bank = banks.last();
+        if (bank.name.isEmpty())
+            bank.name = cheque.bank;
+        bank.euro += cheque.euro;
+        bank.lire += cheque.lire;
+        bank.cheques.append(cheque);
+    }
     return banks;
-}
-
-QString describedAs(const QString &sql, const QString &code)
-{
-    Query query(QString::fromLatin1(FondoDat), sql);
-    query.bind(QStringLiteral("Codice"), code);
-    query.open();
-    const QString description = query.text(QStringLiteral("Descrizione")).trimmed();
-    query.close();
-    return description;
 }
 
 // The day's card payments by terminal and circuit, and the terminals whose batch totals the count
 // asks for: the desk's own and those the payments name.
-void readCards(const Day &day, DayClosing &closing)
+void cardsOf(const Day &day, const DayRows &rows, DayClosing &closing)
 {
-    forEachRow(
-        dayQuery(day, "PagamentiCarta",
-                 QStringLiteral("t.Terminale AS Terminale, t.Circuito AS Circuito, "
-                                "SUM(CASE WHEN t.Importo < 0 THEN 0 ELSE 1 END) AS Pagamenti, "
-                                "SUM(CASE WHEN t.Importo < 0 THEN 1 ELSE 0 END) AS Rimborsi, "
-                                "SUM(COALESCE(t.Importo, 0)) AS Importo"),
-                 QStringLiteral(" GROUP BY t.Terminale, t.Circuito ORDER BY t.Terminale, "
-                                "t.Circuito")),
-        day, [&](const Query &q) {
-            closing.cardLines.append({q.text(QStringLiteral("Terminale")).trimmed(),
-                                      q.text(QStringLiteral("Circuito")).trimmed(), QString(),
-                                      q.integer(QStringLiteral("Pagamenti")),
-                                      q.integer(QStringLiteral("Rimborsi")),
-                                      q.number(QStringLiteral("Importo"))});
-        });
+    for (const auto &[key, sums] : rows.cards)
+        closing.cardLines.append({key.first.value_or(QString()).trimmed(),
+                                  key.second.value_or(QString()).trimmed(), QString(),
+                                  sums.payments, sums.refunds, sums.amount});
     QMap<QString, DayClosing::Terminal> terminals;
-    Query desk(QString::fromLatin1(FondoDat),
-               QStringLiteral("SELECT Terminale FROM TerminaliPos WHERE Cassa = :Cassa"));
-    desk.bind(QStringLiteral("Cassa"), day.desk);
-    for (desk.open(); desk.onRow(); desk.next()) {
-        const QString terminal = desk.text(QStringLiteral("Terminale")).trimmed();
-        terminals[terminal].terminal = terminal;
-    }
-    desk.close();
+    QHash<QString, QString> terminalNames;
+    readAll(QStringLiteral("SELECT Terminale, Descrizione, Cassa FROM TerminaliPos"),
+            [&](const QVariantList &row) {
+                terminalNames.insert(row[0].toString(), row[1].toString().trimmed());
+                if (!row[2].isNull() && row[2].toInt() == day.desk) {
+                    const QString terminal = row[0].toString().trimmed();
+                    terminals[terminal].terminal = terminal;
+                }
+            });
+    const QHash<QString, QString> circuits =
+        closing.cardLines.isEmpty()
+            ? QHash<QString, QString>()
+            : descriptions(QStringLiteral("SELECT Circuito, Descrizione FROM CircuitiCarta"));
     double total = 0;
     for (DayClosing::CardLine &line : closing.cardLines) {
-        line.circuitDescription = describedAs(
-            QStringLiteral("SELECT Descrizione FROM CircuitiCarta WHERE Circuito = :Codice"),
-            line.circuit);
+        line.circuitDescription = circuits.value(line.circuit);
         DayClosing::Terminal &terminal = terminals[line.terminal];
         terminal.terminal = line.terminal;
         terminal.payments += line.payments;
@@ -441,9 +544,7 @@ void readCards(const Day &day, DayClosing &closing)
         line.amount = roundAmount(line.amount);
     }
     for (DayClosing::Terminal terminal : std::as_const(terminals)) {
-        terminal.description = describedAs(
-            QStringLiteral("SELECT Descrizione FROM TerminaliPos WHERE Terminale = :Codice"),
-            terminal.terminal);
+        terminal.description = terminalNames.value(terminal.terminal);
         terminal.amount = roundAmount(terminal.amount);
         closing.terminals.append(terminal);
     }
@@ -507,9 +608,8 @@ void roundForShowing(DayClosing &day)
 }
 
 // Whether the seals of the day hold, and the desk's chain after the day's last registration.
-void readSeals(DayClosing &day)
+void takeSeals(DayClosing &day, const posting::SealCheck &seals)
 {
-    const posting::SealCheck seals = posting::verifySeals(day.desk, day.date);
     day.sealFaults = int(seals.faults.size());
     for (const posting::SealFault &fault : seals.faults)
         if (fault.number > 0 && !day.unsealedNumbers.contains(fault.number))
@@ -518,7 +618,7 @@ void readSeals(DayClosing &day)
     day.sealedLater = seals.sealedLater;
     std::sort(day.sealedLater.begin(), day.sealedLater.end());
     if (!day.registrations.isEmpty())
-        day.head = posting::headAfter(day.desk, day.lastNumber(), day.date);
+        day.head = seals.head;
 }
 
 // The carry-forward against the balances the desk's last closing before the day recorded, column
@@ -549,9 +649,11 @@ void compareCarryForward(DayClosing &day)
 QDate firstDayWithRegistrations(const Day &span)
 {
     Query query(QString::fromLatin1(FondoDat),
-                QStringLiteral("SELECT MIN(m.DataRegistrazione) AS Primo FROM Movimenti m WHERE ") +
-                    span.where());
-    bindDay(query, span);
+                QStringLiteral("SELECT MIN(DataRegistrazione) AS Primo FROM Movimenti WHERE Cassa "
+                               "= :Cassa AND DataRegistrazione BETWEEN :Da AND :Data"));
+    query.bind(QStringLiteral("Cassa"), span.desk);
+    query.bind(QStringLiteral("Da"), span.from);
+    query.bind(QStringLiteral("Data"), span.date);
     query.open();
     const QDate first = query.value(QStringLiteral("Primo")).toDate();
     query.close();
@@ -574,10 +676,17 @@ DayClosing readSpan(const Day &span)
     day.desk = desk;
     day.date = date;
 
-    QSet<DayNumber> notDeposited;
-    day.registrations = readRegistrations(span, notDeposited);
+    // The day's rows read once, for the figures and, of a whole day, for its seals.
+    DayRows rows(span);
+    std::optional<posting::SealCheck> seals;
     if (!upTo && !span.isSpan())
-        readSeals(day);
+        seals = posting::verifyDaySeals(desk, date, rows);
+    else
+        posting::walkRegistrations(desk, span.isSpan() ? span.from : date, date, upTo, rows);
+    QSet<DayNumber> notDeposited;
+    day.registrations = registrationsOf(span, rows, notDeposited);
+    if (seals)
+        takeSeals(day, *seals);
     readAgentNames(day.registrations);
 
     double posted = 0;
@@ -586,10 +695,10 @@ DayClosing readSpan(const Day &span)
         r.total = roundAmount(r.total);
     }
     day.registrationsTotal = roundAmount(posted);
-    day.columns = readColumns(span);
+    day.columns = columnsOf(rows);
 
-    const QMap<int, Owed> owed = readOwed(span);
-    const SettledDay settled = readSettlement(span, day.settlement);
+    const QMap<int, Owed> &owed = rows.owed;
+    const SettledDay settled = settlementOf(rows, day.settlement);
     const Settled &whole = settled.whole;
     Settlement &s = day.settlement;
     s.cashLireInEuro = roundAmount(whole.cashLire / day.euroRate);
@@ -618,7 +727,7 @@ DayClosing readSpan(const Day &span)
     s.total = roundAmount(whole.transfers + whole.cashEuro + whole.chequesEuro +
                           whole.cashLire / day.euroRate + whole.chequesLire / day.euroRate);
 
-    day.banks = readCheques(span, notDeposited);
+    day.banks = chequesOf(rows, notDeposited);
     double listedEuro = 0;
     double listedLire = 0;
     for (const Bank &bank : std::as_const(day.banks))
@@ -629,7 +738,7 @@ DayClosing readSpan(const Day &span)
     day.chequesNotListed = roundAmount(whole.chequesEuro - listedEuro +
                                        (whole.chequesLire - listedLire) / day.euroRate);
     roundForShowing(day);
-    readCards(span, day);
+    cardsOf(span, rows, day);
     if (!span.isSpan() && !day.isEmpty() && day.registrations.first().isCarryForward())
         compareCarryForward(day);
     return day;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
@@ -769,9 +770,18 @@ void readKey(const store::RowStream &row, int first, Key *key)
         key->nulls |= 4;
         key->date.clear();
         break;
-    case Kind::Other: // a date of PostgreSQL
-        key->date = store::isoDateText(row.value(first + 2).toDate()).toStdString();
+    case Kind::Other: { // a date of PostgreSQL
+        const QDate date = row.value(first + 2).toDate();
+        if (date.isValid() && date.year() >= 0 && date.year() <= 9999) {
+            char text[11];
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(),
+                          date.day());
+            key->date.assign(text, 10);
+        } else {
+            key->date = store::isoDateText(date).toStdString();
+        }
         break;
+    }
     default: {
         const QByteArrayView text = row.text(first + 2);
         key->date.assign(text.data(), size_t(text.size()));
@@ -798,27 +808,45 @@ WalkedKey walkedKey(const Key &key)
             QByteArrayView(key.date)};
 }
 
-// What the walk covers: the whole books, one desk, or one desk's day.
+// What the walk covers: the whole books, one desk, or one desk's day; or, for the rows alone,
+// the desk's days from one date (from) to another (day), up to a registration when given.
 struct Scope
 {
     std::optional<int> desk;
     std::optional<QDate> day;
+    std::optional<QDate> from = std::nullopt;
+    std::optional<int> upTo = std::nullopt;
 
     QString where(const QString &prefix = QString()) const
     {
         if (!desk)
             return {};
-        return QStringLiteral("WHERE %1Cassa = ?").arg(prefix) +
-               (day ? QStringLiteral(" AND %1DataRegistrazione = ?").arg(prefix) : QString());
+        QString where = QStringLiteral("WHERE %1Cassa = ?").arg(prefix);
+        if (from)
+            where += QStringLiteral(" AND %1DataRegistrazione BETWEEN ? AND ?").arg(prefix);
+        else if (day)
+            where += QStringLiteral(" AND %1DataRegistrazione = ?").arg(prefix);
+        if (upTo)
+            where += QStringLiteral(" AND %1NumeroRegistrazione <= ?").arg(prefix);
+        return where;
     }
     QVariantList values(const Database &db) const
     {
         QVariantList values;
         if (desk)
             values << *desk;
+        if (from)
+            values << storedDate(db, *from);
         if (day)
             values << storedDate(db, *day);
+        if (upTo)
+            values << *upTo;
         return values;
+    }
+    // A day's rows are few: read whole, each table in one round trip.
+    store::RowStream::Fetch fetch() const
+    {
+        return day && !from ? store::RowStream::Fetch::AtOnce : store::RowStream::Fetch::InBatches;
     }
 };
 
@@ -827,7 +855,8 @@ class TableScan
 {
 public:
     TableScan(Database &db, const store::TableDef &def, const Scope &scope, bool nullsFirst)
-        : m_stream(db, sql(def, scope), scope.values(db), def.name), m_nullsFirst(nullsFirst)
+        : m_stream(db, sql(def, scope), scope.values(db), def.name, scope.fetch()),
+          m_nullsFirst(nullsFirst)
     {
         advance();
     }
@@ -851,9 +880,11 @@ private:
             return QStringLiteral("SELECT %1 FROM %2 %3 ORDER BY Cassa, NumeroRegistrazione, "
                                   "DataRegistrazione, RecId")
                 .arg(columns, def.name, scope.where());
+        // Days from one to another: a number taken again (the carry-forward's 0) by date.
+        const QString byDate = scope.from ? QStringLiteral(", d.DataRegistrazione") : QString();
         if (def.name == QLatin1String("Movimenti"))
-            return QStringLiteral("SELECT %1 FROM Movimenti %2 ORDER BY NumeroRegistrazione")
-                .arg(columns, scope.where());
+            return QStringLiteral("SELECT %1 FROM Movimenti %2 ORDER BY NumeroRegistrazione%3")
+                .arg(columns, scope.where(), QString(byDate).remove(QLatin1String("d.")));
         // The day's rows reached through the day's headers by the registration's key, as the
         // closing reads them: SQLite keeps the tables of a CROSS JOIN in the order written, and
         // MATERIALIZED keeps PostgreSQL from reading the table by the day's conditions instead.
@@ -861,9 +892,9 @@ private:
                               "DataRegistrazione FROM Movimenti %3) SELECT %1 FROM d CROSS JOIN "
                               "%2 t WHERE t.Cassa = d.Cassa AND t.NumeroRegistrazione = "
                               "d.NumeroRegistrazione AND t.DataRegistrazione = d.DataRegistrazione "
-                              "ORDER BY d.NumeroRegistrazione, t.RecId")
+                              "ORDER BY d.NumeroRegistrazione%4, t.RecId")
             .arg(walkedNames(def, QStringLiteral("t.")).join(QLatin1String(", ")), def.name,
-                 scope.where());
+                 scope.where(), byDate);
     }
 
     store::RowStream m_stream;
@@ -900,7 +931,7 @@ public:
                                   "Versione FROM SigilliRegistrazioni %1 ORDER BY Cassa, "
                                   "NumeroRegistrazione, DataRegistrazione, Progressivo")
                        .arg(scope.where()),
-                   scope.values(db), QStringLiteral("Lettura dei sigilli")),
+                   scope.values(db), QStringLiteral("Lettura dei sigilli"), scope.fetch()),
           m_nullsFirst(nullsFirst)
     {
         advance();
@@ -1049,6 +1080,8 @@ public:
         rows.ledgerLines << qsizetype(rows.text.size());
         ++m_check.registrations;
         m_check.highestNumber = std::max<int>(m_check.highestNumber, int(key.number));
+        m_check.head = {int(key.number), dateOf(key), links.empty() ? 0 : links.back().sequence,
+                        links.empty() ? QString() : QString::fromLatin1(links.back().seal)};
         if (links.empty()) {
             fault(key, QStringLiteral("registrazione senza sigillo (\"deskadmin seal\" sigilla "
                                       "quelle registrate prima dei sigilli)"));
@@ -1222,7 +1255,7 @@ private:
                            "SigilloPrecedente, Sigillo FROM SigilliRegistrazioni %1 ORDER BY "
                            "Progressivo")
                 .arg(scope.where()),
-            scope.values(m_db), QStringLiteral("Lettura dei sigilli"));
+            scope.values(m_db), QStringLiteral("Lettura dei sigilli"), scope.fetch());
         int lastSequence = 0;
         QByteArray lastSeal;
         Key key;
@@ -1306,7 +1339,10 @@ public:
             walked += visitor->walkedTables();
         for (const QString &name : walked)
             tables.push_back(std::make_unique<TableScan>(m_db, *find(name), m_scope, nullsFirst));
-        LinkScan links(m_db, m_scope, nullsFirst);
+        // The rows alone, for a visitor: no seal read.
+        std::optional<LinkScan> links;
+        if (!sealedDesks.isEmpty())
+            links.emplace(m_db, m_scope, nullsFirst);
         std::map<int, SealCheck> checks;
         std::unique_ptr<DeskVerification> desk; // of the desk being read, when asked for
         qint64 deskRead = std::numeric_limits<qint64>::min();
@@ -1316,7 +1352,7 @@ public:
         rows.text.reserve(8192);
         Key key;
         for (;;) {
-            const Key *next = links.atEnd() ? nullptr : &links.key();
+            const Key *next = !links || links->atEnd() ? nullptr : &links->key();
             for (const auto &table : tables)
                 if (!table->atEnd() && (!next || table->key().compare(*next, nullsFirst) < 0))
                     next = &table->key();
@@ -1332,7 +1368,8 @@ public:
                 if (!(key.nulls & 1) && sealedDesks.contains(int(key.desk)))
                     desk = std::make_unique<DeskVerification>(m_db, int(key.desk), m_scope.day);
             }
-            links.take(key, &keyLinks);
+            if (links)
+                links->take(key, &keyLinks);
             rows.header = false;
             rows.text.clear(); // its room kept for the next
             rows.ledgerLines.clear();
@@ -1411,6 +1448,25 @@ SealCheck verifySeals(int desk, std::optional<QDate> day, const std::function<vo
                 progress(done);
         });
     return checks[desk];
+}
+
+SealCheck verifyDaySeals(int desk, const QDate &day, RegistrationRowsVisitor &visitor)
+{
+    Database &db = Database::of(FondoDat);
+    const store::ReadSnapshot snapshot(db);
+    std::map<int, SealCheck> checks = BooksWalk(db, Scope{desk, day}).run({desk}, &visitor, {});
+    return checks[desk];
+}
+
+void walkRegistrations(int desk, const QDate &from, const QDate &to, std::optional<int> upTo,
+                       RegistrationRowsVisitor &visitor)
+{
+    Database &db = Database::of(FondoDat);
+    const store::ReadSnapshot snapshot(db);
+    Scope scope{desk, to, std::nullopt, upTo};
+    if (from != to)
+        scope.from = from;
+    BooksWalk(db, scope).run({}, &visitor, {});
 }
 
 } // namespace desk::posting

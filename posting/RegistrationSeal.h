@@ -96,6 +96,20 @@ QByteArray sealedRowsText(const QString &table, const QString &where, const QVar
 // The seal of a text chained to the previous seal, as 64 hexadecimal digits.
 QString sealOf(const QString &previousSeal, const QByteArray &sealedText);
 
+// The desk's chain as it stood after a registration: its last link.
+struct ChainHead
+{
+    int number = 0;
+    QDate date;
+    int sequence = 0;
+    QString seal;
+    bool isEmpty() const { return seal.isEmpty(); }
+    // "n. 00042, sigillo 3fa2c1d9e0b4": what the pages print and the check is given back.
+    QString text() const;
+};
+// The hexadecimal digits of a seal a head shows.
+inline constexpr int ShortSealDigits = 12;
+
 // A fault of the seals: the registration (its place in the chain, when it has one) and what is
 // wrong with it.
 struct SealFault
@@ -117,6 +131,7 @@ struct SealCheck
     int highestClosing = 0;       // the highest recorded closing the chain's links vouch for
     int highestPeriodClosing = 0; // the same for the closings of months and years
     QList<int> sealedLater;       // the registrations whose seal was made later, by number
+    ChainHead head;               // after the last registration read (in key order)
 };
 
 // Recomputes the seals of a desk (of one day only, when given), reading every table once in key
@@ -169,19 +184,13 @@ public:
 std::map<int, SealCheck> verifyBooksSeals(const QList<int> &desks, RegistrationRowsVisitor &visitor,
                                           const std::function<void(int, int)> &progress = {});
 
-// The desk's chain as it stood after a registration: its last link.
-struct ChainHead
-{
-    int number = 0;
-    QDate date;
-    int sequence = 0;
-    QString seal;
-    bool isEmpty() const { return seal.isEmpty(); }
-    // "n. 00042, sigillo 3fa2c1d9e0b4": what the pages print and the check is given back.
-    QString text() const;
-};
-// The hexadecimal digits of a seal a head shows.
-inline constexpr int ShortSealDigits = 12;
+// The same walk over one desk's day, its seals verified as verifySeals() verifies them and every
+// row of its sealed tables handed to the visitor: a day's figures and its seals from one read.
+SealCheck verifyDaySeals(int desk, const QDate &day, RegistrationRowsVisitor &visitor);
+// The rows of a desk's registrations handed to the visitor as the walk reads them, the seals
+// left alone: of the days from one date to another, up to a registration when given.
+void walkRegistrations(int desk, const QDate &from, const QDate &to, std::optional<int> upTo,
+                       RegistrationRowsVisitor &visitor);
 
 // The last link of the registration's seals; empty when it has none.
 ChainHead headAfter(int desk, int number, const QDate &date);

@@ -636,7 +636,9 @@ QSqlQuery &Database::kept(const QString &sql)
     auto it = m_kept.find(sql);
     if (it == m_kept.end()) {
         auto q = std::make_unique<QSqlQuery>(handle());
-        q->setForwardOnly(true);
+        // Every row is read at once anyway: the server's whole answer taken as one result, not
+        // row by row as the driver takes a forward-only query's, each row a result of its own.
+        q->setForwardOnly(false);
         if (!q->prepare(sql))
             fail(sql, q->lastError());
         it = m_kept.emplace(sql, std::move(q)).first;
@@ -928,7 +930,7 @@ constexpr int Batch = 5000;
 } // namespace
 
 RowStream::RowStream(Database &db, const QString &sql, const QVariantList &values,
-                     const QString &what)
+                     const QString &what, Fetch fetch)
     : m_db(db), m_what(what)
 {
     if (db.driver() == Driver::Sqlite) {
@@ -942,6 +944,12 @@ RowStream::RowStream(Database &db, const QString &sql, const QVariantList &value
         if (code != SQLITE_OK)
             db.fail(what,
                     engineError(connection, QStringLiteral("Unable to execute statement"), code));
+        return;
+    }
+    if (fetch == Fetch::AtOnce) {
+        db.read(
+            sql, values, [this](const QVariantList &row) { m_batch.append(row); }, what);
+        m_exhausted = true;
         return;
     }
     // A cursor takes no bound values: each goes in the text as the driver quotes it.
@@ -1082,6 +1090,13 @@ QByteArrayView RowStream::text(int column) const
         m_texts.resize(column + 1);
     m_texts[column] = m_row[column].toString().toUtf8();
     return m_texts[column];
+}
+
+QString RowStream::string(int column) const
+{
+    if (m_statement)
+        return QString::fromUtf8(text(column));
+    return m_row[column].toString();
 }
 
 } // namespace desk::store

@@ -282,7 +282,11 @@ private:
 class RowStream
 {
 public:
-    RowStream(Database &db, const QString &sql, const QVariantList &values, const QString &what);
+    // How PostgreSQL's rows come: through a cursor, a batch at a time, or, for a result known to
+    // be small (one day's rows), read whole by the statement kept prepared, in one round trip.
+    enum class Fetch { InBatches, AtOnce };
+    RowStream(Database &db, const QString &sql, const QVariantList &values, const QString &what,
+              Fetch fetch = Fetch::InBatches);
     ~RowStream();
     RowStream(const RowStream &) = delete;
     RowStream &operator=(const RowStream &) = delete;
@@ -302,6 +306,8 @@ public:
     double real(int column) const;
     // A text's UTF-8 bytes, valid until the next row (or the next text() of the same column).
     QByteArrayView text(int column) const;
+    // The same text as a string, without the bytes made of PostgreSQL's string first.
+    QString string(int column) const;
 
 private:
     void fetch();
