@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,45 @@ template <typename Work> void countedIf(bool counted, Work &&work)
     work();
     if (counted)
         CALLGRIND_TOGGLE_COLLECT;
+}
+
+// One shape of a posting benchmark against its bare side: warmed up, then either counted (in a
+// child run under callgrind, its one side only) or timed in pairs with the ratios printed as
+// "<program> posting / bare sqlite3, CPU|wall, <shape> (aim: ...) R".
+struct PostingShape
+{
+    int number = 0;
+    std::string name;
+    std::string heading; // the line above the shape's times
+    int warmups = 0;
+};
+
+inline void runPostingShape(const CountedRun &counted, int countedPairs, int pairs,
+                            const std::string &program, const PostingShape &shape,
+                            const std::function<void()> &compose, const std::function<void()> &post,
+                            const std::function<void()> &bare)
+{
+    if (counted.isChild() && counted.shape != shape.number)
+        return;
+    const auto posting = [&] { countedIf(counted.counts("posting"), post); };
+    const auto barePosting = [&] { countedIf(counted.counts("bare"), bare); };
+    for (int i = 0; i < shape.warmups; ++i) { // statements prepared and pages warm on both sides
+        compose();
+        post();
+        bare();
+    }
+    if (counted.isChild()) {
+        runPairs(countedPairs, compose, posting, barePosting);
+        return;
+    }
+    const PairTimes times = runPairs(pairs, compose, posting, barePosting);
+    std::printf("%s: %s, %d pairs\n", shape.name.c_str(), shape.heading.c_str(), pairs);
+    printTimes(program + " posting", times.measured);
+    printTimes("bare sqlite3", times.baseline);
+    const std::string of = ", " + shape.name;
+    printAim(program + " posting / bare sqlite3, CPU" + of, 1.3, true, times.ratio(&Sample::cpu));
+    printAim(program + " posting / bare sqlite3, wall" + of, 1.15, true,
+             times.ratio(&Sample::wall));
 }
 
 // The instructions each child run counted (the arguments of each, after the program's own

@@ -198,37 +198,12 @@ int main(int argc, char **argv)
     {
         BarePosting bare;
         for (int s = 0; s < 2; ++s) {
-            if (counted.isChild() && counted.shape != s)
-                continue;
             const desk::bench::RowDeskShape &shape = Shapes[s];
-            const auto compose = [&] { desk::bench::composeRegistration(*b.dm, *b.screen, shape); };
-            const auto posting = [&] {
-                desk::bench::countedIf(counted.counts("posting"),
-                                       [&] { desk::test::postUnattended(*b.dm); });
-            };
-            const auto barePosting = [&] {
-                desk::bench::countedIf(counted.counts("bare"), [&] { bare.post(shape); });
-            };
-            for (int i = 0; i < 5; ++i) { // statements prepared and pages warm on both sides
-                compose();
-                desk::test::postUnattended(*b.dm);
-                bare.post(shape);
-            }
-            if (counted.isChild()) {
-                desk::bench::runPairs(CountedPairs, compose, posting, barePosting);
-                continue;
-            }
-            const desk::bench::PairTimes times =
-                desk::bench::runPairs(pairs, compose, posting, barePosting);
-            std::printf("%s: %d column rows in the books, %d pairs\n", ShapeNames[s].c_str(),
-                        historyRows, pairs);
-            desk::bench::printTimes("posting", times.measured);
-            desk::bench::printTimes("bare sqlite3", times.baseline);
-            const std::string of = std::string(", ") + ShapeNames[s];
-            desk::bench::printAim("rowdesk posting / bare sqlite3, CPU" + of, 1.3, true,
-                                  times.ratio(&desk::bench::Sample::cpu));
-            desk::bench::printAim("rowdesk posting / bare sqlite3, wall" + of, 1.15, true,
-                                  times.ratio(&desk::bench::Sample::wall));
+            desk::bench::runPostingShape(
+                counted, CountedPairs, pairs, "rowdesk",
+                {s, ShapeNames[s], std::to_string(historyRows) + " column rows in the books", 5},
+                [&] { desk::bench::composeRegistration(*b.dm, *b.screen, shape); },
+                [&] { desk::test::postUnattended(*b.dm); }, [&] { bare.post(shape); });
         }
     }
     b.release();

@@ -229,37 +229,13 @@ int main(int argc, char **argv)
     {
         BareSlipPosting bare;
         for (size_t s = 0; s < Shapes.size(); ++s) {
-            if (counted.isChild() && counted.shape != int(s))
-                continue;
             const SlipShape &shape = Shapes[s];
-            const auto compose = [&] { composeRegistration(*b.dm, shape); };
-            const auto posting = [&] {
-                desk::bench::countedIf(counted.counts("posting"),
-                                       [&] { desk::test::postUnattended(*b.dm); });
-            };
-            const auto barePosting = [&] {
-                desk::bench::countedIf(counted.counts("bare"), [&] { bare.post(shape); });
-            };
-            for (int i = 0; i < 3; ++i) { // statements prepared and pages warm on both sides
-                compose();
-                desk::test::postUnattended(*b.dm);
-                bare.post(shape);
-            }
-            if (counted.isChild()) {
-                desk::bench::runPairs(CountedPairs, compose, posting, barePosting);
-                continue;
-            }
-            const desk::bench::PairTimes times =
-                desk::bench::runPairs(pairs, compose, posting, barePosting);
-            std::printf("%s: %d column and bill rows in the books, %d pairs\n",
-                        ShapeNames[s].c_str(), HistoryRows, pairs);
-            desk::bench::printTimes("slip posting", times.measured);
-            desk::bench::printTimes("bare sqlite3", times.baseline);
-            const std::string of = ", " + ShapeNames[s];
-            desk::bench::printAim("slipdesk posting / bare sqlite3, CPU" + of, 1.3, true,
-                                  times.ratio(&desk::bench::Sample::cpu));
-            desk::bench::printAim("slipdesk posting / bare sqlite3, wall" + of, 1.15, true,
-                                  times.ratio(&desk::bench::Sample::wall));
+            desk::bench::runPostingShape(
+                counted, CountedPairs, pairs, "slipdesk",
+                {int(s), ShapeNames[s],
+                 std::to_string(HistoryRows) + " column and bill rows in the books", 3},
+                [&] { composeRegistration(*b.dm, shape); },
+                [&] { desk::test::postUnattended(*b.dm); }, [&] { bare.post(shape); });
         }
     }
     b.release();
