@@ -174,7 +174,7 @@ int main(int argc, char **argv)
 
         // The closing report and the journal, read as closedesk and journaldesk read them.
         const double report =
-            medianMilliseconds(5, [&] { (void)desk::closedesk::DayClosing::read(1, lastDay); });
+            medianMilliseconds(21, [&] { (void)desk::closedesk::DayClosing::read(1, lastDay); });
         JournalFilter policy;
         policy.desk = 1;
         policy.from = FirstDay;

@@ -374,6 +374,10 @@ void Database::configure()
         exec(isBooks() ? QStringLiteral("PRAGMA synchronous=FULL")
                        : QStringLiteral("PRAGMA synchronous=OFF"));
         exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(m_settings.lockTimeoutMs));
+        // The engine's own 2 MB of pages is less than a day's rows and their index paths once
+        // the books pass a few hundred MB: each report would read them from the system again.
+        if (isBooks())
+            exec(QStringLiteral("PRAGMA cache_size=-32768"));
         if (sqlite3_create_function_v2(sqliteHandle(), "desk_lower", 1,
                                        SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                        nullptr, lowerLetters, nullptr, nullptr,
