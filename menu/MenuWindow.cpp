@@ -89,10 +89,12 @@ void MenuWindow::takeDailyCopy()
             return;
         m_dailyBackup.reset(); // a verification still at work was of another copy
         const QPointer<MenuWindow> menu = this;
-        m_dailyBackup = std::make_unique<frame::BackgroundDailyBackup>([menu](const QString &) {
+        const auto showCopies = [menu] {
             if (menu)
                 menu->showCopies();
-        });
+        };
+        m_dailyBackup = std::make_unique<frame::BackgroundDailyBackup>(
+            [showCopies](const QString &) { showCopies(); }, showCopies);
     } catch (const store::StoreError &) {
         // No books yet: the agency line already says what to do.
     }

@@ -16,31 +16,34 @@
 
 namespace desk::frame {
 
-BackgroundDailyBackup::BackgroundDailyBackup(Tell tell)
+BackgroundDailyBackup::BackgroundDailyBackup(Tell tell, std::function<void()> settled)
 {
     const store::AliasSettings books = store::Database::of(store::FondoDat).settings();
     const store::DailyBackup daily(books);
     if (!daily.applies())
         return;
     m_copying = true;
-    m_copy = std::thread([this, books, daily, tell = std::move(tell)] {
-        // What restores and copies killed half-way left.
-        store::removeStaleScratch(books.path);
-        store::removeStaleScratch(books.backupFolder);
-        try {
-            daily.takeFor(QDate::currentDate(), &m_ending);
-        } catch (const store::StoreError &e) {
+    m_copy =
+        std::thread([this, books, daily, tell = std::move(tell), settled = std::move(settled)] {
+            // What restores and copies killed half-way left.
+            store::removeStaleScratch(books.path);
+            store::removeStaleScratch(books.backupFolder);
+            try {
+                daily.takeFor(QDate::currentDate(), &m_ending);
+            } catch (const store::StoreError &e) {
+                m_copying = false;
+                const QString notice =
+                    QStringLiteral("Copia giornaliera: %1 Avvisare l'amministratore.")
+                        .arg(e.message().section(QLatin1Char('\n'), 0, 0));
+                QMetaObject::invokeMethod(qApp, [tell, notice] { tell(notice); });
+                return;
+            }
             m_copying = false;
-            const QString notice =
-                QStringLiteral("Copia giornaliera: %1 Avvisare l'amministratore.")
-                    .arg(e.message().section(QLatin1Char('\n'), 0, 0));
-            QMetaObject::invokeMethod(qApp, [tell, notice] { tell(notice); });
-            return;
-        }
-        m_copying = false;
-        if (!m_ending && store::CopyRecord(books).latestUnverified())
-            verifyLatestCopy();
-    });
+            if (!m_ending && store::CopyRecord(books).latestUnverified())
+                verifyLatestCopy();
+            if (!m_ending && settled)
+                QMetaObject::invokeMethod(qApp, settled);
+        });
 }
 
 BackgroundDailyBackup::~BackgroundDailyBackup()

@@ -20,8 +20,10 @@ class BackgroundDailyBackup
 public:
     using Tell = std::function<void(const QString &notice)>;
 
-    // Nothing is started when the books are not copied daily (PostgreSQL).
-    explicit BackgroundDailyBackup(Tell tell);
+    // Nothing is started when the books are not copied daily (PostgreSQL). settled, when given,
+    // runs on the GUI thread once the copy and its verification are over, so that what is shown
+    // of the copies can be read again.
+    explicit BackgroundDailyBackup(Tell tell, std::function<void()> settled = {});
     ~BackgroundDailyBackup();
     BackgroundDailyBackup(const BackgroundDailyBackup &) = delete;
     BackgroundDailyBackup &operator=(const BackgroundDailyBackup &) = delete;

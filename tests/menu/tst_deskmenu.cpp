@@ -189,6 +189,10 @@ private Q_SLOTS:
             menu.keepDailyCopy();
             menu.show();
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(today), 20000);
+            // Once taken and proved to restore, the copy's line says so.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                labelText(menu, "LbCopie").startsWith(QStringLiteral("Ultima copia verificata")),
+                20000);
             QVERIFY(QFile::remove(today));
             for (int back = 0; back < 200 && !QFileInfo::exists(today); ++back) {
                 comeBackTo(menu);
